@@ -1,0 +1,261 @@
+#include "model/binary_io.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <utility>
+
+namespace model {
+
+static_assert(std::endian::native == std::endian::little, "the binary formats assume a little-endian host");
+
+namespace {
+template <typename T> T byteSwapped(T v) {
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+    std::memcpy(&v, b, sizeof(T));
+    return v;
+}
+} // namespace
+
+// ---------------------------------------------------------------- reader
+
+BinaryReader::BinaryReader(std::vector<std::uint8_t> bytes)
+    : fromMemory_(true), memory_(std::move(bytes)), size_(memory_.size()) {}
+
+BinaryReader::~BinaryReader() { close(); }
+
+BinaryReader::BinaryReader(BinaryReader&& other) noexcept { *this = std::move(other); }
+
+BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept {
+    if (this != &other) {
+        close();
+        file_ = std::exchange(other.file_, nullptr);
+        fromMemory_ = std::exchange(other.fromMemory_, false);
+        memory_ = std::move(other.memory_);
+        size_ = std::exchange(other.size_, 0);
+        pos_ = std::exchange(other.pos_, 0);
+        filePos_ = std::exchange(other.filePos_, 0);
+        overrun_ = std::exchange(other.overrun_, false);
+    }
+    return *this;
+}
+
+bool BinaryReader::open(const std::string& path) {
+    close();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) return false;
+    auto n = std::filesystem::file_size(path, ec);
+    size_ = ec ? 0 : n;
+    pos_ = filePos_ = 0;
+    overrun_ = false;
+    return true;
+}
+
+void BinaryReader::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    fromMemory_ = false;
+    memory_.clear();
+    size_ = pos_ = filePos_ = 0;
+}
+
+void BinaryReader::seek(std::uint64_t position) { pos_ = position; }
+
+std::size_t BinaryReader::read(void* out, std::size_t count) {
+    auto* dst = static_cast<unsigned char*>(out);
+    std::size_t available = pos_ < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - pos_)) : 0;
+    std::size_t got = 0;
+    if (available > 0) {
+        if (fromMemory_) {
+            std::memcpy(dst, memory_.data() + pos_, available);
+            got = available;
+        } else if (file_) {
+            if (filePos_ != pos_ && std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) {
+                available = 0;
+            } else {
+                got = std::fread(dst, 1, available, file_);
+                filePos_ = pos_ + got;
+            }
+        }
+    }
+    if (got < count) {
+        std::memset(dst + got, 0, count - got);
+        overrun_ = true;
+    }
+    pos_ += count;
+    return got;
+}
+
+std::uint8_t BinaryReader::u8() {
+    std::uint8_t v;
+    read(&v, 1);
+    return v;
+}
+
+#define VEXIL_READ_LE(name, type)                                                                           \
+    type BinaryReader::name() {                                                                             \
+        type v;                                                                                             \
+        read(&v, sizeof v);                                                                                 \
+        return v;                                                                                           \
+    }
+#define VEXIL_READ_BE(name, type)                                                                           \
+    type BinaryReader::name() {                                                                             \
+        type v;                                                                                             \
+        read(&v, sizeof v);                                                                                 \
+        return byteSwapped(v);                                                                              \
+    }
+VEXIL_READ_LE(i16, std::int16_t)
+VEXIL_READ_LE(u16, std::uint16_t)
+VEXIL_READ_LE(i32, std::int32_t)
+VEXIL_READ_LE(u32, std::uint32_t)
+VEXIL_READ_LE(f32, float)
+VEXIL_READ_LE(f64, double)
+VEXIL_READ_BE(i16be, std::int16_t)
+VEXIL_READ_BE(u16be, std::uint16_t)
+VEXIL_READ_BE(i32be, std::int32_t)
+VEXIL_READ_BE(u32be, std::uint32_t)
+VEXIL_READ_BE(f64be, double)
+#undef VEXIL_READ_LE
+#undef VEXIL_READ_BE
+
+std::string BinaryReader::bytes(std::size_t count) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, remaining()));
+    std::string s(n, '\0');
+    read(s.data(), n);
+    if (n < count) {
+        overrun_ = true;
+        pos_ += count - n;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- writer
+
+BinaryWriter::~BinaryWriter() {
+    if (inPlace_) {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    } else {
+        abandon();
+    }
+}
+
+bool BinaryWriter::open(const std::string& target) {
+    abandon();
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    std::string pattern = (folder / "qvxXXXXXX.tmp").string();
+    int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        ::close(fd);
+        std::remove(pattern.c_str());
+        return false;
+    }
+    target_ = target;
+    tempPath_ = pattern;
+    inPlace_ = false;
+    failed_ = false;
+    pos_ = 0;
+    return true;
+}
+
+bool BinaryWriter::openInPlace(const std::string& path) {
+    abandon();
+    file_ = std::fopen(path.c_str(), "r+b");
+    if (!file_) return false;
+    target_ = path;
+    tempPath_.clear();
+    inPlace_ = true;
+    failed_ = false;
+    pos_ = 0;
+    return true;
+}
+
+bool BinaryWriter::commit() {
+    if (!file_) return false;
+    bool ok = !failed_ && std::fflush(file_) == 0;
+    if (!inPlace_) ok = ok && ::fsync(::fileno(file_)) == 0;
+    ok = (std::fclose(file_) == 0) && ok;
+    file_ = nullptr;
+    if (inPlace_) {
+        inPlace_ = false;
+        return ok;
+    }
+    if (ok) {
+        // A new file keeps the usual permissions of a created file, not mkstemp's 0600.
+        // A replaced file keeps its permissions; a new one gets those of a created file, not
+        // mkstemp's 0600.
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        auto old = fs::status(target_, ec);
+        auto perms = !ec && fs::exists(old) ? old.permissions()
+                                             : fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read;
+        fs::permissions(tempPath_, perms, ec);
+        ok = std::rename(tempPath_.c_str(), target_.c_str()) == 0;
+    }
+    if (!ok) std::remove(tempPath_.c_str());
+    tempPath_.clear();
+    return ok;
+}
+
+void BinaryWriter::abandon() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!inPlace_ && !tempPath_.empty()) std::remove(tempPath_.c_str());
+    tempPath_.clear();
+    inPlace_ = false;
+}
+
+void BinaryWriter::seek(std::uint64_t position) {
+    if (!file_ || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) failed_ = true;
+    pos_ = position;
+}
+
+void BinaryWriter::write(const void* data, std::size_t count) {
+    if (count == 0) return;
+    if (!file_ || std::fwrite(data, 1, count, file_) != count) failed_ = true;
+    pos_ += count;
+}
+
+void BinaryWriter::fill(std::uint8_t byte, std::size_t count) {
+    unsigned char block[4096];
+    std::memset(block, byte, sizeof block);
+    while (count > 0) {
+        std::size_t n = std::min(count, sizeof block);
+        write(block, n);
+        count -= n;
+    }
+}
+
+#define VEXIL_WRITE_LE(name, type)                                                                          \
+    void BinaryWriter::name(type v) { write(&v, sizeof v); }
+#define VEXIL_WRITE_BE(name, type)                                                                          \
+    void BinaryWriter::name(type v) {                                                                       \
+        v = byteSwapped(v);                                                                                 \
+        write(&v, sizeof v);                                                                                \
+    }
+VEXIL_WRITE_LE(i16, std::int16_t)
+VEXIL_WRITE_LE(u16, std::uint16_t)
+VEXIL_WRITE_LE(i32, std::int32_t)
+VEXIL_WRITE_LE(u32, std::uint32_t)
+VEXIL_WRITE_LE(f32, float)
+VEXIL_WRITE_LE(f64, double)
+VEXIL_WRITE_BE(i16be, std::int16_t)
+VEXIL_WRITE_BE(u16be, std::uint16_t)
+VEXIL_WRITE_BE(i32be, std::int32_t)
+VEXIL_WRITE_BE(u32be, std::uint32_t)
+VEXIL_WRITE_BE(f64be, double)
+#undef VEXIL_WRITE_LE
+#undef VEXIL_WRITE_BE
+
+} // namespace model

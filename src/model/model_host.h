@@ -1,0 +1,45 @@
+#pragma once
+// The seam through which Qt-free model code reaches the rest of the program: it logs a message,
+// yields, asks a question, and tells the view that a layer's list item or legend needs refreshing.
+// The default host does nothing (logging is dropped, questions answer their default); the
+// application installs the message log and the main window's services, tests install a recorder.
+// Later subsystems add their hooks here as virtual functions with a do-nothing default, rather than
+// inventing a second seam.
+#include <string>
+
+namespace model {
+
+// Answers of a question, in the message-box sense.
+enum class HostAnswer { Ok, Cancel, Yes, No };
+// Buttons of a question.
+enum class HostButtons { Ok, YesNo, YesNoCancel };
+
+class ModelHost {
+public:
+    virtual ~ModelHost() = default;
+
+    // One message for the message log (the log adds its own line end and prompt).
+    virtual void logMessage(const std::string& message) { (void)message; }
+    // The yield of long operations; the default forwards to platform::DoEvents().
+    virtual void doEvents();
+    // A question to the user; the default answers defaultAnswer without asking.
+    virtual HostAnswer ask(const std::string& text, const std::string& title, HostButtons buttons,
+                           HostAnswer defaultAnswer) {
+        (void)text, (void)title, (void)buttons;
+        return defaultAnswer;
+    }
+    // The layer's list item (name, marks, colour) or its legend icon must be redrawn.
+    virtual void refreshLayerItem(long layer) { (void)layer; }
+    virtual void refreshLayerLegend(long layer) { (void)layer; }
+};
+
+// The installed host (never null: a do-nothing host until one is installed).
+ModelHost& modelHost();
+// Installs host (nullptr restores the do-nothing host); returns the previous one. The host is not owned.
+ModelHost* setModelHost(ModelHost* host);
+
+// Shorthands that model code uses.
+inline void LogMessage(const std::string& message) { modelHost().logMessage(message); }
+inline void YieldToEvents() { modelHost().doEvents(); }
+
+} // namespace model

@@ -1,0 +1,62 @@
+#include "model/vb_runtime.h"
+
+#include <cmath>
+#include <limits>
+
+namespace model {
+
+namespace {
+char decimalSeparator = '.';
+}
+
+char DecimalSeparator() { return decimalSeparator; }
+void SetDecimalSeparator(char separator) { decimalSeparator = separator == ',' ? ',' : '.'; }
+
+double RoundHalfEven(double x) {
+    if (!std::isfinite(x)) return x;
+    double r = std::round(x); // halves away from zero
+    if (std::fabs(x - std::trunc(x)) == 0.5) r = 2.0 * std::round(x / 2.0);
+    return r;
+}
+
+bool TryToLong(double x, std::int32_t& out) {
+    double r = RoundHalfEven(x);
+    if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())) {
+        out = 0;
+        return false;
+    }
+    out = static_cast<std::int32_t>(r);
+    return true;
+}
+
+std::int32_t ToLong(double x) {
+    std::int32_t v;
+    if (!TryToLong(x, v)) {
+        double r = RoundHalfEven(x);
+        v = r > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+        if (std::isnan(x)) v = 0;
+    }
+    return v;
+}
+
+bool TryToInteger(double x, std::int16_t& out) {
+    double r = RoundHalfEven(x);
+    if (!(r >= std::numeric_limits<std::int16_t>::min() && r <= std::numeric_limits<std::int16_t>::max())) {
+        out = 0;
+        return false;
+    }
+    out = static_cast<std::int16_t>(r);
+    return true;
+}
+
+std::int16_t ToInteger(double x) {
+    std::int16_t v;
+    if (!TryToInteger(x, v)) {
+        double r = RoundHalfEven(x);
+        v = r > 0 ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int16_t>::min();
+        if (std::isnan(x)) v = 0;
+    }
+    return v;
+}
+
+} // namespace model
