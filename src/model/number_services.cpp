@@ -6,8 +6,12 @@
 
 namespace model {
 
-double MinVal(double a, double b) { return a < b ? a : b; }
-double MaxVal(double a, double b) { return a <= b ? b : a; }
+double MinVal(double a, double b) {
+    return a < b ? a : b;
+}
+double MaxVal(double a, double b) {
+    return a <= b ? b : a;
+}
 
 double ForceSign(double x, int sign) {
     if (sign == -1) return x > 0 ? -x : x;
@@ -135,7 +139,8 @@ bool IsUtf8Text(std::string_view bytes) {
 std::string Utf16ToUtf8(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t u : text) appendUtf8(out, u);
+    for (char32_t u : text)
+        appendUtf8(out, u);
     return out;
 }
 
@@ -159,13 +164,16 @@ std::string hex6(std::int32_t colour) {
     static const char digits[] = "0123456789ABCDEF";
     auto v = static_cast<std::uint32_t>(colour) & 0xFFFFFFu;
     std::string out(6, '0');
-    for (int k = 5; k >= 0; --k, v >>= 4) out[k] = digits[v & 0xF];
+    for (int k = 5; k >= 0; --k, v >>= 4)
+        out[k] = digits[v & 0xF];
     return out;
 }
 
 } // namespace
 
-std::string ColorToKmlHex(std::int32_t colour) { return hex6(colour); }
+std::string ColorToKmlHex(std::int32_t colour) {
+    return hex6(colour);
+}
 
 std::string ColorToHtmlHex(std::int32_t colour) {
     std::string h = hex6(colour);

@@ -50,7 +50,9 @@ std::int64_t dayNumber(int year, std::int64_t month, std::int64_t day) {
     return daysFromCivil(y, static_cast<int>(m0 + 1), 1) + kUnixEpochSerial + (day - 1);
 }
 
-bool inRange(std::int64_t day) { return day >= kFirstDateSerial && day <= kLastDateSerial; }
+bool inRange(std::int64_t day) {
+    return day >= kFirstDateSerial && day <= kLastDateSerial;
+}
 
 // A calendar day and a time of day (seconds, 0 <= seconds < 86400) as a serial.
 double combine(std::int64_t day, double seconds) {
@@ -114,20 +116,24 @@ double Now() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    DateParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec};
+    DateParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour,        local.tm_min,     local.tm_sec};
     double out = 0;
     TryMakeDate(p, out);
     return out;
 }
 
-double Today() { return std::trunc(Now()); }
+double Today() {
+    return std::trunc(Now());
+}
 
 bool TryParseDateText(std::string_view text, double& out) {
     out = 0;
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
     std::size_t i = 0;
     const std::size_t n = text.size();
     // Fields of digits; widths kept to tell a leading year.
@@ -176,7 +182,8 @@ bool TryParseDateText(std::string_view text, double& out) {
     p.hour = p.minute = p.second = 0;
     if (i < n) {
         if (!blank(text[i])) return false;
-        while (i < n && blank(text[i])) ++i;
+        while (i < n && blank(text[i]))
+            ++i;
         int h, m, s = 0, wd;
         if (!readNumber(h, wd) || i >= n || text[i] != ':') return false;
         ++i;

@@ -18,9 +18,9 @@ struct Item {
     explicit Item(Kind k, char c = 0, bool plus = false, std::string t = {})
         : kind(k), ch(c), expPlus(plus), text(std::move(t)) {}
     Kind kind;
-    char ch = 0;         // '0' or '#' for a digit; 'E' or 'e' for the exponent
+    char ch = 0;          // '0' or '#' for a digit; 'E' or 'e' for the exponent
     bool expPlus = false; // exponent written with "+" for positive exponents
-    std::string text;    // a literal
+    std::string text;     // a literal
 };
 
 // Splits the picture into its ";" sections (a ";" inside quotes or after "\" is text).
@@ -30,8 +30,10 @@ std::vector<std::string_view> splitSections(std::string_view picture) {
     bool quoted = false;
     for (std::size_t i = 0; i < picture.size(); ++i) {
         char c = picture[i];
-        if (c == '"') quoted = !quoted;
-        else if (c == '\\' && !quoted) ++i;
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\\' && !quoted)
+            ++i;
         else if (c == ';' && !quoted) {
             out.push_back(picture.substr(start, i - start));
             start = i + 1;
@@ -44,8 +46,10 @@ std::vector<std::string_view> splitSections(std::string_view picture) {
 std::vector<Item> parseSection(std::string_view s) {
     std::vector<Item> items;
     auto literal = [&](std::string text) {
-        if (!items.empty() && items.back().kind == Kind::Literal) items.back().text += text;
-        else items.emplace_back(Kind::Literal, 0, false, std::move(text));
+        if (!items.empty() && items.back().kind == Kind::Literal)
+            items.back().text += text;
+        else
+            items.emplace_back(Kind::Literal, 0, false, std::move(text));
     };
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
@@ -112,14 +116,18 @@ public:
     void writePlaceholder(std::string& out) {
         int len = static_cast<int>(digits_.size());
         int count;
-        if (len >= placeholders_) count = seen_ == 0 ? len - placeholders_ + 1 : 1;
-        else count = seen_ >= placeholders_ - len ? 1 : 0;
-        for (int k = 0; k < count; ++k) writeDigit(out);
+        if (len >= placeholders_)
+            count = seen_ == 0 ? len - placeholders_ + 1 : 1;
+        else
+            count = seen_ >= placeholders_ - len ? 1 : 0;
+        for (int k = 0; k < count; ++k)
+            writeDigit(out);
         ++seen_;
     }
     // Digits not placed yet (a run without placeholders).
     void writeRest(std::string& out) {
-        while (next_ < static_cast<int>(digits_.size())) writeDigit(out);
+        while (next_ < static_cast<int>(digits_.size()))
+            writeDigit(out);
     }
 
 private:
@@ -189,8 +197,10 @@ std::string formatSection(double value, const std::vector<Item>& items, bool wri
         if (it.kind == Kind::Percent) ++percent;
 
     double v = std::fabs(value);
-    for (int k = 0; k < percent; ++k) v *= 100;
-    for (int k = 0; k < scale; ++k) v /= 1000;
+    for (int k = 0; k < percent; ++k)
+        v *= 100;
+    for (int k = 0; k < scale; ++k)
+        v /= 1000;
     if (!std::isfinite(v)) return vbdetail::NonFiniteText(value);
 
     const vbdetail::Decimal15 d = vbdetail::ToDecimal15(v);
@@ -221,7 +231,8 @@ std::string formatSection(double value, const std::vector<Item>& items, bool wri
     }
     stripLeadingZeros(intDigits);
     if (static_cast<int>(intDigits.size()) < intMin) intDigits.insert(0, intMin - intDigits.size(), '0');
-    while (static_cast<int>(fracDigits.size()) > fracMin && fracDigits.back() == '0') fracDigits.pop_back();
+    while (static_cast<int>(fracDigits.size()) > fracMin && fracDigits.back() == '0')
+        fracDigits.pop_back();
 
     std::string expDigits = std::to_string(std::abs(exponent));
     if (static_cast<int>(expDigits.size()) < expMin) expDigits.insert(0, expMin - expDigits.size(), '0');
@@ -235,9 +246,12 @@ std::string formatSection(double value, const std::vector<Item>& items, bool wri
         const bool inInt = i < intEnd, inExp = expAt < n && i > expAt;
         switch (it.kind) {
         case Kind::Digit:
-            if (inInt) intRun.writePlaceholder(out);
-            else if (inExp) expRun.writePlaceholder(out);
-            else if (fracNext < fracDigits.size()) out += fracDigits[fracNext++];
+            if (inInt)
+                intRun.writePlaceholder(out);
+            else if (inExp)
+                expRun.writePlaceholder(out);
+            else if (fracNext < fracDigits.size())
+                out += fracDigits[fracNext++];
             break;
         case Kind::Point:
             if (i == pointAt) {
@@ -257,8 +271,10 @@ std::string formatSection(double value, const std::vector<Item>& items, bool wri
             if (i == expAt) {
                 if (intPlaceholders == 0 && pointAt == n) intRun.writeRest(out);
                 out += it.ch;
-                if (exponent < 0) out += '-';
-                else if (it.expPlus) out += '+';
+                if (exponent < 0)
+                    out += '-';
+                else if (it.expPlus)
+                    out += '+';
                 if (expPlaceholders == 0) expRun.writeRest(out);
             } else {
                 out += it.ch;

@@ -44,7 +44,8 @@ std::string generalText(double value, char decimalPoint) {
     vbdetail::Decimal15 d = vbdetail::ToDecimal15(value);
     if (d.zero) return "0";
     std::string digits = d.digits;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
     const int n = static_cast<int>(digits.size());
     const int e = d.exponent;
     std::string out = d.negative ? "-" : "";
@@ -77,7 +78,9 @@ std::string generalText(double value, char decimalPoint) {
     return out;
 }
 
-bool isValBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isValBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 int digitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -117,16 +120,23 @@ bool convert(const std::string& number, double& out) {
 
 } // namespace
 
-std::string GeneralNumberText(double value) { return generalText(value, DecimalSeparator()); }
-std::string GeneralNumberTextDot(double value) { return generalText(value, '.'); }
+std::string GeneralNumberText(double value) {
+    return generalText(value, DecimalSeparator());
+}
+std::string GeneralNumberTextDot(double value) {
+    return generalText(value, '.');
+}
 
-double Val(std::string_view text) { return Val(text, '.'); }
+double Val(std::string_view text) {
+    return Val(text, '.');
+}
 
 double Val(std::string_view t, char decimalPoint) {
     std::size_t i = 0;
     const std::size_t n = t.size();
     auto skip = [&] {
-        while (i < n && isValBlank(t[i])) ++i;
+        while (i < n && isValBlank(t[i]))
+            ++i;
     };
     skip();
     if (i < n && t[i] == '&') {
@@ -168,12 +178,14 @@ double Val(std::string_view t, char decimalPoint) {
     if (!anyDigit) return 0;
     if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
         std::size_t j = i + 1;
-        while (j < n && isValBlank(t[j])) ++j;
+        while (j < n && isValBlank(t[j]))
+            ++j;
         std::string exponent = "e";
         if (j < n && (t[j] == '-' || t[j] == '+')) {
             if (t[j] == '-') exponent += '-';
             ++j;
-            while (j < n && isValBlank(t[j])) ++j;
+            while (j < n && isValBlank(t[j]))
+                ++j;
         }
         bool expDigit = false;
         for (; j < n; ++j) {
@@ -191,8 +203,10 @@ double Val(std::string_view t, char decimalPoint) {
 bool TryParseLocaleNumber(std::string_view t, double& out) {
     out = 0;
     auto trimmable = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!t.empty() && trimmable(t.front())) t.remove_prefix(1);
-    while (!t.empty() && trimmable(t.back())) t.remove_suffix(1);
+    while (!t.empty() && trimmable(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && trimmable(t.back()))
+        t.remove_suffix(1);
     const std::size_t n = t.size();
     std::size_t i = 0;
     if (n >= 2 && t[0] == '&') {

@@ -48,7 +48,7 @@ bool TryToInteger(double x, std::int16_t& out);
 //        its own; an empty section falls back to the first.
 // A negative value writes "-" in front (also when it rounds to zero, as VB does: "-0.00").
 // Infinity and NaN come out in the general form (GeneralNumberText).
-std::string FormatNumber(double value, std::string_view picture); // locale's separators
+std::string FormatNumber(double value, std::string_view picture);    // locale's separators
 std::string FormatNumberDot(double value, std::string_view picture); // "." and "," always (exchange files)
 
 // ---- General Double-to-text ------------------------------------------------------------------

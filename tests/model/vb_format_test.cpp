@@ -12,8 +12,10 @@ namespace {
 // them to the locale's separators.
 std::string loc(std::string s) {
     for (char& c : s) {
-        if (c == '.') c = DecimalSeparator();
-        else if (c == ',') c = ThousandsSeparator();
+        if (c == '.')
+            c = DecimalSeparator();
+        else if (c == ',')
+            c = ThousandsSeparator();
     }
     return s;
 }

@@ -12,8 +12,10 @@ namespace {
 // "D" in a pattern stands for the locale's decimal separator, "G" for its digit-group separator.
 std::string loc(std::string s) {
     for (char& c : s) {
-        if (c == 'D') c = DecimalSeparator();
-        else if (c == 'G') c = ThousandsSeparator();
+        if (c == 'D')
+            c = DecimalSeparator();
+        else if (c == 'G')
+            c = ThousandsSeparator();
     }
     return s;
 }
@@ -128,31 +130,13 @@ TEST(VbLocaleNumberLocaleTest, WholeTextMustBeANumberInTheLocale) {
         bool ok;
         double value;
     } cases[] = {
-        {"1D5", true, 1.5},
-        {" -1D5 ", true, -1.5},
-        {"\t+2\r\n", true, 2},
-        {"1G234D5", true, 1234.5},
+        {"1D5", true, 1.5},   {" -1D5 ", true, -1.5}, {"\t+2\r\n", true, 2}, {"1G234D5", true, 1234.5},
         {"1G2G3", true, 123}, // digit groups are accepted loosely, as VB's conversion does
-        {"1e3", true, 1000},
-        {"2D5E-1", true, 0.25},
-        {"1D", true, 1},
-        {"D5", true, 0.5},
-        {"&H10", true, 16},
-        {"&o10", true, 8},
-        {"D", false, 0},
-        {"", false, 0},
-        {"   ", false, 0},
-        {"abc", false, 0},
-        {"12abc", false, 0},
-        {"G1", false, 0},
-        {"1G", false, 0},
-        {"1e", false, 0},
-        {"1e400", false, 0},
-        {"1 2", false, 0},
-        {"1D2D3", false, 0},
-        {"&H", false, 0},
-        {"&HG", false, 0},
-        {"--1", false, 0},
+        {"1e3", true, 1000},  {"2D5E-1", true, 0.25}, {"1D", true, 1},       {"D5", true, 0.5},
+        {"&H10", true, 16},   {"&o10", true, 8},      {"D", false, 0},       {"", false, 0},
+        {"   ", false, 0},    {"abc", false, 0},      {"12abc", false, 0},   {"G1", false, 0},
+        {"1G", false, 0},     {"1e", false, 0},       {"1e400", false, 0},   {"1 2", false, 0},
+        {"1D2D3", false, 0},  {"&H", false, 0},       {"&HG", false, 0},     {"--1", false, 0},
     };
     for (const Case& c : cases) {
         const std::string text = loc(c.text);
