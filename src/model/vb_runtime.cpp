@@ -9,15 +9,9 @@ namespace {
 char decimalSeparator = '.';
 }
 
-char DecimalSeparator() {
-    return decimalSeparator;
-}
-void SetDecimalSeparator(char separator) {
-    decimalSeparator = separator == ',' ? ',' : '.';
-}
-char ThousandsSeparator() {
-    return decimalSeparator == ',' ? '.' : ',';
-}
+char DecimalSeparator() { return decimalSeparator; }
+void SetDecimalSeparator(char separator) { decimalSeparator = separator == ',' ? ',' : '.'; }
+char ThousandsSeparator() { return decimalSeparator == ',' ? '.' : ','; }
 
 double RoundHalfEven(double x) {
     if (!std::isfinite(x)) return x;
