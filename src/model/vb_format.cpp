@@ -314,4 +314,12 @@ std::string FormatNumberDot(double value, std::string_view picture) {
     return formatNumber(value, picture, '.', ',');
 }
 
+double FormatReadBack(double value, std::string_view picture) {
+    std::string text = FormatNumberDot(value, picture);
+    std::string digits;
+    for (char c : text)
+        if (c != ',') digits += c;
+    return Val(digits);
+}
+
 } // namespace model

@@ -50,6 +50,10 @@ bool TryToInteger(double x, std::int16_t& out);
 // Infinity and NaN come out in the general form (GeneralNumberText).
 std::string FormatNumber(double value, std::string_view picture);    // locale's separators
 std::string FormatNumberDot(double value, std::string_view picture); // "." and "," always (exchange files)
+// A value formatted with a picture and read back as a number: the value rounded as the picture
+// shows it ("###,###,###,##0.#########" rounds to nine decimals, "0#.#####" to five). Digit groups
+// are dropped and the locale plays no part; a text without digits (0 under "#,#") reads as 0.
+double FormatReadBack(double value, std::string_view picture);
 
 // ---- General Double-to-text ------------------------------------------------------------------
 // CStr of a Double, `GeneralNumberText`: at most 15 significant digits, no trailing zeros, no digit

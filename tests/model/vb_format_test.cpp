@@ -56,6 +56,7 @@ TEST(VbFormatLocaleTest, RoundsHalfAwayFromZeroAtTheLastShownDigit) {
 TEST(VbFormatLocaleTest, PicturesTheProgramUses) {
     checkCases({
         {0, "0", "0"},
+        {0.25, "0.0", "0.3"},
         {12.7, "0", "13"},
         {1234.5, "0.000", "1234.500"},
         {3.14159, "0.000", "3.142"},
@@ -143,6 +144,17 @@ TEST(VbFormatLocaleTest, DotVariantIgnoresTheLocale) {
     EXPECT_EQ(FormatNumberDot(1234.5, "#,##0.00"), "1,234.50");
     EXPECT_EQ(FormatNumberDot(-0.5, "0.0000000000000"), "-0.5000000000000");
     EXPECT_EQ(FormatNumberDot(0.125, "0.00"), "0.13");
+}
+
+TEST(VbFormatLocaleTest, ReadBackRoundsAsThePictureShows) {
+    EXPECT_EQ(FormatReadBack(1234.1234567894, "###,###,###,##0.#########"), 1234.123456789);
+    EXPECT_EQ(FormatReadBack(1234567.1234567894, "###,###,###,##0.#########"), 1234567.12345679); // 15 digits
+    EXPECT_EQ(FormatReadBack(-1234.5, "###,###,###,##0.#########"), -1234.5);
+    EXPECT_EQ(FormatReadBack(7.123456, "0#.#####"), 7.12346);
+    EXPECT_EQ(FormatReadBack(45, "0#.#####"), 45);
+    EXPECT_EQ(FormatReadBack(2.0005, "0.000"), 2.001);
+    EXPECT_EQ(FormatReadBack(0.4, "#,#"), 0);
+    EXPECT_EQ(FormatReadBack(1234567, "#,0"), 1234567);
 }
 
 TEST(VbFormatLocaleTest, NonFiniteValuesDoNotCrash) {
