@@ -3,8 +3,11 @@
 #include "model/vb_decimal.h"
 #include "model/vb_runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,8 +93,9 @@ void incrementDigits(std::string& digits) {
     digits.insert(digits.begin(), '1');
 }
 
-// The first `keep` digits of d (a digit string whose first digit stands for 10^0 after the shift),
-// rounded half away from zero on the next digit. keep may be <= 0 (only a carry may survive).
+// The first `keep` digits of a digit string, rounded half away from zero on the next digit (the
+// result may gain a digit by the carry). keep 0 means the whole string lies below the last kept
+// place: "1" when it is half of that place or more, else nothing; keep < 0 is always nothing.
 std::string roundDigits(const std::string& digits, int keep) {
     if (keep < 0) return "";
     if (keep == 0) return digits[0] >= '5' ? "1" : "";
