@@ -28,6 +28,19 @@ QString titleOr(const std::string& title) {
 
 // A modal dialog on the offscreen platform (test runs, batch use) could never be answered; it is
 // refused as cancelled instead of hanging, with a line on stderr naming it.
+// The answer of a box closed without choosing: Cancel where there is one, else the safe answer.
+MessageResult dismissedAnswer(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return MessageResult::Ok;
+    case MessageButtons::YesNo:
+        return MessageResult::No;
+    case MessageButtons::YesNoCancel:
+        break;
+    }
+    return MessageResult::Cancel;
+}
+
 bool canShowModal(const char* what, const std::string& title) {
     if (qApp && QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
     std::fprintf(stderr, "vexil: %s \"%s\" not shown (no interactive display); answered as cancelled\n", what,
@@ -35,9 +48,7 @@ bool canShowModal(const char* what, const std::string& title) {
     return false;
 }
 
-// One entry of a common-dialog filter ("Layer files (*.shp)" and "*.shp") as a Qt name filter. Qt
-// takes the patterns from the parentheses of the name, so the description loses its own pattern
-// part and gets the real patterns; "*.*" means every file, as it does on Windows.
+// One entry of a common-dialog filter ("Layer files (*.shp)" and "*.shp") as a Qt name filter.
 QString qtNameFilter(QString description, const QString& patterns) {
     description = description.trimmed();
     if (description.endsWith(')')) {
@@ -51,14 +62,6 @@ QString qtNameFilter(QString description, const QString& patterns) {
     }
     if (globs.isEmpty()) globs << QStringLiteral("*");
     return description + " (" + globs.join(' ') + ")";
-}
-
-QStringList qtNameFilters(const std::string& filter) {
-    QStringList parts = qs(filter).split('|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << qtNameFilter(parts[i], parts[i + 1]);
-    return out;
 }
 
 void prepareFileDialog(QFileDialog& dlg, const FileDialogRequest& request, const QStringList& filters) {
@@ -95,10 +98,7 @@ FileDialogResult runFileDialog(QFileDialog& dlg, const FileDialogRequest& reques
 class QtDialogs : public Dialogs {
 public:
     MessageResult messageBox(const MessageBoxRequest& request) override {
-        if (!canShowModal("message box", request.title))
-            return request.buttons == MessageButtons::YesNo ? MessageResult::No
-                   : request.buttons == MessageButtons::Ok  ? MessageResult::Ok
-                                                            : MessageResult::Cancel;
+        if (!canShowModal("message box", request.title)) return dismissedAnswer(request.buttons);
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(titleOr(request.title));
         box.setText(qs(request.text));
@@ -142,9 +142,7 @@ public:
         case QMessageBox::Ok:
             return MessageResult::Ok;
         default:
-            return request.buttons == MessageButtons::YesNo ? MessageResult::No
-                   : request.buttons == MessageButtons::Ok  ? MessageResult::Ok
-                                                            : MessageResult::Cancel;
+            return dismissedAnswer(request.buttons);
         }
     }
 
@@ -217,6 +215,14 @@ public:
 };
 
 } // namespace
+
+QStringList qtNameFilters(const std::string& filter) {
+    QStringList parts = qs(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << qtNameFilter(parts[i], parts[i + 1]);
+    return out;
+}
 
 Dialogs& qtDialogs() {
     static QtDialogs instance;
