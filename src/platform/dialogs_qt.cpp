@@ -26,8 +26,6 @@ QString titleOr(const std::string& title) {
     return title.empty() ? QApplication::applicationName() : qs(title);
 }
 
-// A modal dialog on the offscreen platform (test runs, batch use) could never be answered; it is
-// refused as cancelled instead of hanging, with a line on stderr naming it.
 // The answer of a box closed without choosing: Cancel where there is one, else the safe answer.
 MessageResult dismissedAnswer(MessageButtons buttons) {
     switch (buttons) {
@@ -41,6 +39,8 @@ MessageResult dismissedAnswer(MessageButtons buttons) {
     return MessageResult::Cancel;
 }
 
+// A modal dialog on the offscreen platform (test runs, batch use) could never be answered; it is
+// refused as cancelled instead of hanging, with a line on stderr naming it.
 bool canShowModal(const char* what, const std::string& title) {
     if (qApp && QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
     std::fprintf(stderr, "vexil: %s \"%s\" not shown (no interactive display); answered as cancelled\n", what,
@@ -62,24 +62,6 @@ QString qtNameFilter(QString description, const QString& patterns) {
     }
     if (globs.isEmpty()) globs << QStringLiteral("*");
     return description + " (" + globs.join(' ') + ")";
-}
-
-void prepareFileDialog(QFileDialog& dlg, const FileDialogRequest& request, const QStringList& filters) {
-    dlg.setWindowTitle(qs(request.title));
-    if (!filters.isEmpty()) {
-        dlg.setNameFilters(filters);
-        int index =
-            request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
-        dlg.selectNameFilter(filters[index - 1]);
-    }
-    if (!request.initialFolder.empty()) dlg.setDirectory(qs(request.initialFolder));
-    QString ext = qs(request.defaultExt);
-    while (ext.startsWith('.') || ext.startsWith('*'))
-        ext.remove(0, 1);
-    if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
-    // A name made of wildcards only chooses the files shown, as in the common dialog.
-    QString name = qs(request.fileName);
-    if (!name.isEmpty() && !name.contains('*') && !name.contains('?')) dlg.selectFile(name);
 }
 
 FileDialogResult runFileDialog(QFileDialog& dlg, const FileDialogRequest& request,
@@ -164,7 +146,7 @@ public:
         dlg.setFileMode(request.multiSelect     ? QFileDialog::ExistingFiles
                         : request.fileMustExist ? QFileDialog::ExistingFile
                                                 : QFileDialog::AnyFile);
-        prepareFileDialog(dlg, request, filters);
+        prepareQtFileDialog(dlg, request);
         return runFileDialog(dlg, request, filters);
     }
 
@@ -175,19 +157,16 @@ public:
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-        prepareFileDialog(dlg, request, filters);
+        prepareQtFileDialog(dlg, request);
         return runFileDialog(dlg, request, filters);
     }
 
     ColorDialogResult chooseColor(const ColorDialogRequest& request) override {
         if (!canShowModal("colour dialog", request.title)) return {false, request.color};
-        // RGB Long: red in the low byte, then green, then blue.
-        QColor initial(static_cast<int>(request.color & 0xFF), static_cast<int>((request.color >> 8) & 0xFF),
-                       static_cast<int>((request.color >> 16) & 0xFF));
-        QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow(), qs(request.title));
+        QColor chosen = QColorDialog::getColor(qtColorFromRgbLong(request.color),
+                                               QApplication::activeWindow(), qs(request.title));
         if (!chosen.isValid()) return {false, request.color};
-        return {true, static_cast<long>(chosen.red()) | (static_cast<long>(chosen.green()) << 8) |
-                          (static_cast<long>(chosen.blue()) << 16)};
+        return {true, rgbLongFromQtColor(chosen)};
     }
 
     FontDialogResult chooseFont(const FontChoice& initial, const std::string& title) override {
@@ -222,6 +201,35 @@ QStringList qtNameFilters(const std::string& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         out << qtNameFilter(parts[i], parts[i + 1]);
     return out;
+}
+
+void prepareQtFileDialog(QFileDialog& dlg, const FileDialogRequest& request) {
+    QStringList filters = qtNameFilters(request.filter);
+    dlg.setWindowTitle(qs(request.title));
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        int index =
+            request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+        dlg.selectNameFilter(filters[index - 1]);
+    }
+    if (!request.initialFolder.empty()) dlg.setDirectory(qs(request.initialFolder));
+    QString ext = qs(request.defaultExt);
+    while (ext.startsWith('.') || ext.startsWith('*'))
+        ext.remove(0, 1);
+    if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+    // A name made of wildcards only chooses the files shown, as in the common dialog.
+    QString name = qs(request.fileName);
+    if (!name.isEmpty() && !name.contains('*') && !name.contains('?')) dlg.selectFile(name);
+}
+
+QColor qtColorFromRgbLong(long rgb) {
+    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>((rgb >> 16) & 0xFF));
+}
+
+long rgbLongFromQtColor(const QColor& color) {
+    return static_cast<long>(color.red()) | (static_cast<long>(color.green()) << 8) |
+           (static_cast<long>(color.blue()) << 16);
 }
 
 Dialogs& qtDialogs() {

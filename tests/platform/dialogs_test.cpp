@@ -2,6 +2,9 @@
 #include "platform/dialogs_qt.h"
 #include "platform/scripted_dialogs.h"
 
+#include "../support/test_support.h"
+
+#include <QFileDialog>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -154,6 +157,41 @@ TEST(QtDialogs, CommonDialogFiltersBecomeQtNameFilters) {
     EXPECT_EQ(qtNameFilters("Prj files (*.Prj)|*.prj"), QStringList({"Prj files (*.prj)"}));
     EXPECT_EQ(qtNameFilters("Images|*.jpg;*.png|broken"), QStringList({"Images (*.jpg *.png)"}));
     EXPECT_TRUE(qtNameFilters("").isEmpty());
+}
+
+TEST(QtDialogs, FileDialogTakesTheRequestSettings) {
+    testing_support::TempDir dir;
+    FileDialogRequest req;
+    req.title = "Save Layer As";
+    req.filter = "Layer files (*.shp)|*.shp|Bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*";
+    req.filterIndex = 2;
+    req.initialFolder = dir.path().string();
+    req.defaultExt = "shp";
+    QFileDialog dlg;
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    prepareQtFileDialog(dlg, req);
+    EXPECT_EQ(dlg.windowTitle(), "Save Layer As");
+    EXPECT_EQ(dlg.nameFilters().size(), 3);
+    EXPECT_EQ(dlg.selectedNameFilter(), "Bitmap files (*.bmp)");
+    EXPECT_EQ(dlg.directory().absolutePath().toStdString(), dir.path().string());
+    EXPECT_EQ(dlg.defaultSuffix(), "shp");
+
+    req.filterIndex = 9; // out of range: the first entry
+    req.defaultExt = "*";
+    QFileDialog other;
+    other.setOption(QFileDialog::DontUseNativeDialog);
+    prepareQtFileDialog(other, req);
+    EXPECT_EQ(other.selectedNameFilter(), "Layer files (*.shp)");
+    EXPECT_EQ(other.defaultSuffix(), "");
+}
+
+TEST(QtDialogs, RgbLongsHaveRedInTheLowByte) {
+    QColor c = qtColorFromRgbLong(0x00CC8811); // blue CC, green 88, red 11
+    EXPECT_EQ(c.red(), 0x11);
+    EXPECT_EQ(c.green(), 0x88);
+    EXPECT_EQ(c.blue(), 0xCC);
+    EXPECT_EQ(rgbLongFromQtColor(c), 0x00CC8811);
+    EXPECT_EQ(rgbLongFromQtColor(QColor(255, 0, 0)), 255);
 }
 
 TEST(Dialogs, CommonDialogFileNameJoinsASelection) {
