@@ -98,6 +98,30 @@ TEST_F(FileServicesTest, DeleteMoveAndCopy) {
         EXPECT_NE(GetFileExt(entry.path().string()), "tmp") << entry.path();
 }
 
+// A move to another file system copies, and removes the source only once the copy stands.
+TEST_F(FileServicesTest, MoveAcrossFileSystems) {
+    if (fs::status("/dev/shm").type() != fs::file_type::directory) GTEST_SKIP() << "no /dev/shm to move from";
+    fs::path other = fs::path("/dev/shm") / ("vexil-move-" + dir.path().filename().string());
+    fs::create_directories(other);
+    struct Cleanup {
+        fs::path p;
+        ~Cleanup() {
+            std::error_code e;
+            fs::remove_all(p, e);
+        }
+    } cleanup{other};
+    const std::string from = (other / "t.dbf").string();
+    writeFileText(from, "moved across");
+    writeFileText(dir.file("b.dbf"), "old");
+    MoveFileTo(from, dir.file("b.dbf"));
+    EXPECT_EQ(readFileText(dir.file("b.dbf")), "moved across");
+    EXPECT_FALSE(FileExists(from));
+    // A source that cannot be copied stays where it is.
+    writeFileText(from, "kept");
+    MoveFileTo(from, dir.file("no such folder/b.dbf"));
+    EXPECT_EQ(readFileText(from), "kept");
+}
+
 TEST_F(FileServicesTest, FileNumbersSwitchRangeWhenFullAndReportTheSecondFailure) {
     EXPECT_EQ(GetFreeFileNum(), 1);
     std::vector<FileNumber> held;

@@ -1,4 +1,5 @@
 #include "platform/text_codec.h"
+#include "platform/text_codec_qt.h"
 
 #include "../support/test_support.h"
 
@@ -45,6 +46,12 @@ TEST(TextCodec, FileBytesBecomeTextForAPerson) {
                                      "e"),
               "Stra\xC3\x9F"
               "e"); // typed text is stored as UTF-8
+}
+
+TEST(TextCodec, QtEdgeDecodesAndEncodes) {
+    EXPECT_EQ(displayTextFromFileBytes("Z\xFCrich"), QString::fromUtf8("Z\xC3\xBCrich"));
+    EXPECT_EQ(displayTextFromFileBytes("\xE2\x82\xAC"), QString(QChar(0x20AC)));
+    EXPECT_EQ(fileBytesFromTypedQString(QString(QChar(0x20AC))), "\xE2\x82\xAC");
 }
 
 // Every byte 80..FF against Python's cp1252 codec; the five bytes it leaves undefined decode to the
