@@ -108,8 +108,9 @@ void CopyFileTo(const std::string& from, const std::string& to) {
 
 int GetFreeFileNum() {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int first = FreeFileRange == 0 ? 1 : 256;
-        for (int n = first; n < first + 255; ++n)
+        const int first = FreeFileRange == 0 ? 1 : 256;
+        const int last = FreeFileRange == 0 ? 255 : 511;
+        for (int n = first; n <= last; ++n)
             if (!FileNumbersInUse.count(n)) return n;
         FreeFileRange = FreeFileRange == 0 ? 1 : 0;
     }

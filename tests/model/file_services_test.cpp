@@ -133,9 +133,9 @@ TEST_F(FileServicesTest, FileNumbersSwitchRangeWhenFullAndReportTheSecondFailure
     held.push_back(FileNumber::take());
     EXPECT_EQ(held.back().number(), 256);
     EXPECT_EQ(FreeFileRange, 1);
-    for (int i = 0; i < 254; ++i)
+    for (int i = 0; i < 255; ++i)
         held.push_back(FileNumber::take());
-    EXPECT_EQ(held.back().number(), 510);
+    EXPECT_EQ(held.back().number(), 511);
     EXPECT_THROW(FileNumber::take(), std::runtime_error);
 
     // A closed file gives its number back.
