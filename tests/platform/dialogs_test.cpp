@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 
-// A small piece of code that asks its questions through the installed service, as windows do.
+// A small routine that asks its questions through the installed service, as windows do.
 std::string askAndSave() {
     if (dialogs().messageBox("  Save changes ?   ", "Save Message Box ", MessageButtons::YesNoCancel,
                              MessageIcon::Question) != MessageResult::Yes)
