@@ -9,6 +9,8 @@
 
 namespace model {
 
+class ComboList;
+
 // Answers of a question, in the message-box sense.
 enum class HostAnswer { Ok, Cancel, Yes, No };
 // Buttons of a question.
@@ -31,6 +33,9 @@ public:
     // The layer's list item (name, marks, colour) or its legend icon must be redrawn.
     virtual void refreshLayerItem(long layer) { (void)layer; }
     virtual void refreshLayerLegend(long layer) { (void)layer; }
+    // The projection list (MapProjCmb) of the coordinate-system editor while it is open, for the .prj
+    // reader to refill; nullptr while the editor does not exist or is closed.
+    virtual ComboList* datumProjectionCombo() { return nullptr; }
 };
 
 // The installed host (never null: a do-nothing host until one is installed).
