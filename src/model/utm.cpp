@@ -130,7 +130,13 @@ UTMPair MapLatLonToXY(double phi, double lambda, double lambda0, long system) {
     const double n = a * a / (b * std::sqrt(1 + nu2));
     const double t = std::tan(phi);
     const double t2 = t * t;
-    const double l = lambda - lambda0;
+    // Longitude from the central meridian, the short way round: a point just across the
+    // antimeridian from its meridian (zone 60 and -179°) is 4° away, not 356°.
+    double l = lambda - lambda0;
+    if (l > CoordPi)
+        l -= 2 * CoordPi;
+    else if (l < -CoordPi)
+        l += 2 * CoordPi;
 
     const double l3coef = 1 - t2 + nu2;
     const double l4coef = 5 - t2 + 9 * nu2 + 4 * (nu2 * nu2);
