@@ -82,7 +82,8 @@ void clearPrjReader() {
     PrjIsTransverseMercator = false;
 }
 
-double ParsePrjNumber(const std::string& text) {
+bool ReadPrjNumber(const std::string& text, double& value) {
+    value = 0;
     // Gather the number's characters, skipping blanks wherever they stand.
     std::string number;
     std::size_t i = 0;
@@ -110,7 +111,7 @@ double ParsePrjNumber(const std::string& text) {
         ++i;
         any = digits() || any;
     }
-    if (!any) return 0;
+    if (!any) return false;
     // An exponent counts only with at least one digit after the letter and its sign.
     skip();
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
@@ -126,10 +127,18 @@ double ParsePrjNumber(const std::string& text) {
             i = mark;
         }
     }
-    double value = 0;
     const std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), value);
     // A result beyond the Double range: no number the file could mean.
-    if (r.ec != std::errc()) return 0;
+    if (r.ec != std::errc()) {
+        value = 0;
+        return false;
+    }
+    return true;
+}
+
+double ParsePrjNumber(const std::string& text) {
+    double value = 0;
+    ReadPrjNumber(text, value);
     return value;
 }
 
@@ -148,7 +157,8 @@ bool ParsePrjText() {
 
     // SPHEROID["name",a,invf...]: the name between quotes, a between the first two commas after it,
     // the inverse flattening from the second comma to the next "]" (an AUTHORITY clause that follows
-    // it in the same bracket ends the number).
+    // it in the same bracket ends the number). Both numbers must lie before that "]": a clause that
+    // lacks one does not borrow a number from the clauses after it.
     bool haveA = false, haveInvF = false;
     double a = 0, invf = 0;
     const std::string spheroid = "SPHEROID";
@@ -156,16 +166,13 @@ bool ParsePrjText() {
         const std::size_t q1 = upper.find('"', at + spheroid.size());
         const std::size_t q2 = findFrom(upper, '"', q1 == npos ? npos : q1 + 1);
         if (takeBetween(PrjText, q1, q2, text)) SpheroidScratch.Code = text;
-        if (q2 != npos) {
+        const std::size_t end = findFrom(upper, ']', q2 == npos ? npos : q2 + 1);
+        if (end != npos) {
             const std::size_t c1 = upper.find(',', q2 + 1);
             const std::size_t c2 = findFrom(upper, ',', c1 == npos ? npos : c1 + 1);
-            if (takeBetween(PrjText, c1, c2, text)) {
-                a = ParsePrjNumber(text);
-                haveA = true;
-            }
-            if (takeBetween(PrjText, c2, findFrom(upper, ']', c2 == npos ? npos : c2 + 1), text)) {
-                invf = ParsePrjNumber(text);
-                haveInvF = true;
+            if (c2 != npos && c2 < end) {
+                haveA = takeBetween(PrjText, c1, c2, text) && ReadPrjNumber(text, a);
+                haveInvF = takeBetween(PrjText, c2, end, text) && ReadPrjNumber(text, invf);
             }
         }
     }

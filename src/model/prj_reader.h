@@ -31,5 +31,7 @@ bool ParsePrjText();
 // blanks, tabs and line breaks are skipped wherever they occur, reading stops at the first character
 // that cannot continue the number, and text without a digit gives 0.
 double ParsePrjNumber(const std::string& text);
+// The same, telling whether text held a number at all (value 0 when not).
+bool ReadPrjNumber(const std::string& text, double& value);
 
 } // namespace model
