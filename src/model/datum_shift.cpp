@@ -12,7 +12,7 @@ const SpheroidRecord& systemRecord(long system) {
 }
 } // namespace
 
-bool HasDatumShift(long system) {
+bool hasDatumShift(long system) {
     const SpheroidRecord& s = systemRecord(system);
     return std::fabs(s.ShiftDY) + std::fabs(s.ShiftDX) + std::fabs(s.ShiftDZ) + std::fabs(s.RotXRad) +
                std::fabs(s.RotYRad) + std::fabs(s.RotZRad) + std::fabs(s.ShiftScale) !=

@@ -13,7 +13,7 @@ struct GeodeticPoint {
 };
 
 // True when the system's seven shift values are not all 0.
-bool HasDatumShift(long system);
+bool hasDatumShift(long system);
 
 // Geodetic (height 0) to geocentric on the ellipsoid of system.
 GeocentricPoint GeodeticToGeocentric(double lambda, double phi, long system);

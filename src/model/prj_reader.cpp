@@ -54,8 +54,9 @@ bool takeBetween(const std::string& text, std::size_t open, std::size_t close, s
     return true;
 }
 
-std::size_t findFrom(const std::string& text, char c, std::size_t from) {
-    return from == npos ? npos : text.find(c, from);
+// The first c after position pos (npos when pos itself is npos).
+std::size_t findAfter(const std::string& text, char c, std::size_t pos) {
+    return pos == npos ? npos : text.find(c, pos + 1);
 }
 
 // Value of a PARAMETER keyword: from the first comma after the keyword to the next "]".
@@ -63,12 +64,14 @@ bool parameterText(const std::string& upper, const std::string& keyword, std::st
     const std::size_t at = upper.find(keyword);
     if (at == npos) return false;
     const std::size_t comma = upper.find(',', at + keyword.size());
-    return takeBetween(PrjText, comma, findFrom(upper, ']', comma == npos ? npos : comma + 1), out);
+    return takeBetween(PrjText, comma, findAfter(upper, ']', comma), out);
 }
 
+// A parameter whose value text holds no number is taken as missing, so the field keeps its default.
 void readParameter(const std::string& upper, const std::string& keyword, double& field) {
     std::string text;
-    if (parameterText(upper, keyword, text)) field = ParsePrjNumber(text);
+    double value = 0;
+    if (parameterText(upper, keyword, text) && readPrjNumber(text, value)) field = value;
 }
 
 bool isBlank(char c) {
@@ -82,7 +85,7 @@ void clearPrjReader() {
     PrjIsTransverseMercator = false;
 }
 
-bool ReadPrjNumber(const std::string& text, double& value) {
+bool readPrjNumber(const std::string& text, double& value) {
     value = 0;
     // Gather the number's characters, skipping blanks wherever they stand.
     std::string number;
@@ -136,9 +139,9 @@ bool ReadPrjNumber(const std::string& text, double& value) {
     return true;
 }
 
-double ParsePrjNumber(const std::string& text) {
+double parsePrjNumber(const std::string& text) {
     double value = 0;
-    ReadPrjNumber(text, value);
+    readPrjNumber(text, value);
     return value;
 }
 
@@ -151,8 +154,7 @@ bool ParsePrjText() {
     const std::string projcs = "PROJCS[";
     if (std::size_t at = upper.find(projcs); at != npos) {
         const std::size_t q1 = upper.find('"', at + projcs.size());
-        if (takeBetween(PrjText, q1, findFrom(upper, '"', q1 == npos ? npos : q1 + 1), text))
-            SpheroidScratch.Name = text;
+        if (takeBetween(PrjText, q1, findAfter(upper, '"', q1), text)) SpheroidScratch.Name = text;
     }
 
     // SPHEROID["name",a,invf...]: the name between quotes, a between the first two commas after it,
@@ -164,15 +166,15 @@ bool ParsePrjText() {
     const std::string spheroid = "SPHEROID";
     if (std::size_t at = upper.find(spheroid); at != npos) {
         const std::size_t q1 = upper.find('"', at + spheroid.size());
-        const std::size_t q2 = findFrom(upper, '"', q1 == npos ? npos : q1 + 1);
+        const std::size_t q2 = findAfter(upper, '"', q1);
         if (takeBetween(PrjText, q1, q2, text)) SpheroidScratch.Code = text;
-        const std::size_t end = findFrom(upper, ']', q2 == npos ? npos : q2 + 1);
+        const std::size_t end = findAfter(upper, ']', q2);
         if (end != npos) {
-            const std::size_t c1 = upper.find(',', q2 + 1);
-            const std::size_t c2 = findFrom(upper, ',', c1 == npos ? npos : c1 + 1);
+            const std::size_t c1 = findAfter(upper, ',', q2);
+            const std::size_t c2 = findAfter(upper, ',', c1);
             if (c2 != npos && c2 < end) {
-                haveA = takeBetween(PrjText, c1, c2, text) && ReadPrjNumber(text, a);
-                haveInvF = takeBetween(PrjText, c2, end, text) && ReadPrjNumber(text, invf);
+                haveA = takeBetween(PrjText, c1, c2, text) && readPrjNumber(text, a);
+                haveInvF = takeBetween(PrjText, c2, end, text) && readPrjNumber(text, invf);
             }
         }
     }

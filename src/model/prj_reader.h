@@ -30,8 +30,8 @@ bool ParsePrjText();
 // The leading number of text with "." as the decimal separator whatever the locale (WKT numbers):
 // blanks, tabs and line breaks are skipped wherever they occur, reading stops at the first character
 // that cannot continue the number, and text without a digit gives 0.
-double ParsePrjNumber(const std::string& text);
+double parsePrjNumber(const std::string& text);
 // The same, telling whether text held a number at all (value 0 when not).
-bool ReadPrjNumber(const std::string& text, double& value);
+bool readPrjNumber(const std::string& text, double& value);
 
 } // namespace model

@@ -100,13 +100,13 @@ void AddSpheroidRecord(const std::string& name, const std::string& code, double 
                        double latitudeOfOrigin, double dX, double dY, double dZ, double rX, double rY,
                        double rZ, double scale) {
     SpheroidTable.emplace_back();
-    SetSpheroidRecord(SpheroidUpperBound(), name, code, a, b, invFlattening, falseEasting, falseNorthing,
+    SetSpheroidRecord(spheroidUpperBound(), name, code, a, b, invFlattening, falseEasting, falseNorthing,
                       falseNorthingSouth, centralMeridian, scaleFactor, latitudeOfOrigin, dX, dY, dZ, rX, rY,
                       rZ, scale);
 }
 
 bool DeleteSpheroidRecord(long index) {
-    if (index <= LastBuiltinSystem || index > SpheroidUpperBound()) return false;
+    if (index <= LastBuiltinSystem || index > spheroidUpperBound()) return false;
     SpheroidTable.erase(SpheroidTable.begin() + index);
     return true;
 }
@@ -143,11 +143,11 @@ double ArcSecToRad(double x) {
 }
 
 void FillSpheroidCombo(ComboList& combo, long first) {
-    fillCombo(combo, first, SpheroidUpperBound());
+    fillCombo(combo, first, spheroidUpperBound());
 }
 
 void FillBuiltinSpheroidCombo(ComboList& combo, long first) {
-    long last = SpheroidUpperBound() < LastBuiltinSystem ? SpheroidUpperBound() : LastBuiltinSystem;
+    long last = spheroidUpperBound() < LastBuiltinSystem ? spheroidUpperBound() : LastBuiltinSystem;
     fillCombo(combo, first, last);
 }
 

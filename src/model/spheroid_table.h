@@ -60,12 +60,12 @@ void InitSpheroidTable();
 void clearCoordinateSystems();
 
 // Index of the last entry.
-inline long SpheroidUpperBound() {
+inline long spheroidUpperBound() {
     return static_cast<long>(SpheroidTable.size()) - 1;
 }
 // True when index names an entry of the table.
 inline bool isSpheroidIndex(long index) {
-    return index >= 0 && index <= SpheroidUpperBound();
+    return index >= 0 && index <= spheroidUpperBound();
 }
 
 // Fills entry index (name before code). Ignored when index names no entry. An inverse flattening

@@ -209,7 +209,7 @@ UTMPair MapXYToLatLon(double x, double y, double lambda0, long system) {
     return lp;
 }
 
-bool TryLatLonToUTM(double lat, double lon, long zone, bool south, long system, UTMPair& result) {
+bool tryLatLonToUTM(double lat, double lon, long zone, bool south, long system, UTMPair& result) {
     result = UTMPair{};
     if (lat < -90 || lat > 90 || lon < -180 || lon > 180) return false;
     if (!std::isfinite(lat) || !std::isfinite(lon) || !usableSystem(system)) return false;
@@ -217,7 +217,7 @@ bool TryLatLonToUTM(double lat, double lon, long zone, bool south, long system, 
 
     double phi = DegToRad(lat);
     double lambda = DegToRad(lon);
-    if (HasDatumShift(system)) {
+    if (hasDatumShift(system)) {
         // WGS 84 to the system's datum: the stored shift runs the other way, so every value is
         // negated (a first-order inverse of the shift).
         if (!usableSystem(WGS84System)) return false;
@@ -245,11 +245,11 @@ bool TryLatLonToUTM(double lat, double lon, long zone, bool south, long system, 
 
 UTMPair LatLonToUTM(double lat, double lon, long zone, bool south, long system) {
     UTMPair result;
-    TryLatLonToUTM(lat, lon, zone, south, system, result);
+    tryLatLonToUTM(lat, lon, zone, south, system, result);
     return result;
 }
 
-bool TryUTMToLatLon(double x, double y, long zone, bool south, long system, UTMPair& result) {
+bool tryUTMToLatLon(double x, double y, long zone, bool south, long system, UTMPair& result) {
     result = UTMPair{};
     if (!usableSystem(system)) return false;
     const SpheroidRecord& s = systemRecord(system);
@@ -258,7 +258,7 @@ bool TryUTMToLatLon(double x, double y, long zone, bool south, long system, UTMP
     const double xp = (x - s.FalseEasting) / s.ScaleFactor;
     const double yp = (y - (south ? s.FalseNorthingSouth : s.FalseNorthing)) / s.ScaleFactor;
     UTMPair lp = MapXYToLatLon(xp, yp, centralMeridianOf(s, zone), system);
-    if (HasDatumShift(system)) {
+    if (hasDatumShift(system)) {
         // The system's datum to WGS 84 with the shift as stored.
         if (!usableSystem(WGS84System)) return false;
         GeocentricPoint g = GeodeticToGeocentric(lp.x, lp.y, system);
@@ -276,7 +276,7 @@ bool TryUTMToLatLon(double x, double y, long zone, bool south, long system, UTMP
 
 UTMPair UTMToLatLon(double x, double y, long zone, bool south, long system) {
     UTMPair result;
-    TryUTMToLatLon(x, y, zone, south, system, result);
+    tryUTMToLatLon(x, y, zone, south, system, result);
     return result;
 }
 

@@ -32,13 +32,13 @@ bool IsNegativeValue(double x);
 UTMPair LatLonToUTM(double lat, double lon, long zone, bool south, long system);
 // The same conversion, telling a failure apart from a real (0, 0): false with result (0, 0) when the
 // input is out of range, the system does not exist or cannot be computed on, or a value is not finite.
-bool TryLatLonToUTM(double lat, double lon, long zone, bool south, long system, UTMPair& result);
+bool tryLatLonToUTM(double lat, double lon, long zone, bool south, long system, UTMPair& result);
 
 // (easting, northing) in metres to (longitude, latitude) in degrees; south picks the false northing.
 // No range check. Any failure inside gives (0, 0).
 UTMPair UTMToLatLon(double x, double y, long zone, bool south, long system);
-// The same, reporting failure as TryLatLonToUTM does.
-bool TryUTMToLatLon(double x, double y, long zone, bool south, long system, UTMPair& result);
+// The same, reporting failure as tryLatLonToUTM does.
+bool tryUTMToLatLon(double x, double y, long zone, bool south, long system, UTMPair& result);
 
 // Building blocks on the ellipsoid of a system; angles in radians. The system must exist.
 // Meridian arc from the equator to latitude phi, metres.

@@ -78,7 +78,7 @@ TEST_F(DatumShiftTest, ShiftedConversionsAgreeWithCs2cs) {
         for (int i = 0; i <= 6; ++i)
             for (int j = 0; j <= 6; ++j) {
                 Point p{&s, s.lat0 + (s.lat1 - s.lat0) * i / 6, s.lon0 + (s.lon1 - s.lon0) * j / 6, {}};
-                ASSERT_TRUE(TryLatLonToUTM(p.lat, p.lon, s.zone, s.south, s.system, p.utm));
+                ASSERT_TRUE(tryLatLonToUTM(p.lat, p.lon, s.zone, s.south, s.system, p.utm));
                 fwd.input += num(p.lon) + " " + num(p.lat) + "\n";
                 inv.input += num(p.utm.x) + " " + num(p.utm.y) + "\n";
                 points.push_back(p);

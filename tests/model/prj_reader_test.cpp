@@ -75,9 +75,9 @@ protected:
     // .shp; returns the number of entries added.
     long load(const std::string& name, const std::string& text) {
         writeFileText(dir.file(name + ".prj"), text);
-        const long before = SpheroidUpperBound();
+        const long before = spheroidUpperBound();
         LoadPrjProjection(dir.file(name + ".shp"));
-        return SpheroidUpperBound() - before;
+        return spheroidUpperBound() - before;
     }
 
     TempDir dir;
@@ -142,9 +142,9 @@ TEST_F(PrjReaderLocaleTest, ProjinfoFilesGiveTheSystemsPROJDescribes) {
         ToolRun run{"cs2cs -f %.6f +proj=longlat " + proj.ellipsoid + " +no_defs +to " + proj.definition, ""};
         for (const char* format : formats) {
             SCOPED_TRACE(::testing::Message() << s.epsg << " " << format);
-            const long before = SpheroidUpperBound();
+            const long before = spheroidUpperBound();
             LoadPrjProjection(dir.file(std::to_string(s.epsg) + "_" + format + ".shp"));
-            ASSERT_EQ(SpheroidUpperBound(), before + 1);
+            ASSERT_EQ(spheroidUpperBound(), before + 1);
             const SpheroidRecord& r = SpheroidTable.back();
             EXPECT_EQ(r.LatitudeOfOrigin, proj.lat0);
             EXPECT_EQ(r.CentralMeridian, proj.lon0);
@@ -159,7 +159,7 @@ TEST_F(PrjReaderLocaleTest, ProjinfoFilesGiveTheSystemsPROJDescribes) {
             for (auto [lat, lon] : s.points) {
                 UTMPair p;
                 // The zone plays no part: the file states the central meridian.
-                EXPECT_TRUE(TryLatLonToUTM(lat, lon, 1, false, SpheroidUpperBound(), p));
+                EXPECT_TRUE(tryLatLonToUTM(lat, lon, 1, false, spheroidUpperBound(), p));
                 ours.push_back({p.x, p.y});
                 run.input += num(lon) + " " + num(lat) + "\n";
             }
@@ -275,6 +275,12 @@ TEST_F(PrjReaderLocaleTest, EveryReadStartsFromACleanRecord) {
     EXPECT_EQ(r.LatitudeOfOrigin, 0);
     EXPECT_EQ(r.ScaleFactor, 1);
 
+    // A parameter whose value is no number counts as missing.
+    ASSERT_EQ(
+        load("word", std::string(sparse).insert(std::strlen(sparse) - 1, R"(,PARAMETER["Scale_Factor",k])")),
+        1);
+    EXPECT_EQ(SpheroidTable.back().ScaleFactor, 1);
+
     // Without a PROJCS name the entry is nameless rather than named after the previous file.
     ASSERT_EQ(load("nameless", R"(PROJECTION["Transverse_Mercator"],SPHEROID["S",6378137,298.257223563])"),
               1);
@@ -298,12 +304,12 @@ TEST_F(PrjReaderLocaleTest, NoEntryWithoutAUsableEllipsoid) {
     EXPECT_EQ(SpheroidTable.back().InvFlattening, 0);
     UTMPair p;
     // On the central meridian of a sphere the northing is the scaled arc k·R·φ.
-    EXPECT_TRUE(TryLatLonToUTM(10, 0, 31, false, SpheroidUpperBound(), p));
+    EXPECT_TRUE(tryLatLonToUTM(10, 0, 31, false, spheroidUpperBound(), p));
     EXPECT_NEAR(p.x, 0, 1e-9);
     EXPECT_NEAR(p.y, 0.9996 * 6371000 * DegToRad(10), 1e-6);
-    EXPECT_TRUE(TryUTMToLatLon(123456, 2345678, 31, false, SpheroidUpperBound(), p));
+    EXPECT_TRUE(tryUTMToLatLon(123456, 2345678, 31, false, spheroidUpperBound(), p));
     UTMPair back;
-    EXPECT_TRUE(TryLatLonToUTM(p.y, p.x, 31, false, SpheroidUpperBound(), back));
+    EXPECT_TRUE(tryLatLonToUTM(p.y, p.x, 31, false, spheroidUpperBound(), back));
     EXPECT_NEAR(back.x, 123456, 1e-3);
     EXPECT_NEAR(back.y, 2345678, 1e-3);
 
@@ -351,7 +357,7 @@ TEST_F(PrjReaderLocaleTest, NumbersAreReadWithAPointWhateverTheLocale) {
                  {"1e999", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParsePrjNumber(c.text), c.value);
+        EXPECT_EQ(parsePrjNumber(c.text), c.value);
     }
 }
 

@@ -125,17 +125,17 @@ TEST_F(UtmTest, FailuresGiveZeroAndTheCheckedFormSaysSo) {
         EXPECT_EQ(p.x, 0);
         EXPECT_EQ(p.y, 0);
         p = {1, 1};
-        EXPECT_FALSE(TryLatLonToUTM(c.lat, c.lon, 31, false, c.system, p));
+        EXPECT_FALSE(tryLatLonToUTM(c.lat, c.lon, 31, false, c.system, p));
         EXPECT_EQ(p.x, 0);
         EXPECT_EQ(p.y, 0);
     }
     UTMPair p;
-    EXPECT_TRUE(TryLatLonToUTM(0, 3, 31, false, 23, p)); // a real (0, 0) northing succeeds
-    EXPECT_FALSE(TryUTMToLatLon(500000, 0, 31, false, 0, p));
+    EXPECT_TRUE(tryLatLonToUTM(0, 3, 31, false, 23, p)); // a real (0, 0) northing succeeds
+    EXPECT_FALSE(tryUTMToLatLon(500000, 0, 31, false, 0, p));
     EXPECT_EQ(UTMToLatLon(500000, 0, 31, false, 77).x, 0);
     AddSpheroidRecord("No scale", "X", 6378137, 6356752.3142, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_FALSE(TryUTMToLatLon(1, 1, 31, false, 24, p));
-    EXPECT_TRUE(TryUTMToLatLon(500000, 5000000, 31, false, 23, p));
+    EXPECT_FALSE(tryUTMToLatLon(1, 1, 31, false, 24, p));
+    EXPECT_TRUE(tryUTMToLatLon(500000, 5000000, 31, false, 23, p));
 }
 
 // The UTM grid of several zones and both hemispheres against PROJ and GeographicLib's exact
