@@ -110,7 +110,8 @@ double MeridianArc(double phi, long system) {
 }
 
 double UTMCentralMeridian(long zone) {
-    return DegToRad(static_cast<double>(6 * zone - 183));
+    // Whole degrees, exact in a Double, before the conversion.
+    return DegToRad(6.0 * static_cast<double>(zone) - 183);
 }
 
 double FootpointLatitude(double y, long system) {
