@@ -138,4 +138,22 @@ TEST_F(ShapeStoreTest, IndexesThatNameNothingAreIgnored) {
     EXPECT_EQ(feature(j, 1).NumPoints, 0);
 }
 
+TEST_F(ShapeStoreTest, PartArraysGrowGeometrically) {
+    // Building a long part must not reallocate to the exact size on every vertex.
+    long i = addLayer(ShapeTypeCode::PolyLineM);
+    AddNewFeature(i);
+    AddPart(i, 1);
+    int moves = 0;
+    const ShpPoint* last = nullptr;
+    for (long k = 0; k < 100000; ++k) {
+        AppendVertex(i, 1, 0, static_cast<double>(k), 0, static_cast<double>(k), 0);
+        const ShpPoint* now = feature(i, 1).Parts[0].Points.data();
+        if (now != last) ++moves;
+        last = now;
+    }
+    EXPECT_LT(moves, 40);
+    EXPECT_EQ(feature(i, 1).Parts[0].M.size(), 100000u);
+    EXPECT_EQ(feature(i, 1).Mmax, 99999);
+}
+
 } // namespace
