@@ -113,6 +113,14 @@ TEST_F(ExtentsTest, FeatureExtentCoversLiveVerticesOnly) {
     EXPECT_EQ(s.Mmax, 30);
     EXPECT_EQ(s.Mmin, 10);
     EXPECT_TRUE(s.LabelValid);
+    // MultiPatch and codes outside the published set are not measured.
+    for (long code : {31L, 12L}) {
+        SCOPED_TRACE(code);
+        feature(i, 1).ShapeType = code;
+        feature(i, 1).Parts[0].Points[0] = {-50, -50};
+        RecalcFeatureExtent(i, 1);
+        EXPECT_EQ(feature(i, 1).Xmin, 0);
+    }
 }
 
 TEST_F(ExtentsTest, AllPartsDeletedKeepsTheOldBoxAndLabel) {
