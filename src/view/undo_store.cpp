@@ -279,9 +279,11 @@ void PushZoomHistory() {
     const ViewRecord& rec = MapViewState.ViewRecord;
     const ViewRecord& shown = z.Entries[static_cast<std::size_t>(z.ZoomPos)];
     // A window counts as new when it moved on a whole axis; a change of a single edge does not.
+    // The first window is always stored, also one with an edge at 0 (which the empty entry 0
+    // would otherwise match).
     const bool xMoved = rec.TargetXMin != shown.TargetXMin && rec.TargetXMax != shown.TargetXMax;
     const bool yMoved = rec.TargetYMax != shown.TargetYMax && rec.TargetYMin != shown.TargetYMin;
-    if (!xMoved && !yMoved) return;
+    if (z.ZoomCount > 0 && !xMoved && !yMoved) return;
     if (z.ZoomPos < z.ZoomCount - 1) {
         z.ZoomCount = z.ZoomPos + 1;
         setNext(false);

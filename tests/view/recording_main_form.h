@@ -25,7 +25,8 @@ public:
     void Show() override { record("Show()"); }
     void ArgStrExecute() override {
         std::string words;
-        for (std::size_t i = 0; i < model::ArgList.size(); ++i) words += (i ? "|" : "") + model::ArgList[i];
+        for (std::size_t i = 0; i < model::ArgList.size(); ++i)
+            words += (i ? "|" : "") + model::ArgList[i];
         executed.push_back(words);
         record("ArgStrExecute()");
     }

@@ -77,8 +77,9 @@ TEST_F(View3DTest, InverseReturnsThePixelWithinOnePixel) {
                     Unrotate3DPoint(x, y);
                     const int err = std::max(std::abs(x - px), std::abs(y - py));
                     worst = std::max(worst, err);
-                    if (err > 1) ADD_FAILURE() << "angles " << i / 10.0 << ", " << j / 10.0 << " pixel " << px << ","
-                                               << py << " came back as " << x << "," << y;
+                    if (err > 1)
+                        ADD_FAILURE() << "angles " << i / 10.0 << ", " << j / 10.0 << " pixel " << px << ","
+                                      << py << " came back as " << x << "," << y;
                 }
             }
         }

@@ -37,7 +37,8 @@ protected:
     }
 
     // A visible, loaded shape layer with one feature and the given header box; returns its index.
-    long addLayer(double xMin, double yMin, double xMax, double yMax, const std::string& path = "/data/a.shp") {
+    long addLayer(double xMin, double yMin, double xMax, double yMax,
+                  const std::string& path = "/data/a.shp") {
         model::LayerCount += 1;
         model::ResizeLayerTable();
         model::LayerRecord& r = model::LayerTable[model::LayerCount];

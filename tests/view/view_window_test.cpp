@@ -23,8 +23,8 @@ void compute(int action, long w, long h, double x1 = 0, double y1 = 0, double x2
     ViewRecord& r = MapViewState.ViewRecord;
     r.PixelsWide = static_cast<std::int32_t>(w);
     r.PixelsHigh = static_cast<std::int32_t>(h);
-    ComputeMapWindow(action, r.UnitsPerPixel, w, h, r.TargetXMin, r.TargetYMax, r.TargetXMax, r.TargetYMin, x1, y1,
-                     x2, y2);
+    ComputeMapWindow(action, r.UnitsPerPixel, w, h, r.TargetXMin, r.TargetYMax, r.TargetXMax, r.TargetYMin,
+                     x1, y1, x2, y2);
 }
 
 void expectWindow(const Window& expected) {
@@ -307,8 +307,10 @@ TEST_F(ViewWindowTest, TiltedViewWidensTheVisibleExtent) {
     EXPECT_DOUBLE_EQ(v.XMin, w.Left);
     EXPECT_DOUBLE_EQ(v.XMax, w.Right);
     const double stretched = std::floor(300 / std::cos(0.5) + 0.5);
-    EXPECT_NEAR(v.YMax, w.Top + (stretched - 300) * MapViewState.UnitsPerPixel, 1.0 * MapViewState.UnitsPerPixel);
-    EXPECT_NEAR(v.YMin, w.Bottom - (stretched - 300) * MapViewState.UnitsPerPixel, 1.0 * MapViewState.UnitsPerPixel);
+    EXPECT_NEAR(v.YMax, w.Top + (stretched - 300) * MapViewState.UnitsPerPixel,
+                1.0 * MapViewState.UnitsPerPixel);
+    EXPECT_NEAR(v.YMin, w.Bottom - (stretched - 300) * MapViewState.UnitsPerPixel,
+                1.0 * MapViewState.UnitsPerPixel);
 }
 
 // Status texts use the locale's separators.
@@ -323,8 +325,8 @@ TEST_F(ViewStatusLocaleTest, StatusTextLines) {
     const char d = model::DecimalSeparator(), g = model::ThousandsSeparator();
     const std::string x = std::string("1") + g + "234" + g + "567" + d + "500000000";
     const std::string y = std::string("-0") + d + "250000000";
-    const std::string expected = "  Map Unit = Degrees 33 South\r\n  Lon or X  = " + x + "\r\n  Lat or Y   = " + y +
-                                 "\r\n  Scale      = 1 : 4" + g + "725";
+    const std::string expected = "  Map Unit = Degrees 33 South\r\n  Lon or X  = " + x +
+                                 "\r\n  Lat or Y   = " + y + "\r\n  Scale      = 1 : 4" + g + "725";
     EXPECT_EQ(StatusTextAtPoint(1234567.5, -0.25), expected);
     EXPECT_DOUBLE_EQ(MapViewState.PointerXY.X, 1234567.5);
 
