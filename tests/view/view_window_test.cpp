@@ -2,6 +2,7 @@
 #include "view/view_window.h"
 #include "view_fixture.h"
 
+#include <array>
 #include <cmath>
 
 using namespace view;
@@ -350,4 +351,26 @@ TEST_F(ViewStatusLocaleTest, ScaleUpdatesTheStatusBarOnTheScreenOnly) {
     UpdateMapScale(100, 100, 0, 200, 200, 0);
     EXPECT_EQ(mainForm.statusBarText, "");
     EXPECT_EQ(MapViewState.MapScale, 7560); // 200 / (1500 / 56700)
+}
+
+TEST_F(ViewWindowTest, StartValues) {
+    MapViewState.MapScale = 5;
+    MapViewState.ViewRecord.TargetXMin = 3;
+    MapViewState.ToolMode = 7;
+    InitMapViewValues();
+    const MapProjectionSettingsRecord& p = MapViewState.MapProjectionSettings;
+    EXPECT_EQ((std::array<int, 8>{p.MapUnit, p.MapCrs, p.MapZone, p.MapHemisphere, p.MeasureUnit,
+                                  p.MeasureCrs, p.MeasureZone, p.MeasureHemisphere}),
+              (std::array<int, 8>{0, 0, 1, 0, 1, 23, 1, 0}));
+    EXPECT_EQ(MapViewState.MapScale, 0);
+    EXPECT_EQ(MapViewState.ViewRecord.ViewAction, ViewFit);
+    EXPECT_EQ(MapViewState.ViewRecord.OutputTarget, OutputScreen);
+    EXPECT_EQ(MapViewState.ViewRecord.TargetXMin, 0);
+    EXPECT_EQ(MapViewState.ToolMode, 2);
+    EXPECT_EQ(MapViewState.UndoList.UndoCount, 1);
+    EXPECT_EQ(MapViewState.ZoomHistory.ZoomCount, 0);
+    EXPECT_EQ(mainForm.undoEnabled, 0);
+    EXPECT_EQ(mainForm.previousEnabled, 0);
+    EXPECT_GT(MapViewState.ScreenPixelsPerMetre, 3779.5); // 96 / 0.0254
+    EXPECT_LT(MapViewState.ScreenPixelsPerMetre, 3779.6);
 }
