@@ -5,6 +5,9 @@
 // application installs the message log and the main window's services, tests install a recorder.
 // Later subsystems add their hooks here as virtual functions with a do-nothing default, rather than
 // inventing a second seam.
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace model {
@@ -15,6 +18,23 @@ class ComboList;
 enum class HostAnswer { Ok, Cancel, Yes, No };
 // Buttons of a question.
 enum class HostButtons { Ok, YesNo, YesNoCancel };
+
+// The map's coordinate settings as the project file carries them (MapProjectionSettings): map unit
+// (0 decimal degrees, 1 metres), coordinate system, UTM zone and hemisphere of the map, then the
+// same four for the measuring projection.
+using MapProjectionBytes = std::array<std::uint8_t, 8>;
+// The start values of MapProjectionSettings.
+inline constexpr MapProjectionBytes StartMapProjection{0, 0, 1, 0, 1, 23, 1, 0};
+
+// The picture size (pixels) and the map window (map units) that a project records.
+struct ProjectMapWindow {
+    std::int32_t PixelsWide = 0;
+    std::int32_t PixelsHigh = 0;
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+};
 
 class ModelHost {
 public:
@@ -50,6 +70,35 @@ public:
     // The projection list (MapProjCmb) of the coordinate-system editor while it is open, for the .prj
     // reader to refill; nullptr while the editor does not exist or is closed.
     virtual ComboList* datumProjectionCombo() { return nullptr; }
+
+    // ---- Layer lifecycle and project file ----
+    // The map state's MapProjectionSettings, read and written (the project file, and the map unit
+    // switched to metres by the first projected layer).
+    virtual MapProjectionBytes mapProjectionSettings() { return StartMapProjection; }
+    virtual void setMapProjectionSettings(const MapProjectionBytes& settings) { (void)settings; }
+    // The picture size and map window that SaveProject records.
+    virtual ProjectMapWindow projectMapWindow() { return {}; }
+    // True once the image codecs for "tif" and "png" are started (GdipStarted).
+    virtual bool imageCodecsStarted() { return false; }
+    // Image layers: loads the picture of path into the layer's image part and places it; returns the
+    // image module's result (0 success, non-zero failure). Without an image module nothing loads.
+    virtual int loadImagePicture(long layer, const std::string& path) {
+        (void)layer, (void)path;
+        return 1;
+    }
+    // Writes a changed picture back to path; writes the layer's world file to path.
+    virtual void saveImageLayerPicture(long layer, const std::string& path) { (void)layer, (void)path; }
+    virtual void saveImageWorldFile(long layer, const std::string& path) { (void)layer, (void)path; }
+    // The layer is about to be removed: its undo steps are dropped (its Path is still in place).
+    virtual void dropLayerUndoSteps(long layer) { (void)layer; }
+    // The layer was removed: the map's edit and create targets that named it are cleared.
+    virtual void layerRemoved(long layer) { (void)layer; }
+    // The layers were reordered: every layer reference of the map state becomes remap(reference).
+    virtual void remapLayerReferences(const std::function<long(long)>& remap) { (void)remap; }
+    // Every layer was closed: the map's edit target names nothing any more.
+    virtual void layersClosed() {}
+    // The main window's Save Project, which asks for a file name (a project without a path).
+    virtual void saveProjectAs() {}
 };
 
 // The installed host (never null: a do-nothing host until one is installed).
@@ -58,7 +107,11 @@ ModelHost& modelHost();
 ModelHost* setModelHost(ModelHost* host);
 
 // Shorthands that model code uses.
-inline void LogMessage(const std::string& message) { modelHost().logMessage(message); }
-inline void YieldToEvents() { modelHost().doEvents(); }
+inline void LogMessage(const std::string& message) {
+    modelHost().logMessage(message);
+}
+inline void YieldToEvents() {
+    modelHost().doEvents();
+}
 
 } // namespace model

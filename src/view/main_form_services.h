@@ -41,6 +41,8 @@ public:
     virtual void RemoveLayerAt(long layer, bool redraw) { (void)layer, (void)redraw; }
     virtual void RunLstFile(const std::string& path) { (void)path; }
     virtual void mnuExit_Click() {}
+    // File > Save Project: asks for a file name and saves the project there.
+    virtual void mnuSave_Click() {}
     virtual void mnuFullExtend_Click() {}
     virtual void mnuMoveSettings_Click() {}
     virtual void mnuGeoXY_Click() {}

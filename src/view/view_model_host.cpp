@@ -3,6 +3,7 @@
 #include "model/extents.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
+#include "view/undo_store.h"
 
 namespace view {
 
@@ -28,6 +29,61 @@ void ViewModelHost::shiftEditVertexIndex(long layer, long feature, long part, lo
     model::ApplyEditVertexShift(entry.Kind == 1, entry.Layer, entry.Feature, entry.Part, vertex, layer,
                                 feature, part, index, shift);
     entry.Vertex = static_cast<std::int32_t>(vertex);
+}
+
+model::MapProjectionBytes ViewModelHost::mapProjectionSettings() {
+    const MapProjectionSettingsRecord& m = MapViewState.MapProjectionSettings;
+    return {m.MapUnit,     m.MapCrs,     m.MapZone,     m.MapHemisphere,
+            m.MeasureUnit, m.MeasureCrs, m.MeasureZone, m.MeasureHemisphere};
+}
+
+void ViewModelHost::setMapProjectionSettings(const model::MapProjectionBytes& b) {
+    MapViewState.MapProjectionSettings = {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
+}
+
+model::ProjectMapWindow ViewModelHost::projectMapWindow() {
+    model::ProjectMapWindow w;
+    w.PixelsWide = MapViewState.MapPixelSize.PixelsWide;
+    w.PixelsHigh = MapViewState.MapPixelSize.PixelsHigh;
+    w.Left = MapViewState.MapWindowExtent.Left;
+    w.Top = MapViewState.MapWindowExtent.Top;
+    w.Right = MapViewState.MapWindowExtent.Right;
+    w.Bottom = MapViewState.MapWindowExtent.Bottom;
+    return w;
+}
+
+void ViewModelHost::dropLayerUndoSteps(long layer) {
+    DropLayerUndoSteps(layer);
+}
+
+void ViewModelHost::layerRemoved(long layer) {
+    for (PickHit* hit : {&MapViewState.EditTarget, &MapViewState.CreateTarget}) {
+        if (hit->Layer != layer) continue;
+        hit->Layer = 0;
+        hit->Kind = 0;
+    }
+}
+
+void ViewModelHost::remapLayerReferences(const std::function<long(long)>& remap) {
+    MapViewStateRecord& s = MapViewState;
+    auto move = [&remap](PickHit& hit) { hit.Layer = static_cast<std::int32_t>(remap(hit.Layer)); };
+    for (PickHit* hit : {&s.PickResult, &s.SnapSource, &s.SnapTarget, &s.EditTarget, &s.CreateTarget,
+                         &s.SnapResult, &s.EditMenuTarget, &s.MoveTarget})
+        move(*hit);
+    for (PickHit& hit : s.MoveList)
+        move(hit);
+    // The two-pick modes of the Edit menu keep their picks across a layer move.
+    for (auto& mode : s.EditVertexState)
+        for (PickHit& hit : mode)
+            move(hit);
+}
+
+void ViewModelHost::layersClosed() {
+    MapViewState.EditTarget.Kind = 0;
+}
+
+void ViewModelHost::saveProjectAs() {
+    MainForm().mnuSave_Click();
 }
 
 ViewModelHost& InstallViewModelHost() {

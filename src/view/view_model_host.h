@@ -1,7 +1,9 @@
 #pragma once
 // The model host of the running program on the view side: model code's log lines go to the message
-// log, the busy protocol's table blocking to the main window, and the vertex-index shifts of the
-// edit primitives to the vertex being edited on the map.
+// log, the busy protocol's table blocking to the main window, the vertex-index shifts of the edit
+// primitives to the vertex being edited on the map, and the layer lifecycle's and project file's
+// needs of the map state (coordinate settings, picture and window, undo steps and layer references)
+// to MapViewState.
 #include "model/model_host.h"
 
 namespace view {
@@ -12,6 +14,14 @@ public:
     bool outputIsScreen() override;
     void blockTable(long layer, bool block) override;
     void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) override;
+    model::MapProjectionBytes mapProjectionSettings() override;
+    void setMapProjectionSettings(const model::MapProjectionBytes& settings) override;
+    model::ProjectMapWindow projectMapWindow() override;
+    void dropLayerUndoSteps(long layer) override;
+    void layerRemoved(long layer) override;
+    void remapLayerReferences(const std::function<long(long)>& remap) override;
+    void layersClosed() override;
+    void saveProjectAs() override;
 };
 
 // Installs one ViewModelHost as the model host; returns it.

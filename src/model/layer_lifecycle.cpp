@@ -1,0 +1,374 @@
+#include "model/layer_lifecycle.h"
+
+#include "model/busy_stop.h"
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/network_state.h"
+#include "model/path_services.h"
+#include "model/pending_engines.h"
+#include "model/project_file.h"
+#include "model/selection_bits.h"
+#include "model/table_services.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace model {
+
+namespace {
+
+bool isUserLayer(long i) {
+    return i >= 1 && i <= LayerCount && LayerTable.contains(i);
+}
+
+// Point and multipoint layers draw their symbols with a wider pen.
+bool isPointLayerType(long t) {
+    return t == 1 || t == 8 || t == 11 || t == 18 || t == 21 || t == 28;
+}
+
+bool layerHasUnsavedChanges(long i) {
+    const LayerRecord& r = LayerTable[i];
+    return r.Shape.ShapesModified || r.Table.TableModified;
+}
+
+// The question before a layer goes (removed or reloaded). A Yes to saving goes on only when the
+// save left nothing unsaved, so a failed save never loses the changes.
+bool askBeforeLayerGoes(long i, const std::string& title) {
+    if (!isUserLayer(i)) return false;
+    const LayerRecord& r = LayerTable[i];
+    if (!layerHasUnsavedChanges(i)) return true;
+    HostAnswer a = modelHost().ask("  Would you like to save the changes in layer " + r.Name + " to " +
+                                       GetFileTitle(r.Path) + " ?   " + "\r\n",
+                                   title, HostButtons::YesNoCancel, HostAnswer::Yes);
+    if (a == HostAnswer::Cancel) return false;
+    if (a == HostAnswer::No) return true;
+    SaveLayerIfModified(i);
+    return !layerHasUnsavedChanges(i);
+}
+
+} // namespace
+
+void closeLayerFiles(long i) {
+    CloseShapeFiles(i);
+    CloseDbf(i);
+    CloseNetwork(i);
+}
+
+LayerFileKind LayerFileKindOf(const std::string& path, bool allowTmp) {
+    const std::string ext = GetFileExt(path);
+    if (ext == "shp" || (allowTmp && ext == "tmp")) return LayerFileKind::Shape;
+    if (ext == "jpg" || ext == "gif" || ext == "bmp") return LayerFileKind::Image;
+    if ((ext == "tif" || ext == "png") && modelHost().imageCodecsStarted()) return LayerFileKind::Image;
+    return LayerFileKind::None;
+}
+
+void AddLayerFromFile(const std::string& path) {
+    LayerLoadResult = 0;
+    ProjectModified = true;
+    const LayerFileKind kind = LayerFileKindOf(path);
+    if (kind == LayerFileKind::None) {
+        // No layer file: nothing is appended, and the caller learns that nothing was added.
+        LayerLoadResult = 1;
+        return;
+    }
+    LayerCount += 1;
+    ResizeLayerTable();
+    const long n = LayerCount;
+    InitLayerDefaults(n);
+
+    if (kind == LayerFileKind::Shape) {
+        ClearSelectionLyr(n);
+        LoadShapeLayer(n, path);
+        if (LayerLoadResult == 0) {
+            CheckGeographicExtent(n);
+            LayerRecord& r = LayerTable[n];
+            ActiveLayer = n;
+            r.Name = GetFileTitle(path);
+            if (isPointLayerType(r.Shape.WorkShapeType)) {
+                r.ClassPenWidth[0] = 3;
+                r.SelPenWidth = 3;
+            }
+        }
+    } else {
+        LoadImageLayer(n, path);
+        if (LayerLoadResult == 0) {
+            CheckGeographicExtent(n);
+            LayerRecord& r = LayerTable[n];
+            ActiveLayer = n;
+            r.Name = GetFileTitle(path);
+            r.ClassPenStyle[0] = 5; // invisible: the picture is drawn, not its footprint
+            SetLyrEditForeColor(n, RgbToLong({0, 0, 255}));
+            SetLyrEditFillColor(n, RgbToLong({255, 0, 0}));
+            r.Selectable = false;
+        }
+    }
+
+    if (LayerLoadResult != 0) {
+        // Drop the slot again; whatever the failed load left open is closed first.
+        closeLayerFiles(n);
+        LayerCount -= 1;
+        ResizeLayerTable();
+    }
+}
+
+void OpenLayerFile(long i, const std::string& path) {
+    LayerLoadResult = 0;
+    if (!IsLayerSlot(i)) {
+        LayerLoadResult = 1;
+        return;
+    }
+    switch (LayerFileKindOf(path, true)) {
+    case LayerFileKind::Shape:
+        LoadShapeLayer(i, path);
+        CheckGeographicExtent(i);
+        break;
+    case LayerFileKind::Image:
+        LoadImageLayer(i, path);
+        break;
+    case LayerFileKind::None:
+        return;
+    }
+    if (LayerLoadResult != 0) return;
+    LayerTable[i].Name = GetFileTitle(path);
+    if (i >= 1) {
+        modelHost().refreshLayerLegend(i);
+        modelHost().refreshLayerItem(i);
+    }
+}
+
+void LoadShapeLayer(long i, const std::string& path) {
+    if (!IsLayerSlot(i)) {
+        LayerLoadResult = 1;
+        return;
+    }
+    const std::string file = path; // path may be the slot's own Path, which the open rewrites
+    ClearShortestPath(i);
+    CloseDbf(i);
+    OpenShapeLayer(i, file);
+    LayerRecord& r = LayerTable[i];
+    if (ShpIOError != 0) {
+        r.LoadState = LayerNotLoaded;
+        LayerLoadResult = ShpIOError;
+        return;
+    }
+    if (r.Shape.WorkShapeType == ShapeTypeCode::RasterImage) {
+        // A footprint file of image layers is no layer of its own.
+        r.LoadState = LayerNotLoaded;
+        LayerLoadResult = 2;
+        return;
+    }
+    OpenDbf(i, file);
+    if (DbfError != 0) {
+        if (r.Shape.WorkShapeType == ShapeTypeCode::MaskLayer)
+            CreateDrawingDbf(i, file);
+        else
+            CreateDefaultDbf(i, file);
+    }
+    if (DbfError == 0) {
+        r.LoadState = LayerShapeLoaded;
+        InitTableUndo(i);
+    } else {
+        r.LoadState = LayerNotLoaded;
+        LayerLoadResult = DbfError;
+    }
+}
+
+void LoadImageLayer(long i, const std::string& path) {
+    if (!IsLayerSlot(i)) {
+        LayerLoadResult = 1;
+        return;
+    }
+    const std::string file = path;
+    ClearShortestPath(i);
+    CloseDbf(i);
+    // Image layers are loaded by the image module behind the model host.
+    const int result = modelHost().loadImagePicture(i, file);
+    InitTableUndo(i);
+    LayerLoadResult = result;
+}
+
+void ReloadLayerByExt(long i) {
+    if (!IsLayerSlot(i)) return;
+    const std::string path = LayerTable[i].Path;
+    switch (LayerFileKindOf(path)) {
+    case LayerFileKind::Shape:
+        LoadShapeLayer(i, path);
+        // Projects older than 1.18 carry no coordinate settings worth trusting.
+        if (ProjectVersion < 1.18) CheckGeographicExtent(i);
+        break;
+    case LayerFileKind::Image:
+        LoadImageLayer(i, path);
+        break;
+    case LayerFileKind::None:
+        break;
+    }
+}
+
+void LoadProjectLayer(long i, long width, long height, double left, double top, double right, double bottom) {
+    // A project is opened only while the map is drawn on the screen, so the saved picture size and
+    // window change nothing of what is loaded.
+    (void)width, (void)height, (void)left, (void)top, (void)right, (void)bottom;
+    ReloadLayerByExt(i);
+}
+
+void CheckGeographicExtent(long i) {
+    (void)i; // the extent is always that of the one layer in slot 1
+    if (LayerCount != 1 || !LayerTable.contains(1)) return;
+    const ShpFileHeader& h = LayerTable[1].Shape.ShpHeader;
+    if (h.Xmin < -360 || h.Ymax > 180 || h.Xmax > 360 || h.Ymin < -180) {
+        MapProjectionBytes settings = modelHost().mapProjectionSettings();
+        settings[0] = 1; // metres
+        modelHost().setMapProjectionSettings(settings);
+    }
+}
+
+bool RemoveLayer(long i) {
+    if (!isUserLayer(i)) return false;
+    // A long function on this layer or a later one would find another layer under its index.
+    for (long k = i; k <= LayerCount; ++k)
+        if (CheckLayerBusy(k)) return false;
+    ProjectModified = true;
+    modelHost().dropLayerUndoSteps(i);
+    ClearShortestPath(i);
+    closeLayerFiles(i);
+    LayerCount -= 1;
+    for (long k = i; k <= LayerCount; ++k)
+        LayerTable[k] = std::move(LayerTable[k + 1]);
+    modelHost().layerRemoved(i);
+    if (ActiveLayer == i) ActiveLayer = 0;
+    ResizeLayerTable();
+    return true;
+}
+
+long MovedLayerReference(long ref, long i, long j) {
+    if (ref == i || ref == 0) return j;
+    if (i < j && ref > i && ref <= j) return ref - 1;
+    if (i > j && ref >= j && ref < i) return ref + 1;
+    return ref;
+}
+
+bool SwapLayers(long i, long j) {
+    if (!isUserLayer(i) || !isUserLayer(j)) return false;
+    for (long k = std::min(i, j); k <= std::max(i, j); ++k)
+        if (CheckLayerBusy(k)) return false;
+    try {
+        ProjectModified = true;
+        const long step = i <= j ? 1 : -1;
+        LayerRecord moving = std::move(LayerTable[i]);
+        for (long k = i; k != j; k += step)
+            LayerTable[k] = std::move(LayerTable[k + step]);
+        LayerTable[j] = std::move(moving);
+        auto remap = [i, j](long ref) { return MovedLayerReference(ref, i, j); };
+        ActiveLayer = remap(ActiveLayer);
+        modelHost().remapLayerReferences(remap);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void SaveLayerIfModified(long i) {
+    if (!isUserLayer(i)) return;
+    if (CheckLayerBusy(i)) {
+        LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+        return;
+    }
+    const LayerRecord& r = LayerTable[i];
+    const bool shapes = r.Shape.ShapesModified;
+    const bool table = r.Table.TableModified;
+    if (!shapes && !table) return;
+    SetLayerStop(i, false);
+    LayerBusyGuard busy(i, "Save Layer");
+    const std::string path = r.Path;
+    bool failed = false;
+    if (shapes) {
+        SaveShapeLayer(i, path);
+        failed = failed || ShpIOError != 0;
+    }
+    if (table) {
+        DbfError = 0;
+        SaveDbf(i);
+        failed = failed || DbfError != 0;
+    }
+    if (LayerTable[i].Image.PictureModified) modelHost().saveImageLayerPicture(i, path);
+    if (LayerTable[i].Image.HasWorldFile) modelHost().saveImageWorldFile(i, GetWorldFilePath(path));
+    // A save that did not reach the files is no save.
+    if (failed)
+        LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+    else
+        LogMessage("Save Layer " + LayerTable[i].Name);
+}
+
+void SaveLayerCmd(long i) {
+    if (!isUserLayer(i)) return;
+    if (CheckLayerBusy(i)) {
+        LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+        return;
+    }
+    SetLayerStop(i, false);
+    LayerBusyGuard busy(i, "Save Layer");
+    const std::string path = LayerTable[i].Path;
+    SaveShapeLayer(i, path);
+    bool failed = ShpIOError != 0;
+    DbfError = 0;
+    SaveDbf(i);
+    failed = failed || DbfError != 0;
+    modelHost().saveImageLayerPicture(i, path);
+    if (LayerTable[i].Image.HasWorldFile) modelHost().saveImageWorldFile(i, GetWorldFilePath(path));
+    if (failed)
+        LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+    else
+        LogMessage("Save Layer " + LayerTable[i].Name);
+}
+
+bool RemoveLayerAsk(long i) {
+    if (!isUserLayer(i)) return false;
+    if (!layerHasUnsavedChanges(i)) {
+        HostAnswer a = modelHost().ask("  Are you sure you would like to remove layer " + LayerTable[i].Name +
+                                           " ?   " + "\r\n",
+                                       " Remove layer Message Box ", HostButtons::YesNo, HostAnswer::Yes);
+        return a == HostAnswer::Yes;
+    }
+    return askBeforeLayerGoes(i, " Remove layer Message Box ");
+}
+
+bool ReloadLayerAsk(long i) {
+    return askBeforeLayerGoes(i, " Reload layer Message Box ");
+}
+
+bool AnyLayerModified() {
+    for (long i = 1; i <= LayerCount; ++i)
+        if (LayerTable.contains(i) && layerHasUnsavedChanges(i)) return true;
+    return false;
+}
+
+bool CloseProjectAsk() {
+    if (LayerCount == 0) return true;
+    if (!ProjectModified && !AnyLayerModified()) return true;
+    HostAnswer a =
+        modelHost().ask("  Would you like to save the changes to " + ProjectPath + " ?   " + "\r\n",
+                        " Close Project Message Box ", HostButtons::YesNoCancel, HostAnswer::Yes);
+    if (a == HostAnswer::Cancel) return false;
+    if (a == HostAnswer::No) return true;
+    if (!ProjectPath.empty()) {
+        SaveProject(ProjectPath);
+        if (LayerLoadResult == 0) LogMessage("Save Project " + GetFileTitle(ProjectPath));
+    } else {
+        // The main window asks for a name; a cancelled dialog saves nothing and must not close.
+        LayerLoadResult = 1;
+        modelHost().saveProjectAs();
+    }
+    // Close only when the project was written and every layer reached its files.
+    return LayerLoadResult == 0 && !ProjectModified && !AnyLayerModified();
+}
+
+void CloseAllLayers() {
+    for (long i = 1; i <= LayerCount; ++i)
+        if (LayerTable.contains(i)) closeLayerFiles(i);
+    LayerCount = 0;
+    modelHost().layersClosed();
+    ProjectPath.clear();
+    LayerTable.redim(FirstTempLayer, 0);
+}
+
+} // namespace model

@@ -1,0 +1,72 @@
+#pragma once
+// Layers come into LayerTable and leave it: adding a layer from a file, opening a file into a given
+// slot, loading shape and image layers, reloading a layer by its file extension (also while a
+// project is opened), removing a layer, moving it to another list position, saving a modified layer,
+// the questions asked before a layer is removed or reloaded and before the project is closed, and
+// closing every layer with the project.
+//
+// Layer file kinds by lower-case extension: "shp" is a shape layer ("tmp" too, in OpenLayerFile
+// only: a temporary layer's shape file); "jpg", "gif" and "bmp" are image layers, "tif" and "png"
+// only while the image codecs are started; every other extension is no layer file.
+//
+// Load failures are reported through LayerLoadResult only (0 success, 2 an image-footprint .shp was
+// refused, else the failing step's error code); callers test it.
+#include <string>
+
+namespace model {
+
+// The layer file kinds.
+enum class LayerFileKind { None, Shape, Image };
+// The kind of a path by its extension; "tmp" counts as a shape file only when allowTmp is set.
+LayerFileKind LayerFileKindOf(const std::string& path, bool allowTmp = false);
+
+// Appends a new user layer read from path, with default settings. On failure (a file that cannot be
+// read, or no layer file at all) the new slot is dropped again and LayerLoadResult is non-zero.
+void AddLayerFromFile(const std::string& path);
+// Reads path into the existing slot i (a user slot being reloaded or a temporary slot); keeps the
+// slot's settings. For a user slot the layer list's item is refreshed.
+void OpenLayerFile(long i, const std::string& path);
+// Opens the shape files and the table of slot i (a missing table is created: the mask-layout table
+// for shape type 100, else the table with the single field "ID").
+void LoadShapeLayer(long i, const std::string& path);
+// Opens the picture of an image layer into slot i.
+void LoadImageLayer(long i, const std::string& path);
+// Reloads slot i from its stored Path by extension.
+void ReloadLayerByExt(long i);
+// Reloads layer i of a project being read; the picture size and map window are those saved.
+void LoadProjectLayer(long i, long width, long height, double left, double top, double right, double bottom);
+// While the table holds one layer only: a layer extent beyond longitude/latitude ranges switches the
+// map unit to metres.
+void CheckGeographicExtent(long i);
+
+// Removes layer i, moving the later layers down. Refused (false, with the busy notice) while a long
+// function runs on layer i or on a later layer, whose index would shift under it.
+bool RemoveLayer(long i);
+// Moves layer i to position j; the layers between shift by one toward i's old place, and every layer
+// reference of the map state follows. Refused (false, with the busy notice) while a long function
+// runs on any layer from i to j.
+bool SwapLayers(long i, long j);
+// Where a layer reference ref points after layer i moved to position j: i goes to j, the layers
+// between shift by one, and 0 (no layer) becomes j as well.
+long MovedLayerReference(long ref, long i, long j);
+
+// Saves what changed of layer i (shapes, table, picture, world file) under the busy mark
+// "Save Layer"; a busy layer refuses with a notice.
+void SaveLayerIfModified(long i);
+// Saves layer i's shapes, table and picture whether or not they changed (Layers > Save Layer).
+void SaveLayerCmd(long i);
+
+// Questions; true = go on.
+bool RemoveLayerAsk(long i);
+bool ReloadLayerAsk(long i);
+bool CloseProjectAsk();
+// True when any user layer has unsaved shape or table changes.
+bool AnyLayerModified();
+
+// Closes every file slot i may hold: shape files, table, network files.
+void closeLayerFiles(long i);
+// Closes the files of every user layer and empties the table to its temporary slots; the project
+// path is emptied and the map's edit target names nothing.
+void CloseAllLayers();
+
+} // namespace model
