@@ -23,6 +23,7 @@ public:
 
     void MapRefresh() override { record("MapRefresh()"); }
     void Show() override { record("Show()"); }
+    void mnuSave_Click() override { record("mnuSave_Click()"); }
     void ArgStrExecute() override {
         std::string words;
         for (std::size_t i = 0; i < model::ArgList.size(); ++i)
