@@ -41,6 +41,7 @@ struct Expr {
     ExprPtr a, b; // operands; Member: a is the object
     std::vector<ExprPtr> args;
     bool hasArgs = false; // written with an argument list
+    int height = 1;       // of the operand tree below, bounded by the compiler
 
     // Procedure scope binding (set by the compiler).
     int localSlot = -1; // declared local, parameter or Const

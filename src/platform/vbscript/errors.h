@@ -15,6 +15,7 @@ constexpr int SubscriptOutOfRange = 9;
 constexpr int ArrayFixed = 10;
 constexpr int DivisionByZero = 11;
 constexpr int TypeMismatch = 13;
+constexpr int OutOfStringSpace = 14;
 constexpr int UserInterrupt = 18;
 constexpr int OutOfStack = 28;
 constexpr int InternalError = 51;

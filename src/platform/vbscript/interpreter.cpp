@@ -20,8 +20,6 @@ std::uint64_t newGeneration() {
 }
 
 constexpr int kMaxCallDepth = 1000;
-// Arrays larger than this are refused with "Out of memory" instead of exhausting the machine.
-constexpr std::size_t kMaxArrayElements = std::size_t{1} << 24;
 
 bool isComparison(BinOp op) {
     return op == BinOp::Eq || op == BinOp::Ne || op == BinOp::Lt || op == BinOp::Gt || op == BinOp::Le ||
@@ -307,6 +305,8 @@ std::shared_ptr<ArrayData> makeArray(const std::vector<std::int32_t>& upperBound
     std::size_t total = 1;
     for (std::int32_t ub : upperBounds) {
         if (ub < -1) raise(err::SubscriptOutOfRange);
+        if (static_cast<std::int64_t>(ub) + 1 > static_cast<std::int64_t>(kMaxArrayElements))
+            raise(err::OutOfMemory);
         data->counts.push_back(ub + 1);
         total *= static_cast<std::size_t>(ub + 1);
         if (total > kMaxArrayElements) raise(err::OutOfMemory);

@@ -227,9 +227,19 @@ Variant power(const Variant& a, const Variant& b, char sep) {
 
 Variant concat(const Variant& a, const Variant& b, char sep) {
     if (a.isNull() && b.isNull()) return Variant::null();
-    std::string s = a.isNull() ? std::string() : toText(a, sep);
-    if (!b.isNull()) s += toText(b, sep);
-    return Variant::string(std::move(s));
+    // Strings are appended in place: a script that builds a long text must not pay two copies.
+    const std::string* as = a.isString() ? &a.s : nullptr;
+    const std::string* bs = b.isString() ? &b.s : nullptr;
+    std::string at = as || a.isNull() ? std::string() : toText(a, sep);
+    std::string bt = bs || b.isNull() ? std::string() : toText(b, sep);
+    const std::string& x = as ? *as : at;
+    const std::string& y = bs ? *bs : bt;
+    if (x.size() + y.size() > kMaxStringLength) raise(err::OutOfStringSpace);
+    Variant r;
+    r.type = VType::String;
+    r.s.reserve(x.size() + y.size());
+    r.s.append(x).append(y);
+    return r;
 }
 
 bool isTrueBits(const Variant& v) {
@@ -396,7 +406,10 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b, char sep) {
     }
     switch (op) {
     case BinOp::Add:
-        if (a.isString() && b.isString()) return Variant::string(a.s + b.s);
+        if (a.isString() && b.isString()) {
+            if (a.s.size() + b.s.size() > kMaxStringLength) raise(err::OutOfStringSpace);
+            return Variant::string(a.s + b.s);
+        }
         if (a.isEmpty() && b.isString()) return b;
         if (b.isEmpty() && a.isString()) return a;
         return arithmetic(op, a, b, sep);

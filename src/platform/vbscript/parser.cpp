@@ -25,7 +25,10 @@ bool isReservedWord(std::string_view lower) {
 
 namespace {
 
+// Limits that keep a hostile or generated text from exhausting the stack, both here and when the
+// tree is run: nested blocks and parentheses, and the height of an operator chain.
 constexpr int kMaxNesting = 200;
+constexpr int kMaxExprHeight = 1000;
 
 class Parser {
 public:
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<Stmt> parseStatement() {
         const Token& tok = peek();
         int ln = tok.line;
+        if (blockDepth_ > kMaxNesting) fail(err::OutOfStack, ln);
         if (tok.kind != Tok::Ident) fail(err::ExpectedStatement);
         const std::string& w = tok.lower;
         if (w == "dim") return ++pos_, parseDim(ln);
@@ -583,6 +587,8 @@ private:
                 m->name = peek().text;
                 m->lower = peek().lower;
                 ++pos_;
+                m->height = 1 + e->height;
+                if (m->height > kMaxExprHeight) fail(err::OutOfStack, ln);
                 m->a = std::move(e);
                 e = std::move(m);
                 if (parenStart) *parenStart = 0;
@@ -669,6 +675,8 @@ private:
         e->kind = ExprKind::Binary;
         e->op = op;
         e->line = ln;
+        e->height = 1 + std::max(a->height, b->height);
+        if (e->height > kMaxExprHeight) fail(err::OutOfStack, ln);
         e->a = std::move(a);
         e->b = std::move(b);
         return e;
@@ -678,6 +686,8 @@ private:
         auto e = std::make_unique<Expr>();
         e->kind = kind;
         e->line = ln;
+        e->height = 1 + a->height;
+        if (e->height > kMaxExprHeight) fail(err::OutOfStack, ln);
         e->a = std::move(a);
         return e;
     }
@@ -851,6 +861,8 @@ private:
                 m->name = peek().text;
                 m->lower = peek().lower;
                 ++pos_;
+                m->height = 1 + e->height;
+                if (m->height > kMaxExprHeight) fail(err::OutOfStack, m->line);
                 m->a = std::move(e);
                 e = std::move(m);
             } else {

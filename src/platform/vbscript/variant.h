@@ -11,6 +11,11 @@ namespace platform::vbscript {
 class HostObject;
 struct ArrayData;
 
+// The longest text a script may build ("Out of string space" beyond), and the most elements an
+// array may hold ("Out of memory" beyond): a runaway script fails instead of exhausting memory.
+constexpr std::size_t kMaxStringLength = std::size_t{1} << 26;
+constexpr std::size_t kMaxArrayElements = std::size_t{1} << 21;
+
 // VarType numbers.
 enum class VType : std::uint16_t {
     Empty = 0,
