@@ -8,10 +8,10 @@ namespace vbs = platform::vbscript;
 
 namespace {
 
-std::string repeat(const std::string& piece, int n) {
+std::string repeat(const std::string& chunk, int n) {
     std::string s;
     for (int k = 0; k < n; ++k)
-        s += piece;
+        s += chunk;
     return s;
 }
 
