@@ -18,11 +18,14 @@ namespace {
     throw e;
 }
 
+// Letters beyond ASCII (bytes of UTF-8 or Windows-1252 text) count as letters: table fields such as
+// FLÄCHE become script variables.
 bool isIdentStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+    auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalpha(u) != 0;
 }
 bool isIdentChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    return isIdentStart(c) || (c >= '0' && c <= '9') || c == '_';
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
