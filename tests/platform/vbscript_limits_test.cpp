@@ -60,3 +60,47 @@ TEST(ScriptLimits, RunawayGrowthIsARunTimeError) {
 }
 
 } // namespace
+
+namespace {
+
+// Seeded random texts from the language's own pieces: whatever they say, the engine answers with
+// success or an error and keeps working.
+TEST(ScriptLimits, RandomTextsNeverCrashTheEngine) {
+    const char* words[] = {"Dim",        "x",     "y",      "a",        "(",     ")",     "1",     "2.5",
+                           "\"s\"",      "=",     "+",      "-",        "*",     "/",     "\\",    "Mod",
+                           "^",          "&",     "<",      ">",        "<>",    "And",   "Or",    "Not",
+                           "If",         "Then",  "Else",   "End",      "For",   "To",    "Step",  "Next",
+                           "Each",       "In",    "Do",     "Loop",     "While", "Until", "Wend",  "Sub",
+                           "Function",   "Call",  "Set",    "Nothing",  "Null",  "Empty", "ReDim", "Preserve",
+                           "Erase",      "Const", "Select", "Case",     "Exit",  "On",    "Error", "Resume",
+                           "GoTo",       "0",     ",",      ".",        ":",     "\r\n",  "_",     "'",
+                           "Err",        "Raise", "Array",  "UBound",   "CStr",  "Len",   "Is",    "Xor",
+                           "#1/1/2000#", "&HFF",  "Option", "Explicit", "ByVal", "ByRef", "True"};
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    vbs::ScriptControl control;
+    int steps = 0;
+    control.setAbortCheck([&] { return ++steps > 20; });
+    int ok = 0;
+    for (int k = 0; k < 3000; ++k) {
+        std::string text;
+        int n = 1 + static_cast<int>(next() % 24);
+        for (int w = 0; w < n; ++w) {
+            text += words[next() % (sizeof words / sizeof *words)];
+            text += ' ';
+        }
+        steps = 0;
+        if (control.ExecuteStatement(text))
+            ++ok;
+        else
+            EXPECT_NE(control.Error().Number, 0) << text;
+        if (k % 100 == 0) control.Reset();
+    }
+    EXPECT_GT(ok, 0);
+    EXPECT_TRUE(control.ExecuteStatement("z = 1"));
+}
+
+} // namespace
