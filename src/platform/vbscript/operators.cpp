@@ -120,8 +120,9 @@ Variant arithmetic(BinOp op, const Variant& a, const Variant& b, char sep) {
         else
             rank = RDate;
     } else if (x.rank == RCurrency || y.rank == RCurrency) {
+        // Currency outranks Double in a sum or difference, Double outranks Currency in a product.
         Rank other = x.rank == RCurrency ? y.rank : x.rank;
-        rank = (other == RSingle || other == RDouble) ? RDouble : RCurrency;
+        rank = op == BinOp::Mul && (other == RSingle || other == RDouble) ? RDouble : RCurrency;
     } else if (x.rank == RDouble || y.rank == RDouble) {
         rank = RDouble;
     } else if (x.rank == RSingle || y.rank == RSingle) {
