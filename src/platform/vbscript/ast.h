@@ -91,6 +91,7 @@ struct DimItem {
 };
 
 struct CaseClause {
+    int line = 1; // of its "Case"
     std::vector<ExprPtr> values;
     Block body;
 };
@@ -104,6 +105,8 @@ struct Stmt {
     std::vector<DimItem> items; // Dim, ReDim, Erase, Const
     bool preserve = false;
     std::vector<ExprPtr> conditions; // If: one per branch
+    std::vector<int> conditionLines; // If: the line of each "If" / "ElseIf"
+    int endLine = 1;                 // Do: the line of "Loop"
     std::vector<Block> branches;     // If: one per condition
     std::vector<CaseClause> cases;   // Select
     Block elseBlock;

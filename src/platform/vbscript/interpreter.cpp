@@ -208,16 +208,23 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
         return Flow::Normal;
     case StmtKind::If:
         for (std::size_t k = 0; k < s.conditions.size(); ++k)
-            if (condition(*s.conditions[k])) return execBlock(s.branches[k]);
+            if (conditionAt(*s.conditions[k], s.conditionLines[k])) return execBlock(s.branches[k]);
         return s.hasElse ? execBlock(s.elseBlock) : Flow::Normal;
     case StmtKind::Select: {
         Variant subject = evalValue(*s.value);
         bool subjectLiteral = s.value->isLiteral();
         char sep = runtime.decimalSeparator;
-        for (const auto& clause : s.cases)
-            for (const auto& value : clause.values)
-                if (compareValues(subject, evalValue(*value), sep, subjectLiteral, value->isLiteral()) == 0)
-                    return execBlock(clause.body);
+        for (const auto& clause : s.cases) {
+            try {
+                for (const auto& value : clause.values)
+                    if (compareValues(subject, evalValue(*value), sep, subjectLiteral, value->isLiteral()) ==
+                        0)
+                        return execBlock(clause.body);
+            } catch (ScriptError& e) {
+                if (e.line == 0) e.line = clause.line;
+                throw;
+            }
+        }
         return s.hasElse ? execBlock(s.elseBlock) : Flow::Normal;
     }
     case StmtKind::For:
@@ -450,7 +457,7 @@ Interpreter::Flow Interpreter::execDo(const Stmt& s) {
         if (flow == Flow::ExitDo) break;
         if (flow != Flow::Normal) return flow;
         if (s.hasCondition && s.testAtEnd) {
-            bool c = condition(*s.value);
+            bool c = conditionAt(*s.value, s.endLine);
             if (s.until ? c : !c) break;
         }
     }
@@ -548,6 +555,15 @@ Variant Interpreter::evalValue(const Expr& e) {
     Variant v = eval(e);
     if (v.isObject()) return defaultValue(v);
     return v;
+}
+
+bool Interpreter::conditionAt(const Expr& e, int line) {
+    try {
+        return condition(e);
+    } catch (ScriptError& error) {
+        if (error.line == 0) error.line = line;
+        throw;
+    }
 }
 
 bool Interpreter::condition(const Expr& e) {

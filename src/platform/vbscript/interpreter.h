@@ -81,6 +81,7 @@ private:
     Variant evalValue(const Expr& e); // objects replaced by their default member
     Variant defaultValue(const Variant& object);
     bool condition(const Expr& e);
+    bool conditionAt(const Expr& e, int line); // errors belong to `line` (an ElseIf, a Loop While)
     Variant evalName(const Expr& e);
     Variant evalMember(const Expr& e);
     Variant index(const Variant& holder, const Expr& e);

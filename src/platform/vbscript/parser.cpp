@@ -390,6 +390,7 @@ private:
 
     std::unique_ptr<Stmt> parseIf(int ln) {
         auto s = makeStmt(StmtKind::If, ln);
+        s->conditionLines.push_back(ln);
         s->conditions.push_back(parseExpression());
         expectWord("then", err::ExpectedThen);
         if (peek().kind != Tok::Newline && peek().kind != Tok::End) {
@@ -407,7 +408,8 @@ private:
         };
         s->branches.push_back(parseBlock(stop));
         for (;;) {
-            if (acceptWord("elseif")) {
+            if (atWord("elseif")) {
+                s->conditionLines.push_back(next().line);
                 s->conditions.push_back(parseExpression());
                 expectWord("then", err::ExpectedThen);
                 s->branches.push_back(parseBlock(stop));
@@ -452,13 +454,15 @@ private:
         while (peek().kind == Tok::Newline || peek().kind == Tok::Colon)
             ++pos_;
         auto stop = [this](const Token& tok) { return isWord(tok, "case") || isWord(tok, "end"); };
-        while (acceptWord("case")) {
+        while (atWord("case")) {
+            int caseLine = next().line;
             if (acceptWord("else")) {
                 s->hasElse = true;
                 s->elseBlock = parseBlock([this](const Token& tok) { return isWord(tok, "end"); });
                 break;
             }
             CaseClause clause;
+            clause.line = caseLine;
             do
                 clause.values.push_back(parseExpression());
             while (accept(Tok::Comma));
@@ -512,6 +516,7 @@ private:
         s->body = parseBlock([this](const Token& tok) { return isWord(tok, "loop"); });
         --doDepth_;
         --blockDepth_;
+        s->endLine = line();
         expectWord("loop", err::ExpectedLoop);
         if (atWord("while") || atWord("until")) {
             if (s->hasCondition) fail(err::ExpectedEndOfStatement);
