@@ -35,6 +35,7 @@ bool isDigit(char c) {
 
 std::vector<Token> tokenize(std::string_view text) {
     std::vector<Token> tokens;
+    tokens.reserve(text.size() / 3 + 8);
     int line = 1;
     std::size_t i = 0, n = text.size();
     bool space = false;

@@ -714,6 +714,7 @@ private:
     ExprPtr leftAssoc(Next nextLevel, std::initializer_list<std::pair<std::string_view, BinOp>> words) {
         ExprPtr e = (this->*nextLevel)();
         for (;;) {
+            if (peek().kind != Tok::Ident) return e; // every operator of these levels is a word
             bool matched = false;
             for (auto& [w, op] : words) {
                 if (atWord(w)) {
