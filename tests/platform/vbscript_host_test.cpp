@@ -320,3 +320,51 @@ TEST(ScriptControl, CompileOnceRunMany) {
 }
 
 } // namespace
+
+namespace {
+
+// A member that calls back into the control that is running the script.
+class Reentrant : public vbs::HostObject {
+public:
+    explicit Reentrant(vbs::ScriptControl& control) {
+        addMember("Run", 1, 1, [&control](vbs::Arguments& a) {
+            return vbs::Variant::boolean(control.ExecuteStatement(a.getString(0)));
+        });
+        addMember("EvalText", 1, 1, [&control](vbs::Arguments& a) {
+            vbs::Variant v;
+            control.Eval(a.getString(0), v);
+            return v;
+        });
+        addMember("TryReset", 0, 0, [&control](vbs::Arguments&) {
+            control.Reset();
+            return vbs::Variant::longValue(control.Error().Number);
+        });
+    }
+};
+
+TEST(ScriptControl, AHostMemberMayCallBackIntoTheControl) {
+    vbs::ScriptControl control;
+    control.AddObject("Host", std::make_shared<Reentrant>(control), true);
+    ASSERT_TRUE(control.ExecuteStatement(
+        "Function Work(n)\r\n"
+        "  Dim local\r\n"
+        "  local = n * 2\r\n"
+        "  ok = Run(\"Function Work(n): Work = -1: End Function\" & vbCrLf & \"inner = 7\")\r\n"
+        "  Work = local + EvalText(\"inner\")\r\n"
+        "End Function\r\n"
+        "r = Work(5)\r\n"
+        "resetError = TryReset()\r\n"
+        "after = Work(5)"))
+        << control.Error().Description;
+    vbs::Variant v;
+    ASSERT_TRUE(control.Eval("r", v));
+    EXPECT_EQ(vbs::toText(v, '.'), "17") << "the running function kept its frame and its body";
+    ASSERT_TRUE(control.Eval("resetError", v));
+    EXPECT_EQ(vbs::toText(v, '.'), "5") << "Reset is refused while a script runs";
+    ASSERT_TRUE(control.Eval("after", v));
+    EXPECT_EQ(vbs::toText(v, '.'), "-1") << "the redefinition holds for later calls";
+    EXPECT_FALSE(control.AddObject("Null", nullptr));
+    EXPECT_EQ(control.Error().Number, 424);
+}
+
+} // namespace

@@ -52,6 +52,8 @@ Interpreter::Interpreter() : errObject_(std::make_shared<ErrObject>(errState)) {
 Interpreter::~Interpreter() = default;
 
 void Interpreter::reset() {
+    // A host member cannot pull the ground from under the script that called it.
+    if (activeRuns_ > 0) raise(err::InvalidCall);
     globals_.clear();
     globalStore_.clear();
     procedures_.clear();
@@ -66,10 +68,43 @@ void Interpreter::reset() {
 
 void Interpreter::addObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers) {
     if (!object) raise(err::ObjectRequired);
-    objects_[toLowerAscii(name)] = object;
+    auto& slot = objects_[toLowerAscii(name)];
+    if (slot && activeRuns_ > 0) retiredObjects_.push_back(slot);
+    slot = object;
     if (addMembers) memberObjects_.push_back(std::move(object));
     generation_ = newGeneration();
 }
+
+// Entering the engine, possibly again from inside a host member: the caller's frame, call depth
+// and global error mode come back on the way out, and procedures or objects replaced meanwhile
+// stay alive until the outermost run ends (the script that called the member may be one of them).
+class Interpreter::RunScope {
+public:
+    explicit RunScope(Interpreter& in)
+        : in_(in), frame_(in.frame_), depth_(in.depth_), resumeNext_(in.globalFrame_.resumeNext),
+          explicitNames_(in.globalFrame_.explicitNames) {
+        if (in.activeRuns_++ == 0) in.depth_ = 0;
+        in.frame_ = &in.globalFrame_;
+    }
+    ~RunScope() {
+        in_.frame_ = frame_;
+        in_.depth_ = depth_;
+        in_.globalFrame_.resumeNext = resumeNext_;
+        in_.globalFrame_.explicitNames = explicitNames_;
+        if (--in_.activeRuns_ == 0) {
+            in_.retiredProcedures_.clear();
+            in_.retiredObjects_.clear();
+        }
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    Interpreter& in_;
+    Frame* frame_;
+    int depth_;
+    bool resumeNext_, explicitNames_;
+};
 
 void Interpreter::checkAbort() {
     steps_ = 0;
@@ -131,8 +166,12 @@ Variant* Interpreter::createGlobal(const std::string& name) {
 }
 
 void Interpreter::run(const Unit& unit) {
-    for (const auto& proc : unit.procedures)
-        procedures_[proc->lower] = proc;
+    RunScope scope(*this);
+    for (const auto& proc : unit.procedures) {
+        auto& slot = procedures_[proc->lower];
+        if (slot && activeRuns_ > 1) retiredProcedures_.push_back(slot);
+        slot = proc;
+    }
     if (!unit.procedures.empty()) generation_ = newGeneration();
     // Global Dims take effect before the text runs; a name declared again keeps its value, so the
     // same declarations can be run for every record.
@@ -147,14 +186,11 @@ void Interpreter::run(const Unit& unit) {
     }
     globalFrame_.resumeNext = false;
     globalFrame_.explicitNames = unit.optionExplicit;
-    frame_ = &globalFrame_;
-    depth_ = 0;
     execBlock(unit.body);
 }
 
 Variant Interpreter::evaluate(const Expr& expression) {
-    frame_ = &globalFrame_;
-    depth_ = 0;
+    RunScope scope(*this);
     return eval(expression);
 }
 

@@ -36,7 +36,7 @@ public:
     std::function<bool()> abortCheck;
     int abortInterval = 4096;
 
-    // Forgets every global name, procedure and object.
+    // Forgets every global name, procedure and object; refused (error 5) while a script runs.
     void reset();
     void addObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers);
     // Runs a compiled text; raises ScriptError (with the failing line) on a run-time error.
@@ -109,6 +109,11 @@ private:
     Frame* frame_ = &globalFrame_;
     int depth_ = 0;
     int steps_ = 0;
+
+    class RunScope;
+    int activeRuns_ = 0; // nesting of run/evaluate (a host member may call back into the engine)
+    std::vector<std::shared_ptr<Procedure>> retiredProcedures_;
+    std::vector<std::shared_ptr<HostObject>> retiredObjects_;
 };
 
 } // namespace platform::vbscript

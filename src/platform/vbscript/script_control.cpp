@@ -20,8 +20,7 @@ ScriptControl::ScriptControl() : interpreter_(std::make_unique<Interpreter>()) {
 ScriptControl::~ScriptControl() = default;
 
 void ScriptControl::Reset() {
-    interpreter_->reset();
-    error_.Clear();
+    guarded([&] { interpreter_->reset(); });
 }
 
 bool ScriptControl::setLanguage(const std::string& language) {
@@ -49,8 +48,8 @@ char ScriptControl::decimalSeparator() const {
     return interpreter_->runtime.decimalSeparator;
 }
 
-void ScriptControl::AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers) {
-    interpreter_->addObject(name, std::move(object), addMembers);
+bool ScriptControl::AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers) {
+    return guarded([&] { interpreter_->addObject(name, std::move(object), addMembers); });
 }
 
 void ScriptControl::fail(const ScriptError& e) {
@@ -65,6 +64,7 @@ template <typename Body> bool ScriptControl::guarded(Body body) {
     error_.Clear();
     try {
         body();
+        error_.Clear(); // a nested call from a host member may have set it
         return true;
     } catch (const ScriptError& e) {
         fail(e);

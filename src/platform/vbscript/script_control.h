@@ -62,7 +62,8 @@ public:
     ScriptControl(const ScriptControl&) = delete;
     ScriptControl& operator=(const ScriptControl&) = delete;
 
-    // Discards every variable, procedure and added object, and the Error object.
+    // Discards every variable, procedure and added object, and the Error object. A host member
+    // that calls Reset while a script runs gets error 5 instead.
     void Reset();
     const std::string& Language() const { return language_; }
     // Only "VBScript" (any case) is a language of this control; false for anything else.
@@ -72,10 +73,11 @@ public:
 
     // Makes `object` a global name of the scripts; with addMembers its members are global names
     // too (`Area` as well as `name.Area`). A variable the script declares with the same name as a
-    // member hides the member; `name.member` still reaches it.
-    void AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers = false);
+    // member hides the member; `name.member` still reaches it. False (error 424) for a null object.
+    bool AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers = false);
 
     // Runs a text at global scope. False on a compilation or run-time error; Error() tells which.
+    // A host member may call back into the control (ExecuteStatement, Eval) while a script runs.
     bool ExecuteStatement(std::string_view text);
     // Evaluates an expression at global scope; false on an error (result then Empty).
     bool Eval(std::string_view expression, Variant& result);
