@@ -605,7 +605,6 @@ private:
 
     std::unique_ptr<Stmt> parseAssignOrCall(int ln) {
         std::size_t parenStart = 0;
-        std::size_t start = pos_;
         ExprPtr target = parseChain(&parenStart);
         if (accept(Tok::Eq)) {
             auto s = makeStmt(StmtKind::Assign, ln);
@@ -637,7 +636,6 @@ private:
         } else if (target->hasArgs) {
             fail(err::ExpectedEndOfStatement);
         }
-        (void)start;
         parseArgs(*target, Tok::End);
         s->target = std::move(target);
         return s;
