@@ -1,6 +1,7 @@
 #include "model/measures.h"
 
 #include "model/feature_access.h"
+#include "model/spheroid_table.h"
 #include "model/utm.h"
 #include "model/vb_runtime.h"
 
@@ -22,13 +23,31 @@ bool projects(const MeasureSettings& s) {
     return s.MapUnit != s.MeasureUnit;
 }
 
+// A vertex projected for measuring. The conversion gives a point south of the origin the southern
+// false northing even when the northern hemisphere is asked for, which would put the two ends of a
+// segment across the equator 10 000 km apart; measures need one continuous plane, so such a point
+// is taken back to the northern false northing. A point that took the southern false northing
+// converts identically when the southern hemisphere is asked for, which tells it apart exactly.
+ShpPoint measuringPoint(ShpPoint q, const MeasureSettings& s) {
+    const bool south = s.MeasureHemisphere != 0;
+    ShpPoint r = ProjectPoint(q, s.MeasureZone, south, s);
+    if (south || s.MeasureCrs < 0 || static_cast<std::size_t>(s.MeasureCrs) >= SpheroidTable.size()) return r;
+    const SpheroidRecord& sys = SpheroidTable[static_cast<std::size_t>(s.MeasureCrs)];
+    // Only near or south of the latitude of origin can the scaled northing be negative.
+    if (q.Y >= sys.LatitudeOfOrigin + 1 || sys.FalseNorthingSouth == sys.FalseNorthing) return r;
+    UTMPair southern;
+    if (tryLatLonToUTM(q.Y, q.X, s.MeasureZone, true, s.MeasureCrs, southern) && southern.y == r.Y)
+        r.Y -= sys.FalseNorthingSouth - sys.FalseNorthing;
+    return r;
+}
+
 // The live vertices of a part, projected for measuring when project is set.
 std::vector<ShpPoint> measuredVertices(const ShpPart& p, bool project, const MeasureSettings& s) {
     const std::size_t n = LiveVertexCount(p);
     std::vector<ShpPoint> v(p.Points.begin(), p.Points.begin() + static_cast<std::ptrdiff_t>(n));
     if (project)
         for (ShpPoint& q : v)
-            q = ProjectPoint(q, s.MeasureZone, s.MeasureHemisphere != 0, s);
+            q = measuringPoint(q, s);
     return v;
 }
 
