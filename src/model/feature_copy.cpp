@@ -6,6 +6,7 @@
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -34,23 +35,25 @@ void fitParallel(std::vector<double>& a, std::size_t n) {
     a.resize(n, 0.0);
 }
 
-// The vertices source..from..to (step +1 or -1) of a source part as the run copies take them.
+// The vertices from..to (step +1 or -1) of a source part as the run copies take them.
 void collectRun(const ShpFeature& f, const ShpPart& p, long from, long to, int step,
                 std::vector<RunVertex>& out) {
     const long t = f.ShapeType;
     const bool plain = t == 3 || t == 5, withZ = t == 13 || t == 15, withM = t == 23 || t == 25;
     if (!(plain || withZ || withM)) return;
     if (step > 0 ? from > to : from < to) return; // empty range
-    for (long k = from;; k += step) {
-        // Positions outside the source part's arrays are skipped, never read.
-        if (k >= 0 && static_cast<std::size_t>(k) < p.Points.size()) {
-            const auto uk = static_cast<std::size_t>(k);
-            RunVertex v{p.Points[uk].X, p.Points[uk].Y, 0, 0};
-            if ((withZ || withM) && uk < p.M.size()) v.m = p.M[uk];
-            if (withZ && uk < p.Z.size()) v.z = p.Z[uk];
-            out.push_back(v);
-        }
-        if (k == to) break;
+    // Only positions inside the source part's arrays are visited; the rest of a range is skipped.
+    const long top = static_cast<long>(p.Points.size()) - 1;
+    const long first = step > 0 ? std::max(from, 0L) : std::min(from, top);
+    const long last = step > 0 ? std::min(to, top) : std::max(to, 0L);
+    if (step > 0 ? first > last : first < last) return;
+    for (long k = first;; k += step) {
+        const auto uk = static_cast<std::size_t>(k);
+        RunVertex v{p.Points[uk].X, p.Points[uk].Y, 0, 0};
+        if ((withZ || withM) && uk < p.M.size()) v.m = p.M[uk];
+        if (withZ && uk < p.Z.size()) v.z = p.Z[uk];
+        out.push_back(v);
+        if (k == last) break;
     }
 }
 

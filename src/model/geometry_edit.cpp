@@ -72,6 +72,9 @@ void DeletePart(long layer, long feature, long part, bool refresh) {
 }
 
 void DeletePartRange(long layer, long feature, long firstPart, long lastPart, bool refresh) {
+    // Parts beyond the feature's would be ignored one by one; a range from a command line may be huge.
+    if (const ShpFeature* f = CountedFeature(layer, feature)) lastPart = std::min(lastPart, f->NumParts - 1);
+    firstPart = std::max(firstPart, 0L);
     for (long p = firstPart; p <= lastPart; ++p)
         DeletePart(layer, feature, p, false);
     if (refresh) {

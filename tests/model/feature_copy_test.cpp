@@ -13,8 +13,8 @@ namespace {
 
 class FeatureCopyTest : public EditFixture {
 protected:
-    // A closed ring of eight vertices 0..7 (the last repeating the first); vertex k has M = k and
-    // Z = 100 + k, and its X is k (7 for the repeated start, so the run order stays visible).
+    // A ring of eight vertices 0..7; vertex k has X = k, M = k and Z = 100 + k. A stored ring repeats
+    // vertex 0 as vertex 7; here the two differ so that the order of a run stays visible.
     PartSpec ring8() {
         PartSpec r;
         for (int k = 0; k < 8; ++k)
@@ -143,6 +143,17 @@ TEST_F(FeatureCopyTest, RunValuesFollowTheSourceType) {
         EXPECT_EQ(part(t, dst, 0).M[1], c.m);
         EXPECT_EQ(part(t, dst, 0).Z[1], c.z);
         TearDown();
+    }
+    // Positions outside the source part are skipped.
+    SetUp();
+    {
+        long s = addLayer(ShapeTypeCode::Polygon);
+        long src = addVFeature(s, {ring8()});
+        long dst = addVFeature(s, {{{-1, -1}}});
+        CopyVertexRunForward(s, src, 0, 6, 2000000000, -5, 0, s, dst, 0, 0);
+        EXPECT_EQ(xs(s, dst, 0), (std::vector<double>{-1, 6, 7, 0}));
+        CopyVertexRunBackward(s, src, 0, 2000000000, 6, 0, -9, s, dst, 0, 0);
+        EXPECT_EQ(xs(s, dst, 0), (std::vector<double>{-1, 7, 6, 0, 6, 7, 0}));
     }
     // A multipoint source contributes nothing.
     SetUp();
