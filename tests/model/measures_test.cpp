@@ -323,12 +323,13 @@ for rec in shapefile.Reader(sys.argv[1]).shapes():
             SCOPED_TRACE(f);
             ASSERT_LE(f, LayerTable[i].Shape.FeatureCount);
             ASSERT_EQ(feature(i, f).NumParts, static_cast<long>(parts));
-            // Each part result and the sum are rounded to nine decimals: at most half a unit of the
-            // ninth decimal each.
-            const double tolerance = (parts + 1) * 0.5e-9 + 1e-12;
-            EXPECT_NEAR(FeatureLength(i, f, planar), length, tolerance);
+            // Each part result and the sum are rounded to nine decimals (at most half a unit of the
+            // ninth decimal each), and the two programs sum thousands of vertices in different
+            // orders (a few units of 1e-12 relative on the largest countries).
+            auto tolerance = [&](double value) { return (parts + 1) * 0.5e-9 + 4e-12 * std::fabs(value); };
+            EXPECT_NEAR(FeatureLength(i, f, planar), length, tolerance(length));
             if (polygons) {
-                EXPECT_NEAR(FeatureArea(i, f, planar), area, tolerance);
+                EXPECT_NEAR(FeatureArea(i, f, planar), area, tolerance(area));
                 double sumOfParts = 0;
                 for (long p = 0; p < feature(i, f).NumParts; ++p)
                     sumOfParts += PartArea(i, f, p, planar);
