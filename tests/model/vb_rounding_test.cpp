@@ -7,8 +7,7 @@ using namespace model;
 TEST(VbRounding, HalvesGoToTheEvenNeighbour) {
     struct Case {
         double in, out;
-    } cases[] = {{0.5, 0},   {1.5, 2},       {2.5, 2},        {-2.5, -2},
-                 {-1.5, -2}, {2.5000001, 3}, {0.49999999, 0}, {-0.5, 0}};
+    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {-1.5, -2}, {2.5000001, 3}, {0.49999999, 0}, {-0.5, 0}};
     for (auto c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(RoundHalfEven(c.in), c.out);
