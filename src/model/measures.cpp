@@ -23,31 +23,40 @@ bool projects(const MeasureSettings& s) {
     return s.MapUnit != s.MeasureUnit;
 }
 
-// A vertex projected for measuring. The conversion gives a point south of the origin the southern
-// false northing even when the northern hemisphere is asked for, which would put the two ends of a
-// segment across the equator 10 000 km apart; measures need one continuous plane, so such a point
-// is taken back to the northern false northing. A point that took the southern false northing
-// converts identically when the southern hemisphere is asked for, which tells it apart exactly.
-ShpPoint measuringPoint(ShpPoint q, const MeasureSettings& s) {
-    const bool south = s.MeasureHemisphere != 0;
-    ShpPoint r = ProjectPoint(q, s.MeasureZone, south, s);
-    if (south || s.MeasureCrs < 0 || static_cast<std::size_t>(s.MeasureCrs) >= SpheroidTable.size()) return r;
-    const SpheroidRecord& sys = SpheroidTable[static_cast<std::size_t>(s.MeasureCrs)];
+// Whether a vertex, converted for the northern hemisphere into r, took the southern false northing.
+// The conversion gives a point south of the origin the southern false northing even when the
+// northern hemisphere is asked for; such a point converts identically when the southern hemisphere
+// is asked for, which tells it apart exactly.
+bool tookSouthernFalseNorthing(ShpPoint q, ShpPoint r, const MeasureSettings& s, const SpheroidRecord& sys) {
     // Only near or south of the latitude of origin can the scaled northing be negative.
-    if (q.Y >= sys.LatitudeOfOrigin + 1 || sys.FalseNorthingSouth == sys.FalseNorthing) return r;
+    if (q.Y >= sys.LatitudeOfOrigin + 1) return false;
     UTMPair southern;
-    if (tryLatLonToUTM(q.Y, q.X, s.MeasureZone, true, s.MeasureCrs, southern) && southern.y == r.Y)
-        r.Y -= sys.FalseNorthingSouth - sys.FalseNorthing;
-    return r;
+    return tryLatLonToUTM(q.Y, q.X, s.MeasureZone, true, s.MeasureCrs, southern) && southern.y == r.Y;
 }
 
 // The live vertices of a part, projected for measuring when project is set.
+//
+// A part that crosses the equator while the measuring hemisphere is north would have its southern
+// vertices 10 000 km away from its northern ones (they take the southern false northing); measures
+// need one continuous plane, so those vertices are taken back to the northern false northing. A part
+// wholly on one side is measured as converted.
 std::vector<ShpPoint> measuredVertices(const ShpPart& p, bool project, const MeasureSettings& s) {
     const std::size_t n = LiveVertexCount(p);
     std::vector<ShpPoint> v(p.Points.begin(), p.Points.begin() + static_cast<std::ptrdiff_t>(n));
-    if (project)
-        for (ShpPoint& q : v)
-            q = measuringPoint(q, s);
+    if (!project) return v;
+    const bool south = s.MeasureHemisphere != 0;
+    for (ShpPoint& q : v)
+        q = ProjectPoint(q, s.MeasureZone, south, s);
+    if (south || s.MeasureCrs < 0 || static_cast<std::size_t>(s.MeasureCrs) >= SpheroidTable.size()) return v;
+    const SpheroidRecord& sys = SpheroidTable[static_cast<std::size_t>(s.MeasureCrs)];
+    if (sys.FalseNorthingSouth == sys.FalseNorthing) return v;
+    std::vector<bool> shifted(n);
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if ((shifted[k] = tookSouthernFalseNorthing(p.Points[k], v[k], s, sys))) ++count;
+    if (count == 0 || count == n) return v;
+    for (std::size_t k = 0; k < n; ++k)
+        if (shifted[k]) v[k].Y -= sys.FalseNorthingSouth - sys.FalseNorthing;
     return v;
 }
 

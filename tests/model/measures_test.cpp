@@ -361,6 +361,7 @@ TEST_F(MeasuresTest, ProjectedLengthsAgreeWithCs2cs) {
          false,
          {{-80.8, 35.2}, {-79.9, 35.9}, {-78.6, 35.8}, {-78.1, 34.2}}},
         {"Chile, south", 19, true, {{-70.6, -33.4}, {-71.6, -33.0}, {-68.9, -31.2}}},
+        {"Chile in a northern zone", 19, false, {{-70.6, -33.4}, {-71.6, -33.0}, {-68.9, -31.2}}},
         // The conversion gives points south of the equator the southern false northing even in a
         // northern zone; the measure keeps one plane, as PROJ does.
         {"across the equator in a northern zone", 33, false, {{14.2, -1.5}, {15.3, 0.8}, {16.1, 2.2}}},
