@@ -16,7 +16,7 @@ namespace edit_test {
 struct V {
     double x, y, m = 0, z = 0;
 };
-using PartSpec = std::vector<V>;
+using PartVertices = std::vector<V>;
 
 class EditHost : public layer_test::RecordingHost {
 public:
@@ -41,7 +41,7 @@ protected:
     }
 
     // Appends a feature with parts of vertices carrying M and Z, through the builder kernel.
-    long addVFeature(long layer, const std::vector<PartSpec>& parts) {
+    long addVFeature(long layer, const std::vector<PartVertices>& parts) {
         model::AddNewFeature(layer);
         long f = model::LayerTable[layer].Shape.FeatureCount;
         for (std::size_t p = 0; p < parts.size(); ++p) {

@@ -11,7 +11,7 @@
 
 using namespace model;
 using edit_test::EditFixture;
-using edit_test::PartSpec;
+using edit_test::PartVertices;
 using edit_test::V;
 
 namespace {
@@ -29,9 +29,9 @@ protected:
         long i = addLayer(type);
         const long features = pick(1, 6);
         for (long f = 0; f < features; ++f) {
-            std::vector<PartSpec> parts(
+            std::vector<PartVertices> parts(
                 static_cast<std::size_t>(IsMultiPointShapeType(type) ? 1 : pick(1, 4)));
-            for (PartSpec& p : parts) {
+            for (PartVertices& p : parts) {
                 const long n = pick(1, 8);
                 for (long k = 0; k < n; ++k)
                     p.push_back({uniform(-1e6, 1e6), uniform(-1e6, 1e6), uniform(-10, 10), uniform(0, 3000)});

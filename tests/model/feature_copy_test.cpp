@@ -6,7 +6,7 @@
 
 using namespace model;
 using edit_test::EditFixture;
-using edit_test::PartSpec;
+using edit_test::PartVertices;
 using edit_test::V;
 
 namespace {
@@ -15,8 +15,8 @@ class FeatureCopyTest : public EditFixture {
 protected:
     // A ring of eight vertices 0..7; vertex k has X = k, M = k and Z = 100 + k. A stored ring repeats
     // vertex 0 as vertex 7; here the two differ so that the order of a run stays visible.
-    PartSpec ring8() {
-        PartSpec r;
+    PartVertices ring8() {
+        PartVertices r;
         for (int k = 0; k < 8; ++k)
             r.push_back({static_cast<double>(k), k < 4 ? 0.0 : 1.0, static_cast<double>(k), 100.0 + k});
         return r;
