@@ -5,7 +5,7 @@
 #include "model/model_host.h"
 #include "model/network_state.h"
 #include "model/path_services.h"
-#include "model/pending_engines.h"
+#include "model/engine_links.h"
 #include "model/project_file.h"
 #include "model/selection_bits.h"
 #include "model/table_services.h"

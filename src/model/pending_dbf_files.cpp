@@ -1,14 +1,9 @@
-#include "model/pending_engines.h"
+// Compiled only while the dBASE engine is missing (see pending_dbf_files.h).
+#if !__has_include("model/dbf_file.h")
+#include "model/pending_dbf_files.h"
 
 namespace model {
 
-void OpenShapeLayer(long, const std::string&) {
-    ShpIOError = 1;
-}
-void SaveShapeLayer(long, const std::string&) {
-    ShpIOError = 1;
-}
-void CloseShapeFiles(long) {}
 void OpenDbf(long, const std::string&) {
     DbfError = 1;
 }
@@ -22,3 +17,4 @@ void CreateDrawingDbf(long, const std::string&) {
 }
 
 } // namespace model
+#endif

@@ -1,0 +1,165 @@
+// Real layers through the whole lifecycle: added from their files, changed, saved in a project,
+// closed, and opened again from the project.
+#if __has_include("model/shape_layer_files.h") && __has_include("model/dbf_file.h")
+#include "lifecycle_fixture.h"
+#include "project_test_support.h"
+
+#include "model/dbf_file.h"
+#include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
+
+#include <filesystem>
+
+using namespace model;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProjectScenarioTest : public layer_test::LifecycleFixture {
+protected:
+    testing_support::TempDir dir;
+
+    void SetUp() override {
+        LifecycleFixture::SetUp();
+        ClearShapeLayerFiles();
+        ClearDbfModule();
+    }
+    void TearDown() override {
+        CloseAllLayers();
+        ClearShapeLayerFiles();
+        ClearDbfModule();
+        LifecycleFixture::TearDown();
+    }
+    // A shapefile set of ../shared/data copied into folder.
+    std::string copy(const std::string& set, const std::string& folder) {
+        fs::create_directories(folder);
+        return fs::path(folder) / fs::path(dirCopy(set, folder)).filename();
+    }
+    std::string dirCopy(const std::string& set, const std::string& folder) {
+        const fs::path source = testing_support::sharedDataDir() / "shp" / set;
+        for (const auto& e : fs::directory_iterator(source))
+            fs::copy_file(e.path(), fs::path(folder) / e.path().filename());
+        return (fs::path(folder) / (set + ".shp")).string();
+    }
+    void add(const std::string& path) {
+        AddLayerFromFile(path);
+        ASSERT_EQ(LayerLoadResult, 0) << path;
+    }
+    void clearProject() {
+        CloseAllLayers();
+        ClearLayerTable();
+        clearCoordinateSystems();
+        lhost.projection = StartMapProjection;
+    }
+};
+
+TEST_F(ProjectScenarioTest, ThreeRealLayersComeBackFromTheProject) {
+    const std::string proj = dir.file("proj");
+    add(copy("nc", proj));                        // polygons, degrees
+    add(copy("naturalearth_cities", proj));       // points
+    add(copy("fylk-val", dir.file("elsewhere"))); // polylines in UTM metres
+    ASSERT_EQ(LayerCount, 3);
+    EXPECT_EQ(lhost.projection[0], 0) << "the first layer is geographic";
+    EXPECT_EQ(LayerTable[1].Name, "nc.shp");
+    EXPECT_EQ(LayerTable[2].ClassPenWidth[0], 3) << "point layers draw with a wider pen";
+    EXPECT_EQ(LayerTable[2].SelPenWidth, 3);
+    EXPECT_EQ(LayerTable[3].ClassPenWidth[0], 1);
+    EXPECT_EQ(ActiveLayer, 3);
+    for (long k = 1; k <= 3; ++k) {
+        EXPECT_EQ(LayerTable[k].LoadState, LayerShapeLoaded);
+        layer_test::fillSavedSettings(k, static_cast<int>(k));
+    }
+    SelectFeature(1, 1);
+    SelectFeature(1, 57);
+    SelectFeature(1, 100);
+    SelectFeature(2, 7);
+    SelectFeature(3, LayerTable[3].Shape.FeatureCount);
+    lhost.window = {900, 700, -85, 37, -75, 33};
+    std::vector<LayerRecord> saved;
+    for (long k = 1; k <= 3; ++k)
+        saved.push_back(LayerTable[k]);
+
+    SaveProject(proj + "/scenario.qvx");
+    ASSERT_EQ(LayerLoadResult, 0) << log().back();
+    clearProject();
+    ASSERT_EQ(LayerCount, 0);
+
+    double l = 0, t = 0, r = 0, b = 0;
+    OpenProject(proj + "/scenario.qvx", 1, 1, l, t, r, b);
+    ASSERT_EQ(LayerLoadResult, 0) << log().back();
+    EXPECT_EQ(l, -85);
+    EXPECT_EQ(b, 33);
+    ASSERT_EQ(LayerCount, 3);
+    for (long k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const LayerRecord& got = LayerTable[k];
+        const LayerRecord& e = saved[static_cast<std::size_t>(k - 1)];
+        EXPECT_EQ(got.LoadState, LayerShapeLoaded);
+        EXPECT_EQ(got.Path, e.Path);
+        EXPECT_EQ(got.Shape.FeatureCount, e.Shape.FeatureCount);
+        layer_test::expectSavedFieldsEqual(got, e);
+        EXPECT_EQ(got.SelBits, e.SelBits) << "every selection bit";
+        EXPECT_EQ(got.SavedExtent.XMax, static_cast<float>(e.Shape.ShpHeader.Xmax));
+        EXPECT_TRUE(got.Table.TableLoaded);
+    }
+    EXPECT_TRUE(IsFeatureSelected(1, 57));
+    EXPECT_EQ(CountSelectedFeatures(1), 3);
+    EXPECT_EQ(CountSelectedFeatures(2), 1);
+    EXPECT_FALSE(ProjectModified);
+}
+
+TEST_F(ProjectScenarioTest, MovedProjectFolderOpensWithEveryLayer) {
+    const std::string proj = dir.file("before");
+    add(copy("nc", proj));
+    add(copy("naturalearth_cities", proj));
+    add(copy("fylk-val", proj));
+    SelectFeature(3, 2);
+    SaveProject(proj + "/p.qvx");
+    ASSERT_EQ(LayerLoadResult, 0);
+    clearProject();
+    fs::rename(proj, dir.file("after"));
+    double l = 0, t = 0, r = 0, b = 0;
+    OpenProject(dir.file("after/p.qvx"), 1, 1, l, t, r, b);
+    ASSERT_EQ(LayerLoadResult, 0);
+    ASSERT_EQ(LayerCount, 3);
+    for (long k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(LayerTable[k].LoadState, LayerShapeLoaded);
+        EXPECT_EQ(GetFileDir(LayerTable[k].Path), dir.file("after/"));
+    }
+    EXPECT_TRUE(IsFeatureSelected(3, 2));
+}
+
+TEST_F(ProjectScenarioTest, FirstProjectedLayerSwitchesToMetresAndMissingTablesAreCreated) {
+    const std::string folder = dir.file("d");
+    add(copy("fylk-val", folder));
+    EXPECT_EQ(lhost.projection[0], 1);
+    // A shapefile without a table gets one with the single field "ID".
+    const std::string point = dirCopy("alltypes", dir.file("all"));
+    (void)point;
+    fs::remove(dir.file("all/point.dbf"));
+    add(dir.file("all/point.shp"));
+    EXPECT_EQ(LayerTable[2].Table.FieldCount, 1);
+    EXPECT_EQ(LayerTable[2].Table.Fields[1].FieldName.substr(0, 2), "ID");
+    lhost.projection = StartMapProjection;
+    add(copy("nc", dir.file("n")));
+    EXPECT_EQ(lhost.projection[0], 0) << "a later layer never switches";
+}
+
+TEST_F(ProjectScenarioTest, MissingLayerFileDoesNotFailTheProject) {
+    const std::string proj = dir.file("p");
+    add(copy("nc", proj));
+    add(copy("naturalearth_cities", proj));
+    SaveProject(proj + "/p.qvx");
+    clearProject();
+    fs::remove(proj + "/nc.shp");
+    double l = 0, t = 0, r = 0, b = 0;
+    OpenProject(proj + "/p.qvx", 1, 1, l, t, r, b);
+    EXPECT_EQ(LayerLoadResult, 0);
+    ASSERT_EQ(LayerCount, 2);
+    EXPECT_EQ(LayerTable[1].LoadState, LayerNotLoaded);
+    EXPECT_EQ(LayerTable[2].LoadState, LayerShapeLoaded);
+}
+
+} // namespace
+#endif
