@@ -45,6 +45,12 @@ public:
     virtual void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
         (void)layer, (void)feature, (void)part, (void)index, (void)shift;
     }
+    // An image layer's control-point row changed: vertex `vertex` of part `part` of feature `feature`
+    // (its footprint corner) moves to (x, y) for the axes of axisFlags (3 = X and Y).
+    virtual void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                                 int axisFlags) {
+        (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
+    }
 };
 
 // The installed host (never null: a do-nothing host until one is installed).
@@ -53,7 +59,11 @@ ModelHost& modelHost();
 ModelHost* setModelHost(ModelHost* host);
 
 // Shorthands that model code uses.
-inline void LogMessage(const std::string& message) { modelHost().logMessage(message); }
-inline void YieldToEvents() { modelHost().doEvents(); }
+inline void LogMessage(const std::string& message) {
+    modelHost().logMessage(message);
+}
+inline void YieldToEvents() {
+    modelHost().doEvents();
+}
 
 } // namespace model

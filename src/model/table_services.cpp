@@ -1,5 +1,6 @@
 #include "model/table_services.h"
 
+#include "model/dbf_file.h"
 #include "model/layer_table.h"
 
 namespace model {
@@ -16,10 +17,8 @@ void AutoCloseDbf(long i) {
     if (!IsLayerSlot(i)) return;
     LayerRecord& r = LayerTable[i];
     if (r.Shape.WorkShapeType != ShapeTypeCode::RasterImage || !r.Table.FileOpen) return;
-    // The table module keeps the open file under DbfFileNum; until it takes over here, forgetting
-    // the number is all there is to close.
-    r.Table.FileOpen = false;
-    r.Table.DbfFileNum = 0;
+    // A table still being created stays open until CloseDbf puts it in place.
+    closeDbfFile(i, false);
 }
 
 } // namespace model
