@@ -63,9 +63,10 @@ void tableNotice(const std::string& file, const std::string& what) {
     LogMessage(" *** Table " + GetFileTitle(file) + " " + what + " *** ");
 }
 
-// Closes whatever files the layer holds, without putting a half-made table in place.
+// Closes whatever files the layer holds; a table being created is put in place as it stands, as
+// the file written directly would be (failed creations are abandoned before, abandonNewTable).
 void releaseLayerFiles(LayerDbfState& t) {
-    if (t.FileOpen || t.DbfFileNum != 0) releaseFile(t.DbfFileNum, true);
+    if (t.FileOpen || t.DbfFileNum != 0) releaseFile(t.DbfFileNum, false);
     t.DbfFileNum = 0;
     t.FileOpen = false;
     if (t.EditCopyOpen || t.EditCopyFileNum != 0) releaseFile(t.EditCopyFileNum, true);
@@ -376,6 +377,31 @@ bool writeDbfRecordChecked(long i, long r) {
 
 void WriteDbfRecord(long i, long r) {
     writeDbfRecordChecked(i, r);
+}
+
+void abandonNewTable(long i) {
+    if (!IsLayerSlot(i)) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    if (t.FileOpen) releaseFile(t.DbfFileNum, true);
+    t.FileOpen = false;
+    t.DbfFileNum = 0;
+    t.TableLoaded = false;
+}
+
+bool finishNewTable(long i) {
+    if (!IsLayerSlot(i)) return false;
+    LayerDbfState& t = LayerTable[i].Table;
+    TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
+    if (!f) return false;
+    if (!f->creating()) return true;
+    const std::string file = f->path();
+    bool ok = closeDbfFile(i, true);
+    auto g = std::make_unique<OpenFile>();
+    int n = ok && g->file.openExisting(file) ? registerFile(std::move(g)) : 0;
+    if (n == 0) return false;
+    t.DbfFileNum = n;
+    t.FileOpen = true;
+    return true;
 }
 
 bool closeDbfFile(long i, bool finishing) {

@@ -76,6 +76,10 @@ void CloseDbf(long i);
 // Closes the table file only (not the edit copy); the table stays loaded. False when a table being
 // created could not be put in place. A table being created is kept open unless finishing is true.
 bool closeDbfFile(long i, bool finishing);
+// Drops a table being created (its target stays as it was); the layer has no table afterwards.
+void abandonNewTable(long i);
+// Puts a table being created in place and keeps it open there; false on failure.
+bool finishNewTable(long i);
 // The table file path beside a layer or shapefile path: the existing ".dbf" sibling (any letter
 // case) or the path with extension "dbf".
 std::string dbfPathBeside(const std::string& path);
