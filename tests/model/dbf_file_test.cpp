@@ -48,7 +48,8 @@ protected:
 
     // A header of version 3 with the given count, lengths and field descriptors (name, type, len).
     static std::vector<std::uint8_t> header(std::uint32_t count, int headerLength, int recordLength,
-                                            std::vector<std::tuple<std::string, char, int>> fields, bool terminator) {
+                                            std::vector<std::tuple<std::string, char, int>> fields,
+                                            bool terminator) {
         std::vector<std::uint8_t> h(32, 0);
         h[0] = 3;
         for (int b = 0; b < 4; ++b)
@@ -160,11 +161,13 @@ TEST_F(DbfFileTest, UntrustedHeadersAreCheckedBeforeUse) {
         {"too short", {3, 0, 0, 0}, 1, 0, 0, 1},
         {"header beyond the file", header(0, 4000, 6, {{"A", 'C', 5}}, true), 1, 0, 0, 1},
         {"record length 0", header(0, 65, 0, {{"A", 'C', 5}}, true), 1, 0, 0, 1},
-        {"fields longer than the record", withRows(header(1, 65, 4, {{"A", 'C', 5}}, true), "    "), 1, 0, 0, 1},
+        {"fields longer than the record", withRows(header(1, 65, 4, {{"A", 'C', 5}}, true), "    "), 1, 0, 0,
+         1},
         {"extra header bytes", withRows(extra, " abcd  efgh "), 0, 1, 2, 0},
-        {"no terminator within the header", withRows(header(1, 64, 6, F{{"A", 'C', 5}}, false), " abcde"), 0, 1,
-         1, 0},
-        {"count beyond the rows", withRows(header(9, 65, 6, {{"A", 'C', 5}}, true), " abcde efghi"), 0, 1, 2, 1},
+        {"no terminator within the header", withRows(header(1, 64, 6, F{{"A", 'C', 5}}, false), " abcde"), 0,
+         1, 1, 0},
+        {"count beyond the rows", withRows(header(9, 65, 6, {{"A", 'C', 5}}, true), " abcde efghi"), 0, 1, 2,
+         1},
         {"end mark counted as a row", withRows(header(2, 33, 1, {}, true), " \x1a"), 0, 0, 1, 1},
         {"no fields", withRows(header(3, 33, 1, {}, true), "   "), 0, 0, 3, 0},
     };
@@ -227,7 +230,8 @@ TEST_F(DbfFileTest, RealTablesRead) {
         {"dbf/maptools-nc_xtra.dbf", 6, 100, 6, 99, "NAMES", "Character", "Brunswick"},
         {"shp/fylk-val/fylk-val.dbf", 10, 97, 5, 0, "LENGTH", "Numeric", ""},
         {"shp/storms/storms_xyz.dbf", 0, 71, 0, 70, "", "Character", ""},
-        {"dbf/parsedbf-utf.dbf", 1, 2, 1, 1, "FIELD", "Character", "Hn\xc4\x9bvo\xc5\xa1ick\xc3\xbd h\xc3\xa1j"},
+        {"dbf/parsedbf-utf.dbf", 1, 2, 1, 1, "FIELD", "Character",
+         "Hn\xc4\x9bvo\xc5\xa1ick\xc3\xbd h\xc3\xa1j"},
         {"dbf/parsedbf-empty.dbf", 0, 1, 0, 0, "", "Character", ""},
     };
     for (const Case& c : cases) {

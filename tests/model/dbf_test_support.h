@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the table suites: a fixture with a clean layer table and table module, a recording
 // host, layers with point features, and the independent readers (pyshp, dbfdump, ogrinfo).
+#include "../support/test_support.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/file_services.h"
@@ -8,7 +9,6 @@
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/shape_store.h"
-#include "../support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -26,7 +26,8 @@ struct RecordingHost : model::ModelHost {
     };
     std::vector<Corner> corners;
     void logMessage(const std::string& m) override { log.push_back(m); }
-    void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y, int axes) override {
+    void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                         int axes) override {
         corners.push_back({layer, feature, part, vertex, x, y, axes});
     }
     int count(const std::string& part) const {
@@ -62,6 +63,7 @@ protected:
         r.LoadState = model::LayerShapeLoaded;
         r.Visible = true;
         r.Shape.WorkShapeType = model::ShapeTypeCode::Point;
+        r.Shape.FeatureCount = 0;
         model::AllocFeatures(i, n);
         for (long f = 1; f <= n; ++f) {
             model::AddNewFeature(i);
@@ -108,10 +110,12 @@ for n in range(r.numRecords):
 )PY";
 
 // Runs kPyshpDump on a table; the lines of its output.
-inline std::vector<std::string> pyshpDump(const testing_support::TempDir& dir, const std::string& dbf, int* exit) {
+inline std::vector<std::string> pyshpDump(const testing_support::TempDir& dir, const std::string& dbf,
+                                          int* exit) {
     const std::string script = dir.file("pyshp_dump.py");
     testing_support::writeFileText(script, kPyshpDump);
-    std::string out = testing_support::runCommand("/usr/bin/python3 '" + script + "' '" + dbf + "' 2>&1", exit);
+    std::string out =
+        testing_support::runCommand("/usr/bin/python3 '" + script + "' '" + dbf + "' 2>&1", exit);
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);)
