@@ -8,6 +8,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/selection_bits.h"
 #include "model/shape_store.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ protected:
         model::ClearDbfModule();
         model::ClearFileServices();
         model::ClearLayerTable();
+        model::InitSelBitMasks();
         model::LayerCount = 4;
         model::ResizeLayerTable();
         for (long i = model::FirstTempLayer; i <= model::LayerCount; ++i)
