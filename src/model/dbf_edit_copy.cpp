@@ -66,7 +66,7 @@ void CommitDbfRecord(long i, long r) {
     LayerRecord& rec = LayerTable[i];
     LayerDbfState& t = rec.Table;
     // New rows come only through AppendBlankRecord, which counts them first.
-    if (!t.BufferDirty || r < 0 || r >= t.RecordCount) return;
+    if (!t.TableLoaded || !t.BufferDirty || r < 0 || r >= t.RecordCount) return;
     if (!t.EditCopyOpen) OpenDbfEditCopy(i);
     TableFile* copy = t.EditCopyOpen ? fileByNumber(t.EditCopyFileNum) : nullptr;
     if (!copy) return;
@@ -101,6 +101,7 @@ void BlankRecordBuffer(long i) {
 void AppendBlankRecord(long i, long r) {
     if (!IsLayerSlot(i) || r < 0) return;
     LayerDbfState& t = LayerTable[i].Table;
+    if (!t.TableLoaded) return;
     if (!t.EditCopyOpen) OpenDbfEditCopy(i);
     if (!t.EditCopyOpen) return;
     // Rows between the last one and r are appended blank too, so no row is ever missing.
@@ -145,7 +146,7 @@ void SaveDbf(long i) {
     ok = ok && setDbfRecordCountChecked(i, t.RecordCount);
     // (An image layer's table is closed again after every write, which flushed it already.)
     TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
-    ok = ok && (!t.FileOpen || (f && f->finish()));
+    ok = ok && (!t.FileOpen || (f && (f->creating() ? finishNewTable(i) : f->finish())));
     if (!ok) {
         layerNotice(i, "The Table could not be saved");
         AutoCloseDbf(i);

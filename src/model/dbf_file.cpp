@@ -274,9 +274,11 @@ void WriteDbfHeader(long i, const std::string& path) {
     LayerDbfState& t = LayerTable[i].Table;
     if (t.FileOpen) closeDbfFile(i, true);
     const int n = t.FieldCount;
+    // Every header written has its terminator (a structure read from a header without one grows).
+    t.HeaderLength = std::max(t.HeaderLength, 32 * n + 33);
     // The two lengths are 16-bit words of the header.
-    bool ok = t.HeaderLength <= 0xFFFF && t.RecordLength <= 0xFFFF && t.HeaderLength >= 32 * n + 33 &&
-              static_cast<int>(t.Fields.size()) == n + 1;
+    bool ok =
+        t.HeaderLength <= 0xFFFF && t.RecordLength <= 0xFFFF && static_cast<int>(t.Fields.size()) == n + 1;
     auto f = std::make_unique<OpenFile>();
     const std::string target = dbfPathBeside(path);
     if (ok) ok = f->file.openNew(target);

@@ -2,7 +2,10 @@
 
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/file_services.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/path_services.h"
 
 #include <vector>
 
@@ -54,6 +57,14 @@ void createTable(long i, const std::string& path, const std::vector<LayoutField>
 } // namespace
 
 void CreateDefaultDbf(long i, const std::string& path) {
+    // The default table is for a shapefile found without one. A table that is there but could not
+    // be read is the user's data: it is reported and left alone, and the layer stays without a table.
+    const std::string existing = dbfPathBeside(path);
+    if (FileExists(existing)) {
+        DbfError = 1;
+        LogMessage(" *** Table " + GetFileTitle(existing) + " cannot be read, it is left as it is *** ");
+        return;
+    }
     createTable(i, path, {{"ID", "C", 10, 0, nullptr}});
 }
 

@@ -7,7 +7,8 @@
 
 namespace model {
 
-// "ID" C 10 (a shape layer found without a table).
+// "ID" C 10 (a shape layer found without a table). Refused (DbfError 1, one notice) when a table
+// file is there: one that could not be opened is never replaced by an empty one.
 void CreateDefaultDbf(long i, const std::string& path);
 // "ID" C 10; "LON_X" N 15.9; "LAT_Y" N 15.9; "Z_MTR" N 6 (elevation points).
 void CreateHgtPointDbf(long i, const std::string& path);

@@ -165,6 +165,21 @@ TEST_F(DbfLayoutsTest, DefaultTableOfAShapefileWithoutOne) {
     EXPECT_EQ(GetDbfFieldText(1, FindFieldIndex(1, "LabelText")), std::string(100, ' '));
 }
 
+TEST_F(DbfLayoutsTest, ADamagedTableIsNotReplacedByTheDefault) {
+    const std::string shp = makePointLayer(1, "damaged", 3);
+    const std::string dbf = ChangeFileExt(shp, "dbf");
+    const std::vector<std::uint8_t> bytes{3, 1, 1, 1, 9, 0, 0, 0, 0xFF, 0x7F, 1, 0};
+    testing_support::writeFileBytes(dbf, bytes);
+    OpenDbf(1, shp);
+    ASSERT_EQ(DbfError, 1);
+    CreateDefaultDbf(1, shp);
+    EXPECT_EQ(DbfError, 1);
+    EXPECT_FALSE(LayerTable[1].Table.TableLoaded);
+    EXPECT_EQ(testing_support::readFileBytes(dbf), bytes);
+    EXPECT_EQ(host.count("is too short for a table header"), 1);
+    EXPECT_EQ(host.count("cannot be read, it is left as it is"), 1);
+}
+
 TEST_F(DbfLayoutsTest, FailedCreationLeavesTheOldTable) {
     const std::string shp = makePointLayer(1, "old", 2);
     CreateDefaultDbf(1, shp);
