@@ -15,7 +15,7 @@ using testing_support::readFileBytes;
 
 namespace {
 
-class DbfMaintenanceTest : public dbftest::DbfFixture {
+class DbfMaintenanceLocaleTest : public dbftest::DbfFixture {
 protected:
     // Layer i with `features` point features and a table of `rows` rows:
     // "name" C 8, "val" N 8.2, "when" D 8, "len" F 10.2, "memo" M 10; row r (0-based) holds
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(DbfMaintenanceTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFields) {
+TEST_F(DbfMaintenanceLocaleTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFields) {
     makeTable(1, "src", 4, 3);
     // An unsaved edit is written too.
     ReadDbfRecord(1, 2);
@@ -111,7 +111,7 @@ TEST_F(DbfMaintenanceTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFields) 
     EXPECT_FALSE(LayerTable[0].Table.TableLoaded);
 }
 
-TEST_F(DbfMaintenanceTest, CleanDbfFileDropsTheRowsOfDeletedFeatures) {
+TEST_F(DbfMaintenanceLocaleTest, CleanDbfFileDropsTheRowsOfDeletedFeatures) {
     const std::string dbf = makeTable(1, "clean", 5, 5);
     ReadDbfRecord(1, 2);
     SetFieldValue(1, 1, "three");
@@ -136,7 +136,7 @@ TEST_F(DbfMaintenanceTest, CleanDbfFileDropsTheRowsOfDeletedFeatures) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("R ", 0) == 0; }), 3);
 }
 
-TEST_F(DbfMaintenanceTest, CleanDbfFileWritesBlankRowsForFeaturesWithoutOne) {
+TEST_F(DbfMaintenanceLocaleTest, CleanDbfFileWritesBlankRowsForFeaturesWithoutOne) {
     makeTable(1, "short", 4, 2);
     CleanDbfFile(1, LayerTable[1].Path);
     ASSERT_EQ(DbfError, 0);
@@ -145,7 +145,7 @@ TEST_F(DbfMaintenanceTest, CleanDbfFileWritesBlankRowsForFeaturesWithoutOne) {
     EXPECT_EQ(rowBytes(1, 3), std::string(LayerTable[1].Table.RecordLength, ' '));
 }
 
-TEST_F(DbfMaintenanceTest, FailedCleanUpLeavesTableAndEditsAsTheyWere) {
+TEST_F(DbfMaintenanceLocaleTest, FailedCleanUpLeavesTableAndEditsAsTheyWere) {
     const std::string dbf = makeTable(1, "keep", 3, 3);
     const auto before = readFileBytes(dbf);
     ReadDbfRecord(1, 0);
@@ -163,7 +163,7 @@ TEST_F(DbfMaintenanceTest, FailedCleanUpLeavesTableAndEditsAsTheyWere) {
     EXPECT_EQ(LayerTable[1].Table.RecordCount, 3);
 }
 
-TEST_F(DbfMaintenanceTest, TablesShapedLikeOtherLayers) {
+TEST_F(DbfMaintenanceLocaleTest, TablesShapedLikeOtherLayers) {
     makeTable(1, "a", 2, 2);
     makePointLayer(2, "b", 0);
     const std::string b = dir.file("b.shp");
@@ -205,7 +205,7 @@ TEST_F(DbfMaintenanceTest, TablesShapedLikeOtherLayers) {
     EXPECT_EQ(got, (std::vector<std::string>{"NAME", "VAL", "WHEN", "LEN", "MEMO", "EXTRA"}));
 }
 
-TEST_F(DbfMaintenanceTest, RowsAreCopiedByNameOrPositionAndNumbersAdded) {
+TEST_F(DbfMaintenanceLocaleTest, RowsAreCopiedByNameOrPositionAndNumbersAdded) {
     makeTable(1, "from", 3, 3);
     makePointLayer(2, "to", 2);
     InitDbfHeader(2);
