@@ -50,6 +50,12 @@ public:
     // The projection list (MapProjCmb) of the coordinate-system editor while it is open, for the .prj
     // reader to refill; nullptr while the editor does not exist or is closed.
     virtual ComboList* datumProjectionCombo() { return nullptr; }
+    // An image layer's control-point row changed: vertex `vertex` of part `part` of feature `feature`
+    // (its footprint corner) moves to (x, y) for the axes of axisFlags (3 = X and Y).
+    virtual void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                                 int axisFlags) {
+        (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
+    }
 };
 
 // The installed host (never null: a do-nothing host until one is installed).
@@ -58,7 +64,11 @@ ModelHost& modelHost();
 ModelHost* setModelHost(ModelHost* host);
 
 // Shorthands that model code uses.
-inline void LogMessage(const std::string& message) { modelHost().logMessage(message); }
-inline void YieldToEvents() { modelHost().doEvents(); }
+inline void LogMessage(const std::string& message) {
+    modelHost().logMessage(message);
+}
+inline void YieldToEvents() {
+    modelHost().doEvents();
+}
 
 } // namespace model
