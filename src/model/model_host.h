@@ -70,6 +70,12 @@ public:
     // The projection list (MapProjCmb) of the coordinate-system editor while it is open, for the .prj
     // reader to refill; nullptr while the editor does not exist or is closed.
     virtual ComboList* datumProjectionCombo() { return nullptr; }
+    // An image layer's control-point row changed: vertex `vertex` of part `part` of feature `feature`
+    // (its footprint corner) moves to (x, y) for the axes of axisFlags (3 = X and Y).
+    virtual void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                                 int axisFlags) {
+        (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
+    }
 
     // ---- Layer lifecycle and project file ----
     // The map state's MapProjectionSettings, read and written (the project file, and the map unit

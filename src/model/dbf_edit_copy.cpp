@@ -1,0 +1,176 @@
+// The edit copy: changed rows are collected in a "qvx" temporary file beside the table, one slot
+// per edited row (a row edited again reuses its slot), until SaveDbf copies them into the table.
+// Closing without saving deletes the copy and leaves the table as it was.
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/dbf_handles.h"
+#include "model/file_services.h"
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/number_services.h"
+#include "model/path_services.h"
+#include "model/table_services.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace model {
+
+using dbfdetail::fileByNumber;
+using dbfdetail::OpenFile;
+using dbfdetail::TableFile;
+
+namespace {
+
+void layerNotice(long i, const std::string& what) {
+    LogMessage(" *** " + what + " of Layer " + LayerTable[i].Name + " *** ");
+}
+
+void ensureSlots(LayerDbfState& t) {
+    if (t.EditSlot.size() < static_cast<std::size_t>(t.RecordCount) + 1)
+        t.EditSlot.resize(static_cast<std::size_t>(t.RecordCount) + 1, -1);
+}
+
+} // namespace
+
+void OpenDbfEditCopy(long i) {
+    if (!IsLayerSlot(i)) return;
+    LayerRecord& rec = LayerTable[i];
+    LayerDbfState& t = rec.Table;
+    if (t.EditCopyOpen) return;
+    std::string table;
+    if (TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr)
+        table = f->path();
+    else
+        table = dbfPathBeside(rec.Path);
+    std::string folder = GetFileDir(table);
+    const std::string copy = MakeTempFileName(folder.empty() ? "." : folder, "qvx");
+    auto f = std::make_unique<OpenFile>();
+    f->deleteOnClose = true;
+    int n = !copy.empty() && f->file.openExisting(copy) ? dbfdetail::registerFile(std::move(f)) : 0;
+    if (n == 0) {
+        if (!copy.empty()) DeleteFileIfExists(copy);
+        layerNotice(i, "No edit copy can be made for the Table");
+        return;
+    }
+    t.EditCopyPath = copy;
+    t.EditCopyFileNum = n;
+    t.EditCopyOpen = true;
+    t.EditLastSlot = -1;
+    t.EditSlot.assign(static_cast<std::size_t>(std::max<long>(t.RecordCount, 0)) + 1, -1);
+}
+
+void CommitDbfRecord(long i, long r) {
+    if (!IsLayerSlot(i)) return;
+    LayerRecord& rec = LayerTable[i];
+    LayerDbfState& t = rec.Table;
+    // New rows come only through AppendBlankRecord, which counts them first.
+    if (!t.TableLoaded || !t.BufferDirty || r < 0 || r >= t.RecordCount) return;
+    if (!t.EditCopyOpen) OpenDbfEditCopy(i);
+    TableFile* copy = t.EditCopyOpen ? fileByNumber(t.EditCopyFileNum) : nullptr;
+    if (!copy) return;
+    ensureSlots(t);
+    long& slot = t.EditSlot[static_cast<std::size_t>(r)];
+    const long s = slot == -1 ? t.EditLastSlot + 1 : slot;
+    t.RecordBuffer.resize(static_cast<std::size_t>(t.RecordLength), ' ');
+    if (!copy->writeAt(static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(t.RecordLength),
+                       t.RecordBuffer.data(), t.RecordBuffer.size())) {
+        layerNotice(i, "The edit of record " + std::to_string(r + 1) + " could not be stored in the Table");
+        return;
+    }
+    if (slot == -1) t.EditLastSlot = slot = s;
+    t.TableModified = true;
+    markTableChanged(i);
+    // The control-point table of an image layer places its footprint corners.
+    if (rec.LoadState == LayerImageLoaded && t.FieldCount >= 5) {
+        double x0 = ParseLocalNumber(GetDbfFieldText(i, 2)), y0 = ParseLocalNumber(GetDbfFieldText(i, 3));
+        double x1 = ParseLocalNumber(GetDbfFieldText(i, 4)), y1 = ParseLocalNumber(GetDbfFieldText(i, 5));
+        modelHost().moveImageCorner(i, r + 1, 0, 0, x0, y0, 3);
+        modelHost().moveImageCorner(i, r + 1, 0, 1, x1, y1, 3);
+    }
+}
+
+void BlankRecordBuffer(long i) {
+    if (!IsLayerSlot(i)) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    t.RecordBuffer.assign(static_cast<std::size_t>(std::max(t.RecordLength, 0)), ' ');
+    t.BufferDirty = true;
+}
+
+void AppendBlankRecord(long i, long r) {
+    if (!IsLayerSlot(i) || r < 0) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    if (!t.TableLoaded) return;
+    if (!t.EditCopyOpen) OpenDbfEditCopy(i);
+    if (!t.EditCopyOpen) return;
+    // Rows between the last one and r are appended blank too, so no row is ever missing.
+    while (t.RecordCount < r) {
+        const long before = t.RecordCount;
+        AppendBlankRecord(i, t.RecordCount);
+        if (t.RecordCount == before) return;
+    }
+    BlankRecordBuffer(i);
+    const bool appending = r >= t.RecordCount;
+    if (appending) {
+        t.RecordCount = r + 1;
+        ensureSlots(t);
+        t.EditSlot[static_cast<std::size_t>(t.RecordCount)] = -1;
+    }
+    CommitDbfRecord(i, r);
+    // A row that did not reach the edit copy is not counted.
+    if (appending && t.EditSlot[static_cast<std::size_t>(r)] == -1) {
+        t.RecordCount = r;
+        t.EditSlot.resize(static_cast<std::size_t>(r) + 1);
+    }
+}
+
+void SaveDbf(long i) {
+    if (!IsLayerSlot(i)) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    if (!t.TableModified) return;
+    EnsureDbfOpen(i);
+    ensureSlots(t);
+    std::vector<long> rows;
+    if (t.EditCopyOpen)
+        for (long r = 0; r < t.RecordCount; ++r)
+            if (t.EditSlot[static_cast<std::size_t>(r)] != -1) rows.push_back(r);
+    // Rows first, the count last; the edit copy is given up only once everything is on disk, so a
+    // failed save can be repeated.
+    bool ok = t.FileOpen;
+    for (long r : rows) {
+        if (!ok) break;
+        ok = readDbfRow(i, r, true) && writeDbfRecordChecked(i, r);
+        t.BufferDirty = false;
+    }
+    ok = ok && setDbfRecordCountChecked(i, t.RecordCount);
+    // (An image layer's table is closed again after every write, which flushed it already.)
+    TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
+    ok = ok && (!t.FileOpen || (f && (f->creating() ? finishNewTable(i) : f->finish())));
+    if (!ok) {
+        layerNotice(i, "The Table could not be saved");
+        AutoCloseDbf(i);
+        return;
+    }
+    for (long r : rows)
+        t.EditSlot[static_cast<std::size_t>(r)] = -1;
+    t.TableModified = false;
+    CloseDbfEditCopy(i);
+    markTableChanged(i);
+    AutoCloseDbf(i);
+}
+
+void CloseDbfEditCopy(long i) {
+    if (!IsLayerSlot(i)) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    if (!t.EditCopyOpen) return;
+    dbfdetail::releaseFile(t.EditCopyFileNum, true);
+    if (!t.EditCopyPath.empty()) DeleteFileIfExists(t.EditCopyPath);
+    t.EditCopyFileNum = 0;
+    t.EditCopyPath.clear();
+    t.EditLastSlot = -1;
+    t.EditSlot.assign(1, -1);
+    t.EditCopyOpen = false;
+}
+
+} // namespace model

@@ -1,0 +1,264 @@
+#include "model/dbf_fields.h"
+
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/number_services.h"
+#include "model/vb_dates.h"
+#include "model/vb_runtime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+namespace model {
+
+namespace {
+
+// Fields that already logged their overflow notice: (layer, field).
+std::set<std::pair<long, int>>& overflowNoticed() {
+    static std::set<std::pair<long, int>> noticed;
+    return noticed;
+}
+
+const DbfFieldDesc* fieldOf(long i, int k) {
+    if (!IsLayerSlot(i)) return nullptr;
+    const LayerDbfState& t = LayerTable[i].Table;
+    if (k < 0 || k > t.FieldCount || static_cast<std::size_t>(k) >= t.Fields.size()) return nullptr;
+    return &t.Fields[static_cast<std::size_t>(k)];
+}
+
+std::string trimBlanks(const std::string& s) {
+    auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool isBlankText(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
+// The field's bytes in the buffer (fewer when the buffer is short).
+std::string rawText(const LayerDbfState& t, const DbfFieldDesc& d) {
+    if (d.FieldLength <= 0 || d.FieldStart < 0) return {};
+    const auto start = static_cast<std::size_t>(d.FieldStart);
+    if (start >= t.RecordBuffer.size()) return {};
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(d.FieldLength), t.RecordBuffer.size() - start);
+    return std::string(reinterpret_cast<const char*>(t.RecordBuffer.data() + start), n);
+}
+
+std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string& value) {
+    if (isBlankText(value)) return {};
+    const char sep = DecimalSeparator();
+    double v = 0;
+    const bool valid = TryParseLocaleNumber(value, v);
+    std::string s = KeepNumberChars(valid ? FormatNumber(v, d.NumberFormat) : value);
+    double n = ParseLocalNumber(s);
+    s = GeneralNumberText(n);
+    std::replace(s.begin(), s.end(), sep, '.');
+    if (s.size() > static_cast<std::size_t>(d.FieldLength)) {
+        // Cutting would store a different number; "*" is the usual overflow mark of the format.
+        if (overflowNoticed().insert({i, k}).second)
+            LogMessage(" *** Value " + trimBlanks(value) + " does not fit Field " + GetFieldName(i, k) +
+                       " (length " + std::to_string(d.FieldLength) + ") of Layer " + LayerTable[i].Name +
+                       ", stored as " + std::string(static_cast<std::size_t>(d.FieldLength), '*') + " *** ");
+        return std::string(static_cast<std::size_t>(d.FieldLength), '*');
+    }
+    return std::string(static_cast<std::size_t>(d.FieldLength) - s.size(), ' ') + s;
+}
+
+std::string storedDate(const std::string& value) {
+    // The shown form of a blank date ("  /  /    ") is blank again.
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || c == '/' || c == '\0'; }))
+        return {};
+    double serial = 0;
+    DateParts p;
+    if (!parseShownDate(value, serial) || !TrySplitDate(serial, p)) return value;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
+    return buf;
+}
+
+} // namespace
+
+bool isNumericFieldType(char type) {
+    switch (type) {
+    case 'B':
+    case 'F':
+    case 'G':
+    case 'I':
+    case 'N':
+    case 'Y':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string cutToBytes(const std::string& text, std::size_t n) {
+    if (text.size() <= n) return text;
+    if (IsUtf8Text(text))
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    return text.substr(0, n);
+}
+
+bool parseShownDate(const std::string& text, double& serial) {
+    serial = 0;
+    if (!TryParseDateText(text, serial)) return false;
+    // The general date reading takes a first field above 12 as the day; shown dates are always
+    // day first, so a reading that swapped day and month is no date here.
+    std::size_t p = text.find_first_not_of(" \t");
+    int fields[2] = {0, 0}, widths[2] = {0, 0};
+    for (int f = 0; f < 2 && p < text.size(); ++f) {
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
+            fields[f] = fields[f] * 10 + (text[p] - '0');
+            ++widths[f];
+            ++p;
+        }
+        ++p; // the separator
+    }
+    if (widths[0] >= 3) return true; // year first
+    DateParts parts;
+    if (!TrySplitDate(serial, parts) || parts.day != fields[0] || parts.month != fields[1]) {
+        serial = 0;
+        return false;
+    }
+    return true;
+}
+
+bool isFieldBlank(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    return d && isBlankText(rawText(LayerTable[i].Table, *d));
+}
+
+void resetOverflowNotices(long i, bool all) {
+    auto& s = overflowNoticed();
+    for (auto it = s.begin(); it != s.end();)
+        it = all || it->first == i ? s.erase(it) : std::next(it);
+}
+
+int FindFieldIndex(long i, const std::string& name) {
+    if (!IsLayerSlot(i)) return -1;
+    std::string want = trimBlanks(name);
+    std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return std::toupper(c); });
+    const int n = LayerTable[i].Table.FieldCount;
+    for (int k = 1; k <= n; ++k)
+        if (trimBlanks(GetFieldName(i, k)) == want) return k;
+    return -1;
+}
+
+std::string GetFieldName(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d) return {};
+    std::string s;
+    for (std::size_t b = 0; b < d->FieldName.size() && b < 11; ++b)
+        if (d->FieldName[b] != '\0')
+            s += static_cast<char>(std::toupper(static_cast<unsigned char>(d->FieldName[b])));
+    return s;
+}
+
+std::string GetFieldTypeName(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d) return {};
+    switch (d->FieldType) {
+    case 'C':
+    case 'M':
+    case 'T':
+        return "Character";
+    case 'D':
+        return "Date";
+    case 'L':
+        return "Logical";
+    default:
+        if (isNumericFieldType(d->FieldType)) return "Numeric";
+        return std::to_string(static_cast<unsigned char>(d->FieldType));
+    }
+}
+
+int GetFieldWidth(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d) return 0;
+    return d->FieldType == 'D' ? 10 : d->FieldLength;
+}
+
+int GetFieldLength(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    return d ? d->FieldLength : 0;
+}
+
+int GetFieldDecimals(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    return d ? d->FieldDecimals : 0;
+}
+
+std::string GetFieldNumberFormat(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    return d ? d->NumberFormat : std::string();
+}
+
+std::string GetDbfFieldText(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d) return {};
+    std::string s = rawText(LayerTable[i].Table, *d);
+    if (isNumericFieldType(d->FieldType)) {
+        const char sep = DecimalSeparator();
+        if (sep != '.') std::replace(s.begin(), s.end(), '.', sep);
+        return s;
+    }
+    if (d->FieldType == 'D') {
+        if (s.find('/') == std::string::npos) {
+            // yyyymmdd shown as dd/mm/yyyy (the pieces as far as the text has them).
+            auto piece = [&](std::size_t from, std::size_t n) {
+                return from < s.size() ? s.substr(from, n) : "";
+            };
+            s = piece(6, 2) + "/" + piece(4, 2) + "/" + piece(0, 4);
+        }
+        double serial = 0;
+        if (parseShownDate(s, serial)) return ShortDateText(serial);
+    }
+    return s;
+}
+
+std::string GetRecordText(long i) {
+    if (!IsLayerSlot(i)) return {};
+    std::string s;
+    const int n = LayerTable[i].Table.FieldCount;
+    for (int k = 1; k <= n; ++k)
+        s += trimBlanks(GetDbfFieldText(i, k)) + " ";
+    return s;
+}
+
+void SetFieldValue(long i, int k, const std::string& value) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    const auto len = static_cast<std::size_t>(std::max(d->FieldLength, 0));
+    std::string s;
+    if (isNumericFieldType(d->FieldType)) {
+        s = storedNumber(i, k, *d, value);
+    } else if (d->FieldType == 'D') {
+        s = storedDate(value);
+    } else {
+        s = value;
+        if (s.size() > len) {
+            s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+            s = cutToBytes(s, len);
+        }
+    }
+    if (s.size() > len) s = cutToBytes(s, len);
+    s.resize(len, ' ');
+    const auto start = static_cast<std::size_t>(std::max(d->FieldStart, 0));
+    if (start + len > t.RecordBuffer.size()) return;
+    for (std::size_t b = 0; b < len; ++b) {
+        auto c = static_cast<std::uint8_t>(s[b]);
+        if (t.RecordBuffer[start + b] != c) {
+            t.RecordBuffer[start + b] = c;
+            t.BufferDirty = true;
+        }
+    }
+}
+
+} // namespace model

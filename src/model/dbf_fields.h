@@ -1,0 +1,49 @@
+#pragma once
+// Typed access to the fields of a layer's table through its record buffer, and the text forms of
+// their values. Field k runs 0..FieldCount; field 0 is the deletion byte.
+//
+// Text forms: numbers are stored right-aligned with "." and shown with the locale's decimal
+// separator; dates are stored as yyyymmdd and shown as dd/mm/yyyy, and a shown date is read back
+// day first, so a round trip never swaps day and month; other values are stored left-aligned.
+// A blank value stays blank in every type. A number too long for its field is not cut to another
+// number: the field is filled with "*" and one notice is logged per field. A character value is cut
+// to the field length, at a character boundary when the text is UTF-8.
+#include <string>
+
+namespace model {
+
+// The first field 1..n whose trimmed name equals name (trimmed, letter case ignored); -1 if none.
+int FindFieldIndex(long i, const std::string& name);
+// The non-zero name bytes in upper case; "" for k outside 0..n.
+std::string GetFieldName(long i, int k);
+// "Character" (C, M, T), "Date" (D), "Logical" (L), "Numeric" (B, F, G, I, N, Y), any other type
+// byte as its decimal number; "" for k outside 0..n.
+std::string GetFieldTypeName(long i, int k);
+// 10 for a date field (its shown form), else the length; 0 for k outside 0..n.
+int GetFieldWidth(long i, int k);
+int GetFieldLength(long i, int k);
+int GetFieldDecimals(long i, int k);
+std::string GetFieldNumberFormat(long i, int k);
+// The buffer's text of field k, untrimmed; numbers with the locale's separator, dates shown as
+// dd/mm/yyyy (a blank date as "  /  /    "); "" for k outside 0..n.
+std::string GetDbfFieldText(long i, int k);
+// The trimmed text of every field followed by one blank (free-text search).
+std::string GetRecordText(long i);
+// Stores value into field k of the buffer in the field's stored form; sets BufferDirty when a byte
+// changes. Nothing for k outside 0..n.
+void SetFieldValue(long i, int k, const std::string& value);
+
+// ---- Used by the other table modules -----------------------------------------------------------
+// B, F, G, I, N, Y.
+bool isNumericFieldType(char type);
+// text cut to at most n bytes, never inside a UTF-8 sequence when text is UTF-8.
+std::string cutToBytes(const std::string& text, std::size_t n);
+// A shown date read day first (dd/mm/yyyy, also "-" or "." between, or year first yyyy-mm-dd);
+// false for anything that is no existing date in that order.
+bool parseShownDate(const std::string& text, double& serial);
+// True when the field's stored bytes are all blanks (or zero bytes).
+bool isFieldBlank(long i, int k);
+// Forgets which fields of layer i (of every layer with all) already had their overflow notice.
+void resetOverflowNotices(long i, bool all = false);
+
+} // namespace model

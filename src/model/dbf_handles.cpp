@@ -1,0 +1,106 @@
+#include "model/dbf_handles.h"
+
+#include <cstring>
+#include <exception>
+
+namespace model::dbfdetail {
+
+bool TableFile::openExisting(const std::string& path) {
+    path_ = path;
+    creating_ = false;
+    readerStale_ = true;
+    return in_.open(path);
+}
+
+bool TableFile::openNew(const std::string& target) {
+    path_ = target;
+    creating_ = true;
+    return out_.open(target);
+}
+
+std::uint64_t TableFile::size() {
+    if (creating_) return out_.position();
+    if (!flushWrites()) return 0;
+    if (readerStale_ || !in_.isOpen()) {
+        if (!in_.open(path_)) return 0;
+        readerStale_ = false;
+    }
+    return in_.size();
+}
+
+bool TableFile::flushWrites() {
+    if (creating_ || !out_.isOpen()) return true;
+    readerStale_ = true;
+    return out_.commit();
+}
+
+bool TableFile::readAt(std::uint64_t offset, void* out, std::size_t count) {
+    // A table being created is write-only until it is in place.
+    if (creating_) return false;
+    if (size() < offset + count) return false;
+    in_.seek(offset);
+    return in_.read(out, count) == count;
+}
+
+bool TableFile::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
+    if (!out_.isOpen()) {
+        if (creating_ || !out_.openInPlace(path_)) return false;
+    }
+    // The reader's idea of the file size is out of date once anything is written.
+    readerStale_ = true;
+    out_.seek(offset);
+    out_.write(data, count);
+    return !out_.failed();
+}
+
+bool TableFile::finish() {
+    if (!out_.isOpen()) return true;
+    bool ok = out_.commit();
+    readerStale_ = true;
+    return ok;
+}
+
+void TableFile::abandon() {
+    if (creating_)
+        out_.abandon();
+    else if (out_.isOpen())
+        out_.commit();
+    in_.close();
+}
+
+int registerFile(std::unique_ptr<OpenFile> f) {
+    try {
+        f->number = FileNumber::take();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    int n = f->number.number();
+    OpenTableFiles[n] = std::move(f);
+    return n;
+}
+
+TableFile* fileByNumber(long number) {
+    auto it = OpenTableFiles.find(static_cast<int>(number));
+    return it == OpenTableFiles.end() ? nullptr : &it->second->file;
+}
+
+bool releaseFile(long number, bool abandonNew) {
+    auto it = OpenTableFiles.find(static_cast<int>(number));
+    if (it == OpenTableFiles.end()) return true;
+    bool ok = true;
+    if (abandonNew && it->second->file.creating())
+        it->second->file.abandon();
+    else
+        ok = it->second->file.finish();
+    std::string copy = it->second->deleteOnClose ? it->second->file.path() : std::string();
+    OpenTableFiles.erase(it);
+    if (!copy.empty()) DeleteFileIfExists(copy);
+    return ok;
+}
+
+void releaseAllFiles() {
+    while (!OpenTableFiles.empty())
+        releaseFile(OpenTableFiles.begin()->first, true);
+}
+
+} // namespace model::dbfdetail

@@ -1,0 +1,205 @@
+#include "model/dbf_maintenance.h"
+
+#include "model/busy_stop.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/number_services.h"
+#include "model/shape_store.h"
+#include "model/table_services.h"
+#include "model/vb_runtime.h"
+
+#include <algorithm>
+
+namespace model {
+
+namespace {
+
+bool sameDefinition(const DbfFieldDesc& a, const DbfFieldDesc& b) {
+    return a.FieldType == b.FieldType && a.FieldLength == b.FieldLength && a.FieldDecimals == b.FieldDecimals;
+}
+
+const DbfFieldDesc* fieldAt(long i, int k) {
+    const LayerDbfState& t = LayerTable[i].Table;
+    if (k < 0 || k > t.FieldCount || static_cast<std::size_t>(k) >= t.Fields.size()) return nullptr;
+    return &t.Fields[static_cast<std::size_t>(k)];
+}
+
+// Field k of layer i's buffer into field kt of layer t's buffer.
+void copyField(long i, int k, long t, int kt) {
+    const DbfFieldDesc* from = fieldAt(i, k);
+    const DbfFieldDesc* to = fieldAt(t, kt);
+    if (!from || !to) return;
+    LayerDbfState& src = LayerTable[i].Table;
+    LayerDbfState& dst = LayerTable[t].Table;
+    const auto a = static_cast<std::size_t>(from->FieldStart), b = static_cast<std::size_t>(to->FieldStart);
+    const auto n = static_cast<std::size_t>(from->FieldLength);
+    if (sameDefinition(*from, *to) && a + n <= src.RecordBuffer.size() && b + n <= dst.RecordBuffer.size()) {
+        if (!std::equal(src.RecordBuffer.begin() + a, src.RecordBuffer.begin() + a + n,
+                        dst.RecordBuffer.begin() + b)) {
+            std::copy(src.RecordBuffer.begin() + a, src.RecordBuffer.begin() + a + n,
+                      dst.RecordBuffer.begin() + b);
+            dst.BufferDirty = true;
+        }
+        return;
+    }
+    SetFieldValue(t, kt, isFieldBlank(i, k) ? std::string() : GetDbfFieldText(i, k));
+}
+
+// The field definitions of layer i for a table that layer t is building: names in upper case, the
+// known types by family. A type byte of no family is kept as it is.
+void defineFieldsLike(long i, long t) {
+    const int n = LayerTable[i].Table.FieldCount;
+    for (int k = 1; k <= n; ++k) {
+        const DbfFieldDesc* d = fieldAt(i, k);
+        std::string family = GetFieldTypeName(i, k);
+        std::string type = family.empty() || std::isdigit(static_cast<unsigned char>(family[0]))
+                               ? std::string(1, d->FieldType)
+                               : family.substr(0, 1);
+        AddDbfField(t, GetFieldName(i, k), type, d->FieldLength, d->FieldDecimals);
+    }
+}
+
+// Row r of layer i into its buffer: the edited row, the stored row, or a blank row past the end.
+bool loadRow(long i, long r) {
+    LayerDbfState& t = LayerTable[i].Table;
+    if (r >= t.RecordCount) {
+        BlankRecordBuffer(i);
+        return true;
+    }
+    EnsureDbfOpen(i);
+    bool ok = readDbfRow(i, r, true);
+    if (ok) {
+        t.BufferDirty = false;
+        t.CurrentRecord = r;
+    }
+    AutoCloseDbf(i);
+    return ok;
+}
+
+// Writes the rows of layer i whose feature passes keep into a new table of a temporary layer beside
+// path. True when the new table is in place.
+template <typename Keep>
+bool writeTableCopy(long i, const std::string& path, const std::string& function, Keep keep) {
+    const long t = GetFreeTempLayer();
+    if (!IsTempLayerSlot(t)) return false;
+    SetLayerBusy(t, true, function);
+    InitDbfHeader(t);
+    defineFieldsLike(i, t);
+    WriteDbfHeader(t, path);
+    bool ok = DbfError == 0;
+    const long count = LayerTable[i].Shape.FeatureCount;
+    const int n = LayerTable[t].Table.FieldCount;
+    long out = 0;
+    for (long r = 0; ok && r < count; ++r) {
+        if (!keep(r)) continue;
+        ok = loadRow(i, r);
+        for (int k = 0; ok && k <= n; ++k)
+            copyField(i, k, t, k);
+        ok = ok && writeDbfRecordChecked(t, out++);
+    }
+    ok = ok && setDbfRecordCountChecked(t, out);
+    if (ok) {
+        CloseDbf(t);
+        ok = DbfError == 0;
+    } else {
+        abandonNewTable(t);
+    }
+    InitDbfHeader(t);
+    SetLayerBusy(t, false, "");
+    ClearLayerRecord(t);
+    return ok;
+}
+
+} // namespace
+
+void CreateDbfLikeLayer(long i, long j, const std::string& path, int mode) {
+    DbfError = 0;
+    if (!IsLayerSlot(i) || !IsLayerSlot(j)) {
+        DbfError = 1;
+        return;
+    }
+    InitDbfHeader(j);
+    CopyFieldDefsToLayer(i, j, mode);
+    WriteDbfHeader(j, path);
+    // The empty table is put in place at once, so that it stands whatever the caller does next.
+    if (DbfError == 0 && !finishNewTable(j)) {
+        abandonNewTable(j);
+        DbfError = 1;
+    }
+}
+
+void CreateDbfFromStructure(long i, const std::string& path) {
+    DbfError = 0;
+    if (!IsLayerSlot(i)) {
+        DbfError = 1;
+        return;
+    }
+    InitDbfHeader(i);
+    AppendSelectionLayerFields(i);
+    WriteDbfHeader(i, path);
+    if (DbfError == 0 && !finishNewTable(i)) {
+        abandonNewTable(i);
+        DbfError = 1;
+    }
+}
+
+void SaveDbfAs(long i, const std::string& path) {
+    DbfError = 0;
+    if (!IsLayerSlot(i) || !LayerTable[i].Table.TableLoaded) return;
+    // Deleted features keep their rows.
+    if (!writeTableCopy(i, path, "Save Dbf As", [](long) { return true; })) {
+        DbfError = 1;
+        LogMessage(" *** Save Dbf As of Layer " + LayerTable[i].Name + " has failed *** ");
+    }
+}
+
+void CleanDbfFile(long i, const std::string& path) {
+    DbfError = 0;
+    if (!IsLayerSlot(i) || !LayerTable[i].Table.TableLoaded) return;
+    // The shapes are packed by the caller in the same order, so row r - 1 still belongs to feature r.
+    if (!writeTableCopy(i, path, "Clean DBF File", [i](long r) { return !IsFeatureDeleted(i, r + 1); })) {
+        DbfError = 1;
+        return;
+    }
+    // The layer's edits are in the new table; its edit copy goes with CloseDbf.
+    CloseDbf(i);
+    OpenDbf(i, path);
+}
+
+void CopyRecordByNames(long i, long r, long j, long s, int mode) {
+    if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
+    ReadDbfRecord(i, r);
+    const int n = LayerTable[i].Table.FieldCount;
+    if (mode == -1) {
+        for (int k = 1; k <= n; ++k)
+            copyField(i, k, j, k);
+    } else if (mode == 0) {
+        for (int k = 1; k <= n; ++k)
+            if (int kj = FindFieldIndex(j, GetFieldName(i, k)); kj != -1) copyField(i, k, j, kj);
+    }
+    LayerTable[j].Table.BufferDirty = true;
+    CommitDbfRecord(j, s);
+}
+
+void CopyRecordAddNumbers(long i, long r, long j, long s, int mode) {
+    if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
+    ReadDbfRecord(i, r);
+    const int n = LayerTable[i].Table.FieldCount;
+    for (int k = 1; mode == -1 || mode == 0 ? k <= n : false; ++k) {
+        const int kj = mode == -1 ? k : FindFieldIndex(j, GetFieldName(i, k));
+        if (kj == -1 || !fieldAt(j, kj)) continue;
+        if (!isNumericFieldType(fieldAt(i, k)->FieldType)) {
+            copyField(i, k, j, kj);
+        } else if (!isFieldBlank(i, k)) {
+            const double sum =
+                ParseLocalNumber(GetDbfFieldText(j, kj)) + ParseLocalNumber(GetDbfFieldText(i, k));
+            SetFieldValue(j, kj, GeneralNumberText(sum));
+        }
+    }
+    LayerTable[j].Table.BufferDirty = true;
+    CommitDbfRecord(j, s);
+}
+
+} // namespace model

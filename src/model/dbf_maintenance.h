@@ -1,0 +1,34 @@
+#pragma once
+// Table maintenance: tables shaped like another layer's, a table written under another name, the
+// clean-up that drops the rows of deleted features, and the copying (or adding) of one row's values
+// into a row of another layer.
+//
+// A table written over an existing one is written beside it and renamed into place, so a failure
+// leaves the old table as it was. Values pass through their text forms, except that a field whose
+// definition is the same on both sides is copied byte for byte and a blank value stays blank.
+#include <string>
+
+namespace model {
+
+// A new table for layer j beside path with the field definitions of layer i (every field when
+// mode is non-zero, only the names j lacks when 0); no rows. DbfError.
+void CreateDbfLikeLayer(long i, long j, const std::string& path, int mode);
+// A new table for layer i beside path with the fields of every visible layer that has a selected
+// feature (a name already taken is skipped); no rows. DbfError.
+void CreateDbfFromStructure(long i, const std::string& path);
+// Writes layer i's table (edits included) beside path: one row per feature, deleted ones included,
+// blank rows for features without one; field names in upper case and types by family (C, N, D, L).
+// Nothing for a layer without a table. DbfError.
+void SaveDbfAs(long i, const std::string& path);
+// Rewrites the table beside path without the rows of deleted features, then reopens it for layer i
+// (its edits are in the new table). On failure the old table and the layer's edits stay as they
+// were and DbfError is 1. Nothing for a layer without a table.
+void CleanDbfFile(long i, const std::string& path);
+// Row r of layer i into the prepared buffer of layer j, committed as row s: by position (mode -1)
+// or by field name (mode 0; missing names skipped); any other mode copies nothing.
+void CopyRecordByNames(long i, long r, long j, long s, int mode);
+// The same, but numeric fields of layer i add their value to the target's (a blank source adds
+// nothing).
+void CopyRecordAddNumbers(long i, long r, long j, long s, int mode);
+
+} // namespace model
