@@ -45,6 +45,8 @@ public:
     virtual void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
         (void)layer, (void)feature, (void)part, (void)index, (void)shift;
     }
+    // A layer was (re)read from its files: the undo steps that name it no longer apply.
+    virtual void dropLayerUndoSteps(long layer) { (void)layer; }
 };
 
 // The installed host (never null: a do-nothing host until one is installed).
@@ -53,7 +55,11 @@ ModelHost& modelHost();
 ModelHost* setModelHost(ModelHost* host);
 
 // Shorthands that model code uses.
-inline void LogMessage(const std::string& message) { modelHost().logMessage(message); }
-inline void YieldToEvents() { modelHost().doEvents(); }
+inline void LogMessage(const std::string& message) {
+    modelHost().logMessage(message);
+}
+inline void YieldToEvents() {
+    modelHost().doEvents();
+}
 
 } // namespace model
