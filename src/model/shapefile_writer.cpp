@@ -200,6 +200,9 @@ void OpenShpForWrite(long layer, const std::string& path) {
         s->ShpOpen = false;
     }
     const long num = startNewFile(findSiblingFile(path, "shp"));
+    // A layer built in memory may never have had a header read or made: the file code is the one
+    // value every reader demands.
+    s->ShpHeader.FileCode = ShapeFileCode;
     s->ShpHeader.ShapeType = static_cast<std::int32_t>(s->WorkShapeType);
     s->ShpFileNum = num;
     s->ShpOpen = true;
