@@ -148,6 +148,8 @@ void OpenShapeLayer(long layer, const std::string& path) {
     LayerRecord& rec = LayerTable[layer];
     LayerShpState& s = rec.Shape;
     const long countBefore = s.FeatureCount;
+    // A new .shp that CreateShapeFile left open is finished before the slot is read anew.
+    CloseShapeFiles(layer);
     try {
         OpenShxFile(layer, path);
         OpenShpFile(layer, path);

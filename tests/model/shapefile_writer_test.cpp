@@ -111,6 +111,13 @@ TEST_F(ShapefileWriter, CreateShapeFileMakesAHeaderOnlyShpAndDropsTheOldSet) {
     EXPECT_FALSE(shape().ShpOpen);
     CloseShapeFiles(1); // nothing open: nothing happens
 
+    // Opened while still open from its creation: an empty layer, and nothing left open.
+    CreateShapeFile(1, dir.file("n.shp"), 5);
+    OpenShapeLayer(1, dir.file("n.shp"));
+    EXPECT_EQ(ShpIOError, 0);
+    EXPECT_EQ(shape().FeatureCount, 0);
+    EXPECT_EQ(shape().WorkShapeType, 5);
+
     // A .shp that cannot be made leaves the other files alone.
     writeFileBytes(dir.path() / "m.dbf", Bytes(40, 1));
     CreateShapeFile(1, (dir.path() / "no-such-folder" / "m.shp").string(), 3);
