@@ -56,6 +56,8 @@ public:
                                  int axisFlags) {
         (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
     }
+    // A layer was (re)read from its files: the undo steps that name it no longer apply.
+    virtual void dropLayerUndoSteps(long layer) { (void)layer; }
 };
 
 // The installed host (never null: a do-nothing host until one is installed).
