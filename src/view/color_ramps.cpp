@@ -160,6 +160,14 @@ void BuildSingleHueRamps() {
     }
 }
 
+void ClearColorRamps() {
+    for (ColorRamp& ramp : ColorRamps)
+        ramp = ColorRamp{};
+    ColorRampsOpen = false;
+    ColorRampCancel = false;
+    ColorRampIndex = 0;
+}
+
 void InitColorRamps() {
     BuildElevationRamp();
     BuildRainbowRamp();

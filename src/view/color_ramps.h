@@ -29,6 +29,15 @@ struct ColorRamp {
 // Built once at start-up by InitColorRamps and never changed afterwards.
 inline std::array<ColorRamp, 8> ColorRamps;
 
+// The choice of the colour-ramp window: open while it is shown; cancelled unless closed with OK; the
+// option chosen (0 no ramp, 1..7 the ramp of that number).
+inline bool ColorRampsOpen = false;
+inline bool ColorRampCancel = false;
+inline int ColorRampIndex = 0;
+
+// Empties the ramp table and resets the window's choice (start-up state).
+void ClearColorRamps();
+
 int RedOf(std::int32_t c);
 int GreenOf(std::int32_t c);
 int BlueOf(std::int32_t c);

@@ -270,3 +270,170 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+LOGFONTA testFont(int height, int escapement = 0) {
+    static const bool loaded = [] {
+        return QFontDatabase::addApplicationFont(
+                   QString::fromStdString((testing_support::testDataDir() / "fonts/DejaVuSans.ttf").string())) >= 0;
+    }();
+    EXPECT_TRUE(loaded);
+    LOGFONTA lf;
+    lf.lfHeight = height;
+    lf.lfEscapement = escapement;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "DejaVu Sans");
+    return lf;
+}
+
+TEST(GdiTextTest, TextIsAnchoredAtItsTopLeftCorner) {
+    Canvas c(120, 60);
+    HFONT f = CreateFontIndirectA(testFont(-20));
+    HGDIOBJ old = SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, kBlack);
+    SIZE extent;
+    ASSERT_TRUE(GetTextExtentPoint32A(c.dc, "HH", extent));
+    TextOutA(c.dc, 30, 10, "HH");
+    QRect ink = c.boundsOfNonWhite();
+    // The capital H sits below the cell top (internal leading) and starts at the left bearing.
+    EXPECT_GE(ink.left(), 30);
+    EXPECT_LE(ink.left(), 33);
+    EXPECT_GE(ink.top(), 10);
+    EXPECT_LE(ink.top(), 10 + extent.cy / 3);
+    EXPECT_LE(ink.right(), 30 + extent.cx);
+    EXPECT_LE(ink.bottom(), 10 + extent.cy);
+    EXPECT_GT(extent.cx, 20);
+    EXPECT_GE(extent.cy, 20);
+    SelectObject(c.dc, old);
+    DeleteObject(f);
+}
+
+TEST(GdiTextTest, OpaqueModeFillsTheTextCellWithTheBackgroundColour) {
+    Canvas c(120, 60);
+    HFONT f = CreateFontIndirectA(testFont(-16));
+    HGDIOBJ old = SelectObject(c.dc, f);
+    SetBkMode(c.dc, OPAQUE);
+    SetBkColor(c.dc, kBlue);
+    SetTextColor(c.dc, kRed);
+    SIZE extent;
+    GetTextExtentPoint32A(c.dc, "ab", extent);
+    TextOutA(c.dc, 5, 5, "ab");
+    EXPECT_EQ(c.boundsOfNonWhite(), QRect(5, 5, extent.cx, extent.cy));
+    EXPECT_GT(c.count(kBlue), 0);
+    EXPECT_GT(c.count(kRed), 0);
+    SelectObject(c.dc, old);
+    DeleteObject(f);
+}
+
+TEST(GdiTextTest, EscapementRotatesCounterClockwiseAboutTheTopLeftCorner) {
+    Canvas c(100, 100);
+    HFONT f = CreateFontIndirectA(testFont(-16, 900)); // 90 degrees: the text runs upwards
+    HGDIOBJ old = SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOutA(c.dc, 40, 80, "HHHH");
+    QRect ink = c.boundsOfNonWhite();
+    // Rotated about (40, 80): the text runs up from the anchor, the tops of its letters facing left,
+    // so the cell lies right of the anchor's column.
+    EXPECT_LE(ink.bottom(), 80);
+    EXPECT_LT(ink.top(), 50);
+    EXPECT_GE(ink.left(), 40);
+    EXPECT_LE(ink.right(), 40 + 20);
+    SelectObject(c.dc, old);
+    DeleteObject(f);
+}
+
+TEST(GdiTextTest, AnsiTextIsWindows1252UnlessValidUtf8) {
+    EXPECT_EQ(ansiToQString("\xE9t\xE9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(ansiToQString("\x80"), QString(QChar(0x20AC)));
+    EXPECT_EQ(ansiToQString("\xC3\xA9"), QString(QChar(0xE9)));
+}
+
+TEST(GdiDeviceTest, HatchGapsTakeTheBackgroundColourOnlyInOpaqueMode) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        Canvas c(16, 16);
+        // A red ground, then a hatched square over it.
+        HBRUSH red = CreateSolidBrush(kRed);
+        FillRect(c.dc, RECT{0, 0, 16, 16}, red);
+        DeleteObject(red);
+        SetBkMode(c.dc, mode);
+        c.pen(PS_NULL, 1, 0);
+        c.brush(BS_HATCHED, kBlue, HS_CROSS);
+        Rectangle(c.dc, 0, 0, 17, 17);
+        EXPECT_EQ(c.count(kBlue), 60);
+        EXPECT_EQ(c.count(kWhite), mode == OPAQUE ? 196 : 0);
+        EXPECT_EQ(c.count(kRed), mode == OPAQUE ? 0 : 196);
+    }
+}
+
+TEST(GdiDeviceTest, XorPenDrawnTwiceRestoresTheCanvas) {
+    Canvas c(20, 20);
+    c.pen(PS_SOLID, 1, kRed);
+    SetROP2(c.dc, R2_XORPEN);
+    for (int i = 0; i < 2; ++i) {
+        MoveToEx(c.dc, 2, 10, nullptr);
+        LineTo(c.dc, 18, 10);
+        if (i == 0) EXPECT_EQ(c.at(5, 10), RGB(0, 255, 255)); // white xor red
+    }
+    EXPECT_EQ(c.count(kWhite), 400);
+    SetROP2(c.dc, R2_NOP);
+    LineTo(c.dc, 2, 2);
+    EXPECT_EQ(c.count(kWhite), 400);
+}
+
+TEST(GdiDeviceTest, StretchBltIsSmoothOnlyInHalftoneMode) {
+    // A 2 x 1 source, black and white, stretched to 8 x 1.
+    Canvas src(2, 1), dst(8, 1);
+    SetPixel(src.dc, 0, 0, kBlack);
+    for (int mode : {COLORONCOLOR, HALFTONE}) {
+        SetStretchBltMode(dst.dc, mode);
+        ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 8, 1, src.dc, 0, 0, 2, 1, SRCCOPY));
+        int grey = 0;
+        for (int x = 0; x < 8; ++x) grey += dst.at(x, 0) != kBlack && dst.at(x, 0) != kWhite;
+        if (mode == COLORONCOLOR) {
+            EXPECT_EQ(grey, 0);
+            EXPECT_EQ(dst.count(kBlack), 4);
+        } else {
+            EXPECT_GT(grey, 0);
+        }
+    }
+    // Opposite signs mirror; a negative extent runs from x + w up to x.
+    SetStretchBltMode(dst.dc, COLORONCOLOR);
+    StretchBlt(dst.dc, 8, 0, -8, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(dst.at(7, 0), kBlack);
+    EXPECT_EQ(dst.at(0, 0), kWhite);
+}
+
+TEST(GdiDibTest, GetAndSetDIBitsRoundTripBottomUpRows) {
+    Canvas c(3, 2);
+    SetPixel(c.dc, 0, 0, RGB(1, 2, 3));   // top-left
+    SetPixel(c.dc, 2, 1, RGB(10, 20, 30)); // bottom-right
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 2;
+    std::vector<std::uint8_t> bits(12 * 2);
+    SelectObject(c.dc, c.old); // a bitmap is read while not selected
+    ASSERT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, bits, info, DIB_RGB_COLORS), 2);
+    // Row 0 of the buffer is the bottom row; pixels are blue, green, red; rows padded to 12 bytes.
+    EXPECT_EQ(bits[6], 30);
+    EXPECT_EQ(bits[7], 20);
+    EXPECT_EQ(bits[8], 10);
+    EXPECT_EQ(bits[12], 3);
+    EXPECT_EQ(bits[13], 2);
+    EXPECT_EQ(bits[14], 1);
+    std::vector<std::uint8_t> tooSmall(10);
+    EXPECT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, tooSmall, info, DIB_RGB_COLORS), 0);
+
+    Canvas d(3, 2);
+    bits[9] = 255; // bottom row, x = 3 would be padding: stays unused
+    bits[3] = 0, bits[4] = 0, bits[5] = 255; // bottom row, x = 1: red
+    EXPECT_EQ(SetDIBitsToDevice(d.dc, 0, 0, 3, 2, 0, 0, 0, 2, bits, info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(d.at(0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(d.at(2, 1), RGB(10, 20, 30));
+    EXPECT_EQ(d.at(1, 1), kRed);
+    EXPECT_EQ(SetDIBitsToDevice(d.dc, 0, 0, 3, 2, 0, 0, 0, 2, tooSmall, info, DIB_RGB_COLORS), 0);
+    SelectObject(c.dc, c.bitmap);
+}
+
+} // namespace
