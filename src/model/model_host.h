@@ -31,6 +31,20 @@ public:
     // The layer's list item (name, marks, colour) or its legend icon must be redrawn.
     virtual void refreshLayerItem(long layer) { (void)layer; }
     virtual void refreshLayerLegend(long layer) { (void)layer; }
+    // True while the map is drawn on the screen (not into an image or onto the printer page); the
+    // busy protocol blocks table windows only then.
+    virtual bool outputIsScreen() { return true; }
+    // Disables (block) or re-enables the panels of the layer's attribute-table window, and of the
+    // Edit Feature window when it shows that layer, while a long function runs on the layer.
+    virtual void blockTable(long layer, bool block) { (void)layer, (void)block; }
+    // An image layer's footprint (feature slot 0) and layer box must be rebuilt from the image's
+    // placement.
+    virtual void updateImageFootprint(long layer) { (void)layer; }
+    // Vertices were inserted (shift +1) or deleted (shift -1) at index in a part; the vertex being
+    // edited on the map must keep its point (see ApplyEditVertexShift in extents.h).
+    virtual void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
+        (void)layer, (void)feature, (void)part, (void)index, (void)shift;
+    }
 };
 
 // The installed host (never null: a do-nothing host until one is installed).

@@ -11,6 +11,7 @@ char decimalSeparator = '.';
 
 char DecimalSeparator() { return decimalSeparator; }
 void SetDecimalSeparator(char separator) { decimalSeparator = separator == ',' ? ',' : '.'; }
+char ThousandsSeparator() { return decimalSeparator == ',' ? '.' : ','; }
 
 double RoundHalfEven(double x) {
     if (!std::isfinite(x)) return x;

@@ -1,0 +1,55 @@
+#pragma once
+// Feature boxes, Z and M ranges and label points, and the layer box (the box of the layer's .shp
+// header). Boxes and ranges cover the live vertices only: deleted parts (NumPoints 0) are left out
+// and only the first NumPoints vertices of a part count. The layer box is kept rounded to single
+// precision (as the header's extent is compared and saved); feature boxes are not rounded.
+#include "model/shape_types.h"
+
+namespace model {
+
+// Range helpers on a feature: Init sets both ends, Expand widens with strict comparisons. The
+// layer-indexed forms do nothing for a feature that cannot be read.
+void InitFeatureBox(ShpFeature& f, double x, double y);
+void InitFeatureMRange(ShpFeature& f, double m);
+void InitFeatureZRange(ShpFeature& f, double z);
+void ExpandFeatureBox(ShpFeature& f, double x, double y);
+void ExpandFeatureMRange(ShpFeature& f, double m);
+void ExpandFeatureZRange(ShpFeature& f, double z);
+void InitFeatureBox(long layer, long feature, double x, double y);
+void InitFeatureMRange(long layer, long feature, double m);
+void InitFeatureZRange(long layer, long feature, double z);
+void ExpandFeatureBox(long layer, long feature, double x, double y);
+void ExpandFeatureMRange(long layer, long feature, double m);
+void ExpandFeatureZRange(long layer, long feature, double z);
+
+// The label point (and for polylines and mask layouts the label angle) from the current geometry:
+// points their vertex, multipoints the middle of the box, polylines the left end of the longest
+// segment with its inclination, polygons the area centroid of all parts (holes, stored with the
+// opposite orientation, subtract). Sets LabelValid for the codes it handles.
+void CalcFeatureCentre(long layer, long feature);
+// Recomputes the feature's box and ranges from its live vertices, then (for user layers) its label
+// point. Index 0 (an image layer's footprint) is accepted; deleted features are left alone; when
+// every part is deleted the old box and label point stay.
+void RecalcFeatureExtent(long layer, long feature);
+// Widens the layer box by an undeleted feature's box; values written are rounded to single
+// precision.
+void ExpandLayerBoxByFeature(long layer, long feature);
+// Marks the layer modified and rebuilds the layer box from all undeleted features (0, 0, 0, 0 when
+// there are none); an image layer's footprint and box are rebuilt by the image module.
+void RecalcLayerExtent(long layer);
+
+// A value rounded to single precision, as the layer box keeps it.
+inline double RoundToSingle(double v) {
+    return static_cast<double>(static_cast<float>(v));
+}
+
+// Keeps the vertex being edited on the map on the same point after vertices were inserted
+// (shift +1) or deleted (shift -1) at index in the part being edited. The edit state belongs to
+// the map view, which receives this through the model host and applies ApplyEditVertexShift.
+void ShiftEditVertexIndex(long layer, long feature, long part, long index, int shift);
+// The rule on the first edit-vertex entry: when it is active and names the same layer, feature and
+// part, and index <= its vertex index, the vertex index moves by shift.
+void ApplyEditVertexShift(bool entryActive, long entryLayer, long entryFeature, long entryPart,
+                          long& entryVertex, long layer, long feature, long part, long index, int shift);
+
+} // namespace model

@@ -1,0 +1,185 @@
+#include "model/file_services.h"
+
+#include "model/path_services.h"
+#include "platform/shell.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace model {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Date serial of 1 Jan 1970 (day 0 is 30 Dec 1899).
+constexpr double kUnixEpochSerial = 25569.0;
+
+// Now as a date serial, local time. Only differences of it are used (the clock pair).
+double nowSerial() {
+    auto now = std::chrono::system_clock::now();
+    double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    if (localtime_r(&t, &local)) seconds += static_cast<double>(local.tm_gmtoff);
+    return kUnixEpochSerial + seconds / 86400.0;
+}
+
+// Copies from to a new file beside to and renames it over to; false (and to untouched) on failure.
+bool copyReplacing(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) return false;
+    std::string dir = GetFileDir(to);
+    std::string temp = MakeTempFileName(dir.empty() ? "." : dir, "qvx");
+    if (temp.empty()) return false;
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temp, to, ec);
+    if (!ec) return true;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return false;
+}
+
+} // namespace
+
+void ClearFileServices() {
+    FreeFileRange = 0;
+    FileNumbersInUse.clear();
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+std::string MakeUniqueFileName(const std::string& folder, const std::string& base, const std::string& ext) {
+    for (int n = 1; n <= 1000; ++n) {
+        std::string name = base + std::to_string(n) + (ext.empty() ? std::string() : "." + ext);
+        if (!FileExists(joinPath(folder, name))) return name;
+    }
+    return {};
+}
+
+std::string MakeTempFileName(const std::string& folder, const std::string& prefix) {
+    static std::minstd_rand generator{std::random_device{}()};
+    const std::string head = prefix.substr(0, 3);
+    // Start at a random point of the 16-bit name space and walk it once; "x" makes the creation
+    // exclusive, so an existing name (ours or another process's) is skipped, never reused.
+    unsigned start = static_cast<unsigned>(generator() % 0xFFFF) + 1;
+    for (unsigned k = 0; k < 0xFFFF; ++k) {
+        unsigned unique = (start + k - 1) % 0xFFFF + 1; // 1..FFFF
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", unique);
+        std::string path = joinPath(folder, head + hex + ".tmp");
+        std::FILE* f = std::fopen(path.c_str(), "wbx");
+        if (f) {
+            std::fclose(f);
+            return path;
+        }
+        if (errno != EEXIST) return {}; // no such folder, no permission: no name will do
+    }
+    return {};
+}
+
+void DeleteFileIfExists(const std::string& path) {
+    std::error_code ec;
+    if (FileExists(path) && !fs::is_directory(path, ec)) fs::remove(path, ec);
+}
+
+void MoveFileTo(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    // Another file system: copy into place, and remove the source only once the copy stands.
+    if (ec == std::errc::cross_device_link && copyReplacing(from, to)) fs::remove(from, ec);
+}
+
+void CopyFileTo(const std::string& from, const std::string& to) {
+    (void)copyReplacing(from, to);
+}
+
+int GetFreeFileNum() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int first = FreeFileRange == 0 ? 1 : 256;
+        const int last = FreeFileRange == 0 ? 255 : 511;
+        for (int n = first; n <= last; ++n)
+            if (!FileNumbersInUse.count(n)) return n;
+        FreeFileRange = FreeFileRange == 0 ? 1 : 0;
+    }
+    throw std::runtime_error("Too many files");
+}
+
+FileNumber FileNumber::take() {
+    int n = GetFreeFileNum();
+    FileNumbersInUse.insert(n);
+    return FileNumber(n);
+}
+
+FileNumber& FileNumber::operator=(FileNumber&& other) noexcept {
+    if (this != &other) {
+        close();
+        number_ = std::exchange(other.number_, 0);
+    }
+    return *this;
+}
+
+void FileNumber::close() {
+    if (number_ != 0) FileNumbersInUse.erase(number_);
+    number_ = 0;
+}
+
+std::string ReadLenString(BinaryReader& in) {
+    std::int32_t n = in.i32();
+    if (n <= 0) return {};
+    return in.bytes(static_cast<std::size_t>(n));
+}
+
+void WriteLenString(BinaryWriter& out, const std::string& text) {
+    // The count field is a signed 32-bit Long; a longer text is cut to what it can count.
+    std::size_t n = std::min<std::size_t>(text.size(), std::numeric_limits<std::int32_t>::max());
+    out.i32(static_cast<std::int32_t>(n));
+    out.write(text.data(), n);
+}
+
+std::int32_t SwapBytes32(std::int32_t x) {
+    auto u = static_cast<std::uint32_t>(x);
+    u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+    return static_cast<std::int32_t>(u);
+}
+
+std::int16_t SwapBytes16(std::int16_t x) {
+    auto u = static_cast<std::uint16_t>(x);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
+}
+
+void SwapLong(std::int32_t& a, std::int32_t& b) {
+    std::swap(a, b);
+}
+void SwapDouble(double& a, double& b) {
+    std::swap(a, b);
+}
+void SwapByte(std::uint8_t& a, std::uint8_t& b) {
+    std::swap(a, b);
+}
+
+void StartClock(double& t) {
+    t = nowSerial();
+}
+
+bool IsClockRunning(double t, double interval) {
+    return nowSerial() - t < interval;
+}
+
+void OpenUrl(const std::string& target) {
+    (void)platform::shell().openDocument(target);
+}
+
+} // namespace model

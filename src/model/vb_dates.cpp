@@ -1,0 +1,216 @@
+// Date serials (day 0 = 30 Dec 1899) in the proleptic Gregorian calendar.
+#include "model/vb_dates.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace model {
+
+namespace {
+
+constexpr std::int64_t kUnixEpochSerial = 25569; // 1 Jan 1970
+
+// Days from 1 Jan 1970 to y-m-d (month 1..12), any day count.
+std::int64_t daysFromCivil(std::int64_t y, int m, std::int64_t d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+int windowYear(int year) {
+    if (year >= 0 && year <= 29) return year + 2000;
+    if (year >= 30 && year <= 99) return year + 1900;
+    return year;
+}
+
+// Day serial of a (normalised) date; months and days carry over.
+std::int64_t dayNumber(int year, std::int64_t month, std::int64_t day) {
+    std::int64_t y = windowYear(year);
+    std::int64_t m0 = month - 1;
+    y += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+    m0 -= (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12)) * 12;
+    return daysFromCivil(y, static_cast<int>(m0 + 1), 1) + kUnixEpochSerial + (day - 1);
+}
+
+bool inRange(std::int64_t day) {
+    return day >= kFirstDateSerial && day <= kLastDateSerial;
+}
+
+// A calendar day and a time of day (seconds, 0 <= seconds < 86400) as a serial.
+double combine(std::int64_t day, double seconds) {
+    double t = seconds / 86400.0;
+    return day >= 0 ? static_cast<double>(day) + t : static_cast<double>(day) - t;
+}
+
+} // namespace
+
+bool TryDateSerial(int year, int month, int day, double& out) {
+    out = 0;
+    std::int64_t n = dayNumber(year, month, day);
+    if (!inRange(n)) return false;
+    out = static_cast<double>(n);
+    return true;
+}
+
+double TimeSerial(int hour, int minute, int second) {
+    std::int64_t total = std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+    std::int64_t days = total >= 0 ? total / 86400 : -((86399 - total) / 86400);
+    return combine(days, static_cast<double>(total - days * 86400));
+}
+
+bool TryMakeDate(const DateParts& p, double& out) {
+    out = 0;
+    std::int64_t total = std::int64_t{p.hour} * 3600 + std::int64_t{p.minute} * 60 + p.second;
+    std::int64_t days = total >= 0 ? total / 86400 : -((86399 - total) / 86400);
+    std::int64_t n = dayNumber(p.year, p.month, p.day) + days;
+    if (!inRange(n)) return false;
+    out = combine(n, static_cast<double>(total - days * 86400));
+    return true;
+}
+
+bool TrySplitDate(double serial, DateParts& parts) {
+    parts = DateParts{};
+    if (!(serial > kFirstDateSerial - 1 && serial < kLastDateSerial + 1)) return false;
+    double whole = std::trunc(serial);
+    auto day = static_cast<std::int64_t>(whole);
+    auto seconds = static_cast<std::int64_t>(std::round(std::fabs(serial - whole) * 86400.0));
+    if (seconds >= 86400) { // rounds up into the next calendar day
+        seconds -= 86400;
+        ++day;
+    }
+    if (!inRange(day)) return false;
+    civilFromDays(day - kUnixEpochSerial, parts.year, parts.month, parts.day);
+    parts.hour = static_cast<int>(seconds / 3600);
+    parts.minute = static_cast<int>(seconds / 60 % 60);
+    parts.second = static_cast<int>(seconds % 60);
+    return true;
+}
+
+int Weekday(double serial) {
+    // Day 0 (30 Dec 1899) was a Saturday.
+    auto day = static_cast<std::int64_t>(std::trunc(serial));
+    std::int64_t w = (day + 6) % 7;
+    if (w < 0) w += 7;
+    return static_cast<int>(w) + 1;
+}
+
+double Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    DateParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour,        local.tm_min,     local.tm_sec};
+    double out = 0;
+    TryMakeDate(p, out);
+    return out;
+}
+
+double Today() {
+    return std::trunc(Now());
+}
+
+bool TryParseDateText(std::string_view text, double& out) {
+    out = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    // Fields of digits; widths kept to tell a leading year.
+    auto readNumber = [&](int& value, int& width) {
+        value = 0;
+        width = 0;
+        while (i < n && text[i] >= '0' && text[i] <= '9' && width < 6) {
+            value = value * 10 + (text[i] - '0');
+            ++width;
+            ++i;
+        }
+        return width > 0;
+    };
+    int f[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+    int fields = 0;
+    char sep = 0;
+    while (fields < 3) {
+        if (!readNumber(f[fields], w[fields])) return false;
+        ++fields;
+        if (fields == 3 || i >= n || !(text[i] == '/' || text[i] == '-' || text[i] == '.')) break;
+        if (sep && text[i] != sep) return false;
+        sep = text[i++];
+    }
+    if (fields < 2) return false;
+    DateParts p;
+    if (fields == 2) {
+        std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        p.day = f[0];
+        p.month = f[1];
+        p.year = local.tm_year + 1900;
+    } else if (w[0] >= 3) {
+        p.year = f[0];
+        p.month = f[1];
+        p.day = f[2];
+    } else {
+        p.day = f[0];
+        p.month = f[1];
+        p.year = w[2] <= 2 ? windowYear(f[2]) : f[2];
+    }
+    if (p.month > 12 && p.day <= 12) std::swap(p.month, p.day);
+    if (p.month < 1 || p.month > 12 || p.day < 1 || p.year < 100 || p.year > 9999) return false;
+    // The day must exist in that month: the serial of the 1st of the next month bounds it.
+    if (dayNumber(p.year, p.month, p.day) >= dayNumber(p.year, p.month + 1, 1)) return false;
+    p.hour = p.minute = p.second = 0;
+    if (i < n) {
+        if (!blank(text[i])) return false;
+        while (i < n && blank(text[i]))
+            ++i;
+        int h, m, s = 0, wd;
+        if (!readNumber(h, wd) || i >= n || text[i] != ':') return false;
+        ++i;
+        if (!readNumber(m, wd)) return false;
+        if (i < n && text[i] == ':') {
+            ++i;
+            if (!readNumber(s, wd)) return false;
+        }
+        if (i != n || h > 23 || m > 59 || s > 59) return false;
+        p.hour = h;
+        p.minute = m;
+        p.second = s;
+    }
+    return TryMakeDate(p, out);
+}
+
+bool IsDateText(std::string_view text) {
+    double v;
+    return TryParseDateText(text, v);
+}
+
+std::string ShortDateText(double serial) {
+    DateParts p;
+    if (!TrySplitDate(serial, p)) return "";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
+    return buf;
+}
+
+} // namespace model

@@ -1,0 +1,270 @@
+// The general Double-to-text conversion, Val and the locale-aware number conversion.
+#include "model/vb_decimal.h"
+#include "model/vb_runtime.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace model {
+
+namespace vbdetail {
+
+Decimal15 ToDecimal15(double value) {
+    Decimal15 d;
+    d.negative = std::signbit(value);
+    if (value == 0) return d;
+    // 15 significant digits, correctly rounded from the binary value: "d.dddddddddddddde+XX".
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    d.zero = false;
+    d.digits.reserve(15);
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'e'; ++i)
+        if (text[i] != '.') d.digits += text[i];
+    d.exponent = std::atoi(std::string(text.substr(i + 1)).c_str());
+    return d;
+}
+
+std::string NonFiniteText(double value) {
+    if (std::isnan(value)) return "-1.#IND";
+    return value < 0 ? "-1.#INF" : "1.#INF";
+}
+
+} // namespace vbdetail
+
+namespace {
+
+std::string generalText(double value, char decimalPoint) {
+    if (!std::isfinite(value)) return vbdetail::NonFiniteText(value);
+    vbdetail::Decimal15 d = vbdetail::ToDecimal15(value);
+    if (d.zero) return "0";
+    std::string digits = d.digits;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int n = static_cast<int>(digits.size());
+    const int e = d.exponent;
+    std::string out = d.negative ? "-" : "";
+    if (e >= 15 || e < -4) {
+        // Exponent form: one digit before the point, at least two exponent digits.
+        out += digits[0];
+        if (n > 1) {
+            out += decimalPoint;
+            out.append(digits, 1);
+        }
+        out += e < 0 ? "E-" : "E+";
+        int a = std::abs(e);
+        if (a < 10) out += '0';
+        out += std::to_string(a);
+    } else if (e >= 0) {
+        if (n <= e + 1) {
+            out += digits;
+            out.append(static_cast<std::size_t>(e + 1 - n), '0');
+        } else {
+            out.append(digits, 0, static_cast<std::size_t>(e + 1));
+            out += decimalPoint;
+            out.append(digits, static_cast<std::size_t>(e + 1));
+        }
+    } else {
+        out += '0';
+        out += decimalPoint;
+        out.append(static_cast<std::size_t>(-e - 1), '0');
+        out += digits;
+    }
+    return out;
+}
+
+bool isValBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// Value of an "&H"/"&O" integer: up to FFFF a 16-bit Integer, up to FFFFFFFF a 32-bit Long.
+bool radixValue(std::uint64_t v, bool overflow, double& out) {
+    if (overflow || v > 0xFFFFFFFFull) return false;
+    if (v <= 0xFFFF)
+        out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    else
+        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return true;
+}
+
+// Converts the collected characters ([-]digits[.digits][e[-]digits]); false beyond the Double range.
+bool convert(const std::string& number, double& out) {
+    double v = 0;
+    auto res = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::general);
+    if (res.ec != std::errc()) {
+        // Underflow towards zero is 0; overflow is no number at all.
+        std::size_t e = number.find('e');
+        bool negativeExponent = e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
+        if (res.ec == std::errc::result_out_of_range && negativeExponent) {
+            out = 0;
+            return true;
+        }
+        return false;
+    }
+    if (!std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+std::string GeneralNumberText(double value) {
+    return generalText(value, DecimalSeparator());
+}
+std::string GeneralNumberTextDot(double value) {
+    return generalText(value, '.');
+}
+
+double Val(std::string_view text) {
+    return Val(text, '.');
+}
+
+double Val(std::string_view t, char decimalPoint) {
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    auto skip = [&] {
+        while (i < n && isValBlank(t[i]))
+            ++i;
+    };
+    skip();
+    if (i < n && t[i] == '&') {
+        ++i;
+        skip();
+        int radix = 0;
+        if (i < n && (t[i] == 'H' || t[i] == 'h')) radix = 16;
+        if (i < n && (t[i] == 'O' || t[i] == 'o')) radix = 8;
+        if (radix == 0) return 0;
+        ++i;
+        std::uint64_t v = 0;
+        bool overflow = false;
+        for (skip(); i < n && digitValue(t[i]) < radix; ++i, skip()) {
+            v = v * radix + digitValue(t[i]);
+            if (v > 0xFFFFFFFFull) overflow = true;
+        }
+        double out = 0;
+        return radixValue(v, overflow, out) ? out : 0;
+    }
+    std::string number;
+    if (i < n && (t[i] == '-' || t[i] == '+')) {
+        if (t[i] == '-') number += '-';
+        ++i;
+        skip();
+    }
+    bool anyDigit = false, point = false;
+    for (; i < n; ++i, skip()) {
+        char c = t[i];
+        if (c >= '0' && c <= '9') {
+            number += c;
+            anyDigit = true;
+        } else if (c == decimalPoint && !point) {
+            number += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return 0;
+    if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+        std::size_t j = i + 1;
+        while (j < n && isValBlank(t[j]))
+            ++j;
+        std::string exponent = "e";
+        if (j < n && (t[j] == '-' || t[j] == '+')) {
+            if (t[j] == '-') exponent += '-';
+            ++j;
+            while (j < n && isValBlank(t[j]))
+                ++j;
+        }
+        bool expDigit = false;
+        for (; j < n; ++j) {
+            if (isValBlank(t[j])) continue;
+            if (t[j] < '0' || t[j] > '9') break;
+            exponent += t[j];
+            expDigit = true;
+        }
+        if (expDigit) number += exponent;
+    }
+    double v = 0;
+    return convert(number, v) ? v : 0;
+}
+
+bool TryParseLocaleNumber(std::string_view t, double& out) {
+    out = 0;
+    auto trimmable = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!t.empty() && trimmable(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && trimmable(t.back()))
+        t.remove_suffix(1);
+    const std::size_t n = t.size();
+    std::size_t i = 0;
+    if (n >= 2 && t[0] == '&') {
+        int radix = (t[1] == 'H' || t[1] == 'h') ? 16 : (t[1] == 'O' || t[1] == 'o') ? 8 : 0;
+        if (radix == 0 || n == 2) return false;
+        std::uint64_t v = 0;
+        bool overflow = false;
+        for (i = 2; i < n; ++i) {
+            if (digitValue(t[i]) >= radix) return false;
+            v = v * radix + digitValue(t[i]);
+            if (v > 0xFFFFFFFFull) overflow = true;
+        }
+        return radixValue(v, overflow, out);
+    }
+    const char point = DecimalSeparator();
+    const char group = ThousandsSeparator();
+    std::string number;
+    if (i < n && (t[i] == '-' || t[i] == '+')) {
+        if (t[i] == '-') number += '-';
+        ++i;
+    }
+    bool intDigit = false, fracDigit = false;
+    for (; i < n; ++i) {
+        if (t[i] >= '0' && t[i] <= '9') {
+            number += t[i];
+            intDigit = true;
+        } else if (t[i] == group && intDigit && i + 1 < n && t[i + 1] >= '0' && t[i + 1] <= '9') {
+            continue; // digit groups, as VB's conversion accepts them
+        } else {
+            break;
+        }
+    }
+    if (i < n && t[i] == point) {
+        number += '.';
+        for (++i; i < n && t[i] >= '0' && t[i] <= '9'; ++i) {
+            number += t[i];
+            fracDigit = true;
+        }
+    }
+    if (!intDigit && !fracDigit) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+        number += 'e';
+        ++i;
+        if (i < n && (t[i] == '-' || t[i] == '+')) number += t[i++];
+        bool expDigit = false;
+        for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i) {
+            number += t[i];
+            expDigit = true;
+        }
+        if (!expDigit) return false;
+    }
+    if (i != n) return false;
+    return convert(number, out);
+}
+
+bool IsNumericText(std::string_view text) {
+    double v;
+    return TryParseLocaleNumber(text, v);
+}
+
+} // namespace model

@@ -1,0 +1,71 @@
+#include "platform/shell_qt.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Without an interactive display (test runs on the offscreen platform) nothing is launched: a test
+// that forgot to install a RecordingShell must not open a browser on the machine.
+bool mayLaunch(const char* what, const std::string& target) {
+    if (qApp && QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
+    std::fprintf(stderr, "vexil: %s \"%s\" not started (no interactive display)\n", what, target.c_str());
+    return false;
+}
+
+QUrl urlFor(const QString& target) {
+    if (target.isEmpty()) return {};
+    if (QFileInfo::exists(target)) return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+    QString slashed = QString(target).replace('\\', '/');
+    if (QFileInfo::exists(slashed)) return QUrl::fromLocalFile(QFileInfo(slashed).absoluteFilePath());
+    // A scheme has at least two letters, so a Windows drive ("C:") is not taken for one.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(target).hasMatch()) return QUrl(target, QUrl::TolerantMode);
+    // A bare web address, as typed into hyperlink fields.
+    if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("http://") + target, QUrl::TolerantMode);
+    return QUrl::fromLocalFile(QFileInfo(slashed).absoluteFilePath());
+}
+
+class QtShell : public Shell {
+public:
+    bool openDocument(const std::string& target) override {
+        QUrl url = urlFor(qs(target));
+        if (!url.isValid() || url.isEmpty()) return false;
+        if (!mayLaunch("document", target)) return false;
+        return QDesktopServices::openUrl(url);
+    }
+
+    bool startProgram(const std::string& program, const std::string& argument) override {
+        if (program.empty()) return false;
+        if (!mayLaunch("program", program)) return false;
+        QStringList args;
+        if (!argument.empty()) args << qs(argument);
+        return QProcess::startDetached(qs(program), args);
+    }
+};
+
+} // namespace
+
+Shell& qtShell() {
+    static QtShell instance;
+    return instance;
+}
+
+std::string documentUrl(const std::string& target) {
+    return urlFor(qs(target)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// The Qt implementation of the shell: QDesktopServices::openUrl and QProcess::startDetached.
+#include "platform/shell.h"
+
+namespace platform {
+
+// The one Qt shell (the default of shell()).
+Shell& qtShell();
+
+// The URL that openDocument hands to the desktop for target: an existing local path (also one
+// written with "\" separators) as a file URL, text with a scheme as that URL, anything else as a
+// local path. Empty for an empty target.
+std::string documentUrl(const std::string& target);
+
+} // namespace platform

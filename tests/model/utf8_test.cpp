@@ -1,0 +1,135 @@
+// UTF-8 checks and conversions compared with Python's codecs over the whole code space and over
+// ill-formed input.
+#include "model/number_services.h"
+
+#include "../support/test_support.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace model;
+using testing_support::readFileBytes;
+using testing_support::runCommand;
+using testing_support::TempDir;
+using testing_support::writeFileText;
+
+namespace {
+
+std::string bytesOf(const std::vector<std::uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+}
+
+std::u32string fromUtf32le(const std::vector<std::uint8_t>& v) {
+    std::u32string out;
+    for (std::size_t i = 0; i + 3 < v.size(); i += 4)
+        out += static_cast<char32_t>(v[i] | v[i + 1] << 8 | v[i + 2] << 16 |
+                                     static_cast<std::uint32_t>(v[i + 3]) << 24);
+    return out;
+}
+
+void runPython(const TempDir& dir, const std::string& script) {
+    writeFileText(dir.file("script.py"), script);
+    int rc = -1;
+    std::string out = runCommand("/usr/bin/python3 " + dir.file("script.py") + " 2>&1", &rc);
+    ASSERT_EQ(rc, 0) << out;
+}
+
+// Byte strings that exercise every rule of the decoder: lead bytes of each length and of each
+// special range, continuation bytes, and bytes that never occur in UTF-8.
+std::string randomBytes(std::uint32_t& seed, std::size_t length) {
+    static const std::uint8_t pool[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                        0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3,
+                                        0xF4, 0xF5, 0xF8, 0xFE, 0xFF, 0x85, 0xAA, 0xBB, 0x20, 0x0A};
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        s += static_cast<char>(pool[(seed >> 16) % sizeof pool]);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(Utf8, WholeCodeSpaceMatchesPython) {
+    TempDir dir;
+    runPython(dir, "import sys\n"
+                   "text = ''.join(chr(c) for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF)\n"
+                   "open(sys.argv[0] + '.bin', 'wb').write(text.encode('utf-8'))\n");
+    const std::string expected = bytesOf(readFileBytes(dir.file("script.py.bin")));
+
+    std::u32string text;
+    for (char32_t c = 0; c < 0x110000; ++c)
+        if (c < 0xD800 || c > 0xDFFF) text += c;
+    const std::string bytes = Utf16ToUtf8(text);
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+    EXPECT_TRUE(Utf8ToUtf16(expected) == text);
+    EXPECT_TRUE(IsUtf8Text(expected));
+}
+
+TEST(Utf8, IllFormedInputIsReplacedAsPythonDoes) {
+    TempDir dir;
+    std::uint32_t seed = 12345;
+    std::string big;
+    std::ostringstream lines;
+    std::vector<std::string> samples;
+    for (int k = 0; k < 3000; ++k) {
+        std::string s = randomBytes(seed, 1 + k % 7);
+        samples.push_back(s);
+        big += s;
+        for (unsigned char c : s)
+            lines << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+        lines << '\n';
+    }
+    testing_support::writeFileBytes(dir.file("big.bin"), std::vector<std::uint8_t>(big.begin(), big.end()));
+    writeFileText(dir.file("samples.txt"), lines.str());
+    runPython(dir, "import os\n"
+                   "d = '" +
+                       dir.path().string() +
+                       "'\n"
+                       "data = open(os.path.join(d, 'big.bin'), 'rb').read()\n"
+                       "open(os.path.join(d, 'big.u32'), 'wb').write("
+                       "data.decode('utf-8', 'replace').encode('utf-32-le'))\n"
+                       "out = []\n"
+                       "for line in open(os.path.join(d, 'samples.txt')):\n"
+                       "    b = bytes.fromhex(line.strip())\n"
+                       "    try:\n"
+                       "        b.decode('utf-8'); out.append('1')\n"
+                       "    except UnicodeDecodeError:\n"
+                       "        out.append('0')\n"
+                       "open(os.path.join(d, 'valid.txt'), 'w').write(''.join(out))\n");
+    const std::u32string expected = fromUtf32le(readFileBytes(dir.file("big.u32")));
+    EXPECT_TRUE(Utf8ToUtf16(big) == expected);
+    const std::string valid = testing_support::readFileText(dir.file("valid.txt"));
+    ASSERT_EQ(valid.size(), samples.size());
+    int validCount = 0;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        EXPECT_EQ(IsUtf8Text(samples[k]), valid[k] == '1') << k;
+        validCount += valid[k] == '1';
+    }
+    EXPECT_GT(validCount, 50); // the samples reach both answers
+}
+
+TEST(Utf8, EdgeCases) {
+    EXPECT_EQ(Utf16ToUtf8(U"\u00e9"), "\xc3\xa9");
+    EXPECT_EQ(Utf8ToUtf16("\xc3\xa9"), U"\u00e9");
+    EXPECT_EQ(Utf16ToUtf8(U"\u20ac\U0001F600"), "\xe2\x82\xac\xf0\x9f\x98\x80");
+    // Code points without a UTF-8 form.
+    EXPECT_EQ(Utf16ToUtf8(std::u32string(1, char32_t{0xD800})), "\xef\xbf\xbd");
+    EXPECT_EQ(Utf16ToUtf8(std::u32string(1, char32_t{0x110000})), "\xef\xbf\xbd");
+    EXPECT_EQ(Utf8ToUtf16(""), U"");
+    EXPECT_EQ(Utf8ToUtf16(std::string("a\0b", 3)), std::u32string(U"a\0b", 3));
+    // The whole text is checked, also its last one or two bytes.
+    EXPECT_TRUE(IsUtf8Text(""));
+    EXPECT_TRUE(IsUtf8Text("plain"));
+    EXPECT_FALSE(IsUtf8Text("\xe9"));
+    EXPECT_FALSE(IsUtf8Text("ab\xc3"));
+    EXPECT_FALSE(IsUtf8Text("caf\xe9"));
+    EXPECT_TRUE(IsUtf8Text("caf\xc3\xa9"));
+    EXPECT_FALSE(IsUtf8Text("\xc0\xaf"));            // overlong "/"
+    EXPECT_FALSE(IsUtf8Text("\xed\xa0\x80"));        // a surrogate
+    EXPECT_FALSE(IsUtf8Text("\xf4\x90\x80\x80"));    // above U+10FFFF
+    EXPECT_EQ(Utf8ToUtf16("\xe2\x82x"), U"\uFFFDx"); // a cut sequence is one replacement
+    EXPECT_EQ(Utf8ToUtf16("\xc0\xaf"), U"\uFFFD\uFFFD");
+}
