@@ -37,6 +37,12 @@ int MinInteger(int a, int b) {
     return a < b ? a : b;
 }
 
+void LongToRgbTriple(model::RgbTriplet& triple, std::int32_t c) {
+    triple.Red = static_cast<std::uint8_t>(RedOf(c));
+    triple.Green = static_cast<std::uint8_t>(GreenOf(c));
+    triple.Blue = static_cast<std::uint8_t>(BlueOf(c));
+}
+
 void RgbToHls(HlsColor& hls, std::int32_t c) {
     const double r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
@@ -207,7 +213,7 @@ int ColorToElevation(std::int32_t c) {
     return bestIndex;
 }
 
-void StretchRampColors(std::vector<std::int32_t>& colours, int k) {
+void StretchRampColors(std::vector<long>& colours, int k) {
     if (k < 0 || k > 7 || ColorRamps[static_cast<std::size_t>(k)].Colors.empty()) return;
     const ColorRamp& ramp = ColorRamps[static_cast<std::size_t>(k)];
     const long n = static_cast<long>(colours.size()) - 1;
@@ -217,10 +223,10 @@ void StretchRampColors(std::vector<std::int32_t>& colours, int k) {
     float b = static_cast<float>(span) / static_cast<float>(n);
     if (a < 1) a = 1;
     if (b < 1) b = 1;
-    auto at = [&](long i) -> std::int32_t& { return colours[static_cast<std::size_t>(i)]; };
+    auto at = [&](long i) -> long& { return colours[static_cast<std::size_t>(i)]; };
     auto blendGap = [&](long prev, long next) {
         for (long j = prev + 1; j <= next - 1; ++j)
-            at(j) = BlendColor(at(prev), at(next),
+            at(j) = BlendColor(static_cast<std::int32_t>(at(prev)), static_cast<std::int32_t>(at(next)),
                                static_cast<float>(j - prev) / static_cast<float>(next - prev));
     };
     float p = 1, q = ramp.First;

@@ -2,6 +2,7 @@
 // The eight colour ramps (0 elevations from -1200 to 4000, 1 a rainbow, 2..7 light to dark in one hue
 // each) and the colour helpers they are made of: channels, RGB to and from hue/luminance/saturation on
 // a 0..240 scale, and linear blending. Colours are Longs with red in the low byte.
+#include "model/layer_record.h"
 #include "model/offset_array.h"
 #include "platform/gdi/gdi.h"
 #include "view/picture.h"
@@ -43,6 +44,8 @@ int GreenOf(std::int32_t c);
 int BlueOf(std::int32_t c);
 int MaxInteger(int a, int b);
 int MinInteger(int a, int b);
+// The three low bytes of c, red first (the TIFF reader places pixels with it).
+void LongToRgbTriple(model::RgbTriplet& triple, std::int32_t c);
 
 void RgbToHls(HlsColor& hls, std::int32_t c);
 // Note the argument order: hue, saturation, luminance.
@@ -61,7 +64,7 @@ std::int32_t ElevationColor(int h);
 int ColorToElevation(std::int32_t c);
 // Fills entries 1..upper bound of colours from ramp k: fewer entries than the ramp sample it evenly
 // and end on its last colour, more entries spread it out with blends between. Entry 0 is kept.
-void StretchRampColors(std::vector<std::int32_t>& colours, int k);
+void StretchRampColors(std::vector<long>& colours, int k);
 
 // A picture box's drawing surface for the ramp previews: its persistent image selected into a memory
 // device context, in pixels.

@@ -1,6 +1,7 @@
 #include "view/image_codecs.h"
 
 #include "model/binary_io.h"
+#include "model/path_services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,14 +17,6 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-// The lower-case extension of the file name, without the dot ("" when there is none).
-std::string fileExtension(const std::string& path) {
-    std::size_t slash = path.find_last_of("/\\");
-    std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return lower(path.substr(dot + 1));
 }
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -104,7 +97,7 @@ long GetEncoderClsid(const std::string& mimeType, Guid& clsid) {
 void SavePictureGdip(const Picture& picture, const std::string& path, std::int32_t quality,
                      std::int32_t colourDepth, std::int32_t compression) {
     GdipSaveFailed = 0;
-    const std::string ext = fileExtension(path);
+    const std::string ext = model::GetFileExt(path);
     Guid qualityId, compressionId, depthId;
     CLSIDFromString(EncoderQualityText, qualityId);
     CLSIDFromString(EncoderCompressionText, compressionId);

@@ -31,7 +31,8 @@ public:
         SelectObject(dc, old);
         DeleteDC(dc);
         DeleteObject(bitmap);
-        for (HGDIOBJ o : created) DeleteObject(o);
+        for (HGDIOBJ o : created)
+            DeleteObject(o);
     }
     void pen(int style, int width, COLORREF c) {
         HPEN p = CreatePen(style, width, c);
@@ -110,7 +111,6 @@ TEST(GdiDeviceTest, PixelsOutsideTheSurfaceAreInvalid) {
     EXPECT_EQ(SetPixel(c.dc, -1, 0, kRed), CLR_INVALID);
     HDC screen = GetDC(0);
     EXPECT_EQ(GetPixel(screen, 0, 0), CLR_INVALID);
-    EXPECT_FALSE(LineTo(screen, 5, 5) && false);
     ReleaseDC(0, screen);
 }
 
@@ -164,23 +164,25 @@ TEST_P(GdiPenTest, LinePixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, GdiPenTest,
-                         ::testing::Values(PenCase{"solid", PS_SOLID, 1, 40}, PenCase{"dash", PS_DASH, 1, -1},
-                                           PenCase{"dot", PS_DOT, 1, -1}, PenCase{"dashdot", PS_DASHDOT, 1, -1},
-                                           PenCase{"dashdotdot", PS_DASHDOTDOT, 1, -1},
-                                           PenCase{"null", PS_NULL, 1, 0}, PenCase{"null_wide", PS_NULL, 4, 0},
-                                           // Wider than one pixel, a dashed style draws solid (with
-                                           // round caps reaching past both ends).
-                                           PenCase{"dash_wide", PS_DASH, 3, 43}, PenCase{"dot_wide", PS_DOT, 3, 43},
-                                           PenCase{"insideframe", PS_INSIDEFRAME, 1, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, GdiPenTest,
+    ::testing::Values(PenCase{"solid", PS_SOLID, 1, 40}, PenCase{"dash", PS_DASH, 1, -1},
+                      PenCase{"dot", PS_DOT, 1, -1}, PenCase{"dashdot", PS_DASHDOT, 1, -1},
+                      PenCase{"dashdotdot", PS_DASHDOTDOT, 1, -1}, PenCase{"null", PS_NULL, 1, 0},
+                      PenCase{"null_wide", PS_NULL, 4, 0},
+                      // Wider than one pixel, a dashed style draws solid (with
+                      // round caps reaching past both ends).
+                      PenCase{"dash_wide", PS_DASH, 3, 43}, PenCase{"dot_wide", PS_DOT, 3, 43},
+                      PenCase{"insideframe", PS_INSIDEFRAME, 1, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdiDeviceTest, WideDashedPenDrawsThreeSolidRows) {
     Canvas c(60, 12);
     c.pen(PS_DASH, 3, kRed);
     MoveToEx(c.dc, 5, 5, nullptr);
     LineTo(c.dc, 45, 5);
-    for (int y : {4, 5, 6}) EXPECT_EQ(c.count(kRed, 5, y, 45, y + 1), 40) << "row " << y;
+    for (int y : {4, 5, 6})
+        EXPECT_EQ(c.count(kRed, 5, y, 45, y + 1), 40) << "row " << y;
     EXPECT_EQ(c.count(kRed, 0, 0, 60, 4), 0);
     EXPECT_EQ(c.count(kRed, 0, 7, 60, 12), 0);
 }
@@ -255,7 +257,8 @@ TEST_P(GdiHatchTest, PatternIsAlignedToTheBrushOrigin) {
     EXPECT_EQ(mismatches, 0);
     // Period 8 both ways.
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(c.at(x, y), c.at(x + 8, y + 8));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(c.at(x, y), c.at(x + 8, y + 8));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HatchCase{HS_FDIAGONAL, "fdiagonal", [](int x, int y) { return x == y; }},
                       HatchCase{HS_BDIAGONAL, "bdiagonal", [](int x, int y) { return x + y == 7; }},
                       HatchCase{HS_CROSS, "cross", [](int x, int y) { return x == 4 || y == 3; }},
-                      HatchCase{HS_DIAGCROSS, "diagcross", [](int x, int y) { return x == y || x + y == 7; }}),
+                      HatchCase{HS_DIAGCROSS, "diagcross",
+                                [](int x, int y) { return x == y || x + y == 7; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -275,8 +279,8 @@ namespace {
 
 LOGFONTA testFont(int height, int escapement = 0) {
     static const bool loaded = [] {
-        return QFontDatabase::addApplicationFont(
-                   QString::fromStdString((testing_support::testDataDir() / "fonts/DejaVuSans.ttf").string())) >= 0;
+        return QFontDatabase::addApplicationFont(QString::fromStdString(
+                   (testing_support::testDataDir() / "fonts/DejaVuSans.ttf").string())) >= 0;
     }();
     EXPECT_TRUE(loaded);
     LOGFONTA lf;
@@ -344,12 +348,6 @@ TEST(GdiTextTest, EscapementRotatesCounterClockwiseAboutTheTopLeftCorner) {
     DeleteObject(f);
 }
 
-TEST(GdiTextTest, AnsiTextIsWindows1252UnlessValidUtf8) {
-    EXPECT_EQ(ansiToQString("\xE9t\xE9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
-    EXPECT_EQ(ansiToQString("\x80"), QString(QChar(0x20AC)));
-    EXPECT_EQ(ansiToQString("\xC3\xA9"), QString(QChar(0xE9)));
-}
-
 TEST(GdiDeviceTest, HatchGapsTakeTheBackgroundColourOnlyInOpaqueMode) {
     for (int mode : {OPAQUE, TRANSPARENT}) {
         Canvas c(16, 16);
@@ -374,7 +372,9 @@ TEST(GdiDeviceTest, XorPenDrawnTwiceRestoresTheCanvas) {
     for (int i = 0; i < 2; ++i) {
         MoveToEx(c.dc, 2, 10, nullptr);
         LineTo(c.dc, 18, 10);
-        if (i == 0) EXPECT_EQ(c.at(5, 10), RGB(0, 255, 255)); // white xor red
+        if (i == 0) {
+            EXPECT_EQ(c.at(5, 10), RGB(0, 255, 255)); // white xor red
+        }
     }
     EXPECT_EQ(c.count(kWhite), 400);
     SetROP2(c.dc, R2_NOP);
@@ -390,7 +390,8 @@ TEST(GdiDeviceTest, StretchBltIsSmoothOnlyInHalftoneMode) {
         SetStretchBltMode(dst.dc, mode);
         ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 8, 1, src.dc, 0, 0, 2, 1, SRCCOPY));
         int grey = 0;
-        for (int x = 0; x < 8; ++x) grey += dst.at(x, 0) != kBlack && dst.at(x, 0) != kWhite;
+        for (int x = 0; x < 8; ++x)
+            grey += dst.at(x, 0) != kBlack && dst.at(x, 0) != kWhite;
         if (mode == COLORONCOLOR) {
             EXPECT_EQ(grey, 0);
             EXPECT_EQ(dst.count(kBlack), 4);
@@ -407,7 +408,7 @@ TEST(GdiDeviceTest, StretchBltIsSmoothOnlyInHalftoneMode) {
 
 TEST(GdiDibTest, GetAndSetDIBitsRoundTripBottomUpRows) {
     Canvas c(3, 2);
-    SetPixel(c.dc, 0, 0, RGB(1, 2, 3));   // top-left
+    SetPixel(c.dc, 0, 0, RGB(1, 2, 3));    // top-left
     SetPixel(c.dc, 2, 1, RGB(10, 20, 30)); // bottom-right
     BITMAPINFO info;
     info.bmiHeader.biWidth = 3;
@@ -426,7 +427,7 @@ TEST(GdiDibTest, GetAndSetDIBitsRoundTripBottomUpRows) {
     EXPECT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, tooSmall, info, DIB_RGB_COLORS), 0);
 
     Canvas d(3, 2);
-    bits[9] = 255; // bottom row, x = 3 would be padding: stays unused
+    bits[9] = 255;                           // bottom row, x = 3 would be padding: stays unused
     bits[3] = 0, bits[4] = 0, bits[5] = 255; // bottom row, x = 1: red
     EXPECT_EQ(SetDIBitsToDevice(d.dc, 0, 0, 3, 2, 0, 0, 0, 2, bits, info, DIB_RGB_COLORS), 2);
     EXPECT_EQ(d.at(0, 0), RGB(1, 2, 3));

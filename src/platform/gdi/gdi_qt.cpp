@@ -1,6 +1,8 @@
 // GDI stand-in over QImage and QPainter (see gdi.h for the semantics it keeps).
 #include "platform/gdi/gdi_qt.h"
 
+#include "platform/text_codec_qt.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -8,7 +10,6 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -312,6 +313,11 @@ HGDIOBJ create(GdiObject o) {
     return addObject(std::move(o));
 }
 
+// Text in the ANSI code page as the one codec reads file bytes (UTF-8 when valid, else Windows-1252).
+QString ansiText(std::string_view text) {
+    return displayTextFromFileBytes(std::string(text));
+}
+
 constexpr std::int64_t kMaxBitmapBytes = 512LL * 1024 * 1024;
 
 } // namespace
@@ -598,28 +604,12 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     return fromQRgb(image->pixel(x, y));
 }
 
-QString ansiToQString(std::string_view text) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (!utf8.hasError()) return s;
-    // Windows-1252: 0x80..0x9F hold typographic characters, the rest is Latin-1.
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
-    for (unsigned char c : text)
-        out.append(c >= 0x80 && c < 0xA0 ? QChar(high[c - 0x80]) : QChar(c));
-    return out;
-}
-
 bool TextOutA(HDC hdc, int x, int y, std::string_view text) {
     return paint(hdc, false, [&](QPainter& p, DeviceContext& d, QImage& image) {
         const LOGFONTA& lf = logFontOf(d);
         QFont font = qtFont(lf, &image);
         QFontMetrics m(font, &image);
-        QString s = ansiToQString(text);
+        QString s = ansiText(text);
         p.setFont(font);
         p.translate(x, y);
         // Escapement turns the baseline counter-clockwise about the top-left reference point.
@@ -638,7 +628,7 @@ bool GetTextExtentPoint32A(HDC hdc, std::string_view text, SIZE& size) {
     QImage* image = surface(*d);
     QFont font = qtFont(logFontOf(*d), image);
     QFontMetrics m = image ? QFontMetrics(font, image) : QFontMetrics(font);
-    size.cx = m.horizontalAdvance(ansiToQString(text));
+    size.cx = m.horizontalAdvance(ansiText(text));
     size.cy = m.ascent() + m.descent();
     return true;
 }

@@ -4,8 +4,6 @@
 #include "platform/gdi/gdi.h"
 
 #include <QImage>
-#include <QString>
-#include <string_view>
 
 namespace platform {
 
@@ -18,8 +16,5 @@ QImage* imageOfDC(HDC hdc);
 QImage* imageOfBitmap(HBITMAP bitmap);
 // A new bitmap holding a copy of image in 32-bit form; 0 when image is null.
 HBITMAP CreateBitmapFromImage(const QImage& image);
-
-// Text in the ANSI code page: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-QString ansiToQString(std::string_view text);
 
 } // namespace platform
