@@ -438,3 +438,47 @@ TEST(GdiDibTest, GetAndSetDIBitsRoundTripBottomUpRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiDeviceTest, LinesRunFromTheirFirstPointInEveryDirection) {
+    // Right to left and bottom to top: the first point is drawn, the last is not.
+    Canvas c(20, 20);
+    c.pen(PS_SOLID, 1, kRed);
+    MoveToEx(c.dc, 12, 2, nullptr);
+    LineTo(c.dc, 2, 2);
+    EXPECT_EQ(c.at(12, 2), kRed);
+    EXPECT_EQ(c.at(2, 2), kWhite);
+    MoveToEx(c.dc, 5, 15, nullptr);
+    LineTo(c.dc, 5, 8);
+    EXPECT_EQ(c.at(5, 15), kRed);
+    EXPECT_EQ(c.at(5, 8), kWhite);
+    // A closed outline draws every vertex.
+    Canvas d(20, 20);
+    d.pen(PS_SOLID, 1, kRed);
+    d.brush(BS_NULL, 0);
+    POINT tri[] = {{2, 2}, {15, 4}, {6, 17}};
+    Polygon(d.dc, tri, 3);
+    for (const POINT& p : tri)
+        EXPECT_EQ(d.at(p.x, p.y), kRed);
+}
+
+TEST(GdiDeviceTest, DashGapsTakeTheBackgroundColourInOpaqueMode) {
+    Canvas c(40, 3);
+    HBRUSH red = CreateSolidBrush(kRed);
+    FillRect(c.dc, RECT{0, 0, 40, 3}, red);
+    DeleteObject(red);
+    c.pen(PS_DASH, 1, kBlue);
+    SetBkColor(c.dc, kBlack);
+    MoveToEx(c.dc, 0, 1, nullptr);
+    LineTo(c.dc, 40, 1);
+    EXPECT_EQ(c.count(kBlue), 18 + 16); // dash of 18, gap of 6, then 16 of the next dash
+    EXPECT_EQ(c.count(kBlack), 6);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetBkColor(c.dc, kWhite);
+    MoveToEx(c.dc, 0, 0, nullptr);
+    LineTo(c.dc, 40, 0);
+    EXPECT_EQ(c.count(kRed, 0, 0, 40, 1), 6);
+}
+
+} // namespace

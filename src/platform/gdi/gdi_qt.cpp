@@ -293,6 +293,117 @@ QPolygonF strokePoints(const POINT* points, int count, int width) {
     return poly;
 }
 
+// The pen's raster operation on one 24-bit pixel (R2_BLACK..R2_WHITE).
+QRgb applyRop(int rop, QRgb pen, QRgb dest) {
+    const std::uint32_t P = pen & 0xFFFFFF, D = dest & 0xFFFFFF;
+    std::uint32_t r = P;
+    switch (rop) {
+    case R2_BLACK:
+        r = 0;
+        break;
+    case R2_NOTMERGEPEN:
+        r = ~(P | D);
+        break;
+    case R2_MASKNOTPEN:
+        r = ~P & D;
+        break;
+    case R2_NOTCOPYPEN:
+        r = ~P;
+        break;
+    case R2_MASKPENNOT:
+        r = P & ~D;
+        break;
+    case R2_NOT:
+        r = ~D;
+        break;
+    case R2_XORPEN:
+        r = P ^ D;
+        break;
+    case R2_NOTMASKPEN:
+        r = ~(P & D);
+        break;
+    case R2_MASKPEN:
+        r = P & D;
+        break;
+    case R2_NOTXORPEN:
+        r = ~(P ^ D);
+        break;
+    case R2_NOP:
+        r = D;
+        break;
+    case R2_MERGENOTPEN:
+        r = ~P | D;
+        break;
+    case R2_MERGEPENNOT:
+        r = P | ~D;
+        break;
+    case R2_MERGEPEN:
+        r = P | D;
+        break;
+    case R2_WHITE:
+        r = 0xFFFFFF;
+        break;
+    default:
+        break;
+    }
+    return 0xFF000000u | (r & 0xFFFFFF);
+}
+
+// One-pixel pens are drawn here rather than by Qt, pixel for pixel as GDI does: Bresenham steps
+// from the first point, the last point of each segment left out (the next segment or a closed
+// figure's first segment draws it), the dash pattern running on across the segments, and the raster
+// operation applied per pixel. Gaps of a dashed pen take the background colour in opaque mode.
+void cosmeticPath(QImage& image, const DeviceContext& d, const POINT* points, int count, bool closed) {
+    const GdiObject* o = object(d.pen);
+    const int style = o ? o->style : PS_SOLID;
+    const QRgb colour = toQColor(o ? o->colour : 0).rgb();
+    const QRgb background = toQColor(d.bkColour).rgb();
+    static const std::vector<int> patterns[] = {{}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+    const std::vector<int>& pattern =
+        style >= PS_DASH && style <= PS_DASHDOTDOT ? patterns[style] : patterns[0];
+    int period = 0;
+    for (int n : pattern)
+        period += n;
+    long step = 0;
+    auto plot = [&](int x, int y) {
+        bool on = true;
+        if (period > 0) {
+            int phase = static_cast<int>(step % period), k = 0;
+            while (phase >= pattern[static_cast<std::size_t>(k)])
+                phase -= pattern[static_cast<std::size_t>(k++)];
+            on = k % 2 == 0;
+        }
+        ++step;
+        if (!image.valid(x, y) || (!on && d.bkMode != OPAQUE)) return;
+        QRgb& pixel = reinterpret_cast<QRgb*>(image.scanLine(y))[x];
+        pixel = applyRop(d.rop, on ? colour : background, pixel);
+    };
+    const int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        const POINT a = points[i], b = points[(i + 1) % count];
+        const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        int err = dx + dy, x = a.x, y = a.y;
+        while (x != b.x || y != b.y) {
+            plot(x, y);
+            const int e2 = 2 * err;
+            if (e2 >= dy) err += dy, x += sx;
+            if (e2 <= dx) err += dx, y += sy;
+        }
+    }
+}
+
+// True when the DC's pen is one pixel wide (drawn by cosmeticPath).
+bool cosmeticPen(const DeviceContext& d) {
+    const GdiObject* o = object(d.pen);
+    return !o || o->width <= 1;
+}
+
+bool nullPen(const DeviceContext& d) {
+    const GdiObject* o = object(d.pen);
+    return o && o->style == PS_NULL;
+}
+
 long& countFor(Kind kind) {
     GdiCounters& c = tables().counters;
     switch (kind) {
@@ -511,7 +622,12 @@ bool MoveToEx(HDC hdc, int x, int y, POINT* previous) {
 
 bool Polyline(HDC hdc, const POINT* points, int count) {
     if (!points || count < 2) return false;
-    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage&) {
+    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
+        if (nullPen(d)) return;
+        if (cosmeticPen(d)) {
+            cosmeticPath(image, d, points, count, false);
+            return;
+        }
         int width = 1;
         p.setPen(qtPen(d.pen, d.rop, &width));
         p.setBrush(Qt::NoBrush);
@@ -530,7 +646,7 @@ bool LineTo(HDC hdc, int x, int y) {
 
 bool Polygon(HDC hdc, const POINT* points, int count) {
     if (!points || count < 2) return false;
-    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage&) {
+    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
         // Interior first (odd-even rule, ALTERNATE), then the outline over it, as GDI does.
         QPolygon fill;
         for (int i = 0; i < count; ++i)
@@ -538,21 +654,22 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
         p.setPen(Qt::NoPen);
         p.setBrush(qtBrush(d.brush, d.rop));
         p.drawPolygon(fill, Qt::OddEvenFill);
+        if (nullPen(d)) return;
+        if (cosmeticPen(d)) {
+            cosmeticPath(image, d, points, count, true);
+            return;
+        }
         int width = 1;
-        QPen pen = qtPen(d.pen, d.rop, &width);
-        if (pen.style() == Qt::NoPen) return;
-        p.setPen(pen);
+        p.setPen(qtPen(d.pen, d.rop, &width));
         p.setBrush(Qt::NoBrush);
-        QPolygonF outline = strokePoints(points, count, width);
-        outline << outline.front();
-        p.drawPolyline(outline);
+        p.drawPolygon(strokePoints(points, count, width), Qt::OddEvenFill);
     });
 }
 
 bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage&) {
+    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
         const GdiObject* po = object(d.pen);
         int style = po ? po->style : PS_SOLID;
         int width = 1;
@@ -569,10 +686,14 @@ bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         p.setBrush(Qt::NoBrush);
         p.setPen(pen);
         if (width <= 1) {
-            p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+            const POINT frame[] = {
+                {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+            cosmeticPath(image, d, frame, 4, true);
         } else if (style == PS_INSIDEFRAME) {
-            // The frame lies wholly inside left..right-1, top..bottom-1.
+            // The frame lies wholly inside left..right-1, top..bottom-1, its corners square.
             double half = width / 2.0;
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
             p.drawRect(QRectF(left + half, top + half, right - left - width, bottom - top - width));
         } else {
             p.drawRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
