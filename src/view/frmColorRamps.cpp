@@ -1,5 +1,6 @@
 #include "view/frmColorRamps.h"
 
+#include "model/layer_table.h"
 #include "platform/gdi/gdi_qt.h"
 #include "view/map_drawing_links.h"
 
@@ -92,7 +93,7 @@ void frmColorRamps::ColorCMD_Click(int index) {
 void frmColorRamps::done(int result) {
     // Every way of closing ends here (the buttons, Escape, the title bar); only OK clears the cancel flag.
     ColorRampsOpen = false;
-    if (ShowMainFormHook) ShowMainFormHook(true);
+    if (ShowMainFormHook) ShowMainFormHook(model::LayerCount > 0);
     QDialog::done(result);
 }
 

@@ -19,8 +19,8 @@ inline std::function<platform::HDC()> DrawPictureHdc;
 inline bool View3DOn = false;
 inline std::function<void(std::int32_t& x, std::int32_t& y)> Rotate3DPointHook;
 
-// The main window shown again after a tool window closed; focusCanvas asks for the map canvas
-// EditPic to take the focus.
+// The main window shown again after a tool window closed; focusCanvas (at least one layer loaded)
+// asks for the map canvas EditPic to take the focus.
 inline std::function<void(bool focusCanvas)> ShowMainFormHook;
 
 } // namespace view
