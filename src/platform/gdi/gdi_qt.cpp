@@ -625,6 +625,7 @@ bool Polyline(HDC hdc, const POINT* points, int count) {
     return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
         if (nullPen(d)) return;
         if (cosmeticPen(d)) {
+            p.end(); // the pixels are written directly
             cosmeticPath(image, d, points, count, false);
             return;
         }
@@ -656,6 +657,7 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
         p.drawPolygon(fill, Qt::OddEvenFill);
         if (nullPen(d)) return;
         if (cosmeticPen(d)) {
+            p.end(); // the pixels are written directly
             cosmeticPath(image, d, points, count, true);
             return;
         }
@@ -688,6 +690,7 @@ bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         if (width <= 1) {
             const POINT frame[] = {
                 {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+            p.end(); // the pixels are written directly
             cosmeticPath(image, d, frame, 4, true);
         } else if (style == PS_INSIDEFRAME) {
             // The frame lies wholly inside left..right-1, top..bottom-1, its corners square.
