@@ -482,3 +482,93 @@ TEST(GdiDeviceTest, DashGapsTakeTheBackgroundColourInOpaqueMode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiDeviceTest, LinesFarBeyondTheSurfaceDrawOnlyTheirVisiblePart) {
+    // A dashed line two billion pixels long across a 40 x 10 surface: drawn at once, with the dash
+    // pattern where stepping it from its far-away start puts it.
+    Canvas c(40, 10);
+    c.pen(PS_DOT, 1, kRed);
+    SetBkMode(c.dc, TRANSPARENT);
+    MoveToEx(c.dc, -1000000000, 5, nullptr);
+    LineTo(c.dc, 1000000000, 5);
+    // Dots of 3 on, 3 off from x = -1e9 (a multiple of 6 away from x = -4): x = -4..-2 on, -1..1 off.
+    EXPECT_EQ(c.at(0, 5), kWhite);
+    EXPECT_EQ(c.at(2, 5), kRed);
+    EXPECT_EQ(c.at(4, 5), kRed);
+    EXPECT_EQ(c.at(5, 5), kWhite);
+    EXPECT_EQ(c.count(kRed), 20); // x = 2..4, 8..10, .. 32..34, 38..39
+    // A diagonal far away that misses the surface entirely.
+    MoveToEx(c.dc, -2000000000, -2000000000, nullptr);
+    LineTo(c.dc, 2000000000, -1999999000);
+    EXPECT_EQ(c.count(kRed), 20);
+    // A closed outline through far-away corners still draws its visible edges.
+    Canvas d(20, 20);
+    d.pen(PS_SOLID, 1, kBlue);
+    d.brush(BS_NULL, 0);
+    Rectangle(d.dc, 5, 5, 2000000000, 2000000000);
+    EXPECT_EQ(d.count(kBlue), 15 + 15 - 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiDeviceTest, ShapesWithFarAwayCornersFillTheVisiblePart) {
+    Canvas c(20, 20);
+    c.pen(PS_SOLID, 3, kRed);
+    c.brush(BS_SOLID, kBlue);
+    Rectangle(c.dc, -2000000000, -2000000000, 2000000000, 2000000000);
+    EXPECT_EQ(c.count(kBlue), 400);
+    Canvas d(20, 20);
+    d.pen(PS_SOLID, 1, kRed);
+    d.brush(BS_SOLID, kBlue);
+    POINT huge[] = {{-2000000000, -2000000000},
+                    {2000000000, -2000000000},
+                    {2000000000, 2000000000},
+                    {-2000000000, 2000000000}};
+    Polygon(d.dc, huge, 4);
+    EXPECT_EQ(d.count(kBlue), 400);
+    // A wide polyline far away.
+    d.pen(PS_SOLID, 5, kRed);
+    POINT line[] = {{-2000000000, 10}, {2000000000, 10}};
+    Polyline(d.dc, line, 2);
+    EXPECT_EQ(d.count(kRed), 20 * 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiDeviceTest, StretchBltTransfersOnlyTheSourceThatExists) {
+    Canvas src(4, 4), dst(8, 8);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(src.dc, RECT{0, 0, 4, 4}, blue);
+    DeleteObject(blue);
+    // Source 0..7 of which only 0..3 exists, doubled onto 0..15: the existing half lands on 0..7.
+    SetStretchBltMode(dst.dc, COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 16, 16, src.dc, 0, 0, 8, 8, SRCCOPY));
+    EXPECT_EQ(dst.count(kBlue), 64);
+    // Onto itself: the left half copied over the right half.
+    Canvas self(8, 2);
+    SetPixel(self.dc, 0, 0, kRed);
+    ASSERT_TRUE(StretchBlt(self.dc, 4, 0, 4, 2, self.dc, 0, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(self.at(4, 0), kRed);
+    EXPECT_EQ(self.count(kRed), 2);
+    // Sizes beyond any surface are refused rather than allocated.
+    EXPECT_FALSE(StretchBlt(dst.dc, 0, 0, 2000000000, 10, src.dc, 0, 0, 4, 4, SRCCOPY));
+}
+
+TEST(GdiDibTest, DibWiderThanTheSurfaceDrawsOnlyTheVisibleColumns) {
+    Canvas c(4, 2);
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 2;
+    std::vector<std::uint8_t> bits(24, 0); // black
+    // A claimed width of four billion columns visits only the four that exist.
+    EXPECT_EQ(SetDIBitsToDevice(c.dc, -1, 0, 4000000000u, 2, -1, 0, 0, 2, bits, info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(c.count(kBlack), 6); // columns 0..2 take DIB columns 0..2; column 3 has none
+}
+
+} // namespace

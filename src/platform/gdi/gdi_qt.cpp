@@ -379,17 +379,58 @@ void cosmeticPath(QImage& image, const DeviceContext& d, const POINT* points, in
         pixel = applyRop(d.rop, on ? colour : background, pixel);
     };
     const int segments = closed ? count : count - 1;
+    // Segments reaching far beyond the surface (a zoomed-in map) are stepped only where they can touch
+    // it: the part inside the surface grown by a margin, the dash pattern advanced over the rest.
+    const double margin = 64;
+    const double xMin = -margin, yMin = -margin, xMax = image.width() + margin,
+                 yMax = image.height() + margin;
+    auto inside = [&](const POINT& p) { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; };
+    auto chebyshev = [](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+        return std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    };
     for (int i = 0; i < segments; ++i) {
         const POINT a = points[i], b = points[(i + 1) % count];
-        const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-        int err = dx + dy, x = a.x, y = a.y;
-        while (x != b.x || y != b.y) {
-            plot(x, y);
-            const int e2 = 2 * err;
+        std::int64_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+        const std::int64_t length = chebyshev(x0, y0, x1, y1);
+        const long firstStep = step;
+        if (!inside(a) || !inside(b)) {
+            // Liang-Barsky: the parameter range [t0, t1] of the segment inside the grown surface.
+            double t0 = 0, t1 = 1;
+            const double dx = static_cast<double>(x1 - x0), dy = static_cast<double>(y1 - y0);
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {x0 - xMin, xMax - x0, y0 - yMin, yMax - y0};
+            bool visible = true;
+            for (int k = 0; k < 4 && visible; ++k) {
+                if (p[k] == 0) {
+                    visible = q[k] >= 0;
+                } else {
+                    const double r = q[k] / p[k];
+                    if (p[k] < 0)
+                        t0 = std::max(t0, r);
+                    else
+                        t1 = std::min(t1, r);
+                    visible = t0 <= t1;
+                }
+            }
+            if (!visible) {
+                step = firstStep + length;
+                continue;
+            }
+            const std::int64_t cx0 = x0 + std::llround(t0 * dx), cy0 = y0 + std::llround(t0 * dy);
+            if (t1 < 1) x1 = x0 + std::llround(t1 * dx), y1 = y0 + std::llround(t1 * dy);
+            step = firstStep + chebyshev(x0, y0, cx0, cy0);
+            x0 = cx0, y0 = cy0;
+        }
+        const std::int64_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        std::int64_t err = dx + dy, x = x0, y = y0;
+        while (x != x1 || y != y1) {
+            plot(static_cast<int>(x), static_cast<int>(y));
+            const std::int64_t e2 = 2 * err;
             if (e2 >= dy) err += dy, x += sx;
             if (e2 <= dx) err += dx, y += sy;
         }
+        step = firstStep + length;
     }
 }
 
@@ -402,6 +443,71 @@ bool cosmeticPen(const DeviceContext& d) {
 bool nullPen(const DeviceContext& d) {
     const GdiObject* o = object(d.pen);
     return o && o->style == PS_NULL;
+}
+
+// Coordinates handed to Qt stay within +-kSafe: beyond it Qt's fixed-point rasterizer and int
+// rectangle arithmetic overflow. Anything out there lies far off every surface (at most 32767 wide).
+constexpr int kSafe = 1 << 20;
+
+int clampSafe(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, -kSafe, kSafe));
+}
+
+bool farAway(const POINT* points, int count) {
+    for (int i = 0; i < count; ++i)
+        if (std::abs(static_cast<std::int64_t>(points[i].x)) > kSafe ||
+            std::abs(static_cast<std::int64_t>(points[i].y)) > kSafe)
+            return true;
+    return false;
+}
+
+// The polygon clipped to the square +-kSafe (Sutherland-Hodgman). Clipping to a convex window keeps
+// the crossing count of every point inside it, so the odd-even fill on the surface is unchanged.
+QPolygonF clipPolygon(const POINT* points, int count) {
+    QPolygonF poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPointF(points[i].x, points[i].y);
+    const double limit = kSafe;
+    for (int edge = 0; edge < 4; ++edge) {
+        auto value = [edge](const QPointF& p) { return edge < 2 ? p.x() : p.y(); };
+        auto keep = [&](const QPointF& p) { return edge % 2 == 0 ? value(p) >= -limit : value(p) <= limit; };
+        const double bound = edge % 2 == 0 ? -limit : limit;
+        QPolygonF out;
+        for (int i = 0; i < poly.size(); ++i) {
+            const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (keep(a)) out << a;
+            if (keep(a) != keep(b)) out << a + (b - a) * ((bound - value(a)) / (value(b) - value(a)));
+        }
+        poly = out;
+        if (poly.isEmpty()) break;
+    }
+    return poly;
+}
+
+// A wide pen's segments, each clipped to the square +-kSafe (its round caps make the joins).
+void strokeFarSegments(QPainter& p, const POINT* points, int count, bool closed) {
+    const int segments = closed ? count : count - 1;
+    const double limit = kSafe;
+    for (int i = 0; i < segments; ++i) {
+        QPointF a(points[i].x + 0.5, points[i].y + 0.5),
+            b(points[(i + 1) % count].x + 0.5, points[(i + 1) % count].y + 0.5);
+        double t0 = 0, t1 = 1;
+        const QPointF d = b - a;
+        const double pk[4] = {-d.x(), d.x(), -d.y(), d.y()};
+        const double qk[4] = {a.x() + limit, limit - a.x(), a.y() + limit, limit - a.y()};
+        bool visible = true;
+        for (int k = 0; k < 4 && visible; ++k) {
+            if (pk[k] == 0) {
+                visible = qk[k] >= 0;
+            } else if (pk[k] < 0) {
+                t0 = std::max(t0, qk[k] / pk[k]);
+            } else {
+                t1 = std::min(t1, qk[k] / pk[k]);
+            }
+            visible = visible && t0 <= t1;
+        }
+        if (visible) p.drawLine(a + d * t0, a + d * t1);
+    }
 }
 
 long& countFor(Kind kind) {
@@ -632,7 +738,10 @@ bool Polyline(HDC hdc, const POINT* points, int count) {
         int width = 1;
         p.setPen(qtPen(d.pen, d.rop, &width));
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(strokePoints(points, count, width));
+        if (farAway(points, count))
+            strokeFarSegments(p, points, count, false);
+        else
+            p.drawPolyline(strokePoints(points, count, width));
     });
 }
 
@@ -649,12 +758,17 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
     if (!points || count < 2) return false;
     return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
         // Interior first (odd-even rule, ALTERNATE), then the outline over it, as GDI does.
-        QPolygon fill;
-        for (int i = 0; i < count; ++i)
-            fill << QPoint(points[i].x, points[i].y);
+        const bool far = farAway(points, count);
         p.setPen(Qt::NoPen);
         p.setBrush(qtBrush(d.brush, d.rop));
-        p.drawPolygon(fill, Qt::OddEvenFill);
+        if (far) {
+            p.drawPolygon(clipPolygon(points, count), Qt::OddEvenFill);
+        } else {
+            QPolygon fill;
+            for (int i = 0; i < count; ++i)
+                fill << QPoint(points[i].x, points[i].y);
+            p.drawPolygon(fill, Qt::OddEvenFill);
+        }
         if (nullPen(d)) return;
         if (cosmeticPen(d)) {
             p.end(); // the pixels are written directly
@@ -664,11 +778,17 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
         int width = 1;
         p.setPen(qtPen(d.pen, d.rop, &width));
         p.setBrush(Qt::NoBrush);
-        p.drawPolygon(strokePoints(points, count, width), Qt::OddEvenFill);
+        if (far)
+            strokeFarSegments(p, points, count, true);
+        else
+            p.drawPolygon(strokePoints(points, count, width), Qt::OddEvenFill);
     });
 }
 
-bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+bool Rectangle(HDC hdc, int leftIn, int topIn, int rightIn, int bottomIn) {
+    // Clamping moves only edges that lie far off the surface.
+    int left = clampSafe(leftIn), top = clampSafe(topIn), right = clampSafe(rightIn),
+        bottom = clampSafe(bottomIn);
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
@@ -707,7 +827,8 @@ bool Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 int FillRect(HDC hdc, const RECT& rect, HBRUSH brush) {
     if (!object(brush)) return 0;
     bool ok = paint(hdc, false, [&](QPainter& p, DeviceContext&, QImage&) {
-        QRect r(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+        QRect r(QPoint(clampSafe(rect.left), clampSafe(rect.top)),
+                QPoint(clampSafe(rect.right) - 1, clampSafe(rect.bottom) - 1));
         if (r.isValid()) p.fillRect(r, qtBrush(brush, R2_COPYPEN));
     });
     return ok ? 1 : 0;
@@ -780,17 +901,39 @@ bool StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC source
         return false;
     }
     // A negative extent runs from x + w to x; opposite signs mirror the image.
-    QRect sr(wSource > 0 ? xSource : xSource + wSource, hSource > 0 ? ySource : ySource + hSource,
-             std::abs(wSource), std::abs(hSource));
-    QImage part = from->copy(sr); // pixels outside the source read as black
-    bool mirrorX = (wSource < 0) != (wDest < 0), mirrorY = (hSource < 0) != (hDest < 0);
-    if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
-    QRect dr(wDest > 0 ? xDest : xDest + wDest, hDest > 0 ? yDest : yDest + hDest, std::abs(wDest),
-             std::abs(hDest));
+    auto span = [](std::int64_t x, std::int64_t w) { return w > 0 ? std::pair{x, w} : std::pair{x + w, -w}; };
+    const auto [sx, sw] = span(xSource, wSource);
+    const auto [sy, sh] = span(ySource, hSource);
+    const auto [dx, dw] = span(xDest, wDest);
+    const auto [dy, dh] = span(yDest, hDest);
+    for (std::int64_t v : {sx, sy, sx + sw, sy + sh, dx, dy, dx + dw, dy + dh})
+        if (std::abs(v) > kSafe) return false;
+    const bool mirrorX = (wSource < 0) != (wDest < 0), mirrorY = (hSource < 0) != (hDest < 0);
+    // Only the part of the source rectangle that lies on the source surface is transferred, to the
+    // matching part of the destination.
+    const QRectF whole(sx, sy, sw, sh);
+    const QRectF part = whole & QRectF(from->rect());
+    if (part.isEmpty()) return true;
+    const double fx = static_cast<double>(dw) / sw, fy = static_cast<double>(dh) / sh;
+    const double left = mirrorX ? dx + (whole.right() - part.right()) * fx : dx + (part.left() - sx) * fx;
+    const double top = mirrorY ? dy + (whole.bottom() - part.bottom()) * fy : dy + (part.top() - sy) * fy;
+    const QRectF target(left, top, part.width() * fx, part.height() * fy);
+    // Drawing a surface onto itself goes through a copy of the part.
+    DeviceContext* destDC = dc(dest);
+    const bool same = destDC && surface(*destDC) == from;
+    const QImage copy = same ? from->copy(part.toAlignedRect()) : QImage();
+    const QImage& image = same ? copy : *from;
+    const QRectF sourceRect =
+        same ? QRectF(part.topLeft() - QPointF(part.toAlignedRect().topLeft()), part.size()) : part;
     return paint(dest, false, [&](QPainter& p, DeviceContext& d, QImage&) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, d.stretchMode == HALFTONE);
         p.setCompositionMode(mode);
-        p.drawImage(dr, part);
+        if (mirrorX || mirrorY) {
+            p.translate(target.center());
+            p.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
+            p.translate(-target.center());
+        }
+        p.drawImage(target, image, sourceRect);
     });
 }
 
@@ -842,20 +985,24 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, unsigned width, unsigned he
     const bool bottomUp = info.bmiHeader.biHeight > 0;
     const std::size_t stride = static_cast<std::size_t>(dibStride(dibWidth));
     if (bits.size() < stride * lines) return 0;
-    for (int j = 0; j < static_cast<int>(height); ++j) {
-        int y = yDest + j;
-        if (y < 0 || y >= image->height()) continue;
+    // Only the rows and columns that land on the surface are visited (64-bit: no wrap-around).
+    using I64 = std::int64_t;
+    const I64 firstRow = std::max<I64>(0, -I64{yDest}),
+              endRow = std::min<I64>(height, I64{image->height()} - yDest);
+    const I64 firstColumn = std::max<I64>(0, -I64{xDest}),
+              endColumn = std::min<I64>(width, I64{image->width()} - xDest);
+    for (I64 j = firstRow; j < endRow; ++j) {
+        const I64 y = yDest + j;
         // Source row counted from the top of the DIB; a bottom-up DIB's source origin is its lower left.
-        int row = bottomUp ? dibHeight - ySource - static_cast<int>(height) + j : ySource + j;
+        const I64 row = bottomUp ? I64{dibHeight} - ySource - I64{height} + j : I64{ySource} + j;
         if (row < 0 || row >= dibHeight) continue;
-        int scan = bottomUp ? dibHeight - 1 - row : row;
-        if (scan < static_cast<int>(startScan) || scan >= static_cast<int>(startScan + lines)) continue;
-        const std::uint8_t* in =
-            bits.data() + stride * static_cast<std::size_t>(scan - static_cast<int>(startScan));
-        QRgb* out = reinterpret_cast<QRgb*>(image->scanLine(y));
-        for (int i = 0; i < static_cast<int>(width); ++i) {
-            int x = xDest + i, sx = xSource + i;
-            if (x < 0 || x >= image->width() || sx < 0 || sx >= dibWidth) continue;
+        const I64 scan = bottomUp ? dibHeight - 1 - row : row;
+        if (scan < I64{startScan} || scan >= I64{startScan} + I64{lines}) continue;
+        const std::uint8_t* in = bits.data() + stride * static_cast<std::size_t>(scan - I64{startScan});
+        QRgb* out = reinterpret_cast<QRgb*>(image->scanLine(static_cast<int>(y)));
+        for (I64 i = firstColumn; i < endColumn; ++i) {
+            const I64 x = xDest + i, sx = xSource + i;
+            if (sx < 0 || sx >= dibWidth) continue;
             out[x] = qRgb(in[sx * 3 + 2], in[sx * 3 + 1], in[sx * 3]);
         }
     }
