@@ -8,7 +8,7 @@ packages=(
     libgif-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     gdal-bin python3-pyshp proj-bin shapelib
-    python3-ezdxf libxml2-utils
+    python3-ezdxf libxml2-utils geographiclib-tools python3-shapely
     fonts-dejavu-core
 )
 missing=()

@@ -171,9 +171,10 @@ void RecalcFeatureExtent(long layer, long feature) {
     if (!f || feature > LayerTable[layer].Shape.FeatureCount) return;
     const long t = f->ShapeType;
     if (t == 0 || t > 100) return;
-    bool box = t == 1 || t == 3 || t == 5 || t == 8 || t == 99 || t == 100 || (t >= 11 && t <= 18) ||
-               (t >= 21 && t <= 28);
-    if (!box || t == 31) return;
+    // Codes whose vertices make a box; MultiPatch (31) and unknown codes are not measured here.
+    const bool box = t == 1 || t == 3 || t == 5 || t == 8 || t == 99 || t == 100 || IsPointShapeType(t) ||
+                     IsPolyLineShapeType(t) || IsPolygonShapeType(t) || IsMultiPointShapeType(t);
+    if (!box) return;
     const bool withM = HasMValues(t), withZ = HasZValues(t);
     bool first = true;
     for (std::size_t pi = 0; pi < partCount(*f); ++pi) {

@@ -9,6 +9,8 @@
 
 namespace model {
 
+class ComboList;
+
 // Answers of a question, in the message-box sense.
 enum class HostAnswer { Ok, Cancel, Yes, No };
 // Buttons of a question.
@@ -45,6 +47,9 @@ public:
     virtual void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
         (void)layer, (void)feature, (void)part, (void)index, (void)shift;
     }
+    // The projection list (MapProjCmb) of the coordinate-system editor while it is open, for the .prj
+    // reader to refill; nullptr while the editor does not exist or is closed.
+    virtual ComboList* datumProjectionCombo() { return nullptr; }
 };
 
 // The installed host (never null: a do-nothing host until one is installed).

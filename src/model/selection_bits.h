@@ -13,8 +13,10 @@
 
 namespace model {
 
-inline std::array<std::uint8_t, 8> SelBitMask{};      // 2^k
-inline std::array<std::uint8_t, 8> SelBitClearMask{}; // 255 - 2^k
+// Filled from the start (and again by InitSelBitMasks), so no bit operation depends on the order
+// of start-up.
+inline std::array<std::uint8_t, 8> SelBitMask{1, 2, 4, 8, 16, 32, 64, 128};                 // 2^k
+inline std::array<std::uint8_t, 8> SelBitClearMask{254, 253, 251, 247, 239, 223, 191, 127}; // 255 - 2^k
 
 // Fills the two mask tables.
 void InitSelBitMasks();

@@ -1,0 +1,154 @@
+#include "model/spheroid_table.h"
+
+#include "model/combo_list.h"
+
+#include <iterator>
+
+namespace model {
+
+namespace {
+
+struct BuiltinEllipsoid {
+    const char* code;
+    const char* name;
+    double a; // metres
+    double b; // metres
+};
+
+// The built-in entries in their fixed order. Only the axes are stored: the inverse flattening is
+// computed from them when the entry is written, so WGS 84 carries 298.257222933 (from b =
+// 6356752.3142) rather than its defining 298.257223563.
+constexpr BuiltinEllipsoid builtinEllipsoids[] = {
+    {"Geo", "Geographic", 0, 0},
+    {"AA", "Airy 1930", 6377563.396, 6356256.909},
+    {"AN", "Australian National", 6378160.0, 6356774.719},
+    {"BR", "Bessel 1841 Ethiopia,Indonesia,Japan,Korea", 6377397.155, 6356078.963},
+    {"BN", "Bessel 1841 Nambia", 6377483.865, 6356165.383},
+    {"CC", "Clarke 1866 (NAD 1927)", 6378206.4, 6356583.8},
+    {"CD", "Clarke 1880", 6378249.145, 6356514.87},
+    {"EB", "Everest Brunei & E. Malasia (Sabah & Sarawak)", 6377298.556, 6356097.55},
+    {"EA", "Everest India 1830", 6377276.345, 6356075.413},
+    {"EC", "Everest India 1956", 6377301.243, 6356100.228},
+    {"EF", "Everest Pakistan", 6377309.613, 6356109.571},
+    {"EE", "Everest W. Malasia and Singapore 1948", 6377304.063, 6356103.039},
+    {"ED", "Everest W. Malasia 1969", 6377295.664, 6356094.668},
+    {"RF", "Geodetic Reference System 1980 (NAD 1983)", 6378137.0, 6356752.3141},
+    {"HE", "Helmert 1906", 6378200.0, 6356818.17},
+    {"HO", "Hough 1960", 6378270.0, 6356794.343},
+    {"ID", "Indonesian 1974", 6378160.0, 6356774.504},
+    {"IN", "International 1924", 6378388.0, 6356911.946},
+    {"KA", "Krassovsky 1940", 6378245.0, 6356863.019},
+    {"AM", "Modified Airy", 6377340.189, 6356034.448},
+    {"FA", "Modified Fischer 1960 (South Asia)", 6378155.0, 6356773.32},
+    {"SA", "South American 1969", 6378160.0, 6356774.719},
+    {"WD", "World Geodetic System 1972 (WGS 72)", 6378135.0, 6356750.52},
+    {"WE", "World Geodetic System 1984 (WGS 84)", 6378137.0, 6356752.3142},
+};
+static_assert(std::size(builtinEllipsoids) == LastBuiltinSystem + 1);
+
+void fillCombo(ComboList& combo, long first, long last) {
+    combo.clear();
+    if (first < 0) first = 0;
+    for (long i = first; i <= last; ++i)
+        combo.addItem(SpheroidTable[static_cast<std::size_t>(i)].Name, i);
+}
+
+} // namespace
+
+void InitSpheroidTable() {
+    SpheroidTable.assign(LastBuiltinSystem + 1, SpheroidRecord{});
+    for (long i = 0; i <= LastBuiltinSystem; ++i) {
+        const BuiltinEllipsoid& e = builtinEllipsoids[i];
+        // UTM on every built-in: false easting 500 km, southern false northing 10 000 km, the
+        // caller's zone meridian, k0 = 0.9996, no datum shift.
+        SetSpheroidRecord(i, e.name, e.code, e.a, e.b, 0, 500000, 0, 10000000, ZoneCentralMeridian, 0.9996, 0,
+                          0, 0, 0, 0, 0, 0, 0);
+    }
+}
+
+void clearCoordinateSystems() {
+    InitSpheroidTable();
+    SpheroidTableSaved.clear();
+    SpheroidScratch = SpheroidRecord{};
+    DatumFormOpen = false;
+}
+
+void SetSpheroidRecord(long index, const std::string& name, const std::string& code, double a, double b,
+                       double invFlattening, double falseEasting, double falseNorthing,
+                       double falseNorthingSouth, double centralMeridian, double scaleFactor,
+                       double latitudeOfOrigin, double dX, double dY, double dZ, double rX, double rY,
+                       double rZ, double scale) {
+    if (!isSpheroidIndex(index)) return;
+    SpheroidRecord& r = SpheroidTable[static_cast<std::size_t>(index)];
+    r.Name = name;
+    r.Code = code;
+    r.SemiMajor = a;
+    r.SemiMinor = b;
+    r.InvFlattening = invFlattening == 0 ? CalcInvFlattening(a, b) : invFlattening;
+    r.FalseEasting = falseEasting;
+    r.FalseNorthing = falseNorthing;
+    r.FalseNorthingSouth = falseNorthingSouth;
+    r.CentralMeridian = centralMeridian;
+    r.ScaleFactor = scaleFactor;
+    r.LatitudeOfOrigin = latitudeOfOrigin;
+    SetDatumShift(index, dX, dY, dZ, rX, rY, rZ, scale);
+}
+
+void AddSpheroidRecord(const std::string& name, const std::string& code, double a, double b,
+                       double invFlattening, double falseEasting, double falseNorthing,
+                       double falseNorthingSouth, double centralMeridian, double scaleFactor,
+                       double latitudeOfOrigin, double dX, double dY, double dZ, double rX, double rY,
+                       double rZ, double scale) {
+    SpheroidTable.emplace_back();
+    SetSpheroidRecord(spheroidUpperBound(), name, code, a, b, invFlattening, falseEasting, falseNorthing,
+                      falseNorthingSouth, centralMeridian, scaleFactor, latitudeOfOrigin, dX, dY, dZ, rX, rY,
+                      rZ, scale);
+}
+
+bool DeleteSpheroidRecord(long index) {
+    if (index <= LastBuiltinSystem || index > spheroidUpperBound()) return false;
+    SpheroidTable.erase(SpheroidTable.begin() + index);
+    return true;
+}
+
+void SetDatumShift(long index, double dX, double dY, double dZ, double rX, double rY, double rZ,
+                   double scale) {
+    if (!isSpheroidIndex(index)) return;
+    SpheroidRecord& r = SpheroidTable[static_cast<std::size_t>(index)];
+    r.ShiftDX = dX;
+    r.ShiftDY = dY;
+    r.ShiftDZ = dZ;
+    r.RotXSec = rX;
+    r.RotXRad = ArcSecToRad(rX);
+    r.RotYSec = rY;
+    r.RotYRad = ArcSecToRad(rY);
+    r.RotZSec = rZ;
+    r.RotZRad = ArcSecToRad(rZ);
+    r.ShiftScale = scale;
+}
+
+double CalcSemiMinorAxis(double a, double invFlattening) {
+    if (invFlattening == 0) return 0;
+    return a - a * (1 / invFlattening);
+}
+
+double CalcInvFlattening(double a, double b) {
+    // A sphere (a = b) has no finite inverse flattening: 0 stands for it.
+    if (a == 0 || a == b) return 0;
+    return 1 / ((a - b) / a);
+}
+
+double ArcSecToRad(double x) {
+    return x / 180 / 60 / 60 * CoordPi;
+}
+
+void FillSpheroidCombo(ComboList& combo, long first) {
+    fillCombo(combo, first, spheroidUpperBound());
+}
+
+void FillBuiltinSpheroidCombo(ComboList& combo, long first) {
+    long last = spheroidUpperBound() < LastBuiltinSystem ? spheroidUpperBound() : LastBuiltinSystem;
+    fillCombo(combo, first, last);
+}
+
+} // namespace model

@@ -1,0 +1,49 @@
+#pragma once
+// The engine's built-in functions and constants, looked up by name (any case) after the script's
+// own names and the host's objects. Each group of functions registers itself in builtinTable();
+// a new group adds one registration call there.
+#include "platform/vbscript/host_object.h"
+#include "platform/vbscript/variant.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace platform::vbscript {
+
+class ScriptUi;
+
+// What built-ins may use of the engine: the locale, the UI and the random-number state.
+struct Runtime {
+    char decimalSeparator = '.';
+    ScriptUi* ui = nullptr;
+    bool allowUi = false;
+    std::uint32_t rndSeed = 327680; // the runtime's documented start value (&H50000)
+    double lastRnd = 0;
+};
+
+using BuiltinFunction = Variant (*)(Runtime& rt, Arguments& args);
+
+struct Builtin {
+    std::string name;
+    int minArgs = 0, maxArgs = 0;
+    BuiltinFunction function = nullptr; // null for a constant
+    Variant constant;
+};
+
+using BuiltinTable = std::unordered_map<std::string, Builtin>; // lower-case name -> built-in
+
+const BuiltinTable& builtinTable();
+const Builtin* findBuiltin(const std::string& lowerName);
+
+// Registration helpers for the groups.
+void addBuiltin(BuiltinTable& table, std::string name, int minArgs, int maxArgs, BuiltinFunction fn);
+void addConstant(BuiltinTable& table, std::string name, Variant value);
+
+// Groups.
+void addCoreBuiltins(BuiltinTable& table); // conversions, type tests, arrays, UI, sandbox refusals
+
+// Rnd's generator, shared with the Randomize statement.
+void randomize(Runtime& rt, const Variant* seed, char decimalSeparator);
+
+} // namespace platform::vbscript

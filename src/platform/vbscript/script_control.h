@@ -1,0 +1,110 @@
+#pragma once
+// The script control through which the program runs user scripts in VBScript: Reset, Language,
+// AllowUI, AddObject, ExecuteStatement, Eval and the Error object. A whole text is compiled before
+// any of it runs, so a syntax error anywhere runs nothing. Texts run at global scope and see the
+// variables and procedures that earlier texts defined until Reset.
+//
+// The engine is a sandbox: it has no way to create objects or to reach files, processes, the
+// registry or the network; the only objects a script sees are the ones the host adds. An abort
+// check, called every few thousand statements, lets the host stop an endless loop.
+#include "platform/vbscript/host_object.h"
+#include "platform/vbscript/script_ui.h"
+#include "platform/vbscript/variant.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::vbscript {
+
+class Interpreter;
+struct Unit;
+struct Expr;
+
+// The Error object: the last failure of ExecuteStatement or Eval (Number 0 after a success).
+struct ScriptControlError {
+    int Number = 0;
+    std::string Description;
+    std::string Source; // "Microsoft VBScript runtime error" or "... compilation error"
+    // 1-based line within the text, counted as the script runner counts: a CR ends a line and an LF
+    // is dropped. 0 for a failure that belongs to no line.
+    int Line = 0;
+    void Clear() { *this = {}; }
+};
+
+// A text compiled once and run many times (Run).
+class CompiledScript {
+public:
+    explicit CompiledScript(std::shared_ptr<Unit> unit);
+    ~CompiledScript();
+    const Unit& unit() const { return *unit_; }
+
+private:
+    std::shared_ptr<Unit> unit_;
+};
+
+// An expression compiled once and evaluated many times (Evaluate).
+class CompiledExpression {
+public:
+    explicit CompiledExpression(std::unique_ptr<Expr> expr);
+    ~CompiledExpression();
+    const Expr& expr() const { return *expr_; }
+
+private:
+    std::unique_ptr<Expr> expr_;
+};
+
+class ScriptControl {
+public:
+    ScriptControl();
+    ~ScriptControl();
+    ScriptControl(const ScriptControl&) = delete;
+    ScriptControl& operator=(const ScriptControl&) = delete;
+
+    // Discards every variable, procedure and added object, and the Error object. A host member
+    // that calls Reset while a script runs gets error 5 instead.
+    void Reset();
+    const std::string& Language() const { return language_; }
+    // Only "VBScript" (any case) is a language of this control; false for anything else.
+    bool setLanguage(const std::string& language);
+    bool AllowUI() const;
+    void setAllowUI(bool allow);
+
+    // Makes `object` a global name of the scripts; with addMembers its members are global names
+    // too (`Area` as well as `name.Area`). A variable the script declares with the same name as a
+    // member hides the member; `name.member` still reaches it. False (error 424) for a null object.
+    bool AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers = false);
+
+    // Runs a text at global scope. False on a compilation or run-time error; Error() tells which.
+    // A host member may call back into the control (ExecuteStatement, Eval) while a script runs.
+    bool ExecuteStatement(std::string_view text);
+    // Evaluates an expression at global scope; false on an error (result then Empty).
+    bool Eval(std::string_view expression, Variant& result);
+    const ScriptControlError& Error() const { return error_; }
+
+    // Compile once, run many times.
+    std::shared_ptr<const CompiledScript> Compile(std::string_view text);
+    bool Run(const CompiledScript& script);
+    std::shared_ptr<const CompiledExpression> CompileExpression(std::string_view expression);
+    bool Evaluate(const CompiledExpression& expression, Variant& result);
+
+    // Host settings.
+    void setUi(ScriptUi* ui); // MsgBox and InputBox go here when AllowUI is set
+    // Called every few thousand statements; returning true stops the script with run-time error
+    // 18, "User interrupt occurred", which On Error Resume Next does not trap.
+    void setAbortCheck(std::function<bool()> check);
+    // The locale's decimal separator, used wherever a number becomes text or text a number.
+    void setDecimalSeparator(char separator);
+    char decimalSeparator() const;
+
+private:
+    void fail(const class ScriptError& e);
+    template <typename Body> bool guarded(Body body);
+
+    std::unique_ptr<Interpreter> interpreter_;
+    std::string language_ = "VBScript";
+    ScriptControlError error_;
+};
+
+} // namespace platform::vbscript

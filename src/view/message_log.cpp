@@ -1,0 +1,107 @@
+#include "view/message_log.h"
+
+#include "model/layer_table.h"
+#include "platform/text_codec.h"
+#include "view/map_view_state.h"
+
+namespace view {
+
+namespace {
+
+std::string logText;
+long logLength = 0; // characters of logText
+MessageLogView* logView = nullptr;
+
+long countCharacters(const std::string& utf8) {
+    long n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Byte offset of character index chars (0-based) in UTF-8 text; the size when beyond the end.
+std::size_t byteOffsetOfCharacter(const std::string& utf8, long chars) {
+    long seen = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+        if (seen == chars) return i;
+        ++seen;
+    }
+    return utf8.size();
+}
+
+} // namespace
+
+const std::string& MessageLogText() {
+    return logText;
+}
+
+long MessageLogLength() {
+    return logLength;
+}
+
+void SetMessageLogText(const std::string& text) {
+    const std::string old = logText;
+    logText = platform::textFromFileBytes(text);
+    logLength = countCharacters(logText);
+    if (logView) {
+        logView->removeLeadingText(old);
+        logView->appendText(logText);
+    }
+}
+
+MessageLogView* SetMessageLogView(MessageLogView* view) {
+    MessageLogView* previous = logView;
+    logView = view;
+    return previous;
+}
+
+void ClearMessageLog() {
+    logText.clear();
+    logLength = 0;
+    logView = nullptr;
+}
+
+void LogMessage(const std::string& message) {
+    if (!OutputIsScreen()) return;
+    const std::string added = platform::textFromFileBytes(message) + "\r\n" + LogPrompt;
+    logText += added;
+    logLength += countCharacters(added);
+    if (logView) logView->appendText(added);
+
+    long& mark = MapViewState.LogCutMark;
+    if (logLength < LogMarkBelow) mark = logLength - 5; // before the prompt just written
+    if (logLength > LogCutAbove) {
+        const std::size_t cut = byteOffsetOfCharacter(logText, mark);
+        const std::string dropped = logText.substr(0, cut);
+        logText.erase(0, cut);
+        logLength -= mark;
+        if (logView) logView->removeLeadingText(dropped);
+    }
+    if (logView) logView->moveCaretToEnd();
+    if (message.compare(0, 5, " *** ") == 0 && logView) logView->beep();
+}
+
+void LockLayerList() {
+    if (!OutputIsScreen()) return;
+    MapViewState.DropEnabled = false;
+    MainForm().SetDropMode(0);
+}
+
+void UnlockLayerList() {
+    if (!OutputIsScreen()) return;
+    MapViewState.DropEnabled = true;
+    MainForm().SetDropMode(1);
+}
+
+void UpdateRectifyMenus(long layer) {
+    if (!OutputIsScreen() || layer != model::ActiveLayer || !model::IsLayerSlot(layer)) return;
+    const model::LayerRecord& rec = model::LayerTable[layer];
+    if (rec.LoadState == model::LayerNotLoaded || rec.LoadState == model::LayerShapeLoaded) {
+        MainForm().SetRectifyMenuChecks(false, false);
+    } else if (rec.LoadState == model::LayerImageLoaded) {
+        MainForm().SetRectifyMenuChecks(rec.Image.Rectified, !rec.Image.Rectified);
+    }
+}
+
+} // namespace view

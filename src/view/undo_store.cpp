@@ -1,0 +1,322 @@
+#include "view/undo_store.h"
+
+#include "model/command_tokeniser.h"
+#include "model/layer_table.h"
+#include "view/map_view_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+namespace view {
+
+// ---- Writing undo lines ------------------------------------------------------------------------
+
+std::string UndoNumberText(double value) {
+    // "." whatever the locale: the interpreter's number reader takes "." as the decimal separator
+    // under every locale, so a line replays the same after the locale changed.
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17G", value);
+    return buffer;
+}
+
+std::string UndoQuotedPath(const std::string& path) {
+    std::string out = "'";
+    for (char c : path) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    out += '\'';
+    return out;
+}
+
+// ---- Undo store --------------------------------------------------------------------------------
+
+namespace {
+
+UndoListRecord& undoList() {
+    return MapViewState.UndoList;
+}
+
+void setUndo(bool enabled) {
+    if (OutputIsScreen()) MainForm().SetUndoEnabled(enabled);
+}
+
+void setRedo(bool enabled) {
+    if (OutputIsScreen()) MainForm().SetRedoEnabled(enabled);
+}
+
+// The step at the position, or nullptr when the store has no such element.
+UndoStep* stepAt(long pos) {
+    UndoListRecord& u = undoList();
+    if (pos < 0 || pos >= static_cast<long>(u.Steps.size())) return nullptr;
+    return &u.Steps[static_cast<std::size_t>(pos)];
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool containsLayer(const std::string& line, const std::string& quotedPath) {
+    return lowerAscii(line).find(quotedPath) != std::string::npos;
+}
+
+// The line names the feature: the quoted path, a blank and the number as a whole word (followed by
+// a blank or the end of the line), so feature 5 does not match 50 or 51.
+bool containsFeature(const std::string& line, const std::string& needle) {
+    const std::string lower = lowerAscii(line);
+    for (std::size_t at = lower.find(needle); at != std::string::npos; at = lower.find(needle, at + 1)) {
+        const std::size_t end = at + needle.size();
+        if (end == lower.size() || lower[end] == ' ') return true;
+    }
+    return false;
+}
+
+// Rebuilds the store without the steps that drop() selects; the position follows the kept steps.
+template <typename Drop> void dropSteps(Drop drop) {
+    UndoListRecord& u = undoList();
+    std::vector<UndoStep> kept(1); // element 0, never used
+    const long count = u.UndoCount;
+    for (long i = 1; i <= count && i < static_cast<long>(u.Steps.size()); ++i) {
+        UndoStep& step = u.Steps[static_cast<std::size_t>(i)];
+        if (drop(step)) {
+            u.UndoCount -= 1;
+            // k is the index the next kept step takes.
+            if (static_cast<long>(kept.size()) <= u.UndoPos) u.UndoPos -= 1;
+        } else {
+            kept.push_back(std::move(step));
+        }
+    }
+    if (static_cast<long>(kept.size()) < u.UndoCount + 1)
+        kept.resize(static_cast<std::size_t>(u.UndoCount + 1));
+    u.Steps = std::move(kept);
+    UpdateUndoButtons();
+}
+
+// Hands the line to the interpreter and refreshes what it may have changed.
+void replay(const std::string& line) {
+    model::ParseArgStr(line);
+    MainForm().ArgStrExecute();
+    MainForm().RefAllTableData();
+    RedrawMap();
+    MainForm().Show();
+}
+
+} // namespace
+
+void InitUndoList() {
+    UndoListRecord& u = undoList();
+    u.UndoPos = 1;
+    u.UndoCount = 1;
+    u.Steps.assign(2, UndoStep{});
+    setUndo(false);
+    setRedo(false);
+}
+
+void AddUndoStep(const std::string& redoLine, const std::string& undoLine) {
+    UndoListRecord& u = undoList();
+    if (u.UndoPos < u.UndoCount - 1) {
+        u.UndoCount = u.UndoPos + 1;
+        setRedo(false);
+    }
+    u.Steps.resize(static_cast<std::size_t>(u.UndoCount + 1));
+    UndoStep& step = u.Steps[static_cast<std::size_t>(u.UndoCount)];
+    step = UndoStep{};
+    step.RedoText = redoLine;
+    step.UndoText = undoLine;
+    u.UndoCount += 1;
+    u.UndoPos = u.UndoCount - 1;
+    setUndo(true);
+    u.Steps.resize(static_cast<std::size_t>(u.UndoCount + 1));
+    u.Steps[static_cast<std::size_t>(u.UndoPos)].LayerSelections.assign(
+        static_cast<std::size_t>(std::max(model::LayerCount, 0L) + 1), UndoLayerSelection{});
+}
+
+void SaveUndoSelection(long layer) {
+    UndoStep* step = stepAt(undoList().UndoPos);
+    if (!step || layer < 1 || layer > model::LayerCount) return;
+    if (layer >= static_cast<long>(step->LayerSelections.size()))
+        step->LayerSelections.resize(static_cast<std::size_t>(layer + 1));
+    UndoLayerSelection& copy = step->LayerSelections[static_cast<std::size_t>(layer)];
+    copy.Layer = layer;
+    copy.SelBits = model::LayerTable[layer].SelBits;
+}
+
+void SwapUndoSelection(long layer) {
+    UndoStep* step = stepAt(undoList().UndoPos);
+    // A layer beyond the step's array (moved above the old layer count) finds no copy.
+    if (!step || layer < 1 || layer > model::LayerCount ||
+        layer >= static_cast<long>(step->LayerSelections.size()))
+        return;
+    UndoLayerSelection& copy = step->LayerSelections[static_cast<std::size_t>(layer)];
+    if (copy.Layer != layer) return;
+    std::swap(model::LayerTable[layer].SelBits, copy.SelBits);
+}
+
+void SaveUndoFeature(long layer, long feature) {
+    UndoStep* step = stepAt(undoList().UndoPos);
+    if (!step || !model::IsLayerSlot(layer)) return;
+    const auto& features = model::LayerTable[layer].Shape.Features;
+    if (feature < 0 || feature >= static_cast<long>(features.size())) return;
+    step->FeatureSnapshot = features[static_cast<std::size_t>(feature)];
+}
+
+void RestoreUndoFeature(long layer, long feature) {
+    UndoStep* step = stepAt(undoList().UndoPos);
+    if (!step || !model::IsLayerSlot(layer)) return;
+    auto& features = model::LayerTable[layer].Shape.Features;
+    if (feature < 0 || feature >= static_cast<long>(features.size())) return;
+    features[static_cast<std::size_t>(feature)] = step->FeatureSnapshot;
+}
+
+void UpdateUndoButtons() {
+    if (!OutputIsScreen()) return;
+    const UndoListRecord& u = undoList();
+    if (u.UndoPos == 0) setUndo(false);
+    if (u.UndoPos < u.UndoCount - 1) setRedo(true);
+    if (u.UndoPos > 1) setUndo(true);
+    if (u.UndoPos == u.UndoCount - 1) setRedo(false);
+}
+
+void DropLayerUndoSteps(long layer) {
+    if (!model::IsLayerSlot(layer)) return;
+    const std::string needle = lowerAscii(UndoQuotedPath(model::LayerTable[layer].Path));
+    dropSteps([&](const UndoStep& s) {
+        return containsLayer(s.UndoText, needle) || containsLayer(s.RedoText, needle);
+    });
+}
+
+void DropFeatureUndoSteps(long layer, long feature) {
+    if (!model::IsLayerSlot(layer)) return;
+    const std::string needle =
+        lowerAscii(UndoQuotedPath(model::LayerTable[layer].Path)) + " " + std::to_string(feature);
+    dropSteps([&](const UndoStep& s) {
+        return containsFeature(s.UndoText, needle) || containsFeature(s.RedoText, needle);
+    });
+}
+
+void DiscardLastUndoStep() {
+    UndoListRecord& u = undoList();
+    if (u.UndoPos > 0) u.UndoPos -= 1;
+    u.UndoCount = u.UndoPos + 1;
+    u.Steps.resize(static_cast<std::size_t>(u.UndoCount + 1));
+    // The new spare must be empty: the next step is written there.
+    u.Steps[static_cast<std::size_t>(u.UndoCount)] = UndoStep{};
+    UpdateUndoButtons();
+}
+
+void UndoEdit() {
+    if (!OutputIsScreen()) return;
+    UndoListRecord& u = undoList();
+    // Position 1 with nothing stored (a fresh store) names the spare: nothing to undo.
+    if (u.UndoPos > 0 && u.UndoPos < u.UndoCount) {
+        const std::string line = u.Steps[static_cast<std::size_t>(u.UndoPos)].UndoText;
+        replay(line);
+        u.UndoPos -= 1;
+    }
+    if (u.UndoPos == 0) setUndo(false);
+    if (u.UndoPos < u.UndoCount - 1) setRedo(true);
+}
+
+void RedoEdit() {
+    if (!OutputIsScreen()) return;
+    UndoListRecord& u = undoList();
+    if (u.UndoPos < u.UndoCount - 1) {
+        u.UndoPos += 1;
+        const std::string line = u.Steps[static_cast<std::size_t>(u.UndoPos)].RedoText;
+        replay(line);
+    }
+    if (u.UndoPos >= 1) setUndo(true);
+    if (u.UndoPos == u.UndoCount - 1) setRedo(false);
+}
+
+// ---- Zoom history ------------------------------------------------------------------------------
+
+namespace {
+
+ZoomHistoryRecord& zoomHistory() {
+    return MapViewState.ZoomHistory;
+}
+
+void setPrevious(bool enabled) {
+    if (OutputIsScreen()) MainForm().SetZoomPreviousEnabled(enabled);
+}
+
+void setNext(bool enabled) {
+    if (OutputIsScreen()) MainForm().SetZoomNextEnabled(enabled);
+}
+
+// The view record takes the stored window; the pending action, the picture size and the output
+// target stay (a stored picture size would fit the map to a picture that no longer exists).
+void restoreEntry(const ViewRecord& entry) {
+    ViewRecord& rec = MapViewState.ViewRecord;
+    ViewRecord restored = entry;
+    restored.ViewAction = rec.ViewAction;
+    restored.OutputTarget = rec.OutputTarget;
+    restored.PixelsWide = rec.PixelsWide;
+    restored.PixelsHigh = rec.PixelsHigh;
+    rec = restored;
+    RedrawToWindowNoHistory();
+}
+
+} // namespace
+
+void InitZoomHistory() {
+    ZoomHistoryRecord& z = zoomHistory();
+    z.ZoomPos = 0;
+    z.ZoomCount = 0;
+    z.Entries.assign(1, ViewRecord{});
+    setPrevious(false);
+    setNext(false);
+}
+
+void PushZoomHistory() {
+    if (!OutputIsScreen()) return;
+    ZoomHistoryRecord& z = zoomHistory();
+    const ViewRecord& rec = MapViewState.ViewRecord;
+    const ViewRecord& shown = z.Entries[static_cast<std::size_t>(z.ZoomPos)];
+    // A window counts as new when it moved on a whole axis; a change of a single edge does not.
+    // The first window is always stored, also one with an edge at 0 (which the empty entry 0
+    // would otherwise match).
+    const bool xMoved = rec.TargetXMin != shown.TargetXMin && rec.TargetXMax != shown.TargetXMax;
+    const bool yMoved = rec.TargetYMax != shown.TargetYMax && rec.TargetYMin != shown.TargetYMin;
+    if (z.ZoomCount > 0 && !xMoved && !yMoved) return;
+    if (z.ZoomPos < z.ZoomCount - 1) {
+        z.ZoomCount = z.ZoomPos + 1;
+        setNext(false);
+    }
+    z.Entries.resize(static_cast<std::size_t>(z.ZoomCount + 1));
+    z.Entries[static_cast<std::size_t>(z.ZoomCount)] = rec;
+    if (z.ZoomCount > 0) {
+        setPrevious(true);
+        model::ProjectModified = true;
+    }
+    z.ZoomCount += 1;
+    z.ZoomPos = z.ZoomCount - 1;
+    z.Entries.resize(static_cast<std::size_t>(z.ZoomCount + 1));
+}
+
+void ZoomPrevious() {
+    ZoomHistoryRecord& z = zoomHistory();
+    if (z.ZoomPos > 0) {
+        z.ZoomPos -= 1;
+        restoreEntry(z.Entries[static_cast<std::size_t>(z.ZoomPos)]);
+    }
+    if (z.ZoomPos == 0) setPrevious(false);
+    if (z.ZoomPos < z.ZoomCount - 1) setNext(true);
+}
+
+void ZoomNext() {
+    ZoomHistoryRecord& z = zoomHistory();
+    if (z.ZoomPos < z.ZoomCount - 1) {
+        z.ZoomPos += 1;
+        restoreEntry(z.Entries[static_cast<std::size_t>(z.ZoomPos)]);
+    }
+    if (z.ZoomPos >= 1) setPrevious(true);
+    if (z.ZoomPos == z.ZoomCount - 1) setNext(false);
+}
+
+} // namespace view

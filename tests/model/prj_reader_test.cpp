@@ -1,0 +1,364 @@
+#include "model/prj_reader.h"
+
+#include "model/current_dir.h"
+#include "model/model_host.h"
+#include "model/spheroid_table.h"
+#include "model/utm.h"
+#include "recording_combo.h"
+#include "tool_runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace model;
+using testing_support::haveTool;
+using testing_support::readFileText;
+using testing_support::sharedDataDir;
+using testing_support::TempDir;
+using testing_support::writeFileText;
+
+namespace {
+
+// The parameters PROJ states for a system (from projinfo -o PROJ), in the terms of a table entry.
+struct ProjParameters {
+    std::string definition; // the PROJ string, without +type=crs
+    std::string ellipsoid;  // its +ellps= or +datum= token, for the geographic side of cs2cs
+    double lat0 = 0, lon0 = 0, k = 1, x0 = 0, y0 = 0;
+};
+
+ProjParameters parseProjString(const std::string& text) {
+    ProjParameters p;
+    std::map<std::string, std::string> values;
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+        if (w == "+type=crs") continue;
+        p.definition += (p.definition.empty() ? "" : " ") + w;
+        const std::size_t eq = w.find('=');
+        values[w.substr(1, eq == std::string::npos ? std::string::npos : eq - 1)] =
+            eq == std::string::npos ? "" : w.substr(eq + 1);
+        if (w.rfind("+ellps=", 0) == 0 || w.rfind("+datum=", 0) == 0) p.ellipsoid = w;
+    }
+    if (values["proj"] == "utm") {
+        p.lon0 = 6.0 * std::stod(values["zone"]) - 183;
+        p.k = 0.9996;
+        p.x0 = 500000;
+        p.y0 = values.count("south") ? 10000000 : 0;
+    } else {
+        p.lat0 = std::stod(values["lat_0"]);
+        p.lon0 = std::stod(values["lon_0"]);
+        p.k = std::stod(values["k"]);
+        p.x0 = std::stod(values["x_0"]);
+        p.y0 = std::stod(values["y_0"]);
+    }
+    return p;
+}
+
+struct RecordingHost : ModelHost {
+    RecordingCombo combo;
+    ComboList* datumProjectionCombo() override { return &combo; }
+};
+
+// Runs under "." and "," as the locale's decimal separator: numbers in a .prj always use ".".
+class PrjReaderLocaleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearCoordinateSystems();
+        clearPrjReader();
+        CurrentDir.clear();
+    }
+    void TearDown() override { setModelHost(nullptr); }
+
+    // Writes text as name.prj in the temporary folder and reads it through the path of the layer's
+    // .shp; returns the number of entries added.
+    long load(const std::string& name, const std::string& text) {
+        writeFileText(dir.file(name + ".prj"), text);
+        const long before = spheroidUpperBound();
+        LoadPrjProjection(dir.file(name + ".shp"));
+        return spheroidUpperBound() - before;
+    }
+
+    TempDir dir;
+};
+
+const char* const bngGdal =
+    R"(PROJCS["OSGB36 / British National Grid",GEOGCS["OSGB36",DATUM["Ordnance_Survey_of_Great_Britain_1936",)"
+    R"(SPHEROID["Airy 1830",6377563.396,299.3249646,AUTHORITY["EPSG","7001"]],AUTHORITY["EPSG","6277"]],)"
+    R"(PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],)"
+    R"(PARAMETER["latitude_of_origin",49],PARAMETER["central_meridian",-2],)"
+    R"(PARAMETER["scale_factor",0.9996012717],PARAMETER["false_easting",400000],)"
+    R"(PARAMETER["false_northing",-100000],UNIT["metre",1]])";
+
+void expectBng(const SpheroidRecord& r) {
+    EXPECT_EQ(r.SemiMajor, 6377563.396);
+    EXPECT_EQ(r.InvFlattening, 299.3249646);
+    EXPECT_DOUBLE_EQ(r.SemiMinor, CalcSemiMinorAxis(6377563.396, 299.3249646));
+    EXPECT_EQ(r.LatitudeOfOrigin, 49);
+    EXPECT_EQ(r.CentralMeridian, -2);
+    EXPECT_EQ(r.ScaleFactor, 0.9996012717);
+    EXPECT_EQ(r.FalseEasting, 400000);
+    EXPECT_EQ(r.FalseNorthing, -100000);
+    EXPECT_EQ(r.FalseNorthingSouth, -100000);
+}
+
+// Files written by PROJ in both WKT1 dialects for UTM north and south and two national grids: the
+// entry carries the parameters PROJ states, and converts points as cs2cs does.
+TEST_F(PrjReaderLocaleTest, ProjinfoFilesGiveTheSystemsPROJDescribes) {
+    ASSERT_TRUE(haveTool("projinfo")) << "proj-bin is not installed";
+    ASSERT_TRUE(haveTool("cs2cs")) << "proj-bin is not installed";
+    struct System {
+        int epsg;
+        std::vector<std::pair<double, double>> points; // lat, lon
+    } systems[] = {
+        {32631, {{45, 3}, {60, 1}, {10, 5.5}, {0.5, 0.2}}},
+        {32733, {{-10, 15}, {-30, 12.5}, {-45, 17}, {-0.5, 14}}},
+        {27700, {{50, -5}, {52, -1}, {58, -3}, {55.5, 1.5}}},
+        {2193, {{-41, 174.8}, {-45, 170}, {-36.9, 174.7}}},
+    };
+    const char* formats[] = {"WKT1_ESRI", "WKT1_GDAL"};
+
+    std::string script;
+    for (const System& s : systems) {
+        const std::string code = "EPSG:" + std::to_string(s.epsg);
+        for (const char* format : formats)
+            script += "projinfo -q -o " + std::string(format) + " " + code + " > '" +
+                      dir.file(std::to_string(s.epsg) + "_" + format + ".prj") + "' && ";
+        script +=
+            "projinfo -q -o PROJ " + code + " > '" + dir.file(std::to_string(s.epsg) + ".proj") + "' && ";
+    }
+    int rc = -1;
+    testing_support::runCommand(script + "true", &rc);
+    ASSERT_EQ(rc, 0);
+
+    std::vector<ToolRun> runs;
+    struct Converted {
+        double x, y;
+    };
+    std::vector<Converted> ours;
+    for (const System& s : systems) {
+        const ProjParameters proj = parseProjString(readFileText(dir.file(std::to_string(s.epsg) + ".proj")));
+        ToolRun run{"cs2cs -f %.6f +proj=longlat " + proj.ellipsoid + " +no_defs +to " + proj.definition, ""};
+        for (const char* format : formats) {
+            SCOPED_TRACE(::testing::Message() << s.epsg << " " << format);
+            const long before = spheroidUpperBound();
+            LoadPrjProjection(dir.file(std::to_string(s.epsg) + "_" + format + ".shp"));
+            ASSERT_EQ(spheroidUpperBound(), before + 1);
+            const SpheroidRecord& r = SpheroidTable.back();
+            EXPECT_EQ(r.LatitudeOfOrigin, proj.lat0);
+            EXPECT_EQ(r.CentralMeridian, proj.lon0);
+            EXPECT_EQ(r.ScaleFactor, proj.k);
+            EXPECT_EQ(r.FalseEasting, proj.x0);
+            EXPECT_EQ(r.FalseNorthing, proj.y0);
+            EXPECT_EQ(r.FalseNorthingSouth, proj.y0);
+            EXPECT_FALSE(r.Name.empty());
+            EXPECT_FALSE(r.Code.empty());
+            EXPECT_EQ(r.ShiftDX + r.ShiftDY + r.ShiftDZ + r.RotXRad + r.RotYRad + r.RotZRad + r.ShiftScale,
+                      0);
+            for (auto [lat, lon] : s.points) {
+                UTMPair p;
+                // The zone plays no part: the file states the central meridian.
+                EXPECT_TRUE(tryLatLonToUTM(lat, lon, 1, false, spheroidUpperBound(), p));
+                ours.push_back({p.x, p.y});
+                run.input += num(lon) + " " + num(lat) + "\n";
+            }
+        }
+        runs.push_back(run);
+    }
+    const auto rows = runTools(dir, runs);
+    ASSERT_EQ(rows.size(), ours.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(rows[i].size(), 2u);
+        EXPECT_NEAR(ours[i].x, rows[i][0], 0.001);
+        EXPECT_NEAR(ours[i].y, rows[i][1], 0.001);
+    }
+}
+
+TEST_F(PrjReaderLocaleTest, GeographicAndWkt2FilesAddNothing) {
+    ASSERT_TRUE(haveTool("projinfo")) << "proj-bin is not installed";
+    int rc = -1;
+    testing_support::runCommand(
+        "projinfo -q -o WKT1_GDAL EPSG:4326 > '" + dir.file("geo_gdal.prj") +
+            "' && projinfo -q -o WKT1_ESRI " + "EPSG:4267 > '" + dir.file("geo_esri.prj") +
+            "' && projinfo -q -o WKT2_2019 EPSG:32631 > '" + dir.file("wkt2_2019.prj") +
+            "' && projinfo -q -o WKT2_2015 EPSG:27700 > '" + dir.file("wkt2_2015.prj") + "'",
+        &rc);
+    ASSERT_EQ(rc, 0);
+    for (const char* name : {"geo_gdal", "geo_esri", "wkt2_2019", "wkt2_2015"}) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(readFileText(dir.file(std::string(name) + ".prj")).empty());
+        LoadPrjProjection(dir.file(std::string(name) + ".prj"));
+        EXPECT_EQ(SpheroidTable.size(), 24u);
+        EXPECT_FALSE(PrjText.empty());
+    }
+}
+
+// The .prj files that come with real data sets.
+TEST_F(PrjReaderLocaleTest, RealPrjFiles) {
+    const auto prj = sharedDataDir() / "prj";
+    LoadPrjProjection(dir.copyIn(prj / "spdata-NY8_utm18-NY8_utm18.prj"));
+    ASSERT_EQ(SpheroidTable.size(), 25u);
+    const SpheroidRecord& utm = SpheroidTable[24];
+    EXPECT_EQ(utm.Name, "WGS_1984_UTM_Zone_18N");
+    EXPECT_EQ(utm.Code, "WGS84");
+    EXPECT_EQ(utm.SemiMajor, 6378137);
+    EXPECT_EQ(utm.InvFlattening, 298.257223563);
+    EXPECT_EQ(utm.CentralMeridian, -75);
+    EXPECT_EQ(utm.ScaleFactor, 0.9996);
+    EXPECT_EQ(utm.FalseEasting, 500000);
+    // On the same ellipsoid up to b's last digits, the file's system and zone 18 of WGS 84 agree.
+    const UTMPair a = LatLonToUTM(42.5, -76.1, 18, false, 24), b = LatLonToUTM(42.5, -76.1, 18, false, 23);
+    EXPECT_NEAR(a.x, b.x, 0.001);
+    EXPECT_NEAR(a.y, b.y, 0.001);
+
+    LoadPrjProjection(dir.copyIn(prj / "rgdal-scot_BNG-scot_BNG.prj"));
+    ASSERT_EQ(SpheroidTable.size(), 26u);
+    EXPECT_EQ(SpheroidTable[25].Name, "OSGB 1936 / British National Grid");
+    EXPECT_EQ(SpheroidTable[25].Code, "Airy_1830");
+    expectBng(SpheroidTable[25]);
+
+    LoadPrjProjection(dir.copyIn(prj / "sf-nc-nc.prj")); // geographic only
+    EXPECT_EQ(SpheroidTable.size(), 26u);
+}
+
+TEST_F(PrjReaderLocaleTest, ShapefilePathReadsItsPrjAndSetsTheCurrentFolder) {
+    EXPECT_EQ(load("roads", bngGdal), 1);
+    EXPECT_EQ(CurrentDir, dir.path().string() + "/");
+    const SpheroidRecord& r = SpheroidTable.back();
+    EXPECT_EQ(r.Name, "OSGB36 / British National Grid");
+    EXPECT_EQ(r.Code, "Airy 1830"); // the SPHEROID name as written, any length
+    expectBng(r);
+
+    // A missing file adds nothing but still moves the current folder.
+    TempDir other;
+    LoadPrjProjection(other.file("nothing.dbf"));
+    EXPECT_EQ(CurrentDir, other.path().string() + "/");
+    EXPECT_EQ(SpheroidTable.size(), 25u);
+    EXPECT_TRUE(PrjText.empty());
+}
+
+TEST_F(PrjReaderLocaleTest, CaseAndLineBreaksDoNotMatter) {
+    std::string lower = bngGdal;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    ASSERT_EQ(load("lower", lower), 1);
+    expectBng(SpheroidTable.back());
+    EXPECT_EQ(SpheroidTable.back().Code, "airy 1830");
+
+    // Lines broken inside numbers, names and keywords are joined without a separator.
+    std::string broken = bngGdal;
+    for (const char* cut : {"6377563.", "0.99960", "British Nat", "Transverse_Mer", "false_nor", "-1000"}) {
+        const std::size_t at = broken.find(cut);
+        ASSERT_NE(at, std::string::npos) << cut;
+        broken.insert(at + std::strlen(cut), broken.size() % 2 ? "\r\n" : "\n");
+    }
+    ASSERT_EQ(load("broken", broken), 1);
+    expectBng(SpheroidTable.back());
+    EXPECT_EQ(SpheroidTable.back().Name, "OSGB36 / British National Grid");
+}
+
+TEST_F(PrjReaderLocaleTest, EveryReadStartsFromACleanRecord) {
+    ASSERT_EQ(load("bng", bngGdal), 1);
+    // A second file that states only the projection, the ellipsoid and the central meridian.
+    const char* sparse =
+        R"(PROJCS["Sparse",GEOGCS["G",DATUM["D",SPHEROID["Bessel",6377397.155,299.1528128]]],)"
+        R"(PROJECTION["Transverse_Mercator"],PARAMETER["Central_Meridian",9.0]])";
+    ASSERT_EQ(load("sparse", sparse), 1);
+    const SpheroidRecord& r = SpheroidTable.back();
+    EXPECT_EQ(r.Name, "Sparse");
+    EXPECT_EQ(r.CentralMeridian, 9);
+    EXPECT_EQ(r.FalseEasting, 0);
+    EXPECT_EQ(r.FalseNorthing, 0);
+    EXPECT_EQ(r.FalseNorthingSouth, 0);
+    EXPECT_EQ(r.LatitudeOfOrigin, 0);
+    EXPECT_EQ(r.ScaleFactor, 1);
+
+    // A parameter whose value is no number counts as missing.
+    ASSERT_EQ(
+        load("word", std::string(sparse).insert(std::strlen(sparse) - 1, R"(,PARAMETER["Scale_Factor",k])")),
+        1);
+    EXPECT_EQ(SpheroidTable.back().ScaleFactor, 1);
+
+    // Without a PROJCS name the entry is nameless rather than named after the previous file.
+    ASSERT_EQ(load("nameless", R"(PROJECTION["Transverse_Mercator"],SPHEROID["S",6378137,298.257223563])"),
+              1);
+    EXPECT_EQ(SpheroidTable.back().Name, "");
+}
+
+TEST_F(PrjReaderLocaleTest, NoEntryWithoutAUsableEllipsoid) {
+    const std::string head = R"(PROJCS["X",GEOGCS["G",DATUM["D",)";
+    const std::string tail = R"(]],PROJECTION["Transverse_Mercator"],PARAMETER["Scale_Factor",0.9996]])";
+    for (const char* spheroid :
+         {"", R"(SPHEROID["S",6378137])", R"(SPHEROID["S"])", R"(SPHEROID["S",6378137,])",
+          R"(SPHEROID["S",,298.25])", R"(SPHEROID["S",-6378137,298.25])", R"(SPHEROID["S",6378137,-3])",
+          R"(SPHEROID["S",abc,298.25])", R"(SPHEROID["S)"}) {
+        SCOPED_TRACE(spheroid);
+        EXPECT_EQ(load("bad", head + spheroid + tail), 0);
+        EXPECT_TRUE(PrjIsTransverseMercator);
+    }
+    // A sphere: WKT writes its inverse flattening as 0, and b is a.
+    ASSERT_EQ(load("sphere", head + R"(SPHEROID["Sphere",6371000,0])" + tail), 1);
+    EXPECT_EQ(SpheroidTable.back().SemiMinor, 6371000);
+    EXPECT_EQ(SpheroidTable.back().InvFlattening, 0);
+    UTMPair p;
+    // On the central meridian of a sphere the northing is the scaled arc k·R·φ.
+    EXPECT_TRUE(tryLatLonToUTM(10, 0, 31, false, spheroidUpperBound(), p));
+    EXPECT_NEAR(p.x, 0, 1e-9);
+    EXPECT_NEAR(p.y, 0.9996 * 6371000 * DegToRad(10), 1e-6);
+    EXPECT_TRUE(tryUTMToLatLon(123456, 2345678, 31, false, spheroidUpperBound(), p));
+    UTMPair back;
+    EXPECT_TRUE(tryLatLonToUTM(p.y, p.x, 31, false, spheroidUpperBound(), back));
+    EXPECT_NEAR(back.x, 123456, 1e-3);
+    EXPECT_NEAR(back.y, 2345678, 1e-3);
+
+    // A file far too large to be a projection file is not read.
+    EXPECT_EQ(load("huge", std::string(2 << 20, ' ') + bngGdal), 0);
+}
+
+TEST_F(PrjReaderLocaleTest, OpenEditorGetsItsListRefilledWithTheNewSystemSelected) {
+    RecordingHost host;
+    setModelHost(&host);
+    host.combo.addItem("stale", 0);
+    ASSERT_EQ(load("closed", bngGdal), 1);
+    EXPECT_EQ(host.combo.items.size(), 1u); // editor closed: its list is left alone
+
+    DatumFormOpen = true;
+    ASSERT_EQ(load("open", bngGdal), 1);
+    ASSERT_EQ(host.combo.items.size(), 3u); // WGS 84 and the two user systems
+    EXPECT_EQ(host.combo.items[0].text, "Configure New Projection System");
+    EXPECT_EQ(host.combo.items[0].data, 23);
+    EXPECT_EQ(host.combo.items[2].text, "OSGB36 / British National Grid");
+    EXPECT_EQ(host.combo.items[2].data, 25);
+    EXPECT_EQ(host.combo.listIndex, 2);
+}
+
+TEST_F(PrjReaderLocaleTest, NumbersAreReadWithAPointWhateverTheLocale) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"298.257223563,AUTHORITY[\"EPSG\",\"7030\"", 298.257223563},
+                 {" 6378137.0", 6378137},
+                 {"-100000", -100000},
+                 {"1 000.5", 1000.5},
+                 {"\t0.9996\n", 0.9996},
+                 {"+7", 7},
+                 {".5", 0.5},
+                 {"5.", 5},
+                 {"1.5e-3x", 0.0015},
+                 {"2E3", 2000},
+                 {"1e", 1},
+                 {"1e+", 1},
+                 {"abc", 0},
+                 {"", 0},
+                 {"-", 0},
+                 {"1,5", 1},
+                 {"1e999", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parsePrjNumber(c.text), c.value);
+    }
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// A hostile or runaway script fails with a run-time or compilation error; it never exhausts the
+// stack or the memory of the program.
+#include "platform/vbscript/script_control.h"
+
+#include <gtest/gtest.h>
+
+namespace vbs = platform::vbscript;
+
+namespace {
+
+std::string repeat(const std::string& chunk, int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k)
+        s += chunk;
+    return s;
+}
+
+TEST(ScriptLimits, DeepTextsAreCompilationErrors) {
+    struct Case {
+        std::string name, text;
+    } cases[] = {
+        {"long operator chain", "x = 1" + repeat(" + 1", 5000)},
+        {"nested parentheses", "x = " + repeat("(", 5000) + "1" + repeat(")", 5000)},
+        {"nested negation", "x = " + repeat("-", 5000) + "1"},
+        {"nested Not", "x = " + repeat("Not ", 5000) + "1"},
+        {"nested calls", "x = " + repeat("CStr(", 5000) + "1" + repeat(")", 5000)},
+        {"long member chain", "x = Err" + repeat(".Number", 5000)},
+        {"nested blocks", repeat("If 1 Then\r\n", 5000) + repeat("End If\r\n", 5000)},
+        {"nested loops", repeat("Do\r\n", 5000) + repeat("Loop\r\n", 5000)},
+    };
+    vbs::ScriptControl control;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(control.ExecuteStatement(c.text));
+        EXPECT_EQ(control.Error().Number, 28);
+        EXPECT_EQ(control.Error().Source, "Microsoft VBScript compilation error");
+    }
+    // Chains of a sensible length are fine.
+    ASSERT_TRUE(control.ExecuteStatement("x = 0" + repeat(" + 1", 500)));
+    vbs::Variant v;
+    ASSERT_TRUE(control.Eval("x", v));
+    EXPECT_EQ(vbs::toText(v, '.'), "500");
+}
+
+TEST(ScriptLimits, RunawayGrowthIsARunTimeError) {
+    vbs::ScriptControl control;
+    EXPECT_FALSE(control.ExecuteStatement("s = \"x\"\r\nDo\r\ns = s & s\r\nLoop"));
+    EXPECT_EQ(control.Error().Number, 14);
+    EXPECT_EQ(control.Error().Description, "Out of string space");
+    EXPECT_EQ(control.Error().Line, 3);
+    EXPECT_FALSE(control.ExecuteStatement("t = \"x\"\r\nDo\r\nt = t + t\r\nLoop"));
+    EXPECT_EQ(control.Error().Number, 14);
+    for (const char* text : {"ReDim a(2147483647)", "ReDim a(100000, 100000)", "Dim b(99999999)"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(control.ExecuteStatement(text));
+        EXPECT_EQ(control.Error().Number, 7);
+    }
+    EXPECT_FALSE(control.ExecuteStatement("Dim c(9999999999)"));
+    EXPECT_EQ(control.Error().Number, 6);
+}
+
+} // namespace
+
+namespace {
+
+// Seeded random texts from the language's own pieces: whatever they say, the engine answers with
+// success or an error and keeps working.
+TEST(ScriptLimits, RandomTextsNeverCrashTheEngine) {
+    const char* words[] = {"Dim",        "x",     "y",      "a",        "(",     ")",     "1",     "2.5",
+                           "\"s\"",      "=",     "+",      "-",        "*",     "/",     "\\",    "Mod",
+                           "^",          "&",     "<",      ">",        "<>",    "And",   "Or",    "Not",
+                           "If",         "Then",  "Else",   "End",      "For",   "To",    "Step",  "Next",
+                           "Each",       "In",    "Do",     "Loop",     "While", "Until", "Wend",  "Sub",
+                           "Function",   "Call",  "Set",    "Nothing",  "Null",  "Empty", "ReDim", "Preserve",
+                           "Erase",      "Const", "Select", "Case",     "Exit",  "On",    "Error", "Resume",
+                           "GoTo",       "0",     ",",      ".",        ":",     "\r\n",  "_",     "'",
+                           "Err",        "Raise", "Array",  "UBound",   "CStr",  "Len",   "Is",    "Xor",
+                           "#1/1/2000#", "&HFF",  "Option", "Explicit", "ByVal", "ByRef", "True"};
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    vbs::ScriptControl control;
+    int steps = 0;
+    control.setAbortCheck([&] { return ++steps > 20; });
+    int ok = 0;
+    for (int k = 0; k < 3000; ++k) {
+        std::string text;
+        int n = 1 + static_cast<int>(next() % 24);
+        for (int w = 0; w < n; ++w) {
+            text += words[next() % (sizeof words / sizeof *words)];
+            text += ' ';
+        }
+        steps = 0;
+        if (control.ExecuteStatement(text))
+            ++ok;
+        else
+            EXPECT_NE(control.Error().Number, 0) << text;
+        if (k % 100 == 0) control.Reset();
+    }
+    EXPECT_GT(ok, 0);
+    EXPECT_TRUE(control.ExecuteStatement("z = 1"));
+}
+
+} // namespace
