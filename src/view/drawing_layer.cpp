@@ -1,7 +1,9 @@
 #include "view/drawing_layer.h"
 
+#include "view/draw_picture_dc.h"
 #include "view/gdi_wrappers.h"
-#include "view/map_drawing_links.h"
+#include "view/map_view_state.h"
+#include "view/view3d.h"
 
 namespace view {
 
@@ -17,7 +19,8 @@ void ClearDrawingLayer() {
 }
 
 HDC GrphDrawTarget() {
-    if (DrawTarget == 1 || DrawTarget == 3) return DrawPictureHdc ? DrawPictureHdc() : 0;
+    const int target = MapViewState.DrawTarget;
+    if (target == OutputScreen || target == OutputPrinter) return DrawPictureHdc ? DrawPictureHdc() : 0;
     return GrphCanvasDC;
 }
 
@@ -73,7 +76,7 @@ void CreateGrphCanvas(std::int32_t width, std::int32_t height) {
 void FreeGrphCanvas() {
     if (!GrphInUse.Canvas) return;
     // A pen and brush selected into the canvas go back before the context is deleted.
-    if (DrawTarget != 1 && DrawTarget != 3) ReleaseGrphPenBrush();
+    if (GrphDrawTarget() == GrphCanvasDC) ReleaseGrphPenBrush();
     GdiReleaseMemDC(GrphCanvasDC, GrphCanvasOldBitmap);
     GrphCanvasDC = 0;
     GrphCanvasOldBitmap = 0;
@@ -85,30 +88,28 @@ void ResetGrphStyleCache() {
 }
 
 void Rotate3DLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) {
-    if (!Rotate3DPointHook) return;
-    Rotate3DPointHook(x1, y1);
-    Rotate3DPointHook(x2, y2);
+    Rotate3DPoint(x1, y1);
+    Rotate3DPoint(x2, y2);
 }
 
 void Rotate3DPointArray(std::vector<POINT>& points) {
-    if (!Rotate3DPointHook) return;
     for (POINT& p : points)
-        Rotate3DPointHook(p.x, p.y);
+        Rotate3DPoint(p.x, p.y);
 }
 
 void GrphLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    if (View3DOn) Rotate3DLine(x1, y1, x2, y2);
+    if (View3DState.View3DOn) Rotate3DLine(x1, y1, x2, y2);
     GdiLine(GrphDrawTarget(), x1, y1, x2, y2);
 }
 
 void GrphRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     // Only the two corners move: the rectangle stays axis-parallel in the 3D view.
-    if (View3DOn) Rotate3DLine(x1, y1, x2, y2);
+    if (View3DState.View3DOn) Rotate3DLine(x1, y1, x2, y2);
     Rectangle(GrphDrawTarget(), x1, y1, x2, y2);
 }
 
 void GrphQuad(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    if (!View3DOn) {
+    if (!View3DState.View3DOn) {
         Rectangle(GrphDrawTarget(), x1, y1, x2, y2);
         return;
     }

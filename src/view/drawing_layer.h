@@ -84,7 +84,7 @@ void GrphEditPointBox(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
 void GrphClassPolygon(std::vector<platform::POINT>& points, long count, long layer, long classIndex);
 void GrphSelectedPolygon(std::vector<platform::POINT>& points, long count, long layer);
 
-// The oblique transform of two points and of a point array, through the 3D view's hook.
+// The oblique transform of two points and of a point array (Rotate3DPoint of each, rounded).
 void Rotate3DLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2);
 void Rotate3DPointArray(std::vector<platform::POINT>& points);
 

@@ -2,7 +2,7 @@
 
 #include "model/layer_table.h"
 #include "platform/gdi/gdi_qt.h"
-#include "view/map_drawing_links.h"
+#include "view/map_view_state.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,7 +93,8 @@ void frmColorRamps::ColorCMD_Click(int index) {
 void frmColorRamps::done(int result) {
     // Every way of closing ends here (the buttons, Escape, the title bar); only OK clears the cancel flag.
     ColorRampsOpen = false;
-    if (ShowMainFormHook) ShowMainFormHook(model::LayerCount > 0);
+    MainForm().Show();
+    if (model::LayerCount > 0) MainForm().EditPicSetFocus();
     QDialog::done(result);
 }
 

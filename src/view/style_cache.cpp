@@ -3,7 +3,7 @@
 // layer whose features share one style costs one comparison per feature.
 #include "model/layer_table.h"
 #include "view/drawing_layer.h"
-#include "view/map_drawing_links.h"
+#include "view/view3d.h"
 
 #include <algorithm>
 
@@ -80,14 +80,14 @@ void selectStyle(std::uint8_t kind, long layer, long classIndex) {
 
 void pointBox(std::uint8_t kind, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
               long layer, long classIndex) {
-    if (View3DOn) Rotate3DLine(x1, y1, x2, y2);
+    if (View3DState.View3DOn) Rotate3DLine(x1, y1, x2, y2);
     selectStyle(kind, layer, classIndex);
     platform::Rectangle(GrphDrawTarget(), x1, y1, x2, y2);
 }
 
 void polygon(std::uint8_t kind, std::vector<platform::POINT>& points, long count, long layer,
              long classIndex) {
-    if (View3DOn) Rotate3DPointArray(points);
+    if (View3DState.View3DOn) Rotate3DPointArray(points);
     selectStyle(kind, layer, classIndex);
     const long n = std::min<long>(count, static_cast<long>(points.size()));
     if (n > 0) platform::Polygon(GrphDrawTarget(), points.data(), static_cast<int>(n));

@@ -2,9 +2,11 @@
 // a reference scene.
 #include "model/layer_table.h"
 #include "platform/gdi/gdi_qt.h"
+#include "view/draw_picture_dc.h"
 #include "view/drawing_layer.h"
 #include "view/gdi_wrappers.h"
-#include "view/map_drawing_links.h"
+#include "view/map_view_state.h"
+#include "view/view3d.h"
 
 #include "reference_image.h"
 
@@ -23,9 +25,8 @@ class DrawingLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearDrawingLayer();
-        DrawTarget = 2;
-        View3DOn = false;
-        Rotate3DPointHook = {};
+        MapViewState.DrawTarget = OutputImage;
+        ClearView3DState();
         DrawPictureHdc = {};
         model::ClearLayerTable();
         model::LayerCount = 1;
@@ -49,7 +50,8 @@ protected:
     void TearDown() override {
         ClearDrawingLayer();
         model::ClearLayerTable();
-        DrawTarget = 1;
+        ClearView3DState();
+        MapViewState.DrawTarget = OutputScreen;
     }
     COLORREF at(int x, int y) { return platform::GetPixel(GrphCanvasDC, x, y); }
     int count(COLORREF c, QRect area = QRect(0, 0, 1000, 1000)) {
@@ -184,25 +186,38 @@ TEST_F(DrawingLayerTest, QuadIsARectangleWithTheViewFlatAndAPolygonIn3D) {
     GrphQuad(10, 10, 50, 40);
     EXPECT_EQ(ink(), QRect(QPoint(10, 10), QPoint(49, 39)));
     GdiClearRect(GrphCanvasDC, 0, 0, 80, 60, kWhite);
-    // A stand-in tilt: rows shrink towards row 0 by half, columns shift right by the row / 4.
-    View3DOn = true;
-    Rotate3DPointHook = [](std::int32_t& x, std::int32_t& y) {
-        x += y / 4;
-        y /= 2;
-    };
+    // Tilted about the canvas centre: the corners move one by one, the rectangle becomes a
+    // parallelogram whose outline passes through every moved corner.
+    Init3DCenter(40, 30, 0);
+    Set3DAngles(0.5, 0.4, 0);
+    ASSERT_TRUE(View3DState.View3DOn);
+    std::vector<POINT> corners{{10, 10}, {50, 10}, {50, 40}, {10, 40}};
+    QRect expected;
+    for (POINT& c : corners) {
+        Rotate3DPoint(c.x, c.y);
+        expected |= QRect(c.x, c.y, 1, 1);
+    }
     SelectGrphPenBrush(kRed, kBlue, 0, 1, 0);
     GrphQuad(10, 10, 50, 40);
-    QRect r = ink();
-    EXPECT_EQ(r.top(), 5);
-    EXPECT_EQ(r.left(), 12);
-    EXPECT_EQ(r.right(), 60);
-    EXPECT_EQ(r.bottom(), 20);
-    EXPECT_EQ(at(13, 19), kWhite); // the lower-left corner moved right: a parallelogram, not a box
+    EXPECT_EQ(ink(), expected);
+    for (const POINT& c : corners)
+        EXPECT_EQ(at(c.x, c.y), kRed);
+    EXPECT_NE(corners[0].x, corners[3].x); // sheared: not an axis-parallel box
+    // Rectangles move only their two corners and stay axis-parallel.
+    GdiClearRect(GrphCanvasDC, 0, 0, 80, 60, kWhite);
+    SelectGrphPenBrush(kRed, kBlue, 0, 1, 0);
+    GrphRectangle(10, 10, 50, 40);
+    EXPECT_EQ(ink(), QRect(QPoint(corners[0].x, corners[0].y), QPoint(corners[2].x - 1, corners[2].y - 1)));
     // Polygons transform the caller's points in place.
     std::vector<POINT> pts{{0, 40}, {20, 40}, {20, 48}};
+    std::vector<POINT> moved = pts;
+    for (POINT& p : moved)
+        Rotate3DPoint(p.x, p.y);
     GrphClassPolygon(pts, 3, 1, 0);
-    EXPECT_EQ(pts[0].x, 10);
-    EXPECT_EQ(pts[0].y, 20);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pts[i].x, moved[i].x);
+        EXPECT_EQ(pts[i].y, moved[i].y);
+    }
 }
 
 TEST_F(DrawingLayerTest, TextLandsAtItsTopLeftAnchor) {

@@ -3,7 +3,8 @@
 #include "platform/gdi/gdi_qt.h"
 #include "view/color_ramps.h"
 #include "view/frmColorRamps.h"
-#include "view/map_drawing_links.h"
+#include "view/main_form_services.h"
+#include "view/map_view_state.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,25 +14,35 @@ using namespace view;
 
 namespace {
 
+// Records what the window asks of the main window.
+class RecordingMainForm : public MainFormServices {
+public:
+    void Show() override { ++shown; }
+    void EditPicSetFocus() override { ++canvasFocus; }
+    int shown = 0, canvasFocus = 0;
+};
+
 class frmColorRampsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearColorRamps();
         InitColorRamps();
-        ShowMainFormHook = [this](bool focus) {
-            ++mainFormShown;
-            lastFocus = focus;
-        };
+        model::ClearLayerTable();
+        model::ResizeLayerTable();
+        MapViewState.MainForm = &mainForm;
     }
-    void TearDown() override { ShowMainFormHook = {}; }
+    void TearDown() override {
+        MapViewState.MainForm = &defaultMainForm();
+        model::ClearLayerTable();
+        model::ResizeLayerTable();
+    }
     QPushButton* button(frmColorRamps& w, int i) {
         return w.findChild<QPushButton*>(QString("ColorCMD(%1)").arg(i));
     }
     QRadioButton* option(frmColorRamps& w, int i) {
         return w.findChild<QRadioButton*>(QString("ColorSetOpt(%1)").arg(i));
     }
-    int mainFormShown = 0;
-    bool lastFocus = false;
+    RecordingMainForm mainForm;
 };
 
 TEST_F(frmColorRampsTest, OkWithoutAChoiceMeansNoRamp) {
@@ -50,8 +61,8 @@ TEST_F(frmColorRampsTest, OkWithoutAChoiceMeansNoRamp) {
     EXPECT_FALSE(ColorRampsOpen);
     EXPECT_FALSE(ColorRampCancel);
     EXPECT_EQ(ColorRampIndex, 0);
-    EXPECT_EQ(mainFormShown, 1);
-    EXPECT_FALSE(lastFocus); // no layer: the canvas does not take the focus
+    EXPECT_EQ(mainForm.shown, 1);
+    EXPECT_EQ(mainForm.canvasFocus, 0); // no layer: the canvas does not take the focus
 }
 
 TEST_F(frmColorRampsTest, CancelKeepsTheChoiceButSetsTheCancelFlag) {
@@ -83,7 +94,7 @@ TEST_F(frmColorRampsTest, ClosingByTheTitleBarCountsAsCancel) {
     button(w, 0)->click();
     EXPECT_EQ(ColorRampIndex, 7);
     EXPECT_FALSE(ColorRampCancel);
-    EXPECT_EQ(mainFormShown, 2);
+    EXPECT_EQ(mainForm.shown, 2);
 }
 
 TEST_F(frmColorRampsTest, CanvasTakesTheFocusWhenALayerIsLoaded) {
@@ -93,9 +104,8 @@ TEST_F(frmColorRampsTest, CanvasTakesTheFocusWhenALayerIsLoaded) {
     frmColorRamps w;
     w.show();
     button(w, 1)->click();
-    EXPECT_TRUE(lastFocus);
-    model::ClearLayerTable();
-    model::ResizeLayerTable();
+    EXPECT_EQ(mainForm.shown, 1);
+    EXPECT_EQ(mainForm.canvasFocus, 1);
 }
 
 TEST_F(frmColorRampsTest, OptionsShowTheSevenRampsLightToDark) {
