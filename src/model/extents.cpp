@@ -1,6 +1,7 @@
 #include "model/extents.h"
 
 #include "model/layer_table.h"
+#include "model/measures.h"
 #include "model/model_host.h"
 #include "model/pivot_angle.h"
 
@@ -36,9 +37,7 @@ void polylineLabel(ShpFeature& f) {
         const ShpPart& p = f.Parts[pi];
         std::size_t n = liveCount(p);
         for (std::size_t k = 0; k + 1 < n; ++k) {
-            double dx = p.Points[k + 1].X - p.Points[k].X;
-            double dy = p.Points[k + 1].Y - p.Points[k].Y;
-            double len = std::sqrt(dx * dx + dy * dy);
+            double len = Distance2D(p.Points[k].X, p.Points[k].Y, p.Points[k + 1].X, p.Points[k + 1].Y);
             // Only a strictly longer segment replaces: of equal ones the first wins.
             if (len > best) {
                 best = len;

@@ -1,0 +1,245 @@
+#include "model/measures.h"
+
+#include "model/feature_access.h"
+#include "model/spheroid_table.h"
+#include "model/utm.h"
+#include "model/vb_runtime.h"
+
+#include <cmath>
+#include <vector>
+
+namespace model {
+
+namespace {
+
+constexpr const char* measurePicture = "###,###,###,##0.#########";
+
+// Nine decimals, as the measure commands show them.
+double roundMeasure(double v) {
+    return FormatReadBack(v, measurePicture);
+}
+
+bool projects(const MeasureSettings& s) {
+    return s.MapUnit != s.MeasureUnit;
+}
+
+// Whether a vertex, converted for the northern hemisphere into r, took the southern false northing.
+// The conversion gives a point south of the origin the southern false northing even when the
+// northern hemisphere is asked for; such a point converts identically when the southern hemisphere
+// is asked for, which tells it apart exactly.
+bool tookSouthernFalseNorthing(ShpPoint q, ShpPoint r, const MeasureSettings& s, const SpheroidRecord& sys) {
+    // Only near or south of the latitude of origin can the scaled northing be negative.
+    if (q.Y >= sys.LatitudeOfOrigin + 1) return false;
+    UTMPair southern;
+    return tryLatLonToUTM(q.Y, q.X, s.MeasureZone, true, s.MeasureCrs, southern) && southern.y == r.Y;
+}
+
+// The live vertices of a part, projected for measuring when project is set.
+//
+// A part that crosses the equator while the measuring hemisphere is north would have its southern
+// vertices 10 000 km away from its northern ones (they take the southern false northing); measures
+// need one continuous plane, so those vertices are taken back to the northern false northing. A part
+// wholly on one side is measured as converted.
+std::vector<ShpPoint> measuredVertices(const ShpPart& p, bool project, const MeasureSettings& s) {
+    const std::size_t n = LiveVertexCount(p);
+    std::vector<ShpPoint> v(p.Points.begin(), p.Points.begin() + static_cast<std::ptrdiff_t>(n));
+    if (!project) return v;
+    const bool south = s.MeasureHemisphere != 0;
+    for (ShpPoint& q : v)
+        q = ProjectPoint(q, s.MeasureZone, south, s);
+    if (south || s.MeasureCrs < 0 || static_cast<std::size_t>(s.MeasureCrs) >= SpheroidTable.size()) return v;
+    const SpheroidRecord& sys = SpheroidTable[static_cast<std::size_t>(s.MeasureCrs)];
+    if (sys.FalseNorthingSouth == sys.FalseNorthing) return v;
+    std::vector<bool> shifted(n);
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if ((shifted[k] = tookSouthernFalseNorthing(p.Points[k], v[k], s, sys))) ++count;
+    if (count == 0 || count == n) return v;
+    for (std::size_t k = 0; k < n; ++k)
+        if (shifted[k]) v[k].Y -= sys.FalseNorthingSouth - sys.FalseNorthing;
+    return v;
+}
+
+// The part named when the feature is 0..count, the part below NumParts and it has a live vertex.
+const ShpPart* measurablePart(long layer, long feature, long part, long& type) {
+    ShpFeature* f = CountedFeature(layer, feature);
+    if (!f) return nullptr;
+    const ShpPart* p = CountedPart(*f, part);
+    if (!p || LiveVertexCount(*p) < 1) return nullptr;
+    type = f->ShapeType;
+    return p;
+}
+
+// Unrounded length of a part in map units (project false) or measuring units.
+double partLength(long layer, long feature, long part, bool project, const MeasureSettings& s) {
+    long t = 0;
+    const ShpPart* p = measurablePart(layer, feature, part, t);
+    if (!p) return 0;
+    const bool open =
+        IsPolyLineShapeType(t) || t == ShapeTypeCode::RasterImage || t == ShapeTypeCode::MaskLayer;
+    const bool ring = IsPolygonShapeType(t);
+    if (!open && !ring) return 0;
+    const std::vector<ShpPoint> v = measuredVertices(*p, project, s);
+    const std::size_t n = v.size();
+    double sum = 0;
+    for (std::size_t k = 1; k < n; ++k)
+        sum += Distance2D(v[k - 1].X, v[k - 1].Y, v[k].X, v[k].Y);
+    if (ring) sum += Distance2D(v[n - 1].X, v[n - 1].Y, v[0].X, v[0].Y);
+    return sum;
+}
+
+// Signed area of a line or polygon part of projected vertices, unrounded: positive for a
+// counter-clockwise ring. Coordinates are taken relative to the first vertex, which keeps the
+// products small for map coordinates in the millions.
+double signedPartArea(long layer, long feature, long part, const MeasureSettings& s) {
+    long t = 0;
+    const ShpPart* p = measurablePart(layer, feature, part, t);
+    if (!p || !IsLineOrPolygonType(t)) return 0;
+    const std::vector<ShpPoint> v = measuredVertices(*p, projects(s), s);
+    const std::size_t n = v.size();
+    const double x0 = v[0].X, y0 = v[0].Y;
+    double sum = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::size_t next = i + 1 == n ? 0 : i + 1;
+        sum += (v[i].X - x0) * ((v[next].Y - y0) - (v[i - 1].Y - y0));
+    }
+    return sum / 2;
+}
+
+long partCount(long layer, long feature) {
+    ShpFeature* f = CountedFeature(layer, feature);
+    if (!f) return 0;
+    return std::min<long>(f->NumParts, static_cast<long>(f->Parts.size()));
+}
+
+using Converter = UTMPair (*)(double a, double b, long zone, bool south, long system);
+
+UTMPair toUTM(double lon, double lat, long zone, bool south, long system) {
+    return LatLonToUTM(lat, lon, zone, south, system);
+}
+UTMPair toLatLong(double x, double y, long zone, bool south, long system) {
+    return UTMToLatLon(x, y, zone, south, system);
+}
+
+// Converts a box by its corners (Xmin, Ymax) and (Xmax, Ymin); both converters take X first.
+template <typename Box> void convertBox(Box& b, Converter convert, long zone, bool south, long system) {
+    const UTMPair upperLeft = convert(b.Xmin, b.Ymax, zone, south, system);
+    const UTMPair lowerRight = convert(b.Xmax, b.Ymin, zone, south, system);
+    b.Xmin = upperLeft.x;
+    b.Ymax = upperLeft.y;
+    b.Xmax = lowerRight.x;
+    b.Ymin = lowerRight.y;
+}
+
+void convertPoint(ShpPoint& p, Converter convert, long zone, bool south, long system) {
+    const UTMPair r = convert(p.X, p.Y, zone, south, system);
+    p.X = r.x;
+    p.Y = r.y;
+}
+
+void convertFeature(long layer, long feature, Converter convert, long zone, bool south, long system) {
+    ShpFeature* f = CountedFeature(layer, feature);
+    if (!f) return;
+    const long t = f->ShapeType;
+    if (t == 0 || t > 100) return;
+    if (IsPointShapeType(t)) {
+        if (f->Parts.empty() || f->Parts[0].Points.empty()) return;
+        ShpPoint& p = f->Parts[0].Points[0];
+        convertPoint(p, convert, zone, south, system);
+        f->Xmin = f->Xmax = p.X;
+        f->Ymin = f->Ymax = p.Y;
+    } else if (IsLineOrPolygonType(t) || t == ShapeTypeCode::RasterImage || t == ShapeTypeCode::MaskLayer) {
+        convertBox(*f, convert, zone, south, system);
+        const long parts = std::min<long>(f->NumParts, static_cast<long>(f->Parts.size()));
+        for (long pi = 0; pi < parts; ++pi) {
+            ShpPart& p = f->Parts[static_cast<std::size_t>(pi)];
+            for (std::size_t k = 0; k < LiveVertexCount(p); ++k)
+                convertPoint(p.Points[k], convert, zone, south, system);
+        }
+    } else if (IsMultiPointShapeType(t)) {
+        convertBox(*f, convert, zone, south, system);
+        if (f->Parts.empty()) return;
+        ShpPart& p = f->Parts[0];
+        const std::size_t n = std::min(static_cast<std::size_t>(std::max(f->NumPoints, 0L)), p.Points.size());
+        for (std::size_t k = 0; k < n; ++k)
+            convertPoint(p.Points[k], convert, zone, south, system);
+    }
+}
+
+} // namespace
+
+double Distance2D(double x1, double y1, double x2, double y2) {
+    return std::sqrt(DistanceSquared2D(x1, y1, x2, y2));
+}
+
+double DistanceSquared2D(double x1, double y1, double x2, double y2) {
+    const double dx = x1 - x2, dy = y1 - y2;
+    return dx * dx + dy * dy;
+}
+
+double PartLengthMapUnits(long layer, long feature, long part) {
+    return roundMeasure(partLength(layer, feature, part, false, MeasureSettings{}));
+}
+
+double PartLength(long layer, long feature, long part, const MeasureSettings& settings) {
+    return roundMeasure(partLength(layer, feature, part, projects(settings), settings));
+}
+
+double FeatureLength(long layer, long feature, const MeasureSettings& settings) {
+    double sum = 0;
+    for (long p = 0; p < partCount(layer, feature); ++p)
+        sum += PartLength(layer, feature, p, settings);
+    return roundMeasure(sum);
+}
+
+double PartArea(long layer, long feature, long part, const MeasureSettings& settings) {
+    return roundMeasure(std::fabs(signedPartArea(layer, feature, part, settings)));
+}
+
+double FeatureArea(long layer, long feature, const MeasureSettings& settings) {
+    const ShpFeature* f = CountedFeature(layer, feature);
+    if (!f) return 0;
+    const bool polygon = IsPolygonShapeType(f->ShapeType);
+    double sum = 0;
+    for (long p = 0; p < partCount(layer, feature); ++p) {
+        // Rings keep their sign so that holes subtract; rounding per part is symmetric about zero,
+        // so the result equals the sum of PartArea where all rings turn the same way.
+        sum += polygon ? roundMeasure(signedPartArea(layer, feature, p, settings))
+                       : PartArea(layer, feature, p, settings);
+    }
+    return std::fabs(roundMeasure(sum));
+}
+
+ShpPoint ProjectPoint(ShpPoint point, long zone, bool south, const MeasureSettings& settings) {
+    if (!projects(settings)) return point;
+    const UTMPair r = LatLonToUTM(point.Y, point.X, zone, south, settings.MeasureCrs);
+    return ShpPoint{r.x, r.y};
+}
+
+double ProjectPointX(double x, double y, long zone, bool south, const MeasureSettings& settings) {
+    return ProjectPoint(ShpPoint{x, y}, zone, south, settings).X;
+}
+
+double ProjectPointY(double x, double y, long zone, bool south, const MeasureSettings& settings) {
+    return ProjectPoint(ShpPoint{x, y}, zone, south, settings).Y;
+}
+
+void LayerBoxLatLongToUTM(long layer, long zone, bool south, long system) {
+    if (!IsLayerSlot(layer)) return;
+    convertBox(LayerTable[layer].Shape.ShpHeader, toUTM, zone, south, system);
+}
+
+void FeatureLatLongToUTM(long layer, long feature, long zone, bool south, long system) {
+    convertFeature(layer, feature, toUTM, zone, south, system);
+}
+
+void LayerBoxUTMToLatLong(long layer, long system, long zone, bool south) {
+    if (!IsLayerSlot(layer)) return;
+    convertBox(LayerTable[layer].Shape.ShpHeader, toLatLong, zone, south, system);
+}
+
+void FeatureUTMToLatLong(long layer, long feature, long system, long zone, bool south) {
+    convertFeature(layer, feature, toLatLong, zone, south, system);
+}
+
+} // namespace model

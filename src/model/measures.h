@@ -1,0 +1,64 @@
+#pragma once
+// Plane distances, lengths and areas of parts and features, and the projection of points, features
+// and layer boxes between latitude/longitude and UTM.
+//
+// Measuring: when the map unit differs from the measuring unit (by default the map works in decimal
+// degrees and measures in metres) every vertex is first projected to UTM with the measuring
+// coordinate system, zone and hemisphere as they stand (nothing is derived from the data), so that
+// lengths come out in metres and areas in square metres. Only the live vertices of a part count.
+//
+// Every length and area is rounded to nine decimals (formatted with "###,###,###,##0.#########" and
+// read back); a feature's sum of rounded part results is rounded again. Out-of-range features and
+// parts, deleted parts and deleted features measure 0.
+#include "model/shape_types.h"
+
+namespace model {
+
+// The part of the map's projection settings that measuring reads. The map view owns the settings
+// (saved with the project as eight bytes); callers pass its current values. Defaults are the
+// start-up values: map in decimal degrees, measuring in metres on system 23, zone 1 north.
+struct MeasureSettings {
+    int MapUnit = 0;     // 0 decimal degrees, 1 metres
+    int MeasureUnit = 1; // 0 decimal degrees, 1 metres
+    long MeasureCrs = 23;
+    long MeasureZone = 1;
+    int MeasureHemisphere = 0; // not 0 = south
+};
+
+// √((x1 − x2)² + (y1 − y2)²) and its square; not rounded.
+double Distance2D(double x1, double y1, double x2, double y2);
+double DistanceSquared2D(double x1, double y1, double x2, double y2);
+
+// Length of a part in map units: the segments between its live vertices, for polygons with the
+// closing segment (zero for a ring stored closed); image footprints and mask layouts as polylines;
+// points and multipoints 0.
+double PartLengthMapUnits(long layer, long feature, long part);
+// The same with every vertex projected (ProjectPoint with the measuring zone and hemisphere).
+double PartLength(long layer, long feature, long part, const MeasureSettings& settings);
+double FeatureLength(long layer, long feature, const MeasureSettings& settings);
+// Area of one line or polygon part of projected vertices, never negative; a polyline part is
+// measured as if closed. Other types 0.
+double PartArea(long layer, long feature, long part, const MeasureSettings& settings);
+// Area of a feature. A polygon's rings count with their orientation (clockwise outer rings,
+// counter-clockwise holes), so holes are taken away; the absolute value is reported. A polyline's
+// parts each count positive, as PartArea measures them.
+double FeatureArea(long layer, long feature, const MeasureSettings& settings);
+
+// A point in map units converted for measuring: with equal units unchanged, else Y as latitude and
+// X as longitude (decimal degrees) to (easting, northing) on the measuring coordinate system with
+// the given zone and hemisphere.
+ShpPoint ProjectPoint(ShpPoint point, long zone, bool south, const MeasureSettings& settings);
+double ProjectPointX(double x, double y, long zone, bool south, const MeasureSettings& settings);
+double ProjectPointY(double x, double y, long zone, bool south, const MeasureSettings& settings);
+
+// In-place conversions of a layer box (the .shp header's) or of one feature's X and Y between
+// latitude/longitude (X longitude, Y latitude, degrees) and UTM (metres) on coordinate system
+// system. A box is converted by its two corners (Xmin, Ymax) and (Xmax, Ymin) and is not rounded;
+// the result need not enclose the converted vertices, so callers renew extents afterwards. Z, M,
+// the ranges and the label point are not touched. Note the argument orders of the two directions.
+void LayerBoxLatLongToUTM(long layer, long zone, bool south, long system);
+void FeatureLatLongToUTM(long layer, long feature, long zone, bool south, long system);
+void LayerBoxUTMToLatLong(long layer, long system, long zone, bool south);
+void FeatureUTMToLatLong(long layer, long feature, long system, long zone, bool south);
+
+} // namespace model

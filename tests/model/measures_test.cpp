@@ -1,0 +1,399 @@
+#include "model/measures.h"
+
+#include "../support/test_support.h"
+#include "edit_fixture.h"
+#include "model/binary_io.h"
+#include "model/geometry_edit.h"
+#include "model/spheroid_table.h"
+#include "model/utm.h"
+#include "tool_runs.h"
+
+#include <cmath>
+#include <sstream>
+
+using namespace model;
+using edit_test::EditFixture;
+using edit_test::V;
+using Ring = std::vector<std::pair<double, double>>;
+
+namespace {
+
+// Map and measuring units equal: plane measures in map units.
+const MeasureSettings planar{1, 1, 23, 1, 0};
+
+const Ring unitSquare = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+// The number and rounding cases run under both decimal separators.
+class MeasuresLocaleTest : public EditFixture {
+protected:
+    void SetUp() override {
+        EditFixture::SetUp();
+        clearCoordinateSystems();
+    }
+};
+
+TEST_F(MeasuresLocaleTest, PlaneLengthsByShapeType) {
+    struct Case {
+        const char* name;
+        long type;
+        Ring part;
+        double length;
+    } cases[] = {
+        {"line (0,0)-(3,4)", ShapeTypeCode::PolyLine, {{0, 0}, {3, 4}}, 5},
+        {"closed ring as polygon", ShapeTypeCode::Polygon, unitSquare, 4},
+        {"closed ring as polyline", ShapeTypeCode::PolyLineZ, unitSquare, 4},
+        {"open ring as polygon", ShapeTypeCode::PolygonM, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, 4},
+        {"open ring as polyline", ShapeTypeCode::PolyLine, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, 3},
+        {"image footprint: the rectangle's perimeter",
+         ShapeTypeCode::RasterImage,
+         {{0, 0}, {0, 2}, {3, 2}, {3, 0}, {0, 0}},
+         10},
+        {"mask layout", ShapeTypeCode::MaskLayer, {{0, 0}, {0, 2}}, 2},
+        {"point", ShapeTypeCode::Point, {{5, 5}}, 0},
+        {"multipoint", ShapeTypeCode::MultiPointZ, {{0, 0}, {3, 4}}, 0},
+        {"a third", ShapeTypeCode::PolyLine, {{0, 0}, {1.0 / 3, 0}}, 0.333333333},
+        {"two thirds rounds up", ShapeTypeCode::PolyLine, {{0, 0}, {2.0 / 3, 0}}, 0.666666667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long i = addLayer(c.type);
+        long f = addFeature(i, c.part);
+        EXPECT_EQ(PartLengthMapUnits(i, f, 0), c.length);
+        EXPECT_EQ(PartLength(i, f, 0, planar), c.length);
+        EXPECT_EQ(FeatureLength(i, f, planar), c.length);
+    }
+}
+
+TEST_F(MeasuresLocaleTest, PlaneAreasByShapeType) {
+    struct Case {
+        const char* name;
+        long type;
+        Ring part;
+        double area;
+    } cases[] = {
+        {"unit square polygon, clockwise", ShapeTypeCode::Polygon, unitSquare, 1},
+        {"unit square polyline, measured as closed",
+         ShapeTypeCode::PolyLine,
+         {{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+         1},
+        {"counter-clockwise ring", ShapeTypeCode::PolygonZ, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 4},
+        {"far from the origin",
+         ShapeTypeCode::Polygon,
+         {{500000, 3500000}, {500000, 3500010}, {500010, 3500010}, {500010, 3500000}, {500000, 3500000}},
+         100},
+        {"a third", ShapeTypeCode::Polygon, {{0, 0}, {0, 1}, {2.0 / 3, 0}}, 0.333333333},
+        {"point", ShapeTypeCode::PointM, {{1, 1}}, 0},
+        {"multipoint", ShapeTypeCode::MultiPoint, unitSquare, 0},
+        {"image footprint", ShapeTypeCode::RasterImage, unitSquare, 0},
+        {"mask layout", ShapeTypeCode::MaskLayer, unitSquare, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long i = addLayer(c.type);
+        long f = addFeature(i, c.part);
+        EXPECT_EQ(PartArea(i, f, 0, planar), c.area);
+        EXPECT_EQ(FeatureArea(i, f, planar), c.area);
+    }
+}
+
+TEST_F(MeasuresLocaleTest, PolygonHolesAreTakenAwayFromTheFeatureArea) {
+    long i = addLayer(ShapeTypeCode::Polygon);
+    // Outer ring clockwise, hole counter-clockwise, as shapefiles store them.
+    long f = addFeatureParts(
+        i, {{{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}}});
+    EXPECT_EQ(PartArea(i, f, 0, planar), 4);
+    EXPECT_EQ(PartArea(i, f, 1, planar), 1) << "one ring alone counts positive";
+    EXPECT_EQ(FeatureArea(i, f, planar), 3);
+    // Two islands add; a deleted hole no longer subtracts.
+    long g = addFeatureParts(i, {unitSquare, {{3, 0}, {3, 1}, {4, 1}, {4, 0}, {3, 0}}});
+    EXPECT_EQ(FeatureArea(i, g, planar), 2);
+    DeletePart(i, f, 1, false);
+    EXPECT_EQ(FeatureArea(i, f, planar), 4);
+    // A polyline's parts each count positive, whatever their direction.
+    long l = addLayer(ShapeTypeCode::PolyLine);
+    long h = addFeatureParts(l, {{{0, 0}, {0, 2}, {2, 2}, {2, 0}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}}});
+    EXPECT_EQ(FeatureArea(l, h, planar), 5);
+}
+
+TEST_F(MeasuresLocaleTest, PartsAreRoundedAndTheirSumAgain) {
+    long i = addLayer(ShapeTypeCode::PolyLine);
+    const double third = 1.0 / 3;
+    long f = addFeatureParts(i, {{{0, 0}, {third, 0}}, {{0, 1}, {third, 1}}, {{0, 2}, {third, 2}}});
+    EXPECT_EQ(PartLength(i, f, 1, planar), 0.333333333);
+    EXPECT_EQ(FeatureLength(i, f, planar), 0.999999999) << "the sum of the rounded parts";
+}
+
+TEST_F(MeasuresLocaleTest, WhatMeasuresZero) {
+    long i = addLayer(ShapeTypeCode::Polygon);
+    long f = addFeatureParts(i, {unitSquare, {{5, 5}, {5, 6}, {6, 6}, {5, 5}}});
+    long g = addFeature(i, unitSquare);
+    DeletePart(i, f, 1, false);
+    DeleteFeature(i, g, false);
+    struct Case {
+        const char* name;
+        long feature, part;
+    } cases[] = {
+        {"deleted part", f, 1},    {"part not below NumParts", f, 2},
+        {"negative part", f, -1},  {"feature beyond the count", g + 1, 0},
+        {"deleted feature", g, 0}, {"negative feature", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PartLengthMapUnits(i, c.feature, c.part), 0);
+        EXPECT_EQ(PartLength(i, c.feature, c.part, planar), 0);
+        EXPECT_EQ(PartArea(i, c.feature, c.part, planar), 0);
+    }
+    EXPECT_EQ(FeatureLength(i, g, planar), 0);
+    EXPECT_EQ(FeatureArea(i, g, planar), 0);
+    EXPECT_EQ(FeatureLength(i, g + 1, planar), 0);
+    EXPECT_EQ(FeatureLength(99, 1, planar), 0);
+}
+
+TEST_F(MeasuresLocaleTest, DistancesAndPointProjection) {
+    EXPECT_EQ(Distance2D(1, 1, 4, 5), 5);
+    EXPECT_EQ(DistanceSquared2D(1, 1, 4, 5), 25);
+    EXPECT_EQ(Distance2D(0, 0, 1.0 / 3, 0), 1.0 / 3) << "not rounded";
+    EXPECT_EQ(ProjectPointX(12.5, 47.25, 33, false, planar), 12.5);
+    EXPECT_EQ(ProjectPointY(12.5, 47.25, 33, false, planar), 47.25);
+    const MeasureSettings degrees{0, 1, 23, 33, 0};
+    const UTMPair utm = LatLonToUTM(47.25, 12.5, 33, false, 23);
+    EXPECT_EQ(ProjectPointX(12.5, 47.25, 33, false, degrees), utm.x);
+    EXPECT_EQ(ProjectPointY(12.5, 47.25, 33, false, degrees), utm.y);
+    const ShpPoint p = ProjectPoint({12.5, 47.25}, 33, false, degrees);
+    EXPECT_EQ(p.X, utm.x);
+    EXPECT_EQ(p.Y, utm.y);
+}
+
+TEST_F(MeasuresLocaleTest, ProjectedMeasuresUseTheMeasuringSettingsAsTheyStand) {
+    long i = addLayer(ShapeTypeCode::Polygon);
+    // A one-minute square near 35° N, 80° W, clockwise.
+    const double m = 1.0 / 60;
+    long f = addFeature(i, {{-80, 35}, {-80, 35 + m}, {-80 + m, 35 + m}, {-80 + m, 35}, {-80, 35}});
+    for (MeasureSettings s : {MeasureSettings{0, 1, 23, 17, 0}, MeasureSettings{0, 1, 23, 16, 0},
+                              MeasureSettings{1, 0, 23, 17, 255}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "zone " << s.MeasureZone << " hemisphere " << s.MeasureHemisphere);
+        double length = 0, twice = 0;
+        std::vector<UTMPair> v;
+        for (const ShpPoint& q : feature(i, f).Parts[0].Points)
+            v.push_back(LatLonToUTM(q.Y, q.X, s.MeasureZone, s.MeasureHemisphere != 0, s.MeasureCrs));
+        for (std::size_t k = 1; k < v.size(); ++k) {
+            length += std::hypot(v[k].x - v[k - 1].x, v[k].y - v[k - 1].y);
+            // Relative to the first vertex, as the products of coordinates in the millions lose digits.
+            twice += (v[k - 1].x - v[0].x) * (v[k].y - v[0].y) - (v[k].x - v[0].x) * (v[k - 1].y - v[0].y);
+        }
+        EXPECT_NEAR(PartLength(i, f, 0, s), length, 1e-8);
+        EXPECT_NEAR(FeatureArea(i, f, s), std::fabs(twice) / 2, 1e-6);
+        EXPECT_GT(PartLength(i, f, 0, s), 6000) << "metres, not degrees";
+        EXPECT_NEAR(PartLengthMapUnits(i, f, 0), 4 * m, 1e-9) << "map units stay degrees";
+    }
+}
+
+TEST_F(MeasuresLocaleTest, FeatureAndLayerBoxConversions) {
+    long i = addLayer(ShapeTypeCode::PolyLineZ);
+    long f = addVFeature(i, {{{12, 47, 1, 500}, {13, 48, 2, 600}}, {{12.5, 47.5, 3, 700}}});
+    RecalcFeatureExtent(i, f);
+    RecalcLayerExtent(i);
+    DeletePart(i, f, 1, false);
+    ShpFeature before = feature(i, f);
+    const ShpFileHeader box = LayerTable[i].Shape.ShpHeader;
+
+    FeatureLatLongToUTM(i, f, 33, false, 23);
+    const ShpFeature& after = feature(i, f);
+    const UTMPair v0 = LatLonToUTM(47, 12, 33, false, 23), v1 = LatLonToUTM(48, 13, 33, false, 23);
+    EXPECT_EQ(after.Parts[0].Points[0].X, v0.x);
+    EXPECT_EQ(after.Parts[0].Points[1].Y, v1.y);
+    EXPECT_EQ(after.Parts[1].Points[0].X, 12.5) << "a deleted part's kept vertex is not converted";
+    const UTMPair upperLeft = LatLonToUTM(before.Ymax, before.Xmin, 33, false, 23);
+    const UTMPair lowerRight = LatLonToUTM(before.Ymin, before.Xmax, 33, false, 23);
+    EXPECT_EQ(after.Xmin, upperLeft.x);
+    EXPECT_EQ(after.Ymax, upperLeft.y);
+    EXPECT_EQ(after.Xmax, lowerRight.x);
+    EXPECT_EQ(after.Ymin, lowerRight.y);
+    EXPECT_EQ(after.Parts[0].Z, before.Parts[0].Z);
+    EXPECT_EQ(after.Zmax, before.Zmax);
+    EXPECT_EQ(after.LabelX, before.LabelX);
+
+    FeatureUTMToLatLong(i, f, 23, 33, false);
+    EXPECT_NEAR(feature(i, f).Parts[0].Points[1].X, 13, 1e-9);
+    EXPECT_NEAR(feature(i, f).Parts[0].Points[1].Y, 48, 1e-9);
+    EXPECT_NEAR(feature(i, f).Xmin, before.Xmin, 1e-9);
+
+    LayerBoxLatLongToUTM(i, 33, false, 23);
+    const ShpFileHeader& h = LayerTable[i].Shape.ShpHeader;
+    EXPECT_EQ(h.Xmin, LatLonToUTM(box.Ymax, box.Xmin, 33, false, 23).x) << "stored as computed";
+    EXPECT_EQ(h.Ymin, LatLonToUTM(box.Ymin, box.Xmax, 33, false, 23).y);
+    LayerBoxUTMToLatLong(i, 23, 33, false);
+    EXPECT_NEAR(h.Xmax, box.Xmax, 1e-9);
+    EXPECT_NEAR(h.Ymax, box.Ymax, 1e-9);
+
+    // Points set their box to the converted vertex; multipoints convert part 0's vertices.
+    long p = addLayer(ShapeTypeCode::Point);
+    long g = addFeature(p, {{12, 47}});
+    FeatureLatLongToUTM(p, g, 33, false, 23);
+    EXPECT_EQ(feature(p, g).Xmin, v0.x);
+    EXPECT_EQ(feature(p, g).Ymax, v0.y);
+    long mp = addLayer(ShapeTypeCode::MultiPoint);
+    long h2 = addFeature(mp, {{12, 47}, {13, 48}});
+    FeatureLatLongToUTM(mp, h2, 33, false, 23);
+    EXPECT_EQ(feature(mp, h2).Parts[0].Points[1].X, v1.x);
+    // Deleted features are left alone.
+    DeleteFeature(mp, h2, false);
+    const double x = feature(mp, h2).Parts[0].Points[0].X;
+    FeatureUTMToLatLong(mp, h2, 23, 33, false);
+    EXPECT_EQ(feature(mp, h2).Parts[0].Points[0].X, x);
+}
+
+// ---- Against independent tools ---------------------------------------------------------------
+
+class MeasuresTest : public EditFixture {
+protected:
+    void SetUp() override {
+        EditFixture::SetUp();
+        clearCoordinateSystems();
+    }
+
+    // Reads the polygon or polyline records of a .shp into a new layer of its type, in file order
+    // (a small reader of its own, so that the measures are checked apart from the layer reader).
+    long readShapes(const std::string& path) {
+        BinaryReader r;
+        EXPECT_TRUE(r.open(path)) << path;
+        r.seek(32);
+        const long type = r.i32();
+        long i = addLayer(type);
+        std::uint64_t pos = 100;
+        while (pos + 8 <= r.size()) {
+            r.seek(pos);
+            r.i32be();
+            const std::uint64_t length = static_cast<std::uint64_t>(r.i32be()) * 2;
+            pos += 8 + length;
+            AddNewFeature(i);
+            const long f = LayerTable[i].Shape.FeatureCount;
+            if (r.i32() == 0) {
+                feature(i, f).ShapeType = 0;
+                continue;
+            }
+            r.skip(32);
+            const long parts = r.i32(), points = r.i32();
+            std::vector<long> starts;
+            for (long k = 0; k < parts; ++k)
+                starts.push_back(r.i32());
+            starts.push_back(points);
+            for (long k = 0; k < parts; ++k) {
+                AddPart(i, f);
+                for (long v = starts[k]; v < starts[k + 1]; ++v) {
+                    const double x = r.f64(), y = r.f64();
+                    AppendVertex(i, f, k, x, y, 0, 0);
+                }
+            }
+        }
+        EXPECT_FALSE(r.overrun());
+        return i;
+    }
+};
+
+// Lengths and areas of real polygon and polyline layers, measured in their own units, against
+// Shapely (GEOS) on the same files read by pyshp. The area of a polygon feature is its shells less
+// its holes (naturalearth_lowres has South Africa around Lesotho).
+TEST_F(MeasuresTest, RealLayersAgreeWithShapely) {
+    testing_support::TempDir dir;
+    testing_support::writeFileText(dir.file("measure.py"), R"(import sys
+import shapefile
+from shapely.geometry import shape
+for rec in shapefile.Reader(sys.argv[1]).shapes():
+    g = shape(rec.__geo_interface__)
+    print(repr(g.length), repr(g.area) if g.geom_type.endswith('Polygon') else '0', len(rec.parts))
+)");
+    const char* layers[] = {"nc/nc.shp", "naturalearth_lowres/naturalearth_lowres.shp", "world/world.shp",
+                            "storms/storms_xyz.shp"};
+    long holes = 0;
+    for (const char* name : layers) {
+        SCOPED_TRACE(name);
+        const std::string path = (testing_support::sharedDataDir() / "shp" / name).string();
+        int exitCode = -1;
+        const std::string text = testing_support::runCommand(
+            "/usr/bin/python3 " + dir.file("measure.py") + " '" + path + "' 2>&1", &exitCode);
+        ASSERT_EQ(exitCode, 0) << "python3-shapely and python3-pyshp are needed: " << text;
+        const long i = readShapes(path);
+        const bool polygons = IsPolygonShapeType(LayerTable[i].Shape.WorkShapeType);
+        std::istringstream lines(text);
+        long f = 0;
+        for (double length, area, parts; lines >> length >> area >> parts;) {
+            ++f;
+            SCOPED_TRACE(f);
+            ASSERT_LE(f, LayerTable[i].Shape.FeatureCount);
+            ASSERT_EQ(feature(i, f).NumParts, static_cast<long>(parts));
+            // Each part result and the sum are rounded to nine decimals (at most half a unit of the
+            // ninth decimal each), and the two programs sum thousands of vertices in different
+            // orders (a few units of 1e-12 relative on the largest countries).
+            auto tolerance = [&](double value) { return (parts + 1) * 0.5e-9 + 4e-12 * std::fabs(value); };
+            EXPECT_NEAR(FeatureLength(i, f, planar), length, tolerance(length));
+            if (polygons) {
+                EXPECT_NEAR(FeatureArea(i, f, planar), area, tolerance(area));
+                double sumOfParts = 0;
+                for (long p = 0; p < feature(i, f).NumParts; ++p)
+                    sumOfParts += PartArea(i, f, p, planar);
+                if (sumOfParts > area + 1e-6) ++holes;
+            }
+        }
+        EXPECT_EQ(f, LayerTable[i].Shape.FeatureCount);
+    }
+    EXPECT_GE(holes, 2) << "the layers have features with holes";
+}
+
+// With the map in degrees and measuring in metres, a line's length is the plane length of its
+// vertices converted by PROJ to UTM with the measuring zone and hemisphere, whatever zone the line
+// lies in.
+TEST_F(MeasuresTest, ProjectedLengthsAgreeWithCs2cs) {
+    ASSERT_TRUE(testing_support::haveTool("cs2cs")) << "proj-bin is not installed";
+    struct Case {
+        const char* name;
+        long zone;
+        bool south;
+        Ring line;
+    } cases[] = {
+        {"North Carolina in zone 17",
+         17,
+         false,
+         {{-80.8, 35.2}, {-79.9, 35.9}, {-78.6, 35.8}, {-78.1, 34.2}}},
+        {"the same line measured in zone 18",
+         18,
+         false,
+         {{-80.8, 35.2}, {-79.9, 35.9}, {-78.6, 35.8}, {-78.1, 34.2}}},
+        {"Chile, south", 19, true, {{-70.6, -33.4}, {-71.6, -33.0}, {-68.9, -31.2}}},
+        {"Chile in a northern zone", 19, false, {{-70.6, -33.4}, {-71.6, -33.0}, {-68.9, -31.2}}},
+        // The conversion gives points south of the equator the southern false northing even in a
+        // northern zone; the measure keeps one plane, as PROJ does.
+        {"across the equator in a northern zone", 33, false, {{14.2, -1.5}, {15.3, 0.8}, {16.1, 2.2}}},
+    };
+    testing_support::TempDir dir;
+    std::vector<ToolRun> runs;
+    for (const Case& c : cases) {
+        ToolRun run{"cs2cs -f %.6f +proj=longlat " + projEllipsoid(23) +
+                        " +no_defs +to +proj=utm +zone=" + std::to_string(c.zone) +
+                        (c.south ? " +south " : " ") + projEllipsoid(23) + " +no_defs",
+                    ""};
+        for (auto [x, y] : c.line)
+            run.input += num(x) + " " + num(y) + "\n";
+        runs.push_back(run);
+    }
+    const auto rows = runTools(dir, runs);
+    std::size_t row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long i = addLayer(ShapeTypeCode::PolyLine);
+        long f = addFeature(i, c.line);
+        double expected = 0;
+        for (std::size_t k = 0; k < c.line.size(); ++k, ++row) {
+            ASSERT_GE(rows[row].size(), 2u);
+            if (k > 0)
+                expected += std::hypot(rows[row][0] - rows[row - 1][0], rows[row][1] - rows[row - 1][1]);
+        }
+        const MeasureSettings s{0, 1, 23, c.zone, c.south ? 255 : 0};
+        EXPECT_NEAR(PartLength(i, f, 0, s), expected, 0.001);
+        EXPECT_NEAR(FeatureLength(i, f, s), expected, 0.001);
+        EXPECT_GT(expected, 100000);
+    }
+}
+
+} // namespace
