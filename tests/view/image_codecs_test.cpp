@@ -76,8 +76,6 @@ TEST_F(ImageCodecsTest, SavedImagesOpenInIndependentToolsAndReadBack) {
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = dir.file(c.file);
-        // (Until giflib is linked GifIsReadByGiflibTools reports the skip.)
-        if (std::string(c.file).ends_with(".gif") && !platform::gifEncoderLinked()) continue;
         SavePictureGdip(picture, path, 100, 24, platform::EncoderValueCompressionNone);
         ASSERT_EQ(GdipSaveFailed, 0);
         EXPECT_EQ(identify(path), c.identified);
@@ -104,7 +102,7 @@ TEST_F(ImageCodecsTest, SavedImagesOpenInIndependentToolsAndReadBack) {
         (void)entry;
         ++files;
     }
-    EXPECT_EQ(files, platform::gifEncoderLinked() ? 5 : 4);
+    EXPECT_EQ(files, 5);
 }
 
 TEST_F(ImageCodecsTest, TiffIsUncompressedWithThreeEightBitSamples) {
@@ -130,23 +128,15 @@ TEST_F(ImageCodecsTest, TiffIsUncompressedWithThreeEightBitSamples) {
 }
 
 TEST_F(ImageCodecsTest, GifIsReadByGiflibTools) {
-    if (!platform::gifEncoderLinked()) {
-        GTEST_SKIP() << "giflib is not linked into the program yet (GIF::GIF); GIF saving reports failure";
-    }
+    ASSERT_TRUE(platform::gifEncoderAvailable())
+        << "libgif.so.7 cannot be loaded (libgif7, installed with libgif-dev)";
     Picture picture = makePicture();
     const std::string path = dir.file("map.gif");
     SavePictureGdip(picture, path, 80, 24, 6);
     ASSERT_EQ(GdipSaveFailed, 0);
     const std::string text = runCommand("giftext '" + path + "' 2>&1");
     EXPECT_NE(text.find("Width = 40, Height = 30"), std::string::npos) << text;
-}
-
-TEST_F(ImageCodecsTest, GifSaveFailsCleanlyWithoutGiflib) {
-    if (platform::gifEncoderLinked()) GTEST_SKIP() << "giflib is linked";
-    Picture picture = makePicture();
-    SavePictureGdip(picture, dir.file("map.gif"), 80, 24, 6);
-    EXPECT_EQ(GdipSaveFailed, 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("map.gif")));
+    EXPECT_NE(text.find("BitsPerPixel = 2"), std::string::npos) << text; // four colours: a map of 4
 }
 
 TEST_F(ImageCodecsTest, JpegQualityTenIsSmallerThanQualityHundred) {
