@@ -76,6 +76,9 @@ public:
                                  int axisFlags) {
         (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
     }
+    // The undo steps that name the layer no longer apply: it was (re)read from its files, or it is
+    // about to be removed (its Path still in place).
+    virtual void dropLayerUndoSteps(long layer) { (void)layer; }
 
     // ---- Layer lifecycle and project file ----
     // The map state's MapProjectionSettings, read and written (the project file, and the map unit
@@ -95,8 +98,6 @@ public:
     // Writes a changed picture back to path; writes the layer's world file to path.
     virtual void saveImageLayerPicture(long layer, const std::string& path) { (void)layer, (void)path; }
     virtual void saveImageWorldFile(long layer, const std::string& path) { (void)layer, (void)path; }
-    // The layer is about to be removed: its undo steps are dropped (its Path is still in place).
-    virtual void dropLayerUndoSteps(long layer) { (void)layer; }
     // The layer was removed: the map's edit and create targets that named it are cleared.
     virtual void layerRemoved(long layer) { (void)layer; }
     // The layers were reordered: every layer reference of the map state becomes remap(reference).

@@ -1,10 +1,11 @@
 // Real layers through the whole lifecycle: added from their files, changed, saved in a project,
 // closed, and opened again from the project.
-#if __has_include("model/shape_layer_files.h") && __has_include("model/dbf_file.h")
+
 #include "lifecycle_fixture.h"
 #include "project_test_support.h"
 
 #include "model/dbf_file.h"
+#include "model/path_services.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
 
@@ -30,12 +31,9 @@ protected:
         ClearDbfModule();
         LifecycleFixture::TearDown();
     }
-    // A shapefile set of ../shared/data copied into folder.
+    // The files of a folder of ../shared/data/shp copied into folder; returns folder/set.shp.
     std::string copy(const std::string& set, const std::string& folder) {
         fs::create_directories(folder);
-        return fs::path(folder) / fs::path(dirCopy(set, folder)).filename();
-    }
-    std::string dirCopy(const std::string& set, const std::string& folder) {
         const fs::path source = testing_support::sharedDataDir() / "shp" / set;
         for (const auto& e : fs::directory_iterator(source))
             fs::copy_file(e.path(), fs::path(folder) / e.path().filename());
@@ -135,8 +133,7 @@ TEST_F(ProjectScenarioTest, FirstProjectedLayerSwitchesToMetresAndMissingTablesA
     add(copy("fylk-val", folder));
     EXPECT_EQ(lhost.projection[0], 1);
     // A shapefile without a table gets one with the single field "ID".
-    const std::string point = dirCopy("alltypes", dir.file("all"));
-    (void)point;
+    copy("alltypes", dir.file("all"));
     fs::remove(dir.file("all/point.dbf"));
     add(dir.file("all/point.shp"));
     EXPECT_EQ(LayerTable[2].Table.FieldCount, 1);
@@ -162,4 +159,3 @@ TEST_F(ProjectScenarioTest, MissingLayerFileDoesNotFailTheProject) {
 }
 
 } // namespace
-#endif

@@ -1,0 +1,87 @@
+// libFuzzer harness for the shapefile reader (built by hand, see README.md in this folder).
+//
+// Input: two little-endian bytes L, then L bytes of .shx and the rest as the .shp; L = 0xFFFF
+// means "no .shx" (the .shp is then walked record by record). Every input is opened as a layer;
+// what opens is saved and opened again, which must succeed with the same feature count.
+#include "model/file_services.h"
+#include "model/layer_table.h"
+#include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
+#include "platform/shell.h"
+#include "platform/shell_qt.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// The reader never opens a document through the desktop shell; the harness links without Qt.
+platform::Shell& platform::qtShell() {
+    static RecordingShell none;
+    return none;
+}
+
+namespace {
+
+std::string folder;
+
+void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // TMPDIR=/dev/shm keeps the file traffic (every save syncs its files) in memory.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexil-shp-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    folder = pattern;
+    model::InitSelBitMasks();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace model;
+    const std::string shp = folder + "/f.shp", shx = folder + "/f.shx";
+    std::remove(shx.c_str());
+    std::size_t indexBytes = 0;
+    bool withIndex = false;
+    if (size >= 2) {
+        std::size_t l = data[0] | (std::size_t{data[1]} << 8);
+        data += 2;
+        size -= 2;
+        if (l != 0xFFFF) {
+            withIndex = true;
+            indexBytes = l < size ? l : size;
+        }
+    }
+    if (withIndex) writeFile(shx, data, indexBytes);
+    writeFile(shp, data + indexBytes, size - indexBytes);
+
+    ClearShapeLayerFiles();
+    ClearFileServices();
+    ClearLayerTable();
+    LayerCount = 1;
+    ResizeLayerTable();
+    ClearLayerRecord(1);
+    OpenShapeLayer(1, shp);
+    if (!OpenShapeFiles.empty()) __builtin_trap(); // every open ends with its files closed
+    if (ShpIOError != 0) return 0;
+    LayerShpState& s = LayerTable[1].Shape;
+    if (s.Features.size() < static_cast<std::size_t>(s.FeatureCount) + 1) __builtin_trap();
+
+    const long count = s.FeatureCount;
+    const std::string out = folder + "/g.shp";
+    LayerTable[1].LoadState = LayerShapeLoaded;
+    SaveShapeLayer(1, out);
+    if (ShpIOError != 0) __builtin_trap();
+    ClearLayerRecord(1);
+    OpenShapeLayer(1, out);
+    if (ShpIOError != 0 || LayerTable[1].Shape.FeatureCount != count) __builtin_trap();
+    return 0;
+}
