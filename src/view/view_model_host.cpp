@@ -1,6 +1,7 @@
 #include "view/view_model_host.h"
 
 #include "model/extents.h"
+#include "view/image_codecs.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/undo_store.h"
@@ -50,6 +51,10 @@ model::ProjectMapWindow ViewModelHost::projectMapWindow() {
     w.Right = MapViewState.MapWindowExtent.Right;
     w.Bottom = MapViewState.MapWindowExtent.Bottom;
     return w;
+}
+
+bool ViewModelHost::imageCodecsStarted() {
+    return GdipStarted;
 }
 
 void ViewModelHost::dropLayerUndoSteps(long layer) {

@@ -17,6 +17,7 @@ public:
     model::MapProjectionBytes mapProjectionSettings() override;
     void setMapProjectionSettings(const model::MapProjectionBytes& settings) override;
     model::ProjectMapWindow projectMapWindow() override;
+    bool imageCodecsStarted() override;
     void dropLayerUndoSteps(long layer) override;
     void layerRemoved(long layer) override;
     void remapLayerReferences(const std::function<long(long)>& remap) override;

@@ -4,7 +4,9 @@
 #include "lifecycle_fixture.h"
 #include "project_test_support.h"
 
+#include "model/busy_stop.h"
 #include "model/dbf_file.h"
+#include "model/geometry_edit.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
@@ -141,6 +143,67 @@ TEST_F(ProjectScenarioTest, FirstProjectedLayerSwitchesToMetresAndMissingTablesA
     lhost.projection = StartMapProjection;
     add(copy("nc", dir.file("n")));
     EXPECT_EQ(lhost.projection[0], 0) << "a later layer never switches";
+}
+
+// A copy of alltypes/polygon.shp whose header names another shape type.
+std::string retypedPolygonFile(const testing_support::TempDir& dir, const std::string& name,
+                               std::int32_t type) {
+    const fs::path source = testing_support::sharedDataDir() / "shp" / "alltypes" / "polygon.shp";
+    auto bytes = testing_support::readFileBytes(source);
+    for (int k = 0; k < 4; ++k) // header bytes 32..35: the shape type, little-endian
+        bytes[32 + k] = static_cast<std::uint8_t>(type >> (8 * k));
+    const std::string shp = dir.file(name + ".shp");
+    testing_support::writeFileBytes(shp, bytes);
+    fs::copy_file(source.parent_path() / "polygon.shx", dir.file(name + ".shx"));
+    return shp;
+}
+
+TEST_F(ProjectScenarioTest, ImageFootprintFilesAreRefusedAndMaskLayersGetTheirTable) {
+    add(copy("nc", dir.file("n")));
+    AddLayerFromFile(retypedPolygonFile(dir, "footprints", ShapeTypeCode::RasterImage));
+    EXPECT_EQ(LayerLoadResult, 2);
+    EXPECT_EQ(LayerCount, 1);
+    EXPECT_EQ(LayerTable.upperBound(), 1);
+    EXPECT_FALSE(fs::exists(dir.file("footprints.dbf")));
+
+    AddLayerFromFile(retypedPolygonFile(dir, "mask", ShapeTypeCode::MaskLayer));
+    ASSERT_EQ(LayerLoadResult, 0);
+    ASSERT_EQ(LayerCount, 2);
+    EXPECT_GT(LayerTable[2].Table.FieldCount, 1) << "the mask-layout table, not the single ID field";
+}
+
+TEST_F(ProjectScenarioTest, SavingTheProjectSavesModifiedLayersFirst) {
+    const std::string proj = dir.file("p");
+    add(copy("nc", proj));
+    const long n = LayerTable[1].Shape.FeatureCount;
+    DeleteFeature(1, 2, true);
+    ASSERT_TRUE(LayerTable[1].Shape.ShapesModified);
+    SaveProject(proj + "/p.qvx");
+    ASSERT_EQ(LayerLoadResult, 0);
+    EXPECT_FALSE(LayerTable[1].Shape.ShapesModified);
+    EXPECT_EQ(LayerTable[1].SavedCount, n);
+    EXPECT_NE(std::find(log().begin(), log().end(), "Save Layer nc.shp"), log().end());
+    EXPECT_FALSE(IsLayerBusy(1));
+    // The deleted feature is a null record on disk: reopened, it is still deleted.
+    clearProject();
+    double l = 0, t = 0, r = 0, b = 0;
+    OpenProject(proj + "/p.qvx", 1, 1, l, t, r, b);
+    ASSERT_EQ(LayerCount, 1);
+    EXPECT_TRUE(IsFeatureDeleted(1, 2));
+}
+
+TEST_F(ProjectScenarioTest, ReopeningALayerKeepsItsSettingsAndSelection) {
+    add(copy("naturalearth_cities", dir.file("c")));
+    LayerTable[1].VertexSize = 9;
+    SelectFeature(1, 4);
+    LayerTable[1].Name = "Capitals";
+    OpenLayerFile(1, LayerTable[1].Path);
+    ASSERT_EQ(LayerLoadResult, 0);
+    EXPECT_EQ(LayerTable[1].VertexSize, 9);
+    EXPECT_TRUE(IsFeatureSelected(1, 4));
+    EXPECT_EQ(LayerTable[1].Name, "naturalearth_cities.shp");
+    EXPECT_EQ(lhost.legends, std::vector<long>{1});
+    EXPECT_EQ(lhost.refreshedItems.back(), 1);
 }
 
 TEST_F(ProjectScenarioTest, MissingLayerFileDoesNotFailTheProject) {
