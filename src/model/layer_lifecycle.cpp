@@ -1,13 +1,15 @@
 #include "model/layer_lifecycle.h"
 
 #include "model/busy_stop.h"
+#include "model/dbf_file.h"
+#include "model/dbf_layouts.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/network_state.h"
 #include "model/path_services.h"
-#include "model/engine_links.h"
 #include "model/project_file.h"
 #include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
 #include "model/table_services.h"
 
 #include <algorithm>
