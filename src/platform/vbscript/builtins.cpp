@@ -1,5 +1,7 @@
 #include "platform/vbscript/builtins.h"
 
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
 #include "platform/vbscript/script_ui.h"
@@ -72,7 +74,7 @@ bool isNumericValue(const Variant& v, char sep) {
         return true;
     case VType::String: {
         double d;
-        return textToDouble(v.s, sep, d) == ParseResult::Ok;
+        return ParseLocaleNumber(v.s, sep, d) == NumberParse::Ok;
     }
     default:
         return false;
@@ -145,7 +147,7 @@ void addCoreBuiltins(BuiltinTable& t) {
     addBuiltin(t, "IsDate", 1, 1, [](Runtime&, Arguments& a) {
         const Variant& v = a.at(0);
         double d;
-        return Variant::boolean(v.type == VType::Date || (v.isString() && textToDate(v.s, d)));
+        return Variant::boolean(v.type == VType::Date || (v.isString() && TryParseDateText(v.s, d)));
     });
     addBuiltin(t, "TypeName", 1, 1,
                [](Runtime&, Arguments& a) { return Variant::string(typeName(a.at(0))); });

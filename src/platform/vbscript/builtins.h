@@ -13,9 +13,9 @@ namespace platform::vbscript {
 
 class ScriptUi;
 
-// What built-ins may use of the engine: the locale, the UI and the random-number state.
+// What built-ins may use of the engine: the UI and the random-number state. The locale's decimal
+// separator is the shared one (platform::DecimalSeparator).
 struct Runtime {
-    char decimalSeparator = '.';
     ScriptUi* ui = nullptr;
     bool allowUi = false;
     std::uint32_t rndSeed = 327680; // the runtime's documented start value (&H50000)

@@ -94,9 +94,6 @@ public:
     // Called every few thousand statements; returning true stops the script with run-time error
     // 18, "User interrupt occurred", which On Error Resume Next does not trap.
     void setAbortCheck(std::function<bool()> check);
-    // The locale's decimal separator, used wherever a number becomes text or text a number.
-    void setDecimalSeparator(char separator);
-    char decimalSeparator() const;
 
 private:
     void fail(const class ScriptError& e);

@@ -1,5 +1,7 @@
 #include "platform/vbscript/variant.h"
 
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/host_object.h"
 #include "platform/vbscript/number_text.h"
@@ -127,10 +129,10 @@ namespace {
 
 double parseOrRaise(const std::string& s, char sep) {
     double d;
-    switch (textToDouble(s, sep, d)) {
-    case ParseResult::Ok:
+    switch (ParseLocaleNumber(s, sep, d)) {
+    case NumberParse::Ok:
         return d;
-    case ParseResult::Overflow:
+    case NumberParse::Overflow:
         raise(err::Overflow);
     default:
         raise(err::TypeMismatch);
@@ -168,7 +170,7 @@ double toDouble(const Variant& v, char sep) {
 }
 
 std::int32_t doubleToLong(double d) {
-    double r = roundHalfEven(d);
+    double r = RoundHalfEven(d);
     if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
         raise(err::Overflow);
     return static_cast<std::int32_t>(r);
@@ -211,7 +213,7 @@ float toSingle(const Variant& v, char sep) {
 std::int64_t toCurrency(const Variant& v, char sep) {
     if (v.type == VType::Currency) return v.i64;
     double d = toDouble(v, sep) * 10000.0;
-    double r = roundHalfEven(d);
+    double r = RoundHalfEven(d);
     if (!(std::fabs(r) < 9.2233720368547758e18)) raise(err::Overflow);
     return static_cast<std::int64_t>(r);
 }
@@ -219,12 +221,12 @@ std::int64_t toCurrency(const Variant& v, char sep) {
 double toDate(const Variant& v, char sep) {
     double d;
     if (v.type == VType::String) {
-        if (textToDate(v.s, d)) return d;
+        if (TryParseDateText(v.s, d)) return d;
         d = parseOrRaise(v.s, sep);
     } else {
         d = toDouble(v, sep);
     }
-    if (d < kMinDateSerial || d > kMaxDateSerial) raise(err::Overflow);
+    if (!inDateRange(d)) raise(err::Overflow);
     return d;
 }
 
@@ -260,11 +262,11 @@ std::string toText(const Variant& v, char sep) {
     case VType::Single:
         return singleToText(v.f, sep);
     case VType::Double:
-        return doubleToText(v.d, sep);
+        return GeneralNumberText(v.d, sep);
     case VType::Currency:
         return currencyToText(v.i64, sep);
     case VType::Date:
-        return dateToText(v.d);
+        return DateTimeText(v.d);
     case VType::String:
         return v.s;
     default:

@@ -1,4 +1,4 @@
-#include "model/vb_dates.h"
+#include "platform/vb_dates.h"
 
 #include "../support/test_support.h"
 
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-using namespace model;
+using namespace platform;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace model;
+using namespace platform;
 
 namespace {
 
