@@ -25,6 +25,9 @@ const BuiltinTable& builtinTable() {
     static const BuiltinTable table = [] {
         BuiltinTable t;
         addCoreBuiltins(t);
+        addTextBuiltins(t);
+        addMathBuiltins(t);
+        addDateBuiltins(t);
         return t;
     }();
     return table;
@@ -155,13 +158,6 @@ void addCoreBuiltins(BuiltinTable& t) {
         return Variant::integer(static_cast<std::int16_t>(varType(a.at(0))));
     });
 
-    // Text length; Null gives Null.
-    addBuiltin(t, "Len", 1, 1, [](Runtime&, Arguments& a) {
-        const Variant& v = a.at(0);
-        if (v.isNull()) return Variant::null();
-        return Variant::longValue(static_cast<std::int32_t>(toText(v, a.decimalSeparator()).size()));
-    });
-
     // Arrays.
     addBuiltin(t, "Array", 0, 1 << 16, [](Runtime&, Arguments& a) {
         auto data = std::make_shared<ArrayData>();
@@ -208,8 +204,16 @@ void addCoreBuiltins(BuiltinTable& t) {
     addBuiltin(t, "InputBox", 1, 7, [](Runtime& rt, Arguments& a) {
         requireUi(rt);
         std::string answer;
-        if (!rt.ui->inputBox(a.getString(0), a.getString(1), a.getString(2), answer)) answer.clear();
+        // Cancel gives Empty, as VBScript's InputBox does, so a script can tell it from "".
+        if (!rt.ui->inputBox(a.getString(0), a.getString(1), a.getString(2), answer)) return Variant();
         return Variant::string(std::move(answer));
+    });
+
+    // Eval(text): the value of an expression, evaluated at global scope.
+    addBuiltin(t, "Eval", 1, 1, [](Runtime& rt, Arguments& a) {
+        std::string text = a.getString(0);
+        if (!rt.eval) raise(err::InvalidCall);
+        return rt.eval(text);
     });
 
     // The sandbox: scripts cannot create or reach outside objects.
@@ -270,6 +274,9 @@ void addCoreBuiltins(BuiltinTable& t) {
         {"vbArray", 8192},
         {"vbBinaryCompare", 0},
         {"vbTextCompare", 1},
+        {"vbUpperCase", 1},
+        {"vbLowerCase", 2},
+        {"vbProperCase", 3},
         {"vbUseDefault", -2},
         {"vbTrue", -1},
         {"vbFalse", 0},

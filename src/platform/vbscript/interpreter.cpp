@@ -5,6 +5,7 @@
 #include "platform/vbscript/err_object.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
+#include "platform/vbscript/parser.h"
 
 #include <array>
 #include <atomic>
@@ -49,6 +50,26 @@ private:
 
 Interpreter::Interpreter() : errObject_(std::make_shared<ErrObject>(errState)) {
     generation_ = newGeneration();
+    // Eval sees the global names whichever procedure calls it; a syntax error in its text is a
+    // run-time error of the calling line.
+    runtime.eval = [this](const std::string& text) {
+        ExprPtr expression;
+        try {
+            expression = compileExpression(text);
+        } catch (ScriptError& e) {
+            e.compile = false;
+            e.line = 0;
+            throw;
+        }
+        Frame* saved = frame_;
+        frame_ = &globalFrame_;
+        struct Restore {
+            Frame*& frame;
+            Frame* saved;
+            ~Restore() { frame = saved; }
+        } restore{frame_, saved};
+        return eval(*expression);
+    };
 }
 
 Interpreter::~Interpreter() = default;
