@@ -274,7 +274,7 @@ TEST(ScriptControl, MsgBoxAndInputBoxGoThroughTheUiWhenAllowed) {
     ui.cancel = true;
     ASSERT_TRUE(control.ExecuteStatement("s = InputBox(\"Name\")"));
     ASSERT_TRUE(control.Eval("s", s));
-    EXPECT_EQ(s.s, "") << "a cancelled input box gives an empty text";
+    EXPECT_TRUE(s.isEmpty()) << "a cancelled input box gives Empty, not a text";
 
     control.setAllowUI(false);
     EXPECT_FALSE(control.ExecuteStatement("MsgBox \"blocked\""));
