@@ -252,7 +252,7 @@ std::string DateTimeText(double serial) {
     if (!TrySplitDate(serial, p)) return "";
     bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0;
     bool dayZero = p.year == 1899 && p.month == 12 && p.day == 30;
-    if (dayZero && !midnight) return LongTimeText(serial);
+    if (dayZero) return LongTimeText(serial);
     if (midnight) return ShortDateText(serial);
     return ShortDateText(serial) + " " + LongTimeText(serial);
 }

@@ -49,8 +49,8 @@ bool IsDateText(std::string_view text);
 std::string ShortDateText(double serial);
 // The system's long time form: "hh:mm:ss" (24 hours); "" outside the valid dates.
 std::string LongTimeText(double serial);
-// A date value as text (CStr of a date): the short date, the long time when the time of day is not
-// midnight, the time alone on day 0.
+// A date value as text (CStr of a date): the short date, then the long time when the time of day is
+// not midnight; on day 0 the time alone ("00:00:00" for 0 itself).
 std::string DateTimeText(double serial);
 
 } // namespace platform

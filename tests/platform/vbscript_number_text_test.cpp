@@ -25,7 +25,9 @@ TEST(VbScriptNumberText, DateLiteralsAreMonthFirst) {
     EXPECT_EQ(serial, 36557.75);
     ASSERT_TRUE(vbs::dateLiteralToSerial("2000-01-02", serial));
     EXPECT_EQ(serial, 36527);
-    EXPECT_FALSE(vbs::dateLiteralToSerial("13/1/2000", serial));
+    ASSERT_TRUE(vbs::dateLiteralToSerial("13/1/2000", serial));
+    EXPECT_EQ(serial, 36538);
+    EXPECT_FALSE(vbs::dateLiteralToSerial("13/13/2000", serial));
     EXPECT_FALSE(vbs::dateLiteralToSerial("2/30/2000", serial));
     ASSERT_TRUE(vbs::dateLiteralToSerial("12:30", serial));
     EXPECT_DOUBLE_EQ(serial, 0.5 + 1.0 / 48);

@@ -47,12 +47,11 @@ bool dateLiteralToSerial(std::string_view text, double& serial) {
         ++p;
     std::string rest = p;
     // The shared reader takes day first; a literal is month first, so swap before handing it over.
+    // A first field above 12 is then read day first, as the shared reader does for dates texts.
     if (std::sscanf(p, "%d/%d/%d%n", &a, &b, &c, &consumed) == 3) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%d/%d/%d", b, a, c);
         rest = buffer + std::string(p + consumed);
-        // The shared reader swaps day and month when the month is above 12; a literal must not.
-        if (a < 1 || a > 12) return false;
     }
     return TryParseDateText(rest, serial);
 }

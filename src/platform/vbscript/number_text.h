@@ -12,7 +12,8 @@ std::string singleToText(float value, char decimalSeparator);
 // Currency is a count of ten-thousandths; written with up to four decimals.
 std::string currencyToText(std::int64_t scaled, char decimalSeparator);
 
-// A date literal's text (between the "#"): month first whatever the locale ("M/D/YYYY"), or
+// A date literal's text (between the "#"): month first whatever the locale ("M/D/YYYY"; a first
+// field above 12 is taken as the day), or
 // "YYYY-MM-DD", a time "h:mm[:ss] [AM|PM]", or a date and a time. False for a day that does not
 // exist.
 bool dateLiteralToSerial(std::string_view text, double& serial);
