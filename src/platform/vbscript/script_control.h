@@ -7,6 +7,9 @@
 // The engine is a sandbox: it has no way to create objects or to reach files, processes, the
 // registry or the network; the only objects a script sees are the ones the host adds. An abort
 // check, called every few thousand statements, lets the host stop an endless loop.
+//
+// Numbers become text and text numbers with the locale's decimal separator of the shared VB runtime
+// (platform::DecimalSeparator in "platform/vb_runtime.h"), as everywhere else in the program.
 #include "platform/vbscript/host_object.h"
 #include "platform/vbscript/script_ui.h"
 #include "platform/vbscript/variant.h"

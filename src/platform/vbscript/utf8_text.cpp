@@ -56,7 +56,8 @@ std::uint32_t upper(std::uint32_t c) {
         bool lower = shifted ? (c % 2 == 0) : (c % 2 == 1);
         return lower ? c - 1 : c;
     }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
+    if (c == 0x3C2) return 0x3A3; // final sigma
+    if (c >= 0x3B1 && c <= 0x3C9) return c - 32;
     if (c >= 0x430 && c <= 0x44F) return c - 32;
     if (c >= 0x450 && c <= 0x45F) return c - 80;
     return c;
