@@ -212,10 +212,14 @@ float toSingle(const Variant& v, char sep) {
 
 std::int64_t toCurrency(const Variant& v, char sep) {
     if (v.type == VType::Currency) return v.i64;
-    double d = toDouble(v, sep) * 10000.0;
-    double r = RoundHalfEven(d);
-    if (!(std::fabs(r) < 9.2233720368547758e18)) raise(err::Overflow);
-    return static_cast<std::int64_t>(r);
+    double d = toDouble(v, sep);
+    if (!(std::fabs(d) < 922337203685477.5808)) raise(err::Overflow);
+    // Whole part and ten-thousandths apart: the scaled value of a large amount is not exact in a
+    // Double (922337203685477 * 10000 would read back as ...476.9664).
+    double whole = std::trunc(d);
+    double fraction = RoundHalfEven((d - whole) * 10000.0);
+    std::int64_t scaled = static_cast<std::int64_t>(whole) * 10000 + static_cast<std::int64_t>(fraction);
+    return scaled;
 }
 
 double toDate(const Variant& v, char sep) {
