@@ -1,50 +1,22 @@
 #pragma once
-// VB date serials: a date and time is a Double counting days from day 0 = 30 Dec 1899, the time of
-// day in the fraction. A negative serial counts whole days back from day 0 and its fraction is still
-// the time of day *forwards* from that day's midnight: -1.25 is 29 Dec 1899 06:00, and -0.5 is
-// 30 Dec 1899 12:00 like 0.5. Valid dates run from 1 Jan 100 (-657434) to 31 Dec 9999 (2958465).
-#include <string>
-#include <string_view>
+// The VB runtime's date serials live in "platform/vb_dates.h" so that the script engine, which sits
+// below the model, shares them. Model code keeps using them under model::.
+#include "platform/vb_dates.h"
 
 namespace model {
-
-struct DateParts {
-    int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0, second = 0;
-};
-
-constexpr double kFirstDateSerial = -657434; // 1 Jan 100
-constexpr double kLastDateSerial = 2958465;  // 31 Dec 9999
-
-// DateSerial: the day's serial. Months and days outside their range carry over (month 13 is January
-// of the next year, day 0 the last day of the previous month); years 0..29 mean 2000..2029 and
-// 30..99 mean 1930..1999, as VB reads them. False (out = 0) outside the valid dates.
-bool TryDateSerial(int year, int month, int day, double& out);
-// The time of day as a fraction of a day; hours, minutes and seconds carry over (25:00 is 1 day and
-// 1 hour). Negative totals go back from day 0 by the negative-serial rule above.
-double TimeSerial(int hour, int minute, int second);
-// Date and time together (the serial of that day plus its time of day, by the rule above).
-bool TryMakeDate(const DateParts& parts, double& out);
-
-// Splits a serial into its parts; the time is rounded to the nearest second (23:59:59.6 is the next
-// day's 00:00:00). False (parts left at day 0) outside the valid dates or for NaN.
-bool TrySplitDate(double serial, DateParts& parts);
-// Weekday of a serial: 1 = Sunday .. 7 = Saturday (VB's default first day of the week).
-int Weekday(double serial);
-
-// Now: the local date and time as a serial (whole seconds). Today: the local date (VB's Date).
-double Now();
-double Today();
-
-// A valid date in the system's text form (CDate/IsDate of a date text): day, month and year
-// separated by "/", "-" or "." (the same one twice), or year first when the first field has 3 or 4
-// digits ("2020-03-15"); day and month only means this year; a month above 12 with a day of 12 or
-// less is read month first, as VB does. Two-digit years as in TryDateSerial. An optional time
-// "h:mm" or "h:mm:ss" may follow after a blank. Blanks around the text are ignored. The date must
-// exist (31/04/2020 is no date).
-bool TryParseDateText(std::string_view text, double& out);
-bool IsDateText(std::string_view text);
-// The system's short date form of a serial: "dd/mm/yyyy"; "" outside the valid dates.
-std::string ShortDateText(double serial);
-
+using platform::DateParts;
+using platform::DateTimeText;
+using platform::IsDateText;
+using platform::kFirstDateSerial;
+using platform::kLastDateSerial;
+using platform::LongTimeText;
+using platform::Now;
+using platform::ShortDateText;
+using platform::TimeSerial;
+using platform::Today;
+using platform::TryDateSerial;
+using platform::TryMakeDate;
+using platform::TryParseDateText;
+using platform::TrySplitDate;
+using platform::Weekday;
 } // namespace model

@@ -12,6 +12,7 @@
 //   reset                calls Reset (the Print object is added again)
 //   separator: C         the decimal separator for the rest of the case
 // Lines starting with "#" and blank lines outside exec<< blocks are ignored.
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/script_control.h"
 
 #include <filesystem>
@@ -95,6 +96,11 @@ TEST_P(VbscriptCorpus, File) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    // Each case starts under "." as the locale's decimal separator; the suite's own is restored.
+    struct Restore {
+        char sep = platform::DecimalSeparator();
+        ~Restore() { platform::SetDecimalSeparator(sep); }
+    } restore;
     CaseState c;
     std::string caseName;
     int cases = 0;
@@ -113,6 +119,7 @@ TEST_P(VbscriptCorpus, File) {
             finishCase(c, caseName);
             caseName = trim(line.substr(3));
             c = CaseState();
+            platform::SetDecimalSeparator('.');
             c.control = std::make_unique<vbs::ScriptControl>();
             addPrinter(c);
             ++cases;
@@ -192,7 +199,7 @@ TEST_P(VbscriptCorpus, File) {
             addPrinter(c);
             c.printer->lines = kept;
         } else if (t.rfind("separator:", 0) == 0) {
-            c.control->setDecimalSeparator(trim(t.substr(10))[0]);
+            platform::SetDecimalSeparator(trim(t.substr(10))[0]);
         } else {
             ADD_FAILURE() << "unknown directive at line " << fileLine << ": " << t;
         }

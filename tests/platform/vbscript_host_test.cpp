@@ -1,6 +1,7 @@
 // The host surface of the script control: objects added with their members global, optional
 // arguments and COM-style coercion, errors raised inside members, shadowing by Dim, the dialogs
 // and the abort check.
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/script_control.h"
 
@@ -140,7 +141,12 @@ TEST_F(ScriptHostTest, ArgumentsAreCoercedAsCOMDoes) {
 }
 
 TEST_F(ScriptHostTest, StringArgumentsFollowTheLocaleDecimalSeparator) {
-    control.setDecimalSeparator(',');
+    const char saved = platform::DecimalSeparator();
+    platform::SetDecimalSeparator(',');
+    struct Restore {
+        char sep;
+        ~Restore() { platform::SetDecimalSeparator(sep); }
+    } restore{saved};
     EXPECT_EQ(text("TakeDouble(\"2,5\")"), "2.5");
     EXPECT_EQ(text("TakeLong(\"2,5\")"), "2");
     EXPECT_EQ(text("TakeString(2.5)"), "2,5");
@@ -268,7 +274,7 @@ TEST(ScriptControl, MsgBoxAndInputBoxGoThroughTheUiWhenAllowed) {
     ui.cancel = true;
     ASSERT_TRUE(control.ExecuteStatement("s = InputBox(\"Name\")"));
     ASSERT_TRUE(control.Eval("s", s));
-    EXPECT_EQ(s.s, "") << "a cancelled input box gives an empty text";
+    EXPECT_TRUE(s.isEmpty()) << "a cancelled input box gives Empty, not a text";
 
     control.setAllowUI(false);
     EXPECT_FALSE(control.ExecuteStatement("MsgBox \"blocked\""));

@@ -128,8 +128,6 @@ TEST_F(ImageCodecsTest, TiffIsUncompressedWithThreeEightBitSamples) {
 }
 
 TEST_F(ImageCodecsTest, GifIsReadByGiflibTools) {
-    ASSERT_TRUE(platform::gifEncoderAvailable())
-        << "libgif.so.7 cannot be loaded (libgif7, installed with libgif-dev)";
     Picture picture = makePicture();
     const std::string path = dir.file("map.gif");
     SavePictureGdip(picture, path, 80, 24, 6);

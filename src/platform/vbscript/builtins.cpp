@@ -1,5 +1,7 @@
 #include "platform/vbscript/builtins.h"
 
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
 #include "platform/vbscript/script_ui.h"
@@ -23,6 +25,9 @@ const BuiltinTable& builtinTable() {
     static const BuiltinTable table = [] {
         BuiltinTable t;
         addCoreBuiltins(t);
+        addTextBuiltins(t);
+        addMathBuiltins(t);
+        addDateBuiltins(t);
         return t;
     }();
     return table;
@@ -72,7 +77,7 @@ bool isNumericValue(const Variant& v, char sep) {
         return true;
     case VType::String: {
         double d;
-        return textToDouble(v.s, sep, d) == ParseResult::Ok;
+        return ParseLocaleNumber(v.s, sep, d) == NumberParse::Ok;
     }
     default:
         return false;
@@ -145,19 +150,12 @@ void addCoreBuiltins(BuiltinTable& t) {
     addBuiltin(t, "IsDate", 1, 1, [](Runtime&, Arguments& a) {
         const Variant& v = a.at(0);
         double d;
-        return Variant::boolean(v.type == VType::Date || (v.isString() && textToDate(v.s, d)));
+        return Variant::boolean(v.type == VType::Date || (v.isString() && TryParseDateText(v.s, d)));
     });
     addBuiltin(t, "TypeName", 1, 1,
                [](Runtime&, Arguments& a) { return Variant::string(typeName(a.at(0))); });
     addBuiltin(t, "VarType", 1, 1, [](Runtime&, Arguments& a) {
         return Variant::integer(static_cast<std::int16_t>(varType(a.at(0))));
-    });
-
-    // Text length; Null gives Null.
-    addBuiltin(t, "Len", 1, 1, [](Runtime&, Arguments& a) {
-        const Variant& v = a.at(0);
-        if (v.isNull()) return Variant::null();
-        return Variant::longValue(static_cast<std::int32_t>(toText(v, a.decimalSeparator()).size()));
     });
 
     // Arrays.
@@ -206,8 +204,16 @@ void addCoreBuiltins(BuiltinTable& t) {
     addBuiltin(t, "InputBox", 1, 7, [](Runtime& rt, Arguments& a) {
         requireUi(rt);
         std::string answer;
-        if (!rt.ui->inputBox(a.getString(0), a.getString(1), a.getString(2), answer)) answer.clear();
+        // Cancel gives Empty, as VBScript's InputBox does, so a script can tell it from "".
+        if (!rt.ui->inputBox(a.getString(0), a.getString(1), a.getString(2), answer)) return Variant();
         return Variant::string(std::move(answer));
+    });
+
+    // Eval(text): the value of an expression, evaluated at global scope.
+    addBuiltin(t, "Eval", 1, 1, [](Runtime& rt, Arguments& a) {
+        std::string text = a.getString(0);
+        if (!rt.eval) raise(err::InvalidCall);
+        return rt.eval(text);
     });
 
     // The sandbox: scripts cannot create or reach outside objects.
@@ -268,6 +274,9 @@ void addCoreBuiltins(BuiltinTable& t) {
         {"vbArray", 8192},
         {"vbBinaryCompare", 0},
         {"vbTextCompare", 1},
+        {"vbUpperCase", 1},
+        {"vbLowerCase", 2},
+        {"vbProperCase", 3},
         {"vbUseDefault", -2},
         {"vbTrue", -1},
         {"vbFalse", 0},

@@ -6,6 +6,7 @@
 #include "platform/vbscript/variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -13,13 +14,15 @@ namespace platform::vbscript {
 
 class ScriptUi;
 
-// What built-ins may use of the engine: the locale, the UI and the random-number state.
+// What built-ins may use of the engine: the UI and the random-number state. The locale's decimal
+// separator is the shared one (platform::DecimalSeparator).
 struct Runtime {
-    char decimalSeparator = '.';
     ScriptUi* ui = nullptr;
     bool allowUi = false;
     std::uint32_t rndSeed = 327680; // the runtime's documented start value (&H50000)
     double lastRnd = 0;
+    // Eval: evaluates an expression text at global scope (set by the interpreter).
+    std::function<Variant(const std::string&)> eval;
 };
 
 using BuiltinFunction = Variant (*)(Runtime& rt, Arguments& args);
@@ -42,6 +45,9 @@ void addConstant(BuiltinTable& table, std::string name, Variant value);
 
 // Groups.
 void addCoreBuiltins(BuiltinTable& table); // conversions, type tests, arrays, UI, sandbox refusals
+void addTextBuiltins(BuiltinTable& table); // text functions, Format, FormatNumber, StrConv
+void addMathBuiltins(BuiltinTable& table); // math, Round, Hex/Oct, QBColor, CDec, CVar
+void addDateBuiltins(BuiltinTable& table); // dates and times, FormatDateTime, date constants
 
 // Rnd's generator, shared with the Randomize statement.
 void randomize(Runtime& rt, const Variant* seed, char decimalSeparator);

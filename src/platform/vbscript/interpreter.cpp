@@ -1,8 +1,11 @@
 #include "platform/vbscript/interpreter.h"
 
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/err_object.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
+#include "platform/vbscript/parser.h"
 
 #include <array>
 #include <atomic>
@@ -47,6 +50,26 @@ private:
 
 Interpreter::Interpreter() : errObject_(std::make_shared<ErrObject>(errState)) {
     generation_ = newGeneration();
+    // Eval sees the global names whichever procedure calls it; a syntax error in its text is a
+    // run-time error of the calling line.
+    runtime.eval = [this](const std::string& text) {
+        ExprPtr expression;
+        try {
+            expression = compileExpression(text);
+        } catch (ScriptError& e) {
+            e.compile = false;
+            e.line = 0;
+            throw;
+        }
+        Frame* saved = frame_;
+        frame_ = &globalFrame_;
+        struct Restore {
+            Frame*& frame;
+            Frame* saved;
+            ~Restore() { frame = saved; }
+        } restore{frame_, saved};
+        return eval(*expression);
+    };
 }
 
 Interpreter::~Interpreter() = default;
@@ -249,7 +272,7 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
     case StmtKind::Select: {
         Variant subject = evalValue(*s.value);
         bool subjectLiteral = s.value->isLiteral();
-        char sep = runtime.decimalSeparator;
+        char sep = DecimalSeparator();
         for (const auto& clause : s.cases) {
             try {
                 for (const auto& value : clause.values)
@@ -290,9 +313,9 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
     case StmtKind::Randomize: {
         if (s.value) {
             Variant seed = evalValue(*s.value);
-            randomize(runtime, &seed, runtime.decimalSeparator);
+            randomize(runtime, &seed, DecimalSeparator());
         } else {
-            randomize(runtime, nullptr, runtime.decimalSeparator);
+            randomize(runtime, nullptr, DecimalSeparator());
         }
         return Flow::Normal;
     }
@@ -335,7 +358,7 @@ std::vector<std::int32_t> Interpreter::indexes(const std::vector<ExprPtr>& args)
     idx.reserve(args.size());
     for (const auto& a : args) {
         if (a->kind == ExprKind::Missing) raise(err::SubscriptOutOfRange);
-        idx.push_back(toLong(evalValue(*a), runtime.decimalSeparator));
+        idx.push_back(toLong(evalValue(*a), DecimalSeparator()));
     }
     return idx;
 }
@@ -372,7 +395,7 @@ void Interpreter::execDim(const Stmt& s) {
         if (!p) raise(err::IllegalAssignment);
         std::vector<std::int32_t> bounds;
         for (const auto& b : item.bounds)
-            bounds.push_back(toLong(b->value, runtime.decimalSeparator));
+            bounds.push_back(toLong(b->value, DecimalSeparator()));
         if (bounds.empty())
             *p = Variant::array(std::make_shared<ArrayData>());
         else
@@ -440,7 +463,7 @@ void Interpreter::execConst(const Stmt& s) {
 Interpreter::Flow Interpreter::execFor(const Stmt& s) {
     Variant* var = storageForWrite(*s.target, false);
     if (!var) raise(err::IllegalAssignment);
-    char sep = runtime.decimalSeparator;
+    char sep = DecimalSeparator();
     auto numeric = [&](Variant v) {
         if (v.isObject()) v = defaultValue(v);
         if (v.isNull()) raise(err::InvalidUseOfNull);
@@ -583,7 +606,7 @@ Variant Interpreter::defaultValue(const Variant& object) {
     if (!object.obj) raise(err::ObjectNotSet);
     int id = object.obj->defaultMember();
     if (id < 0) raise(err::NoSuchMember);
-    Arguments none({}, runtime.decimalSeparator);
+    Arguments none({}, DecimalSeparator());
     return object.obj->invoke(id, none);
 }
 
@@ -606,7 +629,7 @@ bool Interpreter::condition(const Expr& e) {
     Variant v = evalValue(e);
     if (v.type == VType::Boolean) return v.b;
     if (v.isNull()) return false;
-    return toBool(v, runtime.decimalSeparator);
+    return toBool(v, DecimalSeparator());
 }
 
 Variant Interpreter::eval(const Expr& e) {
@@ -620,16 +643,16 @@ Variant Interpreter::eval(const Expr& e) {
     case ExprKind::Paren:
         return eval(*e.a);
     case ExprKind::Negate:
-        return negate(evalValue(*e.a), runtime.decimalSeparator);
+        return negate(evalValue(*e.a), DecimalSeparator());
     case ExprKind::Not:
-        return logicalNot(evalValue(*e.a), runtime.decimalSeparator);
+        return logicalNot(evalValue(*e.a), DecimalSeparator());
     case ExprKind::Binary: {
-        if (e.op == BinOp::Is) return binaryOp(BinOp::Is, eval(*e.a), eval(*e.b), runtime.decimalSeparator);
+        if (e.op == BinOp::Is) return binaryOp(BinOp::Is, eval(*e.a), eval(*e.b), DecimalSeparator());
         Variant a = evalValue(*e.a);
         Variant b = evalValue(*e.b);
         if (isComparison(e.op))
-            return compareOp(e.op, a, b, runtime.decimalSeparator, e.a->isLiteral(), e.b->isLiteral());
-        return binaryOp(e.op, a, b, runtime.decimalSeparator);
+            return compareOp(e.op, a, b, DecimalSeparator(), e.a->isLiteral(), e.b->isLiteral());
+        return binaryOp(e.op, a, b, DecimalSeparator());
     }
     case ExprKind::Missing:
         return Variant::missing();
@@ -776,7 +799,7 @@ Variant Interpreter::callBuiltin(const Builtin& builtin, const std::vector<ExprP
     ArgBuffer values(args.size());
     for (std::size_t k = 0; k < args.size(); ++k)
         values[k] = eval(*args[k]);
-    Arguments a(values.span(), runtime.decimalSeparator);
+    Arguments a(values.span(), DecimalSeparator());
     return builtin.function(runtime, a);
 }
 
@@ -786,7 +809,7 @@ Variant Interpreter::invokeMember(HostObject& object, int member, const std::vec
         values[k] = eval(*args[k]);
         if (values[k].isArray()) raise(err::TypeMismatch);
     }
-    Arguments a(values.span(), runtime.decimalSeparator);
+    Arguments a(values.span(), DecimalSeparator());
     try {
         return object.invoke(member, a);
     } catch (const ScriptError&) {
@@ -807,7 +830,7 @@ void Interpreter::assignMember(HostObject& object, int member, const std::vector
     ArgBuffer values(args.size());
     for (std::size_t k = 0; k < args.size(); ++k)
         values[k] = evalValue(*args[k]);
-    Arguments a(values.span(), runtime.decimalSeparator);
+    Arguments a(values.span(), DecimalSeparator());
     try {
         object.assign(member, a, value);
     } catch (const ScriptError&) {

@@ -1,5 +1,7 @@
 #include "platform/vbscript/lexer.h"
 
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
 
@@ -134,7 +136,7 @@ std::vector<Token> tokenize(std::string_view text) {
             std::string literal(text.substr(start, i - start));
             Token& t = push(Tok::Number);
             double d = 0;
-            if (textToDouble(literal, '.', d) != ParseResult::Ok) compileError(err::SyntaxError, line);
+            if (ParseLocaleNumber(literal, '.', d) != NumberParse::Ok) compileError(err::SyntaxError, line);
             if (!isFloat && d <= 32767)
                 t.value = Variant::integer(static_cast<std::int16_t>(d));
             else if (!isFloat && d <= 2147483647.0)
@@ -189,7 +191,7 @@ std::vector<Token> tokenize(std::string_view text) {
             while (j < n && text[j] != '#' && text[j] != '\r' && text[j] != '\n')
                 ++j;
             double serial;
-            if (j >= n || text[j] != '#' || !textToDate(text.substr(i + 1, j - i - 1), serial))
+            if (j >= n || text[j] != '#' || !dateLiteralToSerial(text.substr(i + 1, j - i - 1), serial))
                 compileError(err::SyntaxError, line);
             Token& t = push(Tok::Date);
             t.value = Variant::date(serial);

@@ -1,5 +1,7 @@
 #include "platform/vbscript/operators.h"
 
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
 
@@ -83,7 +85,7 @@ std::int64_t asCurrency(const Num& n) {
     case RCurrency:
         return n.cy;
     default: {
-        double r = roundHalfEven(n.d * 10000.0);
+        double r = RoundHalfEven(n.d * 10000.0);
         if (!(std::fabs(r) < 9.2233720368547758e18)) raise(err::Overflow);
         return static_cast<std::int64_t>(r);
     }
@@ -105,7 +107,7 @@ Variant checkedDouble(double d) {
 }
 
 Variant checkedDate(double d) {
-    if (!(d >= kMinDateSerial && d <= kMaxDateSerial)) raise(err::Overflow);
+    if (!inDateRange(d)) raise(err::Overflow);
     return Variant::date(d);
 }
 
@@ -349,7 +351,7 @@ int compareValues(const Variant& a, const Variant& b, char sep, bool aLiteral, b
     // A literal ("hard typed") side converts the other side to its own kind.
     if (numLiteral) {
         double d;
-        if (textToDouble(str.s, sep, d) == ParseResult::Ok)
+        if (ParseLocaleNumber(str.s, sep, d) == NumberParse::Ok)
             return sign * compareNumbers(num, Variant::dbl(d), sep);
     } else if (strLiteral) {
         return sign * compareBytes(toText(num, sep), str.s);

@@ -41,12 +41,6 @@ void ScriptControl::setUi(ScriptUi* ui) {
 void ScriptControl::setAbortCheck(std::function<bool()> check) {
     interpreter_->abortCheck = std::move(check);
 }
-void ScriptControl::setDecimalSeparator(char separator) {
-    interpreter_->runtime.decimalSeparator = separator == ',' ? ',' : '.';
-}
-char ScriptControl::decimalSeparator() const {
-    return interpreter_->runtime.decimalSeparator;
-}
 
 bool ScriptControl::AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers) {
     return guarded([&] { interpreter_->addObject(name, std::move(object), addMembers); });

@@ -7,6 +7,9 @@
 // The engine is a sandbox: it has no way to create objects or to reach files, processes, the
 // registry or the network; the only objects a script sees are the ones the host adds. An abort
 // check, called every few thousand statements, lets the host stop an endless loop.
+//
+// Numbers become text and text numbers with the locale's decimal separator of the shared VB runtime
+// (platform::DecimalSeparator in "platform/vb_runtime.h"), as everywhere else in the program.
 #include "platform/vbscript/host_object.h"
 #include "platform/vbscript/script_ui.h"
 #include "platform/vbscript/variant.h"
@@ -94,9 +97,6 @@ public:
     // Called every few thousand statements; returning true stops the script with run-time error
     // 18, "User interrupt occurred", which On Error Resume Next does not trap.
     void setAbortCheck(std::function<bool()> check);
-    // The locale's decimal separator, used wherever a number becomes text or text a number.
-    void setDecimalSeparator(char separator);
-    char decimalSeparator() const;
 
 private:
     void fail(const class ScriptError& e);

@@ -1,5 +1,7 @@
 #include "platform/vbscript/variant.h"
 
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/host_object.h"
 #include "platform/vbscript/number_text.h"
@@ -127,10 +129,10 @@ namespace {
 
 double parseOrRaise(const std::string& s, char sep) {
     double d;
-    switch (textToDouble(s, sep, d)) {
-    case ParseResult::Ok:
+    switch (ParseLocaleNumber(s, sep, d)) {
+    case NumberParse::Ok:
         return d;
-    case ParseResult::Overflow:
+    case NumberParse::Overflow:
         raise(err::Overflow);
     default:
         raise(err::TypeMismatch);
@@ -168,7 +170,7 @@ double toDouble(const Variant& v, char sep) {
 }
 
 std::int32_t doubleToLong(double d) {
-    double r = roundHalfEven(d);
+    double r = RoundHalfEven(d);
     if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
         raise(err::Overflow);
     return static_cast<std::int32_t>(r);
@@ -210,21 +212,25 @@ float toSingle(const Variant& v, char sep) {
 
 std::int64_t toCurrency(const Variant& v, char sep) {
     if (v.type == VType::Currency) return v.i64;
-    double d = toDouble(v, sep) * 10000.0;
-    double r = roundHalfEven(d);
-    if (!(std::fabs(r) < 9.2233720368547758e18)) raise(err::Overflow);
-    return static_cast<std::int64_t>(r);
+    double d = toDouble(v, sep);
+    if (!(std::fabs(d) < 922337203685477.5808)) raise(err::Overflow);
+    // Whole part and ten-thousandths apart: the scaled value of a large amount is not exact in a
+    // Double (922337203685477 * 10000 would read back as ...476.9664).
+    double whole = std::trunc(d);
+    double fraction = RoundHalfEven((d - whole) * 10000.0);
+    std::int64_t scaled = static_cast<std::int64_t>(whole) * 10000 + static_cast<std::int64_t>(fraction);
+    return scaled;
 }
 
 double toDate(const Variant& v, char sep) {
     double d;
     if (v.type == VType::String) {
-        if (textToDate(v.s, d)) return d;
+        if (TryParseDateText(v.s, d)) return d;
         d = parseOrRaise(v.s, sep);
     } else {
         d = toDouble(v, sep);
     }
-    if (d < kMinDateSerial || d > kMaxDateSerial) raise(err::Overflow);
+    if (!inDateRange(d)) raise(err::Overflow);
     return d;
 }
 
@@ -260,11 +266,11 @@ std::string toText(const Variant& v, char sep) {
     case VType::Single:
         return singleToText(v.f, sep);
     case VType::Double:
-        return doubleToText(v.d, sep);
+        return GeneralNumberText(v.d, sep);
     case VType::Currency:
         return currencyToText(v.i64, sep);
     case VType::Date:
-        return dateToText(v.d);
+        return DateTimeText(v.d);
     case VType::String:
         return v.s;
     default:

@@ -3,7 +3,7 @@
 // conversions work from (15 significant digits, correctly rounded from the binary value).
 #include <string>
 
-namespace model::vbdetail {
+namespace platform::vbdetail {
 
 struct Decimal15 {
     bool negative = false; // sign of the value (also for -0)
@@ -18,4 +18,4 @@ Decimal15 ToDecimal15(double value);
 // "1.#INF", "-1.#INF" or "-1.#IND" for values that have no digits.
 std::string NonFiniteText(double value);
 
-} // namespace model::vbdetail
+} // namespace platform::vbdetail

@@ -1,7 +1,7 @@
 // Format-style number pictures ("0.000", "###,###,###,##0.#########", "#,0", "0#.#####",
 // "0.00E+00", ...). See FormatNumber in vb_runtime.h for the rules.
-#include "model/vb_decimal.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_decimal.h"
+#include "platform/vb_runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace model {
+namespace platform {
 
 namespace {
 
@@ -326,4 +326,4 @@ double FormatReadBack(double value, std::string_view picture) {
     return Val(digits);
 }
 
-} // namespace model
+} // namespace platform

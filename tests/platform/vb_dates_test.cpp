@@ -1,4 +1,4 @@
-#include "model/vb_dates.h"
+#include "platform/vb_dates.h"
 
 #include "../support/test_support.h"
 
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-using namespace model;
+using namespace platform;
 
 namespace {
 
@@ -177,6 +177,14 @@ TEST(VbDates, DateTexts) {
         {"", false, 0},
         {"15", false, 0},
         {"/03/2020", false, 0},
+        {"15/03/2020 1:30 PM", true, 43905 + 13.5 / 24},
+        {"15/03/2020 12:00 am", true, 43905},
+        {"6:00", true, 0.25},
+        {" 18:00:00 ", true, 0.75},
+        {"6:00 PM", true, 0.75},
+        {"13:00 PM", false, 0},
+        {"6:00 XM", false, 0},
+        {"24:00", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -189,4 +197,14 @@ TEST(VbDates, DateTexts) {
     EXPECT_EQ(ShortDateText(43905.99), "15/03/2020");
     EXPECT_EQ(ShortDateText(-1.25), "29/12/1899");
     EXPECT_EQ(ShortDateText(3e6), "");
+    // The long time and the general date form (CStr of a date).
+    EXPECT_EQ(LongTimeText(43905 + 13.5 / 24), "13:30:00");
+    EXPECT_EQ(LongTimeText(-1.25), "06:00:00");
+    EXPECT_EQ(DateTimeText(43905), "15/03/2020");
+    EXPECT_EQ(DateTimeText(43905.75), "15/03/2020 18:00:00");
+    EXPECT_EQ(DateTimeText(0.25), "06:00:00");
+    EXPECT_EQ(DateTimeText(0), "00:00:00");
+    EXPECT_EQ(DateTimeText(-0.5), "12:00:00");
+    EXPECT_EQ(DateTimeText(-1.25), "29/12/1899 06:00:00");
+    EXPECT_EQ(DateTimeText(3e6), "");
 }

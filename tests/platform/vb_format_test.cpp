@@ -1,10 +1,10 @@
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace model;
+using namespace platform;
 
 namespace {
 

@@ -1,13 +1,14 @@
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <gtest/gtest.h>
 
-using namespace model;
+using namespace platform;
 
 TEST(VbRounding, HalvesGoToTheEvenNeighbour) {
     struct Case {
         double in, out;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {-1.5, -2}, {2.5000001, 3}, {0.49999999, 0}, {-0.5, 0}};
+    } cases[] = {{0.5, 0},   {1.5, 2},       {2.5, 2},        {-2.5, -2},
+                 {-1.5, -2}, {2.5000001, 3}, {0.49999999, 0}, {-0.5, 0}};
     for (auto c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(RoundHalfEven(c.in), c.out);

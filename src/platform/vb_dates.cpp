@@ -1,5 +1,5 @@
 // Date serials (day 0 = 30 Dec 1899) in the proleptic Gregorian calendar.
-#include "model/vb_dates.h"
+#include "platform/vb_dates.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-namespace model {
+namespace platform {
 
 namespace {
 
@@ -147,6 +147,43 @@ bool TryParseDateText(std::string_view text, double& out) {
         }
         return width > 0;
     };
+    // A time "h:mm[:ss]" with an optional AM/PM marker, up to the end of the text.
+    auto readTime = [&](DateParts& p) {
+        int h, m, s = 0, wd;
+        if (!readNumber(h, wd) || i >= n || text[i] != ':') return false;
+        ++i;
+        if (!readNumber(m, wd)) return false;
+        if (i < n && text[i] == ':') {
+            ++i;
+            if (!readNumber(s, wd)) return false;
+        }
+        while (i < n && blank(text[i]))
+            ++i;
+        if (i + 2 == n && (text[i + 1] == 'M' || text[i + 1] == 'm')) {
+            bool pm = text[i] == 'P' || text[i] == 'p';
+            if (!pm && text[i] != 'A' && text[i] != 'a') return false;
+            if (h < 1 || h > 12) return false;
+            h = h % 12 + (pm ? 12 : 0);
+            i = n;
+        }
+        if (i != n || h > 23 || m > 59 || s > 59) return false;
+        p.hour = h;
+        p.minute = m;
+        p.second = s;
+        return true;
+    };
+    {
+        // A time alone is that time on day 0.
+        std::size_t j = 0;
+        while (j < n && text[j] >= '0' && text[j] <= '9')
+            ++j;
+        if (j > 0 && j < n && text[j] == ':') {
+            DateParts p;
+            if (!readTime(p)) return false;
+            out = TimeSerial(p.hour, p.minute, p.second);
+            return true;
+        }
+    }
     int f[3] = {0, 0, 0}, w[3] = {0, 0, 0};
     int fields = 0;
     char sep = 0;
@@ -184,18 +221,7 @@ bool TryParseDateText(std::string_view text, double& out) {
         if (!blank(text[i])) return false;
         while (i < n && blank(text[i]))
             ++i;
-        int h, m, s = 0, wd;
-        if (!readNumber(h, wd) || i >= n || text[i] != ':') return false;
-        ++i;
-        if (!readNumber(m, wd)) return false;
-        if (i < n && text[i] == ':') {
-            ++i;
-            if (!readNumber(s, wd)) return false;
-        }
-        if (i != n || h > 23 || m > 59 || s > 59) return false;
-        p.hour = h;
-        p.minute = m;
-        p.second = s;
+        if (!readTime(p)) return false;
     }
     return TryMakeDate(p, out);
 }
@@ -213,4 +239,22 @@ std::string ShortDateText(double serial) {
     return buf;
 }
 
-} // namespace model
+std::string LongTimeText(double serial) {
+    DateParts p;
+    if (!TrySplitDate(serial, p)) return "";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    return buf;
+}
+
+std::string DateTimeText(double serial) {
+    DateParts p;
+    if (!TrySplitDate(serial, p)) return "";
+    bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0;
+    bool dayZero = p.year == 1899 && p.month == 12 && p.day == 30;
+    if (dayZero) return LongTimeText(serial);
+    if (midnight) return ShortDateText(serial);
+    return ShortDateText(serial) + " " + LongTimeText(serial);
+}
+
+} // namespace platform

@@ -1,6 +1,6 @@
 // The general Double-to-text conversion, Val and the locale-aware number conversion.
-#include "model/vb_decimal.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_decimal.h"
+#include "platform/vb_runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <system_error>
 
-namespace model {
+namespace platform {
 
 namespace vbdetail {
 
@@ -126,6 +126,9 @@ std::string GeneralNumberText(double value) {
 std::string GeneralNumberTextDot(double value) {
     return generalText(value, '.');
 }
+std::string GeneralNumberText(double value, char decimalPoint) {
+    return generalText(value, decimalPoint);
+}
 
 double Val(std::string_view text) {
     return Val(text, '.');
@@ -200,7 +203,12 @@ double Val(std::string_view t, char decimalPoint) {
     return convert(number, v) ? v : 0;
 }
 
-bool TryParseLocaleNumber(std::string_view t, double& out) {
+bool TryParseLocaleNumber(std::string_view text, double& out) {
+    return ParseLocaleNumber(text, DecimalSeparator(), out) == NumberParse::Ok;
+}
+
+NumberParse ParseLocaleNumber(std::string_view t, char point, double& out) {
+    constexpr NumberParse No = NumberParse::NotNumeric;
     out = 0;
     auto trimmable = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!t.empty() && trimmable(t.front()))
@@ -211,18 +219,17 @@ bool TryParseLocaleNumber(std::string_view t, double& out) {
     std::size_t i = 0;
     if (n >= 2 && t[0] == '&') {
         int radix = (t[1] == 'H' || t[1] == 'h') ? 16 : (t[1] == 'O' || t[1] == 'o') ? 8 : 0;
-        if (radix == 0 || n == 2) return false;
+        if (radix == 0 || n == 2) return No;
         std::uint64_t v = 0;
         bool overflow = false;
         for (i = 2; i < n; ++i) {
-            if (digitValue(t[i]) >= radix) return false;
+            if (digitValue(t[i]) >= radix) return No;
             v = v * radix + digitValue(t[i]);
             if (v > 0xFFFFFFFFull) overflow = true;
         }
-        return radixValue(v, overflow, out);
+        return radixValue(v, overflow, out) ? NumberParse::Ok : NumberParse::Overflow;
     }
-    const char point = DecimalSeparator();
-    const char group = ThousandsSeparator();
+    const char group = point == ',' ? '.' : ',';
     std::string number;
     if (i < n && (t[i] == '-' || t[i] == '+')) {
         if (t[i] == '-') number += '-';
@@ -246,7 +253,7 @@ bool TryParseLocaleNumber(std::string_view t, double& out) {
             fracDigit = true;
         }
     }
-    if (!intDigit && !fracDigit) return false;
+    if (!intDigit && !fracDigit) return No;
     if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
         number += 'e';
         ++i;
@@ -256,10 +263,12 @@ bool TryParseLocaleNumber(std::string_view t, double& out) {
             number += t[i];
             expDigit = true;
         }
-        if (!expDigit) return false;
+        if (!expDigit) return No;
     }
-    if (i != n) return false;
-    return convert(number, out);
+    if (i != n) return No;
+    if (!convert(number, out)) return NumberParse::Overflow;
+    if (out == 0) out = 0; // no negative zero
+    return NumberParse::Ok;
 }
 
 bool IsNumericText(std::string_view text) {
@@ -267,4 +276,4 @@ bool IsNumericText(std::string_view text) {
     return TryParseLocaleNumber(text, v);
 }
 
-} // namespace model
+} // namespace platform

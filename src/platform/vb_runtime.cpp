@@ -1,17 +1,23 @@
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 #include <limits>
 
-namespace model {
+namespace platform {
 
 namespace {
 char decimalSeparator = '.';
 }
 
-char DecimalSeparator() { return decimalSeparator; }
-void SetDecimalSeparator(char separator) { decimalSeparator = separator == ',' ? ',' : '.'; }
-char ThousandsSeparator() { return decimalSeparator == ',' ? '.' : ','; }
+char DecimalSeparator() {
+    return decimalSeparator;
+}
+void SetDecimalSeparator(char separator) {
+    decimalSeparator = separator == ',' ? ',' : '.';
+}
+char ThousandsSeparator() {
+    return decimalSeparator == ',' ? '.' : ',';
+}
 
 double RoundHalfEven(double x) {
     if (!std::isfinite(x)) return x;
@@ -60,4 +66,4 @@ std::int16_t ToInteger(double x) {
     return v;
 }
 
-} // namespace model
+} // namespace platform

@@ -1,11 +1,11 @@
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace model;
+using namespace platform;
 
 namespace {
 
@@ -146,4 +146,25 @@ TEST(VbLocaleNumberLocaleTest, WholeTextMustBeANumberInTheLocale) {
         EXPECT_EQ(v, c.value);
         EXPECT_EQ(IsNumericText(text), c.ok);
     }
+}
+
+// The explicit-separator form tells a text that is no number from one beyond the range.
+TEST(VbLocaleNumber, ExplicitSeparatorAndOverflow) {
+    double v = -1;
+    EXPECT_EQ(ParseLocaleNumber("1,5", ',', v), NumberParse::Ok);
+    EXPECT_EQ(v, 1.5);
+    EXPECT_EQ(ParseLocaleNumber("1.234,5", ',', v), NumberParse::Ok);
+    EXPECT_EQ(v, 1234.5);
+    EXPECT_EQ(ParseLocaleNumber("1,234.5", '.', v), NumberParse::Ok);
+    EXPECT_EQ(v, 1234.5);
+    EXPECT_EQ(ParseLocaleNumber("-0", '.', v), NumberParse::Ok);
+    EXPECT_FALSE(std::signbit(v));
+    EXPECT_EQ(ParseLocaleNumber("1e400", '.', v), NumberParse::Overflow);
+    EXPECT_EQ(ParseLocaleNumber("&H100000000", '.', v), NumberParse::Overflow);
+    EXPECT_EQ(ParseLocaleNumber("1e-400", '.', v), NumberParse::Ok);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(ParseLocaleNumber("1x", '.', v), NumberParse::NotNumeric);
+    EXPECT_EQ(ParseLocaleNumber("", ',', v), NumberParse::NotNumeric);
+    EXPECT_EQ(GeneralNumberText(1.5e-7, ','), "1,5E-07");
+    EXPECT_EQ(GeneralNumberText(-2.5, '.'), "-2.5");
 }

@@ -1,0 +1,419 @@
+// Text functions: lengths, cuts, searches and cases count characters of the UTF-8 text. A Null text
+// gives Null where VBScript passes Null through, and "Invalid use of Null" where it does not.
+#include "platform/text_codec.h"
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
+#include "platform/vbscript/builtin_support.h"
+#include "platform/vbscript/builtins.h"
+#include "platform/vbscript/utf8_text.h"
+
+#include <algorithm>
+
+namespace platform::vbscript {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+void checkLength(std::size_t bytes) {
+    if (bytes > kMaxStringLength) raise(err::OutOfStringSpace);
+}
+
+// Searches one text for another by characters, binary or case-blind.
+class Searcher {
+public:
+    Searcher(const std::string& haystack, const std::string& needle, bool textCompare)
+        : hay_(textCompare ? lowerCase(haystack) : haystack),
+          needle_(textCompare ? lowerCase(needle) : needle), offsets_(characterOffsets(hay_)) {}
+
+    std::size_t chars() const { return offsets_.size() - 1; }
+    std::size_t needleChars() const { return characterCount(needle_); }
+
+    // First match at or after character `from`; npos when none.
+    std::size_t find(std::size_t from) const {
+        if (from > chars()) return npos;
+        for (std::size_t pos = hay_.find(needle_, offsets_[from]); pos != npos;
+             pos = hay_.find(needle_, pos + 1)) {
+            std::size_t k = charAt(pos);
+            if (k != npos) return k;
+        }
+        return npos;
+    }
+    // Last match starting at or before character `from`; npos when none.
+    std::size_t rfind(std::size_t from) const {
+        if (from > chars()) from = chars();
+        for (std::size_t pos = hay_.rfind(needle_, offsets_[from]); pos != npos;) {
+            std::size_t k = charAt(pos);
+            if (k != npos) return k;
+            if (pos == 0) break;
+            pos = hay_.rfind(needle_, pos - 1);
+        }
+        return npos;
+    }
+
+private:
+    std::size_t charAt(std::size_t byte) const {
+        auto it = std::lower_bound(offsets_.begin(), offsets_.end(), byte);
+        if (it == offsets_.end() || *it != byte) return npos;
+        return static_cast<std::size_t>(it - offsets_.begin());
+    }
+    std::string hay_, needle_;
+    std::vector<std::size_t> offsets_;
+};
+
+std::string trimBlanks(const std::string& s, bool left, bool right) {
+    std::size_t b = 0, e = s.size();
+    if (left)
+        while (b < e && s[b] == ' ')
+            ++b;
+    if (right)
+        while (e > b && s[e - 1] == ' ')
+            --e;
+    return s.substr(b, e - b);
+}
+
+// A count argument: Null is "Invalid use of Null", a negative count an invalid call.
+std::size_t countArg(const Arguments& a, std::size_t i) {
+    std::int32_t n = longArg(a, i);
+    requireNonNegative(n);
+    return static_cast<std::size_t>(n);
+}
+
+Variant cut(Arguments& a, bool fromRight) {
+    const Variant& v = a.at(0);
+    std::size_t n = countArg(a, 1);
+    if (v.isNull()) return Variant::null();
+    std::string s = toText(v, a.decimalSeparator());
+    std::size_t chars = characterCount(s);
+    if (n >= chars) return Variant::string(std::move(s));
+    return Variant::string(characterSlice(s, fromRight ? chars - n : 0, n));
+}
+
+Variant caseOf(Arguments& a, std::string (*map)(std::string_view)) {
+    const Variant& v = a.at(0);
+    if (v.isNull()) return Variant::null();
+    return Variant::string(map(toText(v, a.decimalSeparator())));
+}
+
+Variant trimmed(Arguments& a, bool left, bool right) {
+    const Variant& v = a.at(0);
+    if (v.isNull()) return Variant::null();
+    return Variant::string(trimBlanks(toText(v, a.decimalSeparator()), left, right));
+}
+
+// Windows-1252 code of a code point (Asc's ANSI meaning); "?" for characters the code page lacks.
+int ansiCode(std::uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (int b = 0x80; b < 0xA0; ++b)
+        if (windows1252CodePoint(static_cast<unsigned char>(b)) == cp) return b;
+    return '?';
+}
+
+std::string repeatText(const std::string& unit, std::size_t n) {
+    checkLength(unit.size() * n);
+    std::string out;
+    out.reserve(unit.size() * n);
+    for (std::size_t k = 0; k < n; ++k)
+        out += unit;
+    return out;
+}
+
+Variant stringArray(std::vector<std::string> items) {
+    auto data = std::make_shared<ArrayData>();
+    data->counts.push_back(static_cast<std::int32_t>(items.size()));
+    for (auto& s : items)
+        data->items.push_back(Variant::string(std::move(s)));
+    return Variant::array(std::move(data));
+}
+
+// Format without a picture and with VB's named formats; other pictures go to the picture engine.
+std::string formatNumberNamed(double value, const std::string& picture, bool& named) {
+    named = true;
+    std::string p = toLowerAscii(picture);
+    if (p == "general number") return GeneralNumberText(value);
+    if (p == "currency") return FormatNumber(value, "#,##0.00;(#,##0.00)");
+    if (p == "fixed") return FormatNumber(value, "0.00");
+    if (p == "standard") return FormatNumber(value, "#,##0.00");
+    if (p == "percent") return FormatNumber(value, "0.00%");
+    if (p == "scientific") return FormatNumber(value, "0.00E+00");
+    if (p == "yes/no") return value != 0 ? "Yes" : "No";
+    if (p == "true/false") return value != 0 ? "True" : "False";
+    if (p == "on/off") return value != 0 ? "On" : "Off";
+    named = false;
+    return {};
+}
+
+} // namespace
+
+void addTextBuiltins(BuiltinTable& t) {
+    addBuiltin(t, "Len", 1, 1, [](Runtime&, Arguments& a) {
+        const Variant& v = a.at(0);
+        if (v.isNull()) return Variant::null();
+        return Variant::longValue(static_cast<std::int32_t>(characterCount(toText(v, a.decimalSeparator()))));
+    });
+    addBuiltin(t, "Left", 2, 2, [](Runtime&, Arguments& a) { return cut(a, false); });
+    addBuiltin(t, "Right", 2, 2, [](Runtime&, Arguments& a) { return cut(a, true); });
+    addBuiltin(t, "Mid", 2, 3, [](Runtime&, Arguments& a) {
+        const Variant& v = a.at(0);
+        std::int32_t start = longArg(a, 1);
+        if (start < 1) raise(err::InvalidCall);
+        std::size_t length = a.isMissing(2) ? npos : countArg(a, 2);
+        if (v.isNull()) return Variant::null();
+        return Variant::string(
+            characterSlice(toText(v, a.decimalSeparator()), static_cast<std::size_t>(start - 1), length));
+    });
+    addBuiltin(t, "LCase", 1, 1, [](Runtime&, Arguments& a) { return caseOf(a, lowerCase); });
+    addBuiltin(t, "UCase", 1, 1, [](Runtime&, Arguments& a) { return caseOf(a, upperCase); });
+    addBuiltin(t, "LTrim", 1, 1, [](Runtime&, Arguments& a) { return trimmed(a, true, false); });
+    addBuiltin(t, "RTrim", 1, 1, [](Runtime&, Arguments& a) { return trimmed(a, false, true); });
+    addBuiltin(t, "Trim", 1, 1, [](Runtime&, Arguments& a) { return trimmed(a, true, true); });
+    addBuiltin(t, "Space", 1, 1,
+               [](Runtime&, Arguments& a) { return Variant::string(repeatText(" ", countArg(a, 0))); });
+    addBuiltin(t, "String", 2, 2, [](Runtime&, Arguments& a) {
+        std::size_t n = countArg(a, 0);
+        const Variant& c = a.at(1);
+        if (c.isNull()) return Variant::null();
+        std::string unit;
+        if (c.isString()) {
+            if (c.s.empty()) raise(err::InvalidCall);
+            unit = characterSlice(c.s, 0, 1);
+        } else {
+            std::int32_t code = toLong(c, a.decimalSeparator()) % 256;
+            if (code < 0) code += 256;
+            unit = windows1252ToUtf8(std::string(1, static_cast<char>(code)));
+        }
+        return Variant::string(repeatText(unit, n));
+    });
+
+    // Character codes: Asc/Chr in the Windows-1252 code page, AscW/ChrW in Unicode.
+    addBuiltin(t, "Asc", 1, 1, [](Runtime&, Arguments& a) {
+        std::string s = textArg(a, 0);
+        if (s.empty()) raise(err::InvalidCall);
+        return Variant::integer(static_cast<std::int16_t>(ansiCode(firstCodePoint(s))));
+    });
+    addBuiltin(t, "AscW", 1, 1, [](Runtime&, Arguments& a) {
+        std::string s = textArg(a, 0);
+        if (s.empty()) raise(err::InvalidCall);
+        std::uint32_t cp = firstCodePoint(s);
+        if (cp > 0xFFFF) cp = 0xFFFD; // beyond one 16-bit unit
+        return Variant::integer(static_cast<std::int16_t>(static_cast<std::uint16_t>(cp)));
+    });
+    addBuiltin(t, "Chr", 1, 1, [](Runtime&, Arguments& a) {
+        std::int32_t code = longArg(a, 0);
+        if (code < 0 || code > 255) raise(err::InvalidCall);
+        return Variant::string(windows1252ToUtf8(std::string(1, static_cast<char>(code))));
+    });
+    addBuiltin(t, "ChrW", 1, 1, [](Runtime&, Arguments& a) {
+        std::int32_t code = longArg(a, 0);
+        if (code < -32768 || code > 65535) raise(err::InvalidCall);
+        if (code < 0) code += 65536;
+        return Variant::string(encodeUtf8(static_cast<std::uint32_t>(code)));
+    });
+
+    // Searching. InStr([start,] text, find[, compare]); positions count characters from 1.
+    addBuiltin(t, "InStr", 2, 4, [](Runtime&, Arguments& a) {
+        std::size_t base = 0;
+        std::int32_t start = 1;
+        if (a.count() >= 3) {
+            if (a.at(0).isNull()) raise(err::InvalidUseOfNull);
+            start = longArg(a, 0);
+            if (start < 1) raise(err::InvalidCall);
+            base = 1;
+        }
+        bool text = base == 1 && textCompareArg(a, 3);
+        const Variant& hay = a.at(base);
+        const Variant& find = a.at(base + 1);
+        if (hay.isNull() || find.isNull()) return Variant::null();
+        std::string h = toText(hay, a.decimalSeparator()), f = toText(find, a.decimalSeparator());
+        Searcher s(h, f, text);
+        if (static_cast<std::size_t>(start) > s.chars()) return Variant::longValue(0);
+        if (f.empty()) return Variant::longValue(start);
+        std::size_t k = s.find(static_cast<std::size_t>(start - 1));
+        return Variant::longValue(k == npos ? 0 : static_cast<std::int32_t>(k + 1));
+    });
+    // InStrRev(text, find[, start[, compare]]): start -1 is the end.
+    addBuiltin(t, "InStrRev", 2, 4, [](Runtime&, Arguments& a) {
+        std::int32_t start = longArg(a, 2, -1);
+        if (start == 0 || start < -1) raise(err::InvalidCall);
+        bool text = textCompareArg(a, 3);
+        const Variant& hay = a.at(0);
+        const Variant& find = a.at(1);
+        if (hay.isNull() || find.isNull()) return Variant::null();
+        std::string h = toText(hay, a.decimalSeparator()), f = toText(find, a.decimalSeparator());
+        Searcher s(h, f, text);
+        std::size_t chars = s.chars();
+        if (start == -1) start = static_cast<std::int32_t>(chars);
+        if (static_cast<std::size_t>(start) > chars) return Variant::longValue(0);
+        if (f.empty()) return Variant::longValue(start);
+        std::size_t need = s.needleChars();
+        if (need > static_cast<std::size_t>(start)) return Variant::longValue(0);
+        std::size_t k = s.rfind(static_cast<std::size_t>(start) - need);
+        return Variant::longValue(k == npos ? 0 : static_cast<std::int32_t>(k + 1));
+    });
+    addBuiltin(t, "StrComp", 2, 3, [](Runtime&, Arguments& a) {
+        bool text = textCompareArg(a, 2);
+        if (a.at(0).isNull() || a.at(1).isNull()) return Variant::null();
+        std::string x = textArg(a, 0), y = textArg(a, 1);
+        if (text) {
+            x = lowerCase(x);
+            y = lowerCase(y);
+        }
+        int c = x.compare(y); // UTF-8 bytes order as code points do
+        return Variant::integer(static_cast<std::int16_t>(c < 0 ? -1 : c > 0 ? 1 : 0));
+    });
+    addBuiltin(t, "StrReverse", 1, 1, [](Runtime&, Arguments& a) {
+        std::string s = textArg(a, 0);
+        auto offsets = characterOffsets(s);
+        std::string out;
+        out.reserve(s.size());
+        for (std::size_t k = offsets.size() - 1; k > 0; --k)
+            out.append(s, offsets[k - 1], offsets[k] - offsets[k - 1]);
+        return Variant::string(std::move(out));
+    });
+    // Replace(text, find, with[, start[, count[, compare]]]): the result begins at `start`.
+    addBuiltin(t, "Replace", 3, 6, [](Runtime&, Arguments& a) {
+        std::string s = textArg(a, 0), find = textArg(a, 1), with = textArg(a, 2);
+        std::int32_t start = longArg(a, 3, 1), count = longArg(a, 4, -1);
+        if (start < 1 || count < -1) raise(err::InvalidCall);
+        bool text = textCompareArg(a, 5);
+        Searcher searcher(s, find, text);
+        auto offsets = characterOffsets(s);
+        std::size_t chars = offsets.size() - 1;
+        if (static_cast<std::size_t>(start) > chars) return Variant::string("");
+        std::size_t from = static_cast<std::size_t>(start - 1);
+        std::string out;
+        if (!find.empty()) {
+            std::size_t need = searcher.needleChars();
+            for (std::int32_t done = 0; count < 0 || done < count; ++done) {
+                std::size_t k = searcher.find(from);
+                if (k == npos) break;
+                out.append(s, offsets[from], offsets[k] - offsets[from]);
+                out += with;
+                checkLength(out.size());
+                from = k + need;
+            }
+        }
+        out.append(s, offsets[from], npos);
+        checkLength(out.size());
+        return Variant::string(std::move(out));
+    });
+    // Split(text[, delimiter[, count[, compare]]]).
+    addBuiltin(t, "Split", 1, 4, [](Runtime&, Arguments& a) {
+        std::string s = textArg(a, 0), delimiter = textArg(a, 1, " ");
+        std::int32_t count = longArg(a, 2, -1);
+        if (count < -1) raise(err::InvalidCall);
+        bool text = textCompareArg(a, 3);
+        std::vector<std::string> items;
+        if (s.empty() || count == 0) return stringArray(std::move(items));
+        if (delimiter.empty()) return stringArray({s});
+        Searcher searcher(s, delimiter, text);
+        auto offsets = characterOffsets(s);
+        std::size_t need = searcher.needleChars(), from = 0;
+        while (count < 0 || static_cast<std::int32_t>(items.size()) < count - 1) {
+            std::size_t k = searcher.find(from);
+            if (k == npos) break;
+            items.push_back(s.substr(offsets[from], offsets[k] - offsets[from]));
+            from = k + need;
+        }
+        items.push_back(s.substr(offsets[from]));
+        return stringArray(std::move(items));
+    });
+    addBuiltin(t, "Join", 1, 2, [](Runtime&, Arguments& a) {
+        const Variant& list = a.at(0);
+        if (!list.isArray() || list.arr->dims() != 1) raise(err::TypeMismatch);
+        std::string delimiter = textArg(a, 1, " ");
+        std::string out;
+        bool first = true;
+        for (const Variant& item : list.arr->items) {
+            if (!first) out += delimiter;
+            first = false;
+            if (!item.isNull()) out += toText(item, a.decimalSeparator());
+            checkLength(out.size());
+        }
+        return Variant::string(std::move(out));
+    });
+    // Filter(list, value[, include[, compare]]): the items that hold (or lack) value.
+    addBuiltin(t, "Filter", 2, 4, [](Runtime&, Arguments& a) {
+        const Variant& list = a.at(0);
+        if (list.isNull()) raise(err::InvalidUseOfNull);
+        if (!list.isArray() || list.arr->dims() != 1) raise(err::TypeMismatch);
+        std::string value = textArg(a, 1);
+        bool include = a.isMissing(2) ? true : toBool(a.at(2), a.decimalSeparator());
+        bool text = textCompareArg(a, 3);
+        std::vector<std::string> out;
+        for (const Variant& item : list.arr->items) {
+            std::string s = item.isNull() ? std::string() : toText(item, a.decimalSeparator());
+            bool holds = Searcher(s, value, text).find(0) != npos;
+            if (holds == include) out.push_back(std::move(s));
+        }
+        return stringArray(std::move(out));
+    });
+
+    // StrConv(text, conversion): upper (1), lower (2) and proper case (3).
+    addBuiltin(t, "StrConv", 2, 3, [](Runtime&, Arguments& a) {
+        std::int32_t mode = longArg(a, 1);
+        if (a.at(0).isNull()) return Variant::null();
+        std::string s = textArg(a, 0);
+        switch (mode) {
+        case 1:
+            return Variant::string(upperCase(s));
+        case 2:
+            return Variant::string(lowerCase(s));
+        case 3:
+            return Variant::string(properCase(s));
+        default:
+            raise(err::InvalidCall);
+        }
+    });
+
+    // Format(value[, picture]): numbers through the picture engine (and VB's named formats), dates
+    // through the date picture, other text unchanged.
+    addBuiltin(t, "Format", 1, 2, [](Runtime&, Arguments& a) {
+        const Variant& v = a.at(0);
+        if (v.isNull()) return Variant::null();
+        std::string picture = textArg(a, 1);
+        char sep = a.decimalSeparator();
+        if (v.type == VType::Date) return Variant::string(formatDate(v.d, picture));
+        double number = 0;
+        bool numeric = v.isEmpty() || v.isNumeric() ||
+                       (v.isString() && ParseLocaleNumber(v.s, sep, number) == NumberParse::Ok);
+        if (!numeric) {
+            double serial;
+            if (v.isString() && !picture.empty() && TryParseDateText(v.s, serial))
+                return Variant::string(formatDate(serial, picture));
+            return Variant::string(toText(v, sep));
+        }
+        if (!v.isString()) number = toDouble(v, sep);
+        if (picture.empty())
+            return Variant::string(v.isString() ? GeneralNumberText(number) : toText(v, sep));
+        bool named;
+        std::string text = formatNumberNamed(number, picture, named);
+        if (named) return Variant::string(std::move(text));
+        if (isDatePicture(picture)) return Variant::string(formatDate(number, picture));
+        return Variant::string(FormatNumber(number, picture));
+    });
+    // FormatNumber(value[, decimals[, leading digit[, parentheses[, group digits]]]]); -1 and -2
+    // (vbUseDefault) take the defaults: two decimals, a leading zero, a minus sign, digit groups.
+    addBuiltin(t, "FormatNumber", 1, 5, [](Runtime&, Arguments& a) {
+        const Variant& v = a.at(0);
+        if (v.isNull()) raise(err::InvalidUseOfNull);
+        double number = toDouble(v, a.decimalSeparator());
+        std::int32_t decimals = longArg(a, 1, -1);
+        if (decimals < -1 || decimals > 255) raise(err::InvalidCall);
+        if (decimals == -1) decimals = 2;
+        auto tristate = [&](std::size_t i, bool fallback) {
+            std::int32_t value = longArg(a, i, -2);
+            return value == -2 ? fallback : value != 0;
+        };
+        bool leading = tristate(2, true), parens = tristate(3, false), groups = tristate(4, true);
+        std::string picture = groups ? "#,##" : "#";
+        picture += leading ? "0" : "#";
+        if (decimals > 0) picture += "." + std::string(static_cast<std::size_t>(decimals), '0');
+        if (parens) picture += ";(" + picture + ")";
+        std::string text = FormatNumber(number, picture);
+        if (!leading && text.empty()) text = "0";
+        return Variant::string(std::move(text));
+    });
+}
+
+} // namespace platform::vbscript
