@@ -66,5 +66,8 @@ double LabelSizeForScale(long layer);
 // bracket every lookup reads the record anew.
 void beginFeatureRecord(long layer, long r);
 void endFeatureRecord();
+// Table record r - 1 of feature r in the layer's record buffer (read once per feature while one is
+// drawn); false when the table has no such row.
+bool readFeatureRecord(long layer, long r);
 
 } // namespace view
