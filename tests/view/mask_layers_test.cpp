@@ -72,6 +72,34 @@ TEST_F(MaskLayersTest, RectangleStoredAsTwoPointsIsDrawnAsFiveAndBack) {
     EXPECT_EQ(model::LayerTable[i].Shape.Features[1].NumPoints, 2);
 }
 
+TEST_F(MaskLayersTest, NewItemIsAVisibleFreeLine) {
+    const long i = maskLayer({{{{10, 10}, {30, 40}}}}, {item("POLYGON", false, 0, 0, 1, 0)});
+    model::ReadDbfRecord(i, 0);
+    view::InitMaskRecord(i);
+    EXPECT_EQ(model::GetDbfFieldText(i, 2).substr(0, 8), "POLYLINE");
+    EXPECT_EQ(model::GetDbfFieldText(i, 3), "Y");
+    EXPECT_TRUE(model::LayerTable[i].Table.BufferDirty);
+}
+
+TEST_F(MaskLayersTest, RecordStyleBecomesTheLayersClassZeroAndLabelSettings) {
+    const long i = maskLayer({{{{10, 10}, {30, 40}}}}, {item("LABEL", true, 255, 65280, 4, 6, "Title", 14)});
+    model::ReadDbfRecord(i, 0);
+    view::GrphStyleKey.Kind = 1;
+    view::LoadMaskRecordStyle(i);
+    const model::LayerRecord& r = model::LayerTable[i];
+    EXPECT_EQ(view::GrphStyleKey.Kind, 11);
+    EXPECT_EQ(r.ClassPenColor[0], 255);
+    EXPECT_EQ(r.ClassFillColor[0], 65280);
+    EXPECT_EQ(r.ClassDrawMode[0], 13);
+    EXPECT_EQ(r.ClassPenWidth[0], 4);
+    EXPECT_EQ(r.ClassFillStyle[0], 6);
+    EXPECT_TRUE(r.ShowLabels);
+    EXPECT_EQ(r.LabelField, 17);
+    EXPECT_EQ(r.LabelFontName, "DejaVu Sans");
+    EXPECT_EQ(r.LabelSize, 14);
+    EXPECT_EQ(r.LabelColor, 255);
+}
+
 TEST_F(MaskLayersTest, HiddenLegendUnknownAndBusyItemsDrawNothing) {
     const long i = maskLayer({{{{10, 10}, {30, 40}}}, {{{10, 10}, {30, 40}}}, {{{10, 10}, {30, 40}}}},
                              {item("POLYGON", false, 0, 0, 1, 0), item("LEGEND", true, 0, 0, 1, 0),
