@@ -3,6 +3,7 @@
 // by `gdal_rasterize -ts 1920 1080` (timed once, process start included) gives the reference:
 // the counter gdal_over_vexil is GDAL's time divided by ours (above 1: we are faster).
 #include "model/layer_table.h"
+#include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "view/drawing_layer.h"
