@@ -1,6 +1,7 @@
 #include "view/view_model_host.h"
 
 #include "model/extents.h"
+#include "view/image_layers.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
@@ -28,6 +29,15 @@ void ViewModelHost::shiftEditVertexIndex(long layer, long feature, long part, lo
     model::ApplyEditVertexShift(entry.Kind == 1, entry.Layer, entry.Feature, entry.Part, vertex, layer,
                                 feature, part, index, shift);
     entry.Vertex = static_cast<std::int32_t>(vertex);
+}
+
+void ViewModelHost::updateImageFootprint(long layer) {
+    UpdateImageFootprint(layer);
+}
+
+void ViewModelHost::moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                                    int axisFlags) {
+    MoveImageCorner(layer, feature, part, vertex, x, y, axisFlags);
 }
 
 ViewModelHost& InstallViewModelHost() {

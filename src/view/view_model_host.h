@@ -1,7 +1,8 @@
 #pragma once
 // The model host of the running program on the view side: model code's log lines go to the message
 // log, the busy protocol's table blocking to the main window, and the vertex-index shifts of the
-// edit primitives to the vertex being edited on the map.
+// edit primitives to the vertex being edited on the map, and the image-layer hooks to the image
+// module.
 #include "model/model_host.h"
 
 namespace view {
@@ -12,6 +13,9 @@ public:
     bool outputIsScreen() override;
     void blockTable(long layer, bool block) override;
     void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) override;
+    void updateImageFootprint(long layer) override;
+    void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                         int axisFlags) override;
 };
 
 // Installs one ViewModelHost as the model host; returns it.
