@@ -210,10 +210,13 @@ void LoadImagePicture(long layer, const std::string& path) {
             return;
         }
         UpdateImageFootprint(layer);
-        if (img.HasWorldFile)
+        if (img.HasWorldFile) {
             ResetImagePlacement(layer);
-        else
+            // The footprint must follow the placement just taken, not the box the .shp header held.
+            UpdateImageFootprint(layer);
+        } else {
             RectifyImageLayer(layer);
+        }
         img.PictureLoaded = true;
         img.PictureModified = false;
     } catch (const std::exception&) {

@@ -2,7 +2,7 @@
 // GeoTIFF fixtures made at test time by gdal_translate from the Luxembourg height raster of the
 // shared data (95 x 90, Int16, LZW-compressed there): uncompressed copies in one strip and in
 // several strips, and the negative cases the own reader must refuse.
-#include "test_support.h"
+#include "../support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 // Image layers: world files against GDAL, placement by GeoTIFF tags, world file and control points,
 // the footprint files beside an image (never replacing another data set's), and Auto Balance.
 #include "geotiff_fixtures.h"
+#include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/model_host.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/tiff_reader.h"
-#include "test_support.h"
+#include "../support/test_support.h"
 #include "view/color_ramps.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_codecs.h"
@@ -478,9 +479,10 @@ TEST_F(ImageLayerTest, AutoBalanceMatchesTheEqualisationFormula) {
             ASSERT_EQ(balanced[k].g, reference[k].g) << k;
             ASSERT_EQ(balanced[k].b, reference[k].b) << k;
         }
-        if (std::string(c.name) == "uniform grey")
+        if (std::string(c.name) == "uniform grey") {
             for (const Rgb& p : balanced)
                 ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255);
+        }
     }
 }
 
