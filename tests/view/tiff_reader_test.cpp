@@ -257,6 +257,44 @@ TEST_F(TiffReaderTest, DamagedAndUnsupportedFilesFailCleanly) {
     }
 }
 
+TEST_F(TiffReaderTest, EveryByteOfHeaderAndDirectoryDamagedFailsOrReadsCleanly) {
+    // Each byte of the header, the directory and the values it points to set to 0xFF in turn: the
+    // reader must either refuse the file or draw a picture of the size it announces,
+    // never read outside the file (the suite runs under AddressSanitizer).
+    const std::string whole =
+        makeGeoTiff(dir, "whole.tif", std::string(kUncompressedInt16) + " -co BLOCKYSIZE=7");
+    const auto bytes = testing_support::readFileBytes(whole);
+    model::ReadTiffInfo(whole);
+    ASSERT_EQ(model::TiffReadFailed, 0);
+    const std::size_t tagArea = static_cast<std::size_t>(model::TiffInfo.StripOffsets.at(0));
+    ASSERT_LT(tagArea, bytes.size());
+    const std::string damaged = dir.file("damaged.tif");
+    long refused = 0, drawn = 0;
+    for (std::size_t at = 0; at < tagArea; ++at) {
+        {
+            if (bytes[at] == 0xFF) continue;
+            auto copy = bytes;
+            copy[at] = 0xFF;
+            testing_support::writeFileBytes(damaged, copy);
+            model::LayerTable[1] = model::LayerRecord{};
+            view::LoadTiffImageLayer(1, damaged);
+            if (model::TiffReadFailed != 0) {
+                ++refused;
+                continue;
+            }
+            ++drawn;
+            view::Picture* picture = view::LayerImagePicture(1);
+            ASSERT_TRUE(picture && picture->Handle()) << at;
+            platform::BITMAP info;
+            platform::GetObjectA(picture->Handle(), info);
+            EXPECT_EQ(info.bmWidth, model::TiffInfo.ImageWidth) << at;
+            EXPECT_EQ(info.bmHeight, model::TiffInfo.ImageLength) << at;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(drawn, 0);
+}
+
 TEST_F(TiffReaderTest, NoTiePointIsReadAsSuch) {
     const std::string path =
         makeGeoTiff(dir, "baseline.tif", std::string(kUncompressedInt16) + " -co PROFILE=BASELINE");
