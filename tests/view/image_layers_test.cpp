@@ -1,5 +1,6 @@
 // Image layers: world files against GDAL, placement by GeoTIFF tags, world file and control points,
 // the footprint files beside an image (never replacing another data set's), and Auto Balance.
+#include "../support/test_support.h"
 #include "geotiff_fixtures.h"
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
@@ -8,7 +9,6 @@
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/tiff_reader.h"
-#include "../support/test_support.h"
 #include "view/color_ramps.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_codecs.h"
@@ -123,7 +123,9 @@ protected:
         model::ClearDbfModule();
         model::ClearShapeLayerFiles();
         view::ClearImageCodecs();
-        model::LayerTable[1] = model::LayerRecord{};
+        // Pictures hold bitmaps of the GDI table: none may outlive the test in the global layer table.
+        for (long i = 1; i <= model::LayerCount; ++i)
+            model::LayerTable[i] = model::LayerRecord{};
         ViewFixture::TearDown();
     }
 
@@ -274,6 +276,16 @@ TEST_F(ImageLayerTest, GeoTiffIsPlacedWhereGdalPlacesIt) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("lux.dbf")));
     EXPECT_NE(runCommand("ogrinfo -so -al '" + dir.file("lux.dbf") + "' 2>&1").find("DIS_Y"),
               std::string::npos);
+    // Rectified by a control point, then unrectified: back on the placement the tags gave.
+    const double left = box(layer).Xmin, top = box(layer).Ymax;
+    addControlPoint(layer, 0, 0, 100, 200);
+    view::RectifyImageLayer(layer);
+    EXPECT_DOUBLE_EQ(box(layer).Xmin, 100);
+    view::UnRectifyImageLayer(layer);
+    EXPECT_DOUBLE_EQ(box(layer).Xmin, left);
+    EXPECT_DOUBLE_EQ(box(layer).Ymax, top);
+    model::CloseDbf(layer);
+    std::filesystem::remove(dir.file("lux.tfw"));
     // A second load finds the image's own files and keeps them.
     const auto shpBytes = readFileBytes(dir.file("lux.shp"));
     view::LoadImagePicture(layer, image);
