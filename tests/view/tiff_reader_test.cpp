@@ -309,6 +309,55 @@ TEST_F(TiffReaderTest, NoTiePointIsReadAsSuch) {
     EXPECT_EQ(model::TiffInfo.ImageWidth, 20);
 }
 
+TEST_F(TiffReaderTest, ShortStripTablesWithBothValuesInTheEntry) {
+    // 2 x 3 height image in two strips (rows 0-1, row 2) whose SHORT offset and byte-count pairs lie
+    // in the entries' own value fields, as TIFF places any values that fit in four bytes.
+    const std::int16_t samples[6] = {-32768, 0, 100, 500, 4000, 9999};
+    std::vector<std::uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const std::uint16_t entries = 8;
+    const std::uint16_t data = static_cast<std::uint16_t>(8 + 2 + entries * 12 + 4);
+    auto u16 = [&](std::uint16_t v) {
+        f.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        f.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto entry = [&](std::uint16_t tag, std::uint16_t a, std::uint16_t count, std::uint16_t b) {
+        u16(tag), u16(3), u16(count), u16(0), u16(a), u16(b);
+    };
+    u16(entries);
+    entry(256, 2, 1, 0);
+    entry(257, 3, 1, 0);
+    entry(258, 16, 1, 0);
+    entry(259, 1, 1, 0);
+    entry(273, data, 2, static_cast<std::uint16_t>(data + 8));
+    entry(277, 1, 1, 0);
+    entry(278, 2, 1, 0);
+    entry(279, 8, 2, 4);
+    u16(0), u16(0); // no next directory
+    for (std::int16_t v : samples)
+        u16(static_cast<std::uint16_t>(v));
+    const std::string path = dir.file("tiny.tif");
+    testing_support::writeFileBytes(path, f);
+
+    view::LoadTiffImageLayer(1, path);
+    ASSERT_EQ(model::TiffReadFailed, 0);
+    EXPECT_EQ(model::TiffInfo.StripCount, 2);
+    EXPECT_EQ(model::TiffInfo.StripOffsets, (std::vector<long>{data, data + 8}));
+    EXPECT_EQ(model::TiffInfo.StripByteCounts, (std::vector<long>{8, 4}));
+    view::Picture* picture = view::LayerImagePicture(1);
+    ASSERT_TRUE(picture && picture->Handle());
+    platform::HDC dc = 0;
+    platform::HGDIOBJ previous = 0;
+    platform::BITMAP info;
+    view::GdiSelectIntoMemDC(picture->Handle(), dc, previous, info);
+    ASSERT_EQ(info.bmWidth, 2);
+    ASSERT_EQ(info.bmHeight, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(platform::GetPixel(dc, c, r), view::ElevationColor(samples[r * 2 + c]))
+                << c << ", " << r;
+    view::GdiReleaseMemDC(dc, previous);
+}
+
 TEST(TiffSampleTest, SampleSizes) {
     const std::uint8_t bytes[] = {0x00, 0x80, 0xFF, 0xFF};
     EXPECT_EQ(model::ReadTiffSample(bytes, 2), -32768);
