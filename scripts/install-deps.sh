@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     gdal-bin python3-pyshp proj-bin shapelib
     python3-ezdxf libxml2-utils geographiclib-tools python3-shapely
-    imagemagick libtiff-tools giflib-tools
+    imagemagick libtiff-tools giflib-tools geotiff-bin
     fonts-dejavu-core
 )
 missing=()

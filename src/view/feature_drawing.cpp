@@ -10,7 +10,7 @@
 #include "view/drawing_layer.h"
 #include "view/gdi_wrappers.h"
 #include "view/labels.h"
-#include "view/layer_image_picture.h"
+#include "view/image_layers.h"
 #include "view/map_view_state.h"
 #include "view/mask_layers.h"
 #include "view/view3d.h"
@@ -350,7 +350,8 @@ void DrawImageLayer(long layer) {
     const double x1 = columnOf(box.Xmin), x2 = columnOf(box.Xmax);
     const double y1 = rowOf(box.Ymax), y2 = rowOf(box.Ymin);
     const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
-    const platform::HBITMAP bitmap = layerImageBitmap(rec.Image);
+    const Picture* picture = LayerImagePicture(layer);
+    const platform::HBITMAP bitmap = picture ? picture->Handle() : 0;
     if (bitmap != 0 && w < kMaxStretchPixels && h < kMaxStretchPixels && w > 1 && h > 1) {
         platform::HDC memDC = 0;
         platform::HGDIOBJ previous = 0;

@@ -2,6 +2,7 @@
 
 #include "model/extents.h"
 #include "view/image_codecs.h"
+#include "view/image_layers.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/undo_store.h"
@@ -89,6 +90,28 @@ void ViewModelHost::layersClosed() {
 
 void ViewModelHost::saveProjectAs() {
     MainForm().mnuSave_Click();
+}
+
+void ViewModelHost::updateImageFootprint(long layer) {
+    UpdateImageFootprint(layer);
+}
+
+void ViewModelHost::moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                                    int axisFlags) {
+    MoveImageCorner(layer, feature, part, vertex, x, y, axisFlags);
+}
+
+int ViewModelHost::loadImagePicture(long layer, const std::string& path) {
+    LoadImagePicture(layer, path);
+    return ImageIOOk;
+}
+
+void ViewModelHost::saveImageLayerPicture(long layer, const std::string& path) {
+    SaveImageLayerPicture(layer, path);
+}
+
+void ViewModelHost::saveImageWorldFile(long layer, const std::string& path) {
+    SaveImageWorldFile(layer, path);
 }
 
 ViewModelHost& InstallViewModelHost() {

@@ -1,9 +1,9 @@
 #pragma once
 // The model host of the running program on the view side: model code's log lines go to the message
 // log, the busy protocol's table blocking to the main window, the vertex-index shifts of the edit
-// primitives to the vertex being edited on the map, and the layer lifecycle's and project file's
-// needs of the map state (coordinate settings, picture and window, undo steps and layer references)
-// to MapViewState.
+// primitives to the vertex being edited on the map, the layer lifecycle's and project file's needs
+// of the map state (coordinate settings, picture and window, undo steps and layer references) to
+// MapViewState, and the image-layer hooks to the image module.
 #include "model/model_host.h"
 
 namespace view {
@@ -23,6 +23,12 @@ public:
     void remapLayerReferences(const std::function<long(long)>& remap) override;
     void layersClosed() override;
     void saveProjectAs() override;
+    void updateImageFootprint(long layer) override;
+    void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                         int axisFlags) override;
+    int loadImagePicture(long layer, const std::string& path) override;
+    void saveImageLayerPicture(long layer, const std::string& path) override;
+    void saveImageWorldFile(long layer, const std::string& path) override;
 };
 
 // Installs one ViewModelHost as the model host; returns it.

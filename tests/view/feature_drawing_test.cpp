@@ -3,7 +3,7 @@
 // box-size rules.
 #include "feature_drawing_fixture.h"
 #include "view/feature_drawing.h"
-#include "view/layer_image_picture.h"
+#include "view/image_layers.h"
 
 #include <array>
 #include <fstream>
@@ -265,8 +265,8 @@ TEST_F(FeatureDrawingTest, ImageLayerIsStretchedToItsExtentUnderItsFrameAndHidde
     r.Shape.ShpHeader.Xmax = r.Shape.ShpHeader.Ymax = 30;
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.fill(QColor(0, 0, 255));
-    auto pic = std::make_shared<view::LayerImagePicture>();
-    pic->picture.reset(platform::CreateBitmapFromImage(picture));
+    auto pic = std::make_shared<view::ImageLayerPicture>();
+    pic->Image.reset(platform::CreateBitmapFromImage(picture));
     r.Image.Picture = pic;
     setClass(i, 0, kRed, kRed, 0, 1, 1);
 
