@@ -3,6 +3,7 @@
 #include "model/extents.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
+#include "view/undo_store.h"
 
 namespace view {
 
@@ -28,6 +29,10 @@ void ViewModelHost::shiftEditVertexIndex(long layer, long feature, long part, lo
     model::ApplyEditVertexShift(entry.Kind == 1, entry.Layer, entry.Feature, entry.Part, vertex, layer,
                                 feature, part, index, shift);
     entry.Vertex = static_cast<std::int32_t>(vertex);
+}
+
+void ViewModelHost::dropLayerUndoSteps(long layer) {
+    DropLayerUndoSteps(layer);
 }
 
 ViewModelHost& InstallViewModelHost() {
