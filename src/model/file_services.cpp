@@ -1,13 +1,12 @@
 #include "model/file_services.h"
 
 #include "model/path_services.h"
+#include "model/vb_dates.h"
 #include "platform/shell.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -20,19 +19,6 @@ namespace model {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Date serial of 1 Jan 1970 (day 0 is 30 Dec 1899).
-constexpr double kUnixEpochSerial = 25569.0;
-
-// Now as a date serial, local time. Only differences of it are used (the clock pair).
-double nowSerial() {
-    auto now = std::chrono::system_clock::now();
-    double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    if (localtime_r(&t, &local)) seconds += static_cast<double>(local.tm_gmtoff);
-    return kUnixEpochSerial + seconds / 86400.0;
-}
 
 // Copies from to a new file beside to and renames it over to; false (and to untouched) on failure.
 bool copyReplacing(const std::string& from, const std::string& to) {
@@ -171,11 +157,11 @@ void SwapByte(std::uint8_t& a, std::uint8_t& b) {
 }
 
 void StartClock(double& t) {
-    t = nowSerial();
+    t = Now();
 }
 
 bool IsClockRunning(double t, double interval) {
-    return nowSerial() - t < interval;
+    return Now() - t < interval;
 }
 
 void OpenUrl(const std::string& target) {

@@ -1,6 +1,7 @@
 #include "model/number_services.h"
 
 #include "model/vb_runtime.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 
@@ -64,96 +65,16 @@ double ParseLocalNumber(std::string_view text) {
 
 // ---- UTF-8 -----------------------------------------------------------------------------------
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at bytes[i] and its code point; when ill-formed, the
-// length of its maximal start (at least 1) and ok = false.
-std::size_t decodeOne(std::string_view bytes, std::size_t i, char32_t& cp, bool& ok) {
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned b = at(i);
-    ok = false;
-    if (b < 0x80) {
-        cp = b;
-        ok = true;
-        return 1;
-    }
-    std::size_t need;
-    unsigned lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 1;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 2;
-        cp = b & 0x0F;
-        if (b == 0xE0) lo = 0xA0; // no overlong forms
-        if (b == 0xED) hi = 0x9F; // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 3;
-        cp = b & 0x07;
-        if (b == 0xF0) lo = 0x90; // no overlong forms
-        if (b == 0xF4) hi = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 1; // a continuation byte, C0/C1 or F5..FF cannot start a sequence
-    }
-    for (std::size_t k = 1; k <= need; ++k) {
-        if (i + k >= bytes.size()) return k;
-        const unsigned c = at(i + k);
-        if (c < (k == 1 ? lo : 0x80u) || c > (k == 1 ? hi : 0xBFu)) return k;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    ok = true;
-    return need + 1;
-}
-
-void appendUtf8(std::string& out, char32_t u) {
-    if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) u = 0xFFFD;
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
-} // namespace
-
 bool IsUtf8Text(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t cp;
-        bool ok;
-        i += decodeOne(bytes, i, cp, ok);
-        if (!ok) return false;
-    }
-    return true;
+    return platform::isValidUtf8(bytes);
 }
 
 std::string Utf16ToUtf8(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t u : text)
-        appendUtf8(out, u);
-    return out;
+    return platform::encodeUtf8(text);
 }
 
 std::u32string Utf8ToUtf16(std::string_view bytes) {
-    std::u32string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        bool ok;
-        i += decodeOne(bytes, i, cp, ok);
-        out += ok ? cp : U'\uFFFD';
-    }
-    return out;
+    return platform::decodeUtf8(bytes);
 }
 
 // ---- Hexadecimal codes -----------------------------------------------------------------------

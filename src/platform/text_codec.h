@@ -4,13 +4,11 @@
 // bytes that are valid UTF-8 are UTF-8, anything else is Windows-1252 (the code page of files
 // written by older programs). Text typed by a person (UTF-8 from the user interface) is stored as
 // UTF-8 bytes unchanged.
+#include "platform/utf8.h" // isValidUtf8, the check textFromFileBytes makes
+
 #include <string>
 
 namespace platform {
-
-// True when bytes are well-formed UTF-8 as a whole (shortest forms only, no surrogates, at most
-// U+10FFFF). The empty string is valid.
-bool isValidUtf8(const std::string& bytes);
 
 // Windows-1252 bytes as UTF-8. The five bytes the code page leaves undefined (81, 8D, 8F, 90, 9D)
 // become the C1 control characters of the same number, as Windows itself decodes them.

@@ -34,6 +34,14 @@ TEST(NumberServices, MinMaxSignAndTolerances) {
     EXPECT_TRUE(IsRangeOverlapTol(3, 2.5, 2, 1.2, 0.5));
 }
 
+// The UTF-8 rules themselves are checked against Python in the platform's UTF-8 test.
+TEST(NumberServices, Utf8NamesUseTheSharedCodec) {
+    EXPECT_TRUE(IsUtf8Text("caf\xc3\xa9"));
+    EXPECT_FALSE(IsUtf8Text("caf\xe9"));
+    EXPECT_EQ(Utf8ToUtf16("\xe2\x82x\xf0\x9f\x98\x80"), U"\uFFFDx\U0001F600");
+    EXPECT_EQ(Utf16ToUtf8(std::u32string(U"\u20ac") + char32_t{0xD800}), "\xe2\x82\xac\xef\xbf\xbd");
+}
+
 TEST(NumberServices, IdentifiersAndHexCodes) {
     EXPECT_EQ(MakeSafeIdentifier("Roads 2020 (main)_v1.shp"), "Roads2020main_v1shp");
     EXPECT_EQ(MakeSafeIdentifier("\xc3\xa9t\xe9"), "t");

@@ -1,24 +1,21 @@
 #pragma once
 // Script strings are UTF-8; the text functions count, cut and compare characters, not bytes. A byte
 // that does not start a well-formed sequence counts as one character of its own (its Windows-1252
-// meaning), so cutting never splits or loses bytes.
+// meaning), so cutting never splits or loses bytes. Counting, character offsets and encoding are
+// those of "platform/utf8.h".
+#include "platform/utf8.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform::vbscript {
 
-// Byte offsets of each character's start, plus the text's size at the end (size() - 1 characters).
-std::vector<std::size_t> characterOffsets(std::string_view text);
-std::size_t characterCount(std::string_view text);
 // Characters [first, first + count) (0-based, clamped to the text).
 std::string characterSlice(std::string_view text, std::size_t first, std::size_t count);
 
 // The code point of the first character (a stray byte gives its Windows-1252 meaning); 0 for "".
 std::uint32_t firstCodePoint(std::string_view text);
-// A code point as UTF-8; surrogates and values beyond U+10FFFF become U+FFFD.
-std::string encodeUtf8(std::uint32_t codePoint);
 
 // Upper and lower case for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; other
 // characters pass unchanged.

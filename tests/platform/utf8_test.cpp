@@ -1,6 +1,6 @@
 // UTF-8 checks and conversions compared with Python's codecs over the whole code space and over
 // ill-formed input.
-#include "model/number_services.h"
+#include "platform/utf8.h"
 
 #include "../support/test_support.h"
 
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-using namespace model;
+using namespace platform;
 using testing_support::readFileBytes;
 using testing_support::runCommand;
 using testing_support::TempDir;
@@ -61,11 +61,11 @@ TEST(Utf8, WholeCodeSpaceMatchesPython) {
     std::u32string text;
     for (char32_t c = 0; c < 0x110000; ++c)
         if (c < 0xD800 || c > 0xDFFF) text += c;
-    const std::string bytes = Utf16ToUtf8(text);
+    const std::string bytes = encodeUtf8(text);
     ASSERT_EQ(bytes.size(), expected.size());
     EXPECT_TRUE(bytes == expected);
-    EXPECT_TRUE(Utf8ToUtf16(expected) == text);
-    EXPECT_TRUE(IsUtf8Text(expected));
+    EXPECT_TRUE(decodeUtf8(expected) == text);
+    EXPECT_TRUE(isValidUtf8(expected));
 }
 
 TEST(Utf8, IllFormedInputIsReplacedAsPythonDoes) {
@@ -100,36 +100,56 @@ TEST(Utf8, IllFormedInputIsReplacedAsPythonDoes) {
                        "        out.append('0')\n"
                        "open(os.path.join(d, 'valid.txt'), 'w').write(''.join(out))\n");
     const std::u32string expected = fromUtf32le(readFileBytes(dir.file("big.u32")));
-    EXPECT_TRUE(Utf8ToUtf16(big) == expected);
+    EXPECT_TRUE(decodeUtf8(big) == expected);
     const std::string valid = testing_support::readFileText(dir.file("valid.txt"));
     ASSERT_EQ(valid.size(), samples.size());
     int validCount = 0;
     for (std::size_t k = 0; k < samples.size(); ++k) {
-        EXPECT_EQ(IsUtf8Text(samples[k]), valid[k] == '1') << k;
+        EXPECT_EQ(isValidUtf8(samples[k]), valid[k] == '1') << k;
         validCount += valid[k] == '1';
     }
     EXPECT_GT(validCount, 50); // the samples reach both answers
 }
 
 TEST(Utf8, EdgeCases) {
-    EXPECT_EQ(Utf16ToUtf8(U"\u00e9"), "\xc3\xa9");
-    EXPECT_EQ(Utf8ToUtf16("\xc3\xa9"), U"\u00e9");
-    EXPECT_EQ(Utf16ToUtf8(U"\u20ac\U0001F600"), "\xe2\x82\xac\xf0\x9f\x98\x80");
+    EXPECT_EQ(encodeUtf8(U"\u00e9"), "\xc3\xa9");
+    EXPECT_EQ(decodeUtf8("\xc3\xa9"), U"\u00e9");
+    EXPECT_EQ(encodeUtf8(U"\u20ac\U0001F600"), "\xe2\x82\xac\xf0\x9f\x98\x80");
     // Code points without a UTF-8 form.
-    EXPECT_EQ(Utf16ToUtf8(std::u32string(1, char32_t{0xD800})), "\xef\xbf\xbd");
-    EXPECT_EQ(Utf16ToUtf8(std::u32string(1, char32_t{0x110000})), "\xef\xbf\xbd");
-    EXPECT_EQ(Utf8ToUtf16(""), U"");
-    EXPECT_EQ(Utf8ToUtf16(std::string("a\0b", 3)), std::u32string(U"a\0b", 3));
+    EXPECT_EQ(encodeUtf8(std::u32string(1, char32_t{0xD800})), "\xef\xbf\xbd");
+    EXPECT_EQ(encodeUtf8(std::u32string(1, char32_t{0x110000})), "\xef\xbf\xbd");
+    EXPECT_EQ(decodeUtf8(""), U"");
+    EXPECT_EQ(decodeUtf8(std::string("a\0b", 3)), std::u32string(U"a\0b", 3));
     // The whole text is checked, also its last one or two bytes.
-    EXPECT_TRUE(IsUtf8Text(""));
-    EXPECT_TRUE(IsUtf8Text("plain"));
-    EXPECT_FALSE(IsUtf8Text("\xe9"));
-    EXPECT_FALSE(IsUtf8Text("ab\xc3"));
-    EXPECT_FALSE(IsUtf8Text("caf\xe9"));
-    EXPECT_TRUE(IsUtf8Text("caf\xc3\xa9"));
-    EXPECT_FALSE(IsUtf8Text("\xc0\xaf"));            // overlong "/"
-    EXPECT_FALSE(IsUtf8Text("\xed\xa0\x80"));        // a surrogate
-    EXPECT_FALSE(IsUtf8Text("\xf4\x90\x80\x80"));    // above U+10FFFF
-    EXPECT_EQ(Utf8ToUtf16("\xe2\x82x"), U"\uFFFDx"); // a cut sequence is one replacement
-    EXPECT_EQ(Utf8ToUtf16("\xc0\xaf"), U"\uFFFD\uFFFD");
+    EXPECT_TRUE(isValidUtf8(""));
+    EXPECT_TRUE(isValidUtf8("plain"));
+    EXPECT_FALSE(isValidUtf8("\xe9"));
+    EXPECT_FALSE(isValidUtf8("ab\xc3"));
+    EXPECT_FALSE(isValidUtf8("caf\xe9"));
+    EXPECT_TRUE(isValidUtf8("caf\xc3\xa9"));
+    EXPECT_FALSE(isValidUtf8("\xc0\xaf"));          // overlong "/"
+    EXPECT_FALSE(isValidUtf8("\xed\xa0\x80"));      // a surrogate
+    EXPECT_FALSE(isValidUtf8("\xf4\x90\x80\x80"));  // above U+10FFFF
+    EXPECT_EQ(decodeUtf8("\xe2\x82x"), U"\uFFFDx"); // a cut sequence is one replacement
+    EXPECT_EQ(decodeUtf8("\xc0\xaf"), U"\uFFFD\uFFFD");
+    EXPECT_EQ(encodeUtf8(U'\u00e9'), "\xc3\xa9");
+    EXPECT_EQ(encodeUtf8(char32_t{0xDFFF}), "\xef\xbf\xbd");
+}
+
+// Counting and cutting take a well-formed sequence as one character and every other byte as one
+// of its own, unlike decoding, which replaces a cut sequence as a whole.
+TEST(Utf8, CharacterOffsets) {
+    const std::pair<std::string, std::vector<std::size_t>> cases[] = {
+        {"", {0}},
+        {"ab", {0, 1, 2}},
+        {"a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z", {0, 1, 3, 6, 10, 11}},
+        {"\xe2\x82x", {0, 1, 2, 3}},    // a cut sequence: two stray bytes
+        {"\xed\xa0\x80", {0, 1, 2, 3}}, // a surrogate is three stray bytes
+        {"caf\xe9", {0, 1, 2, 3, 4}},   // Windows-1252 text keeps one character a byte
+        {"\xc3", {0, 1}},
+    };
+    for (const auto& [text, offsets] : cases) {
+        EXPECT_EQ(characterOffsets(text), offsets) << testing::PrintToString(text);
+        EXPECT_EQ(characterCount(text), offsets.size() - 1) << testing::PrintToString(text);
+    }
 }
