@@ -2,7 +2,7 @@
 // run for one million records, the fields read back after each record as the record runner does.
 // A second benchmark measures the runner's present way, which compiles the prologue and the script
 // text again for every record.
-#include "platform/vbscript/number_text.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/script_control.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ public:
             std::size_t row = static_cast<std::size_t>(record - 1);
             if (field == "POP")
                 return vbs::Variant::string(std::to_string(static_cast<long>(table_.pop[row])));
-            if (field == "AREA") return vbs::Variant::string(vbs::doubleToText(table_.area[row], '.'));
+            if (field == "AREA") return vbs::Variant::string(platform::GeneralNumberText(table_.area[row], '.'));
             if (field == "NAME") return vbs::Variant::string(table_.name[row]);
             return vbs::Variant::string("");
         });
@@ -65,7 +65,7 @@ const char* kFieldScript = "POP = CDbl(GetFieldValue(\"POP\"))\r\n"
 
 std::string expectedLabel(const Table& t, std::size_t row) {
     double dens = t.pop[row] / t.area[row];
-    return t.name[row] + " (" + std::to_string(static_cast<long>(vbs::roundHalfEven(dens))) + ")";
+    return t.name[row] + " (" + std::to_string(static_cast<long>(platform::RoundHalfEven(dens))) + ")";
 }
 
 void BM_FieldScriptCompiledOnce(benchmark::State& state) {
@@ -115,8 +115,8 @@ void BM_FieldScriptRecompiledPerRecord(benchmark::State& state) {
     auto recordText = [&](int r) {
         std::size_t row = static_cast<std::size_t>(r - 1);
         return "SetLayerNo 1\r\nSetRecNo " + std::to_string(r) +
-               "\r\nDim POP\r\nPOP = " + vbs::doubleToText(table.pop[row], '.') +
-               "\r\nDim AREA\r\nAREA = " + vbs::doubleToText(table.area[row], '.') +
+               "\r\nDim POP\r\nPOP = " + platform::GeneralNumberText(table.pop[row], '.') +
+               "\r\nDim AREA\r\nAREA = " + platform::GeneralNumberText(table.area[row], '.') +
                "\r\nDim NAME\r\nNAME = \"" + table.name[row] +
                "\"\r\nDim KIND\r\nKIND = \"\"\r\nDim LABEL\r\nLABEL = \"\"\r\n\r\n" + script + "\r\n";
     };
