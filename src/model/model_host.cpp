@@ -1,22 +1,18 @@
 #include "model/model_host.h"
 
 #include "platform/do_events.h"
+#include "platform/service_slot.h"
 
 namespace model {
 
 void ModelHost::doEvents() { platform::DoEvents(); }
 
 namespace {
-ModelHost defaultHost;
-ModelHost* currentHost = &defaultHost;
+platform::ServiceSlot<ModelHost> hostSlot;
 } // namespace
 
-ModelHost& modelHost() { return *currentHost; }
+ModelHost& modelHost() { return hostSlot.get(); }
 
-ModelHost* setModelHost(ModelHost* host) {
-    ModelHost* previous = currentHost == &defaultHost ? nullptr : currentHost;
-    currentHost = host ? host : &defaultHost;
-    return previous;
-}
+ModelHost* setModelHost(ModelHost* host) { return hostSlot.install(host); }
 
 } // namespace model

@@ -3,6 +3,7 @@
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "platform/earth/earth_link.h"
+#include "platform/service_slot.h"
 #include "view/drawing_layer.h"
 #include "view/feature_drawing.h"
 #include "view/map_view_state.h"
@@ -19,8 +20,7 @@ namespace view {
 
 namespace {
 
-MapPictures doNothingPictures;
-MapPictures* installedPictures = &doNothingPictures;
+platform::ServiceSlot<MapPictures> picturesSlot;
 
 enum class PassPick { None, All, Top };
 
@@ -148,13 +148,11 @@ void copyNaming(PickHit& to, const PickHit& from) {
 } // namespace
 
 MapPictures& mapPictures() {
-    return *installedPictures;
+    return picturesSlot.get();
 }
 
 MapPictures* setMapPictures(MapPictures* pictures) {
-    MapPictures* previous = installedPictures;
-    installedPictures = pictures ? pictures : &doNothingPictures;
-    return previous == &doNothingPictures ? nullptr : previous;
+    return picturesSlot.install(pictures);
 }
 
 void InstallDrawingPass() {

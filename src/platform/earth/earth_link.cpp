@@ -1,27 +1,26 @@
 #include "platform/earth/earth_link.h"
 
+#include "platform/service_slot.h"
+
 namespace platform {
 
 namespace {
-DisconnectedEarthLink standIn;
-GoogleEarthLink* installed = &standIn;
+ServiceSlot<GoogleEarthLink, DisconnectedEarthLink> linkSlot;
 } // namespace
 
 GoogleEarthLink& GEApp() {
-    return *installed;
+    return linkSlot.get();
 }
 
 GoogleEarthLink* SetGEApp(GoogleEarthLink* link) {
-    GoogleEarthLink* previous = installed;
-    installed = link ? link : &standIn;
-    return previous == &standIn ? nullptr : previous;
+    return linkSlot.install(link);
 }
 
 void ClearEarthLinkState() {
     GEConnected = false;
     GESynced = false;
     GEViewBounds = {};
-    installed = &standIn;
+    linkSlot.install(nullptr);
 }
 
 } // namespace platform
