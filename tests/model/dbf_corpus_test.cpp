@@ -1,4 +1,4 @@
-// Every .dbf of the shared test data (and below VEXIL_TEST_CORPUS when it is set) read through the
+// Every .dbf of the test data (and below VEXIL_TEST_CORPUS when it is set) read through the
 // table module and compared, field by field and row by row, with what python3-pyshp reads from the
 // same bytes.
 #include "dbf_test_support.h"
@@ -15,8 +15,8 @@ namespace {
 
 std::vector<std::string> corpusTables() {
     std::vector<std::string> files;
-    std::vector<fs::path> roots{testing_support::sharedDataDir() / "dbf",
-                                testing_support::sharedDataDir() / "shp"};
+    std::vector<fs::path> roots{testing_support::testDataDir() / "dbf",
+                                testing_support::testDataDir() / "shp"};
     if (const char* extra = std::getenv("VEXIL_TEST_CORPUS"); extra && *extra) roots.emplace_back(extra);
     for (const fs::path& root : roots) {
         std::error_code ec;

@@ -10,7 +10,7 @@
 using namespace model;
 using dbftest::DbfFixture;
 using testing_support::readFileBytes;
-using testing_support::sharedDataDir;
+using testing_support::testDataDir;
 using testing_support::writeFileBytes;
 
 namespace {
@@ -214,7 +214,7 @@ TEST_F(DbfFileTest, SiblingTableIsFoundWhateverItsLetterCase) {
 }
 
 TEST_F(DbfFileTest, RealTablesRead) {
-    const auto data = sharedDataDir();
+    const auto data = testDataDir();
     struct Case {
         std::string file;
         int fields;

@@ -309,7 +309,7 @@ for rec in shapefile.Reader(sys.argv[1]).shapes():
     long holes = 0;
     for (const char* name : layers) {
         SCOPED_TRACE(name);
-        const std::string path = (testing_support::sharedDataDir() / "shp" / name).string();
+        const std::string path = (testing_support::testDataDir() / "shp" / name).string();
         int exitCode = -1;
         const std::string text = testing_support::runCommand(
             "/usr/bin/python3 " + dir.file("measure.py") + " '" + path + "' 2>&1", &exitCode);

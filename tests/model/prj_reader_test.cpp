@@ -16,8 +16,8 @@
 using namespace model;
 using testing_support::haveTool;
 using testing_support::readFileText;
-using testing_support::sharedDataDir;
 using testing_support::TempDir;
+using testing_support::testDataDir;
 using testing_support::writeFileText;
 
 namespace {
@@ -197,7 +197,7 @@ TEST_F(PrjReaderLocaleTest, GeographicAndWkt2FilesAddNothing) {
 
 // The .prj files that come with real data sets.
 TEST_F(PrjReaderLocaleTest, RealPrjFiles) {
-    const auto prj = sharedDataDir() / "prj";
+    const auto prj = testDataDir() / "prj";
     LoadPrjProjection(dir.copyIn(prj / "spdata-NY8_utm18-NY8_utm18.prj"));
     ASSERT_EQ(SpheroidTable.size(), 25u);
     const SpheroidRecord& utm = SpheroidTable[24];

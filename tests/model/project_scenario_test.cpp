@@ -33,10 +33,10 @@ protected:
         ClearDbfModule();
         LifecycleFixture::TearDown();
     }
-    // The files of a folder of ../shared/data/shp copied into folder; returns folder/set.shp.
+    // The files of a folder of tests/data/shp copied into folder; returns folder/set.shp.
     std::string copy(const std::string& set, const std::string& folder) {
         fs::create_directories(folder);
-        const fs::path source = testing_support::sharedDataDir() / "shp" / set;
+        const fs::path source = testing_support::testDataDir() / "shp" / set;
         for (const auto& e : fs::directory_iterator(source))
             fs::copy_file(e.path(), fs::path(folder) / e.path().filename());
         return (fs::path(folder) / (set + ".shp")).string();
@@ -148,7 +148,7 @@ TEST_F(ProjectScenarioTest, FirstProjectedLayerSwitchesToMetresAndMissingTablesA
 // A copy of alltypes/polygon.shp whose header names another shape type.
 std::string retypedPolygonFile(const testing_support::TempDir& dir, const std::string& name,
                                std::int32_t type) {
-    const fs::path source = testing_support::sharedDataDir() / "shp" / "alltypes" / "polygon.shp";
+    const fs::path source = testing_support::testDataDir() / "shp" / "alltypes" / "polygon.shp";
     auto bytes = testing_support::readFileBytes(source);
     for (int k = 0; k < 4; ++k) // header bytes 32..35: the shape type, little-endian
         bytes[32 + k] = static_cast<std::uint8_t>(type >> (8 * k));

@@ -1,7 +1,7 @@
 // Round trips through the reader and the writer, judged by GDAL: a layer opened and saved under a
 // new name must show ogrinfo exactly what the original shows (with the table and .prj copied
 // beside it), and saving it twice must give the same bytes. The fixtures come from independent
-// writers (tests/data/shp/README.md), the real files from ../shared/data/shp, and, when the
+// writers (tests/data/shp/README.md), the real layers in its subfolders, and, when the
 // environment names one, every .shp below the folder VEXIL_TEST_CORPUS.
 #include "../support/test_support.h"
 #include "model/file_services.h"
@@ -132,9 +132,12 @@ std::vector<fs::path> shapefilesBelow(const fs::path& root) {
 
 } // namespace
 
-// The project's own fixtures, and every .shp below VEXIL_TEST_CORPUS when it is set.
+// The project's own fixtures (the files directly in tests/data/shp; the real layers in its subfolders
+// have the next test), and every .shp below VEXIL_TEST_CORPUS when it is set.
 TEST_F(ShapefileRoundTrip, FixturesAndCorpusSurviveOpenAndSave) {
-    auto files = shapefilesBelow(testDataDir() / "shp");
+    const fs::path fixtures = testDataDir() / "shp";
+    auto files = shapefilesBelow(fixtures);
+    std::erase_if(files, [&](const fs::path& f) { return f.parent_path() != fixtures; });
     ASSERT_GE(files.size(), 30u);
     if (const char* corpus = std::getenv("VEXIL_TEST_CORPUS"); corpus && *corpus) {
         auto more = shapefilesBelow(corpus);
@@ -146,7 +149,9 @@ TEST_F(ShapefileRoundTrip, FixturesAndCorpusSurviveOpenAndSave) {
 }
 
 TEST_F(ShapefileRoundTrip, RealFilesSurviveOpenAndSave) {
-    auto files = shapefilesBelow(sharedDataDir() / "shp");
+    const fs::path fixtures = testDataDir() / "shp";
+    auto files = shapefilesBelow(fixtures);
+    std::erase_if(files, [&](const fs::path& f) { return f.parent_path() == fixtures; });
     ASSERT_GE(files.size(), 20u);
     for (const auto& f : files)
         roundTrip(f);

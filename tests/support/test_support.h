@@ -8,10 +8,9 @@
 
 namespace testing_support {
 
-// tests/data of this checkout (small fixtures with their origin).
+// tests/data of this checkout: small fixtures and real data from public packages, each folder with
+// the origin and licence of its files.
 std::filesystem::path testDataDir();
-// ../shared/data beside the checkout (real data from public packages, see its MANIFEST).
-std::filesystem::path sharedDataDir();
 
 // A fresh folder under the system temp folder, removed with everything in it on destruction.
 class TempDir {

@@ -22,7 +22,7 @@ constexpr platform::COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGre
 
 TEST_F(FeatureDrawingTest, RealPolygonLayerFillsThePixelsGdalRasterizeBurns) {
     ASSERT_TRUE(testing_support::haveTool("gdal_rasterize"));
-    const std::string shp = dir.copyIn(testing_support::sharedDataDir() / "shp/nc/nc.shp");
+    const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp/nc/nc.shp");
     model::LayerCount = 1;
     model::ResizeLayerTable();
     model::InitLayerDefaults(1);

@@ -1,6 +1,6 @@
 #pragma once
 // GeoTIFF fixtures made at test time by gdal_translate from the Luxembourg height raster of the
-// shared data (95 x 90, Int16, LZW-compressed there): uncompressed copies in one strip and in
+// test data (95 x 90, Int16, LZW-compressed there): uncompressed copies in one strip and in
 // several strips, and the negative cases the own reader must refuse.
 #include "../support/test_support.h"
 
@@ -11,7 +11,7 @@
 namespace view_testing {
 
 inline std::string heightRasterSource() {
-    return (testing_support::sharedDataDir() / "raster" / "terra-elev.tif").string();
+    return (testing_support::testDataDir() / "raster" / "terra-elev.tif").string();
 }
 
 // Runs gdal_translate with options from the height raster to dir/name; fails the test loudly when

@@ -208,7 +208,7 @@ void truncateFile(const std::string& path, std::size_t keep) {
 TEST_F(TiffReaderTest, DamagedAndUnsupportedFilesFailCleanly) {
     struct Case {
         const char* name;
-        const char* options; // nullptr: the shared LZW file as it is
+        const char* options; // nullptr: the LZW file of tests/data as it is
         bool tagsRead;       // ReadTiffInfo succeeds (the pixels are still refused)
         bool hasTiePoint;
     };
@@ -302,8 +302,8 @@ TEST_F(TiffReaderTest, NoTiePointIsReadAsSuch) {
     EXPECT_EQ(model::TiffReadFailed, 0);
     EXPECT_FALSE(model::TiffInfo.HasTiePoint);
     EXPECT_TRUE(model::TiffInfo.GeoKeys.empty());
-    // The shared file with a transformation matrix and no tie point.
-    model::ReadTiffInfo((testing_support::sharedDataDir() / "raster" / "stars-geomatrix.tif").string());
+    // The real file with a transformation matrix and no tie point.
+    model::ReadTiffInfo((testing_support::testDataDir() / "raster" / "stars-geomatrix.tif").string());
     EXPECT_EQ(model::TiffReadFailed, 0);
     EXPECT_FALSE(model::TiffInfo.HasTiePoint);
     EXPECT_EQ(model::TiffInfo.ImageWidth, 20);
