@@ -102,7 +102,8 @@ std::string ColorToHtmlHex(std::int32_t colour) {
 }
 
 std::string PadTwoDigits(std::string_view text) {
-    return text.size() == 1 ? "0" + std::string(text) : std::string(text);
+    // Appended rather than "0" + text: g++ 12 warns (-Wrestrict, wrongly) on the concatenation.
+    return text.size() == 1 ? std::string(1, '0').append(text) : std::string(text);
 }
 
 std::string HexEscapeScript(std::string_view text, bool withHead, bool withTail) {

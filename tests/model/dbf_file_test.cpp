@@ -241,11 +241,17 @@ TEST_F(DbfFileTest, RealTablesRead) {
         const LayerDbfState& t = LayerTable[1].Table;
         EXPECT_EQ(t.FieldCount, c.fields);
         EXPECT_EQ(t.RecordCount, c.rows);
-        if (!c.name.empty()) EXPECT_EQ(GetFieldName(1, c.field), c.name);
-        if (!c.type.empty()) EXPECT_EQ(GetFieldTypeName(1, c.field), c.type);
+        if (!c.name.empty()) {
+            EXPECT_EQ(GetFieldName(1, c.field), c.name);
+        }
+        if (!c.type.empty()) {
+            EXPECT_EQ(GetFieldTypeName(1, c.field), c.type);
+        }
         std::string text = cell(1, c.row, c.field);
         std::replace(text.begin(), text.end(), DecimalSeparator(), '.');
-        if (!c.text.empty()) EXPECT_EQ(text, c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(text, c.text);
+        }
         EXPECT_EQ(t.CurrentRecord, c.row);
         CloseDbf(1);
     }

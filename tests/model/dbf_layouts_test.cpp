@@ -130,7 +130,9 @@ TEST_F(DbfLayoutsTest, EveryLayoutReadsBackInIndependentReaders) {
             EXPECT_THAT(dump, testing::HasSubstr("Title=`" + f.name + "', Width=" + std::to_string(f.length) +
                                                  ", Decimals=" + std::to_string(shownDecimals(f))));
         }
-        if (layout.fields[0].value == "ID") EXPECT_THAT(dump, testing::HasSubstr("ID: 3         \n"));
+        if (layout.fields[0].value == "ID") {
+            EXPECT_THAT(dump, testing::HasSubstr("ID: 3         \n"));
+        }
         EXPECT_THAT(dump, testing::HasSubstr("Record: 2"));
         EXPECT_THAT(dump, testing::Not(testing::HasSubstr("Record: 3")));
 
@@ -142,7 +144,9 @@ TEST_F(DbfLayoutsTest, EveryLayoutReadsBackInIndependentReaders) {
             EXPECT_THAT(info, testing::ContainsRegex("\n" + f.name + ": [A-Za-z0-9()]+ \\(" +
                                                      std::to_string(f.length) + "\\." +
                                                      std::to_string(shownDecimals(f)) + "\\)"));
-        if (layout.fields[0].value == "ID") EXPECT_THAT(info, testing::HasSubstr("ID (String) = 2"));
+        if (layout.fields[0].value == "ID") {
+            EXPECT_THAT(info, testing::HasSubstr("ID (String) = 2"));
+        }
         CloseDbf(1);
     }
 }

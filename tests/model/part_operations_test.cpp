@@ -38,8 +38,9 @@ TEST_F(PartOperationsTest, RetypingBetweenLineAndPolygonFamilies) {
             EXPECT_EQ(feature(i, f).ShapeType, c.converts ? c.to : c.from);
             EXPECT_EQ(feature(i, f).NumPoints, points) << "no vertex added or removed";
         }
-        if (c.converts && HasZValues(c.to) && !HasZValues(c.from))
+        if (c.converts && HasZValues(c.to) && !HasZValues(c.from)) {
             EXPECT_EQ(feature(i, 1).Parts[0].Z.size(), 0u) << "no Z arrays are made";
+        }
         // An undeleted feature receives the new working type.
         UndeleteFeature(i, 2, false);
         EXPECT_EQ(feature(i, 2).ShapeType, LayerTable[i].Shape.WorkShapeType);

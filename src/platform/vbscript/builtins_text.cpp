@@ -406,12 +406,17 @@ void addTextBuiltins(BuiltinTable& t) {
             return value == -2 ? fallback : value != 0;
         };
         bool leading = tristate(2, true), parens = tristate(3, false), groups = tristate(4, true);
+        // The texts are built by appending in place: g++ 12 warns (-Wrestrict, wrongly) on a literal
+        // concatenated with or assigned to these strings.
         std::string picture = groups ? "#,##" : "#";
-        picture += leading ? "0" : "#";
-        if (decimals > 0) picture += "." + std::string(static_cast<std::size_t>(decimals), '0');
-        if (parens) picture += ";(" + picture + ")";
+        picture += leading ? '0' : '#';
+        if (decimals > 0) picture.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
+        if (parens) {
+            const std::string positive = picture;
+            picture.append(";(").append(positive).append(1, ')');
+        }
         std::string text = FormatNumber(number, picture);
-        if (!leading && text.empty()) text = "0";
+        if (!leading && text.empty()) text.push_back('0');
         return Variant::string(std::move(text));
     });
 }
