@@ -15,7 +15,8 @@ namespace {
 template <typename T> T byteSwapped(T v) {
     unsigned char b[sizeof(T)];
     std::memcpy(b, &v, sizeof(T));
-    for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+    for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
+        std::swap(b[i], b[sizeof(T) - 1 - i]);
     std::memcpy(&v, b, sizeof(T));
     return v;
 }
@@ -26,9 +27,13 @@ template <typename T> T byteSwapped(T v) {
 BinaryReader::BinaryReader(std::vector<std::uint8_t> bytes)
     : fromMemory_(true), memory_(std::move(bytes)), size_(memory_.size()) {}
 
-BinaryReader::~BinaryReader() { close(); }
+BinaryReader::~BinaryReader() {
+    close();
+}
 
-BinaryReader::BinaryReader(BinaryReader&& other) noexcept { *this = std::move(other); }
+BinaryReader::BinaryReader(BinaryReader&& other) noexcept {
+    *this = std::move(other);
+}
 
 BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept {
     if (this != &other) {
@@ -65,11 +70,14 @@ void BinaryReader::close() {
     size_ = pos_ = filePos_ = 0;
 }
 
-void BinaryReader::seek(std::uint64_t position) { pos_ = position; }
+void BinaryReader::seek(std::uint64_t position) {
+    pos_ = position;
+}
 
 std::size_t BinaryReader::read(void* out, std::size_t count) {
     auto* dst = static_cast<unsigned char*>(out);
-    std::size_t available = pos_ < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - pos_)) : 0;
+    std::size_t available =
+        pos_ < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - pos_)) : 0;
     std::size_t got = 0;
     if (available > 0) {
         if (fromMemory_) {
@@ -98,17 +106,17 @@ std::uint8_t BinaryReader::u8() {
     return v;
 }
 
-#define VEXIL_READ_LE(name, type)                                                                           \
-    type BinaryReader::name() {                                                                             \
-        type v;                                                                                             \
-        read(&v, sizeof v);                                                                                 \
-        return v;                                                                                           \
+#define VEXIL_READ_LE(name, type)                                                                            \
+    type BinaryReader::name() {                                                                              \
+        type v;                                                                                              \
+        read(&v, sizeof v);                                                                                  \
+        return v;                                                                                            \
     }
-#define VEXIL_READ_BE(name, type)                                                                           \
-    type BinaryReader::name() {                                                                             \
-        type v;                                                                                             \
-        read(&v, sizeof v);                                                                                 \
-        return byteSwapped(v);                                                                              \
+#define VEXIL_READ_BE(name, type)                                                                            \
+    type BinaryReader::name() {                                                                              \
+        type v;                                                                                              \
+        read(&v, sizeof v);                                                                                  \
+        return byteSwapped(v);                                                                               \
     }
 VEXIL_READ_LE(i16, std::int16_t)
 VEXIL_READ_LE(u16, std::uint16_t)
@@ -198,8 +206,8 @@ bool BinaryWriter::commit() {
         std::error_code ec;
         auto old = fs::status(target_, ec);
         auto perms = !ec && fs::exists(old) ? old.permissions()
-                                             : fs::perms::owner_read | fs::perms::owner_write |
-                                                   fs::perms::group_read | fs::perms::others_read;
+                                            : fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read;
         fs::permissions(tempPath_, perms, ec);
         ok = std::rename(tempPath_.c_str(), target_.c_str()) == 0;
     }
@@ -237,12 +245,14 @@ void BinaryWriter::fill(std::uint8_t byte, std::size_t count) {
     }
 }
 
-#define VEXIL_WRITE_LE(name, type)                                                                          \
-    void BinaryWriter::name(type v) { write(&v, sizeof v); }
-#define VEXIL_WRITE_BE(name, type)                                                                          \
-    void BinaryWriter::name(type v) {                                                                       \
-        v = byteSwapped(v);                                                                                 \
-        write(&v, sizeof v);                                                                                \
+#define VEXIL_WRITE_LE(name, type)                                                                           \
+    void BinaryWriter::name(type v) {                                                                        \
+        write(&v, sizeof v);                                                                                 \
+    }
+#define VEXIL_WRITE_BE(name, type)                                                                           \
+    void BinaryWriter::name(type v) {                                                                        \
+        v = byteSwapped(v);                                                                                  \
+        write(&v, sizeof v);                                                                                 \
     }
 VEXIL_WRITE_LE(i16, std::int16_t)
 VEXIL_WRITE_LE(u16, std::uint16_t)

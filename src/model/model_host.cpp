@@ -5,14 +5,20 @@
 
 namespace model {
 
-void ModelHost::doEvents() { platform::DoEvents(); }
+void ModelHost::doEvents() {
+    platform::DoEvents();
+}
 
 namespace {
 platform::ServiceSlot<ModelHost> hostSlot;
 } // namespace
 
-ModelHost& modelHost() { return hostSlot.get(); }
+ModelHost& modelHost() {
+    return hostSlot.get();
+}
 
-ModelHost* setModelHost(ModelHost* host) { return hostSlot.install(host); }
+ModelHost* setModelHost(ModelHost* host) {
+    return hostSlot.install(host);
+}
 
 } // namespace model

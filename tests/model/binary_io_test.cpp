@@ -63,7 +63,8 @@ TEST(BinaryIo, FailedOrAbandonedWriteLeavesTheOldFile) {
     EXPECT_EQ(testing_support::readFileText(path), "old content");
     // No temporary file is left behind.
     int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        (void)e, ++files;
     EXPECT_EQ(files, 1);
 
     BinaryWriter w;

@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (const char* sep = std::getenv("VEXIL_DECIMAL_SEPARATOR"); sep && *sep) model::SetDecimalSeparator(*sep);
+    if (const char* sep = std::getenv("VEXIL_DECIMAL_SEPARATOR"); sep && *sep)
+        model::SetDecimalSeparator(*sep);
     platform::setDoEventsHook({});
     // Test discovery runs the binary without ctest's environment: never reach for a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
