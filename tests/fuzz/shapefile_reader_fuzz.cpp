@@ -1,4 +1,5 @@
-// libFuzzer harness for the shapefile reader (built by hand, see README.md in this folder).
+// Fuzz harness for the shapefile reader. The test build links it with replay_main.cpp and runs its
+// corpus as a test; a clang build with VEXIL_FUZZ=ON links it with libFuzzer (README.md here).
 //
 // Input: two little-endian bytes L, then L bytes of .shx and the rest as the .shp; L = 0xFFFF
 // means "no .shx" (the .shp is then walked record by record). Every input is opened as a layer;
@@ -7,24 +8,22 @@
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
-#include "platform/shell.h"
-#include "platform/shell_qt.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
-
-// The reader never opens a document through the desktop shell; the harness links without Qt.
-platform::Shell& platform::qtShell() {
-    static RecordingShell none;
-    return none;
-}
 
 namespace {
 
 std::string folder;
+
+void removeFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
 
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -41,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexil-shp-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
     folder = pattern;
+    std::atexit(removeFolder);
     model::InitSelBitMasks();
     return 0;
 }
