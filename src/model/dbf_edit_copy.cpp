@@ -126,6 +126,7 @@ void AppendBlankRecord(long i, long r) {
 }
 
 void SaveDbf(long i) {
+    DbfError = 0;
     if (!IsLayerSlot(i)) return;
     LayerDbfState& t = LayerTable[i].Table;
     if (!t.TableModified) return;
@@ -150,6 +151,7 @@ void SaveDbf(long i) {
     if (!ok) {
         layerNotice(i, "The Table could not be saved");
         AutoCloseDbf(i);
+        DbfError = 1; // the callers take their failure path on it
         return;
     }
     for (long r : rows)

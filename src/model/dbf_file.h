@@ -63,8 +63,9 @@ void CommitDbfRecord(long i, long r);
 void BlankRecordBuffer(long i);
 // A blank row r in the edit copy; r = RecordCount appends one row (rows between are blank too).
 void AppendBlankRecord(long i, long r);
-// Copies the edited rows into the table and writes the record count. On a write failure the
-// edits stay in the edit copy (TableModified stays set) and a notice is logged.
+// Copies the edited rows into the table and writes the record count; DbfError 0 on success. On a
+// write failure the edits stay in the edit copy (TableModified stays set), a notice is logged and
+// DbfError is 1.
 void SaveDbf(long i);
 // Closes and deletes the edit copy (unsaved edits are lost).
 void CloseDbfEditCopy(long i);

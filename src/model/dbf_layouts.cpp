@@ -54,17 +54,21 @@ void createTable(long i, const std::string& path, const std::vector<LayoutField>
     OpenDbf(i, path);
 }
 
+// The tables made when a layer is opened are for a shapefile found without one. A table that is
+// there but could not be read is the user's data (for a mask layout: its colours and label texts):
+// it is reported and left alone, and the layer stays without a table. True when path has no table.
+bool noTableBeside(const std::string& path) {
+    const std::string existing = dbfPathBeside(path);
+    if (!FileExists(existing)) return true;
+    DbfError = 1;
+    LogMessage(" *** Table " + GetFileTitle(existing) + " cannot be read, it is left as it is *** ");
+    return false;
+}
+
 } // namespace
 
 void CreateDefaultDbf(long i, const std::string& path) {
-    // The default table is for a shapefile found without one. A table that is there but could not
-    // be read is the user's data: it is reported and left alone, and the layer stays without a table.
-    const std::string existing = dbfPathBeside(path);
-    if (FileExists(existing)) {
-        DbfError = 1;
-        LogMessage(" *** Table " + GetFileTitle(existing) + " cannot be read, it is left as it is *** ");
-        return;
-    }
+    if (!noTableBeside(path)) return;
     createTable(i, path, {{"ID", "C", 10, 0, nullptr}});
 }
 
@@ -102,6 +106,7 @@ void CreateRectifyDbf(long i, const std::string& path) {
 }
 
 void CreateDrawingDbf(long i, const std::string& path) {
+    if (!noTableBeside(path)) return;
     createTable(i, path,
                 {{"ID", "C", 10, 0, nullptr},
                  {"Shape", "C", 10, 0, "PolyLine"},

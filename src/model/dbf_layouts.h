@@ -21,7 +21,7 @@ void CreateDxfDbf(long i, const std::string& path);
 // "ID" C 10; "SRC_X", "SRC_Y", "DIS_X", "DIS_Y" N 20.13 (control points of an image layer).
 void CreateRectifyDbf(long i, const std::string& path);
 // The mask layout table (shape type 100): shape kind, visibility, colours, draw styles, font and
-// label text of each layout item.
+// label text of each layout item. Refused like CreateDefaultDbf when a table file is there.
 void CreateDrawingDbf(long i, const std::string& path);
 // GPS track points: "User" C 30, "GPSDate" N 20.9, "PSW" C 30, "Lon" N 20.9, "Lat" N 20.9,
 // "Accuracy" N 2; no "ID", and the two character fields carry the decimal count 9.

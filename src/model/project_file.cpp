@@ -382,13 +382,18 @@ void SaveProject(const std::string& path) {
         out.f64(w.Bottom);
         for (std::uint8_t b : modelHost().mapProjectionSettings()) // 6
             out.u8(b);
+        std::string unsaved;                     // the first layer whose changes did not reach its files
         for (long k = 1; k <= LayerCount; ++k) { // 7
             WriteLenString(out, trimBlanks(LayerTable[k].Name));
             WriteLenString(out, storedLayerPath(LayerTable[k].Path, ProjectPath));
             // Saved first, so that SavedCount and the extent written below are those on disk.
             SaveLayerIfModified(k);
+            const LayerRecord& r = LayerTable[k];
+            if (unsaved.empty() && (r.Shape.ShapesModified || r.Table.TableModified)) unsaved = r.Name;
             writeLayerBlock(out, k);
         }
+        // Every layer had its try; a project that says it was saved must not hide a failed one.
+        if (!unsaved.empty()) throw ProjectError("Layer " + unsaved + " has not been saved");
         writeUserSystems(out); // 8 to 11
         if (out.failed() || !out.commit()) throw ProjectError("Device I/O error");
     } catch (const std::exception& e) {

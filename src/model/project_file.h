@@ -44,7 +44,8 @@ std::string GetProjectPath();
 
 // Writes the project to path with its extension forced to "qvx"; modified layers are saved first.
 // The new file is written beside the old one and renamed into place, so a failed save leaves the
-// old project as it was. LayerLoadResult 0 success, 1 failure (with a notice in the log).
+// old project as it was. LayerLoadResult 0 success, 1 failure (with a notice in the log); a layer
+// whose changes could not be saved fails the project save too.
 void SaveProject(const std::string& path);
 
 // Reads the project at path (extension forced to "qvx") and reopens its layers. width and height

@@ -57,21 +57,46 @@ void CloseTextFile() {
     TextFile.close();
 }
 
-std::string GetTextLine(const std::string& text, long n) {
-    long ended = 0;
+namespace {
+
+// Calls line(text of the line, ended) for each line of text in order until it returns false:
+// ended is false only for the text after the last line end. A CR, an LF or a CR LF pair ends a line.
+template <typename Line> void walkTextLines(const std::string& text, Line line) {
     std::string current;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+        const char c = text[i];
         if (c != '\r' && c != '\n') {
             current += c;
             continue;
         }
         // The LF of a CR LF pair ends nothing more.
         if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;
-        if (++ended == n) return current;
+        if (!line(current, true)) return;
         current.clear();
     }
-    return current;
+    line(current, false);
+}
+
+} // namespace
+
+std::string GetTextLine(const std::string& text, long n) {
+    long ended = 0;
+    std::string result;
+    walkTextLines(text, [&](const std::string& current, bool isEnded) {
+        result = current;
+        return !isEnded || ++ended != n;
+    });
+    return result;
+}
+
+std::vector<std::string> SplitTextLines(const std::string& text, std::size_t maxLines) {
+    std::vector<std::string> lines;
+    if (maxLines == 0) return lines;
+    walkTextLines(text, [&](const std::string& current, bool isEnded) {
+        if (isEnded || !current.empty()) lines.push_back(current);
+        return lines.size() < maxLines;
+    });
+    return lines;
 }
 
 } // namespace model

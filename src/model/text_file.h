@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace model {
 
@@ -45,5 +46,8 @@ void CloseTextFile();
 // the CR. When the text has fewer lines, the result is its last line (the text after the last line
 // end).
 std::string GetTextLine(const std::string& text, long n);
+// The first maxLines lines of text by the same rule; the text after the last line end is a line
+// when it is not empty.
+std::vector<std::string> SplitTextLines(const std::string& text, std::size_t maxLines);
 
 } // namespace model

@@ -249,7 +249,7 @@ void ReadTiffInfo(const std::string& path) {
     if (!file.open(path) || file.size() == 0 || !ParseTiffHeader(file)) TiffReadFailed = 1;
 }
 
-long ReadTiffSample(const std::uint8_t* b, int size) {
+long ReadTiffSample(const std::uint8_t* b, int size, long sampleFormat) {
     switch (size) {
     case 2:
         return static_cast<std::int16_t>(b[0] | (b[1] << 8));
@@ -258,7 +258,11 @@ long ReadTiffSample(const std::uint8_t* b, int size) {
     case 4: {
         const std::uint32_t u = b[0] | (b[1] << 8) | (static_cast<std::uint32_t>(b[2]) << 16) |
                                 (static_cast<std::uint32_t>(b[3]) << 24);
-        return static_cast<std::int32_t>(u);
+        // Tag 339: 2 is two's complement; 1, and a file without the tag, unsigned. A long holds
+        // every unsigned 32-bit value, so 2^31 and more never turn negative.
+        if (sampleFormat == 2) return static_cast<std::int32_t>(u);
+        static_assert(sizeof(long) >= 8, "a long must hold every unsigned 32-bit sample");
+        return static_cast<long>(u);
     }
     default:
         return 0;
@@ -314,7 +318,7 @@ bool ReadTiffRows(BinaryReader& file, const std::function<void(long, const std::
         // Whole samples only; a partial sample at a strip's end is not part of the image.
         for (std::size_t at = 0; at + static_cast<std::size_t>(step) <= strip.size() && r < t.ImageLength;
              at += static_cast<std::size_t>(step)) {
-            values[static_cast<std::size_t>(c)] = ReadTiffSample(strip.data() + at, step);
+            values[static_cast<std::size_t>(c)] = ReadTiffSample(strip.data() + at, step, t.SampleFormat);
             if (++c == t.ImageWidth) {
                 row(r, values);
                 c = 0;

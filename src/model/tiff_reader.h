@@ -37,7 +37,7 @@ struct TiffInfoRecord {
     long ResolutionUnit = 0;            // 296
     std::string Software;               // 305, every byte of the tag including the closing zero
     std::string DateTime;               // 306, likewise
-    long SampleFormat = 0;              // 339
+    long SampleFormat = 0;              // 339 (0 when absent; 1 unsigned, 2 signed, 3 float)
     std::array<double, 3> PixelScale{}; // 33550: pixel size in X, Y, Z
     std::array<double, 6> TiePoint{};   // 33922: raster I, J, K and model X, Y, Z
     std::vector<std::int16_t> GeoKeys;  // 34735: the key directory, not interpreted
@@ -68,8 +68,10 @@ bool ParseTiffHeader(BinaryReader& file);
 void ReadTiffInfo(const std::string& path);
 
 // The value of one sample of size bytes at the start of buffer: 2 bytes signed 16-bit, 3 bytes
-// unsigned 24-bit, 4 bytes signed 32-bit (two's complement); any other size gives 0.
-long ReadTiffSample(const std::uint8_t* buffer, int size);
+// unsigned 24-bit, 4 bytes 32-bit as the sample format (tag 339) says: signed (two's complement)
+// for 2, unsigned otherwise (1 or no tag), so 2^31 and above never read as a negative number. Any
+// other size gives 0.
+long ReadTiffSample(const std::uint8_t* buffer, int size, long sampleFormat);
 
 // Why the pixels of TiffInfo cannot be decoded (empty when they can): size, compression, tiles,
 // planes, sample layout, strip tables and their bounds within a file of fileSize bytes.

@@ -1,6 +1,7 @@
 // Date serials (day 0 = 30 Dec 1899) in the proleptic Gregorian calendar.
 #include "platform/vb_dates.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +61,27 @@ double combine(std::int64_t day, double seconds) {
     return day >= 0 ? static_cast<double>(day) + t : static_cast<double>(day) - t;
 }
 
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+
 } // namespace
+
+const char* MonthNameText(int month) {
+    return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
+}
+
+int MonthOfName(std::string_view word) {
+    for (int m = 1; m <= 12; ++m) {
+        const std::string_view name = kMonthNames[m - 1];
+        if (word.size() != 3 && word.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < word.size() && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(word[k])) ==
+                   std::tolower(static_cast<unsigned char>(name[k]));
+        if (same) return m;
+    }
+    return 0;
+}
 
 bool TryDateSerial(int year, int month, int day, double& out) {
     out = 0;
@@ -184,45 +205,99 @@ bool TryParseDateText(std::string_view text, double& out) {
             return true;
         }
     }
-    int f[3] = {0, 0, 0}, w[3] = {0, 0, 0};
-    int fields = 0;
-    char sep = 0;
-    while (fields < 3) {
-        if (!readNumber(f[fields], w[fields])) return false;
-        ++fields;
-        if (fields == 3 || i >= n || !(text[i] == '/' || text[i] == '-' || text[i] == '.')) break;
-        if (sep && text[i] != sep) return false;
-        sep = text[i++];
-    }
-    if (fields < 2) return false;
-    DateParts p;
-    if (fields == 2) {
+    auto currentYear = [] {
         std::time_t t = std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
-        p.day = f[0];
-        p.month = f[1];
-        p.year = local.tm_year + 1900;
-    } else if (w[0] >= 3) {
-        p.year = f[0];
-        p.month = f[1];
-        p.day = f[2];
+        return local.tm_year + 1900;
+    };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    // A day, a month's name and a year, in the orders people write them ("5 March 2024",
+    // "March 5, 2024", "05-Mar-24"; "March 2024" is its first day, "5 March" this year's), up to a
+    // time or the end of the text. Blanks, commas, "-", "/" and "." separate the parts.
+    auto readNamedDate = [&](DateParts& p) {
+        int number[2] = {0, 0}, width[2] = {0, 0};
+        int count = 0, month = 0;
+        for (;;) {
+            while (i < n &&
+                   (blank(text[i]) || text[i] == ',' || text[i] == '-' || text[i] == '/' || text[i] == '.'))
+                ++i;
+            if (i >= n) break;
+            if (isLetter(text[i])) {
+                const std::size_t start = i;
+                while (i < n && isLetter(text[i]))
+                    ++i;
+                if (month != 0) return false;
+                month = MonthOfName(text.substr(start, i - start));
+                if (month == 0) return false;
+            } else if (isDigit(text[i])) {
+                std::size_t j = i;
+                while (j < n && isDigit(text[j]))
+                    ++j;
+                if (j < n && text[j] == ':') break; // the time of day begins
+                if (count == 2 || !readNumber(number[count], width[count])) return false;
+                ++count;
+            } else {
+                return false;
+            }
+        }
+        if (month == 0 || count == 0) return false;
+        // A number of three or more digits, or above any day, is the year.
+        auto isYear = [&](int k) { return width[k] >= 3 || number[k] > 31; };
+        p.month = month;
+        if (count == 1) {
+            p.day = isYear(0) ? 1 : number[0];
+            p.year = isYear(0) ? number[0] : currentYear();
+        } else {
+            const int d = isYear(0) ? 1 : 0, y = 1 - d;
+            p.day = number[d];
+            p.year = width[y] <= 2 ? windowYear(number[y]) : number[y];
+        }
+        return true;
+    };
+    DateParts p;
+    const std::string_view datePart = text.substr(0, text.find(':'));
+    bool named = false;
+    for (char c : datePart)
+        named = named || isLetter(c);
+    if (named) {
+        if (!readNamedDate(p)) return false;
     } else {
-        p.day = f[0];
-        p.month = f[1];
-        p.year = w[2] <= 2 ? windowYear(f[2]) : f[2];
+        int f[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+        int fields = 0;
+        char sep = 0;
+        while (fields < 3) {
+            if (!readNumber(f[fields], w[fields])) return false;
+            ++fields;
+            if (fields == 3 || i >= n || !(text[i] == '/' || text[i] == '-' || text[i] == '.')) break;
+            if (sep && text[i] != sep) return false;
+            sep = text[i++];
+        }
+        if (fields < 2) return false;
+        if (fields == 2) {
+            p.day = f[0];
+            p.month = f[1];
+            p.year = currentYear();
+        } else if (w[0] >= 3) {
+            p.year = f[0];
+            p.month = f[1];
+            p.day = f[2];
+        } else {
+            p.day = f[0];
+            p.month = f[1];
+            p.year = w[2] <= 2 ? windowYear(f[2]) : f[2];
+        }
+        if (p.month > 12 && p.day <= 12) std::swap(p.month, p.day);
+        if (i < n && !blank(text[i])) return false;
     }
-    if (p.month > 12 && p.day <= 12) std::swap(p.month, p.day);
     if (p.month < 1 || p.month > 12 || p.day < 1 || p.year < 100 || p.year > 9999) return false;
     // The day must exist in that month: the serial of the 1st of the next month bounds it.
     if (dayNumber(p.year, p.month, p.day) >= dayNumber(p.year, p.month + 1, 1)) return false;
     p.hour = p.minute = p.second = 0;
-    if (i < n) {
-        if (!blank(text[i])) return false;
-        while (i < n && blank(text[i]))
-            ++i;
-        if (!readTime(p)) return false;
-    }
+    while (i < n && blank(text[i]))
+        ++i;
+    if (i < n && !readTime(p)) return false;
     return TryMakeDate(p, out);
 }
 

@@ -39,12 +39,19 @@ double Today();
 // A valid date in the system's text form (CDate/IsDate of a date text): day, month and year
 // separated by "/", "-" or "." (the same one twice), or year first when the first field has 3 or 4
 // digits ("2020-03-15"); day and month only means this year; a month above 12 with a day of 12 or
-// less is read month first, as VB does. Two-digit years as in TryDateSerial. An optional time
-// "h:mm" or "h:mm:ss", with an optional "AM"/"PM", may follow after a blank; a time alone is that
-// time on day 0. Blanks around the text are ignored. The date must
+// less is read month first, as VB does. The month may be written as its English name or the name's
+// first three letters, any case, with the day and year around it and blanks, commas, "-", "/" or
+// "." between ("5 March 2024", "March 5, 2024", "05-Mar-24"); a number of three or more digits or
+// above 31 is then the year, and a month with a year alone is its first day. Two-digit years as in
+// TryDateSerial. An optional time "h:mm" or "h:mm:ss", with an optional "AM"/"PM", may follow after
+// a blank; a time alone is that time on day 0. Blanks around the text are ignored. The date must
 // exist (31/04/2020 is no date).
 bool TryParseDateText(std::string_view text, double& out);
 bool IsDateText(std::string_view text);
+// The English name of month 1..12 ("" for another number), and the month of a name or of its
+// first three letters in any case (0 for another word).
+const char* MonthNameText(int month);
+int MonthOfName(std::string_view word);
 // The system's short date form of a serial: "dd/mm/yyyy"; "" outside the valid dates.
 std::string ShortDateText(double serial);
 // The system's long time form: "hh:mm:ss" (24 hours); "" outside the valid dates.

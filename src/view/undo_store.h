@@ -14,7 +14,7 @@ namespace view {
 
 // ---- Writing undo lines ----
 // A coordinate (or any Double) for an undo line: 17 significant digits, which read back to the same
-// Double; the locale's decimal separator, as the interpreter reads numbers.
+// Double, with "." as the decimal separator whatever the locale, as the interpreter reads numbers.
 std::string UndoNumberText(double value);
 // A layer path in single quotes, a quote inside it doubled (the tokeniser reads a doubled quote as
 // one). Lines name their layer this way, and the drop rules below look for it.

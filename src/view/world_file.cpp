@@ -3,6 +3,7 @@
 #include "model/binary_io.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "model/text_file.h"
 
 #include <charconv>
 #include <cmath>
@@ -59,16 +60,7 @@ void ReadWorldFile(const std::string& imagePath, double& left, double& top, doub
     text.resize(static_cast<std::size_t>(MaxWorldFileBytes));
     in.read(text.data(), MaxWorldFileBytes);
     text.resize(static_cast<std::size_t>(in.gcount()));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size() && lines.size() < 6) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
+    const std::vector<std::string> lines = model::SplitTextLines(text, 6);
     if (lines.size() < 6) return;
     const double a = std::fabs(model::ParseLocalNumber(lines[0]));
     const double e = std::fabs(model::ParseLocalNumber(lines[3]));

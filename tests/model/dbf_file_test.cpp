@@ -357,6 +357,7 @@ TEST_F(DbfFileTest, FailedSaveKeepsTheEdits) {
     std::filesystem::remove(dbf);
     std::filesystem::create_directory(dbf);
     SaveDbf(1);
+    EXPECT_EQ(DbfError, 1);
     EXPECT_TRUE(t.TableModified);
     EXPECT_TRUE(t.EditCopyOpen);
     EXPECT_EQ(host.count("could not be saved"), 1);

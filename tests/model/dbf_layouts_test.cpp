@@ -162,8 +162,11 @@ TEST_F(DbfLayoutsTest, DefaultTableOfAShapefileWithoutOne) {
         EXPECT_EQ(GetDbfFieldText(1, 1), std::to_string(r + 1) + "         ");
         EXPECT_EQ(GetDbfFieldText(1, 0), " ");
     }
-    // The mask layout row keeps its size field right-aligned.
+    // The mask layout row keeps its size field right-aligned (made for a layer without a table).
+    CloseDbf(1);
+    DeleteFileIfExists(ChangeFileExt(shp, "dbf"));
     CreateDrawingDbf(1, shp);
+    ASSERT_EQ(DbfError, 0);
     ReadDbfRecord(1, 0);
     EXPECT_EQ(GetDbfFieldText(1, FindFieldIndex(1, "FSize")), "   10");
     EXPECT_EQ(GetDbfFieldText(1, FindFieldIndex(1, "LabelText")), std::string(100, ' '));

@@ -201,7 +201,7 @@ TEST_F(ExtentsTest, ImageLayerBoxIsLeftToTheImageModule) {
     EXPECT_TRUE(LayerTable[i].Shape.ShapesModified);
 }
 
-TEST_F(ExtentsTest, RangeHelpersUseStrictComparisons) {
+TEST_F(ExtentsTest, RangeHelpersWidenAndUseStrictComparisons) {
     ShpFeature f;
     InitFeatureBox(f, 2, 3);
     ExpandFeatureBox(f, 1, 5);
@@ -214,11 +214,38 @@ TEST_F(ExtentsTest, RangeHelpersUseStrictComparisons) {
     ExpandFeatureMRange(f, -1);
     EXPECT_EQ(f.Mmin, -1);
     EXPECT_EQ(f.Mmax, 4);
-    // The layer-indexed forms ignore features that cannot be read.
-    long i = addLayer(ShapeTypeCode::Point);
-    InitFeatureBox(i, 5, 1, 1);
-    ExpandFeatureZRange(i, -2, 1);
-    SUCCEED();
+
+    // 0 and -0 compare equal, so only a strict comparison keeps the end that is there: with <= the
+    // sign of a box end (and the bytes the box is saved as) would follow the last equal vertex.
+    for (const double first : {0.0, -0.0}) {
+        SCOPED_TRACE(std::signbit(first) ? "-0 then 0" : "0 then -0");
+        const double then = -first;
+        ShpFeature g;
+        InitFeatureBox(g, first, first);
+        InitFeatureZRange(g, first);
+        InitFeatureMRange(g, first);
+        ExpandFeatureBox(g, then, then);
+        ExpandFeatureZRange(g, then);
+        ExpandFeatureMRange(g, then);
+        for (double end : {g.Xmin, g.Xmax, g.Ymin, g.Ymax, g.Zmin, g.Zmax, g.Mmin, g.Mmax})
+            EXPECT_EQ(std::signbit(end), std::signbit(first));
+    }
+}
+
+TEST_F(ExtentsTest, LayerIndexedRangeHelpersSkipFeaturesThatCannotBeRead) {
+    long i = addLayer(ShapeTypeCode::PointZ);
+    long f = addFeature(i, {{1, 1}});
+    InitFeatureBox(i, f, 7, 8);
+    ExpandFeatureZRange(i, f, -2);
+    EXPECT_EQ(feature(i, f).Xmax, 7);
+    EXPECT_EQ(feature(i, f).Zmin, -2);
+    // Feature 100000 and layer 9 do not exist: nothing is written anywhere (the sanitizers watch).
+    InitFeatureBox(i, 100000, 1, 1);
+    ExpandFeatureZRange(i, 100000, -9);
+    ExpandFeatureMRange(9, 1, -9);
+    EXPECT_EQ(feature(i, f).Xmax, 7);
+    EXPECT_EQ(feature(i, f).Zmin, -2);
+    EXPECT_EQ(LayerTable[i].Shape.FeatureCount, 1);
 }
 
 TEST_F(ExtentsTest, EditedVertexFollowsInsertsAndDeletes) {

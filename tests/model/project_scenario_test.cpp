@@ -5,12 +5,14 @@
 #include "project_test_support.h"
 
 #include "model/busy_stop.h"
+#include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/geometry_edit.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace model;
@@ -172,6 +174,30 @@ TEST_F(ProjectScenarioTest, ImageFootprintFilesAreRefusedAndMaskLayersGetTheirTa
     EXPECT_GT(LayerTable[2].Table.FieldCount, 1) << "the mask-layout table, not the single ID field";
 }
 
+TEST_F(ProjectScenarioTest, AnUnreadableTableIsNeverReplacedWhenTheLayerOpens) {
+    // A table whose header is cut short: the user's colours and label texts may still be in it.
+    const std::vector<std::uint8_t> damaged{3, 1, 1, 1, 9, 0, 0, 0, 0xFF, 0x7F, 1, 0};
+    const struct {
+        const char* name;
+        std::int32_t type;
+    } cases[] = {{"plain", ShapeTypeCode::Polygon}, {"mask", ShapeTypeCode::MaskLayer}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shp = retypedPolygonFile(dir, c.name, c.type);
+        const std::string dbf = ChangeFileExt(shp, "dbf");
+        testing_support::writeFileBytes(dbf, damaged);
+        lhost.messages.clear();
+        AddLayerFromFile(shp);
+        EXPECT_NE(LayerLoadResult, 0);
+        EXPECT_EQ(LayerCount, 0);
+        EXPECT_EQ(testing_support::readFileBytes(dbf), damaged);
+        EXPECT_EQ(
+            std::count(log().begin(), log().end(),
+                       " *** Table " + std::string(c.name) + ".dbf cannot be read, it is left as it is *** "),
+            1);
+    }
+}
+
 TEST_F(ProjectScenarioTest, SavingTheProjectSavesModifiedLayersFirst) {
     const std::string proj = dir.file("p");
     add(copy("nc", proj));
@@ -190,6 +216,44 @@ TEST_F(ProjectScenarioTest, SavingTheProjectSavesModifiedLayersFirst) {
     OpenProject(proj + "/p.qvx", 1, 1, l, t, r, b);
     ASSERT_EQ(LayerCount, 1);
     EXPECT_TRUE(IsFeatureDeleted(1, 2));
+}
+
+TEST_F(ProjectScenarioTest, ATableThatCannotBeSavedFailsEverySaveAboveIt) {
+    const std::string proj = dir.file("p");
+    add(copy("nc", proj));
+    ReadDbfRecord(1, 0);
+    SetFieldValue(1, 1, "12345");
+    CommitDbfRecord(1, 0);
+    ASSERT_TRUE(LayerTable[1].Table.TableModified);
+    // The table cannot be replaced any more: a folder stands where it was.
+    fs::remove(proj + "/nc.dbf");
+    fs::create_directory(proj + "/nc.dbf");
+    const std::string canceled = " *** Save Layer nc.shp has been canceled *** ";
+    const struct {
+        const char* name;
+        std::function<void()> save;
+    } saves[] = {{"SaveLayerIfModified", [] { SaveLayerIfModified(1); }},
+                 {"SaveLayerCmd", [] { SaveLayerCmd(1); }},
+                 {"SaveProject", [&] { SaveProject(proj + "/p.qvx"); }}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        lhost.messages.clear();
+        LayerLoadResult = 0;
+        save.save();
+        EXPECT_EQ(std::count(log().begin(), log().end(), canceled), 1);
+        EXPECT_EQ(std::count(log().begin(), log().end(), "Save Layer nc.shp"), 0);
+        EXPECT_TRUE(LayerTable[1].Table.TableModified) << "the edit is still waiting to be saved";
+        EXPECT_FALSE(IsLayerBusy(1));
+    }
+    EXPECT_EQ(LayerLoadResult, 1);
+    EXPECT_EQ(log().back(), " *** Save has been canceled  : Layer nc.shp has not been saved *** ");
+    EXPECT_FALSE(fs::exists(proj + "/p.qvx")) << "a failed save writes no project";
+    EXPECT_TRUE(ProjectModified);
+    // Closing the project with Yes to saving keeps it open and says nothing of a saved project.
+    ProjectPath = proj + "/p.qvx";
+    lhost.answers = {HostAnswer::Yes};
+    EXPECT_FALSE(CloseProjectAsk());
+    EXPECT_EQ(std::count(log().begin(), log().end(), "Save Project p.qvx"), 0);
 }
 
 TEST_F(ProjectScenarioTest, ReopeningALayerKeepsItsSettingsAndSelection) {

@@ -8,12 +8,14 @@
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
+#include "shapefile_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -23,24 +25,41 @@ using namespace testing_support;
 
 namespace {
 
-// ogrinfo's report of a shapefile with the parts that a correct round trip may change removed: the
-// "INFO: Open of" line names the path, and the layer name the file. The Extent line is left out
-// because the layer box is kept rounded to single precision by design; the features' own boxes and
-// every coordinate are compared in full.
-std::string ogrReport(const fs::path& shp) {
+// ogrinfo's report of a shapefile: its standard output with the parts that a correct round trip
+// may change removed (the "INFO: Open of" line names the path, and the layer name the file; the
+// Extent line is left out because the layer box is kept rounded to single precision by design, while
+// the features' own boxes and every coordinate are compared in full), and its warnings apart. The
+// two streams are never merged: where a warning lands among buffered output depends on how many
+// bytes came before it, which differs with the length of the path.
+struct OgrReport {
+    std::string text, warnings;
+};
+
+std::string withNamesReplaced(std::string line, const fs::path& shp) {
+    for (const std::string& what : {shp.parent_path().string(), shp.stem().string()})
+        for (std::size_t at; !what.empty() && (at = line.find(what)) != std::string::npos;)
+            line.replace(at, what.size(), "LAYER");
+    return line;
+}
+
+OgrReport ogrReport(const fs::path& shp) {
+    TempDir errors;
+    const std::string errorFile = errors.file("stderr.txt");
     int rc = 0;
-    std::string text = runCommand("ogrinfo -al -geom=YES '" + shp.string() + "' 2>&1", &rc);
-    EXPECT_EQ(rc, 0) << text;
+    std::string text = runCommand("ogrinfo -al -geom=YES '" + shp.string() + "' 2>'" + errorFile + "'", &rc);
+    OgrReport report;
+    std::ifstream errorStream(errorFile);
+    for (std::string line; std::getline(errorStream, line);)
+        report.warnings += withNamesReplaced(line, shp) + '\n';
+    EXPECT_EQ(rc, 0) << text << report.warnings;
     std::istringstream in(text);
     std::ostringstream out;
-    const std::string name = shp.stem().string();
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("INFO: Open of", 0) == 0 || line.rfind("Extent:", 0) == 0) continue;
-        for (std::size_t at; (at = line.find(name)) != std::string::npos;)
-            line.replace(at, name.size(), "LAYER");
-        out << line << '\n';
+        out << withNamesReplaced(line, shp) << '\n';
     }
-    return out.str();
+    report.text = out.str();
+    return report;
 }
 
 // A Z record read without an M section is written with one (M = 0): GDAL then reports the
@@ -101,11 +120,12 @@ protected:
         fs::path expected = source;
         expected.replace_filename(source.stem().string() + "_expected.shp");
         const fs::path reference = fs::exists(expected) ? expected : source;
-        const std::string want = ogrReport(reference);
-        std::string got = ogrReport(out);
-        if (want.find(" ZM (") == std::string::npos && want.find("Measured") == std::string::npos)
-            got = withoutZeroM(got);
-        EXPECT_EQ(got, want);
+        const OgrReport want = ogrReport(reference);
+        OgrReport got = ogrReport(out);
+        if (want.text.find(" ZM (") == std::string::npos && want.text.find("Measured") == std::string::npos)
+            got.text = withoutZeroM(got.text);
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.warnings, want.warnings);
 
         for (const char* ext : {".shp", ".shx"}) {
             fs::path a = out, b = twice;
@@ -155,4 +175,26 @@ TEST_F(ShapefileRoundTrip, RealFilesSurviveOpenAndSave) {
     ASSERT_GE(files.size(), 20u);
     for (const auto& f : files)
         roundTrip(f);
+}
+
+// GDAL warns of every ring that does not end where it starts; the warning belongs to the data and
+// must not make identical data compare unequal. The open ring comes after more than a pipe
+// buffer's worth of output, from a folder whose name is longer than the saved copy's.
+TEST_F(ShapefileRoundTrip, WarningsAreComparedApartFromTheReport) {
+    namespace sb = shapefile_bytes;
+    std::vector<sb::Bytes> records;
+    for (int k = 0; k < 80; ++k) {
+        const double x = k * 20;
+        records.push_back(
+            sb::multiPart(5, {x, 0, x + 10, 10}, {0}, 5, {x, 0, x, 10, x + 10, 10, x + 10, 0, x, 0}));
+    }
+    records.push_back(sb::multiPart(5, {0, 20, 10, 30}, {0}, 4, {0, 20, 0, 30, 10, 30, 10, 20}));
+    const sb::Pair pair = sb::pair(5, records, {0, 0, 1590, 30});
+    TempDir dir;
+    const fs::path folder = dir.path() / "a-folder-name-longer-than-the-saved-copies-one";
+    fs::create_directories(folder);
+    writeFileBytes(folder / "unclosed.shp", pair.shp);
+    writeFileBytes(folder / "unclosed.shx", pair.shx);
+    ASSERT_NE(ogrReport(folder / "unclosed.shp").warnings.find("Non closed ring"), std::string::npos);
+    roundTrip(folder / "unclosed.shp");
 }

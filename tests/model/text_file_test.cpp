@@ -30,6 +30,27 @@ TEST(TextLines, GetTextLinePicksLineN) {
     }
 }
 
+TEST(TextLines, SplitTextLinesCountsAsGetTextLineDoes) {
+    const struct {
+        const char* text;
+        std::size_t maxLines;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\r\nb\rc\n", 9, {"a", "b", "c"}},
+        {"a\r\nb\rc", 9, {"a", "b", "c"}},
+        {"a\n\nc", 2, {"a", ""}},
+        {"a\r\n\r\n", 9, {"a", ""}},
+        {"", 9, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const std::vector<std::string> lines = SplitTextLines(c.text, c.maxLines);
+        EXPECT_EQ(lines, c.lines);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            EXPECT_EQ(GetTextLine(c.text, static_cast<long>(k) + 1), lines[k]);
+    }
+}
+
 class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -210,22 +210,24 @@ TEST_F(ScriptHostTest, AFieldNamedLikeAReservedWordIsACompilationError) {
     EXPECT_EQ(object->layer, 0) << "nothing of a text with a syntax error runs";
 }
 
-TEST(ScriptControl, LinesAreCountedAtCarriageReturnsAndLineFeedsAreDropped) {
+TEST(ScriptControl, ACrAnLfOrACrLfEndsOneLine) {
+    // The same rule as every other line counter of the system, so that an error's line is the line
+    // a reader of the text (and GetTextLine) finds.
     vbs::ScriptControl control;
     struct Case {
         const char* text;
-        int line;
+        int number, line;
     } cases[] = {
-        {"a = 1\r\nb = 1 / 0", 2},
-        {"a = 1\rb = 1 / 0", 2},
-        {"a = 1\nb = 1 / 0", 1},
-        {"a = 1\r\n\r\n\nb = 1 / 0", 3},
-        {"x = 1 + _\r\n 2\r\ny = 1 / 0", 3},
+        {"a = 1\r\nb = 1 / 0", 11, 2},       {"a = 1\rb = 1 / 0", 11, 2},
+        {"a = 1\nb = 1 / 0", 11, 2},         {"a = 1\r\n\r\n\nb = 1 / 0", 11, 4},
+        {"a = 1\n\r\nb = 1 / 0", 11, 3},     {"x = 1 + _\r\n 2\r\ny = 1 / 0", 11, 3},
+        {"x = 1 + _\n 2\ny = 1 / 0", 11, 3}, {"x = 1 + _\r 2\ry = 1 / 0", 11, 3},
+        {"x = 1\n\ny = (1", 1006, 3},        {"x = 1\r\ry = (1", 1006, 3},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
         EXPECT_FALSE(control.ExecuteStatement(c.text));
-        EXPECT_EQ(control.Error().Number, 11);
+        EXPECT_EQ(control.Error().Number, c.number);
         EXPECT_EQ(control.Error().Line, c.line);
     }
     ASSERT_TRUE(control.ExecuteStatement("z = 1"));

@@ -189,6 +189,7 @@ TEST_F(WorldFileLocaleTest, SignsAreIgnoredAndShortOrMissingFilesChangeNothing) 
     const Case cases[] = {
         {"-2\n0\n0\n4\n11\n99\n", true, 10, 101, 30, 61},         // negative A, positive E
         {"2\r\n0\r\n0\r\n-4\r\n11\r\n99", true, 10, 101, 30, 61}, // no final line end
+        {"2\r0\r0\r-4\r11\r99\r", true, 10, 101, 30, 61},         // CR alone ends a line too
         {"2\n0\n0\n-4\n11\n", false, 7, 7, 7, 7},                 // five lines
         {"0\n0\n0\n-4\n11\n99\n", false, 7, 7, 7, 7},             // no pixel width
         {"", false, 7, 7, 7, 7},

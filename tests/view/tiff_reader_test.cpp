@@ -74,6 +74,25 @@ long asLong(const std::vector<std::string>& v) {
     return v.empty() ? -1 : std::stol(v[0]);
 }
 
+// Every sample of a width x height raster as gdallocationinfo reads it, row by row: one batch of
+// queries, as the tool reads "column row" pairs from its input.
+std::vector<long long> gdalSamples(const TempDir& dir, const std::string& path, int width, int height) {
+    EXPECT_TRUE(testing_support::haveTool("gdallocationinfo")) << "gdallocationinfo (gdal-bin) is needed";
+    const std::string points = dir.file("points.txt");
+    {
+        std::ofstream out(points);
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c)
+                out << c << ' ' << r << '\n';
+    }
+    std::istringstream values(runCommand("gdallocationinfo -valonly '" + path + "' < '" + points + "'"));
+    std::vector<long long> out;
+    for (long long v; values >> v;)
+        out.push_back(v);
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(width) * height) << path;
+    return out;
+}
+
 class TiffReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -169,21 +188,12 @@ TEST_F(TiffReaderTest, EveryPixelHasTheElevationColourOfTheValueGdalReads) {
         ASSERT_EQ(info.bmWidth, 95);
         ASSERT_EQ(info.bmHeight, 90);
 
-        // One batch of queries: gdallocationinfo reads "column row" pairs from its input.
-        const std::string points = dir.file("points.txt");
-        {
-            std::ofstream out(points);
-            for (int r = 0; r < 90; ++r)
-                for (int c = 0; c < 95; ++c)
-                    out << c << ' ' << r << '\n';
-        }
-        ASSERT_TRUE(testing_support::haveTool("gdallocationinfo"));
-        std::istringstream values(runCommand("gdallocationinfo -valonly '" + path + "' < '" + points + "'"));
+        const std::vector<long long> values = gdalSamples(dir, path, 95, 90);
+        ASSERT_EQ(values.size(), 95u * 90u);
         long checked = 0, voids = 0;
         for (int r = 0; r < 90; ++r) {
             for (int c = 0; c < 95; ++c) {
-                int v = 0;
-                ASSERT_TRUE(values >> v) << "no value for " << c << ", " << r;
+                const int v = static_cast<int>(values[static_cast<std::size_t>(r * 95 + c)]);
                 if (v == -32768) ++voids;
                 model::RgbTriplet want;
                 view::LongToRgbTriple(want, view::ElevationColor(v));
@@ -358,12 +368,56 @@ TEST_F(TiffReaderTest, ShortStripTablesWithBothValuesInTheEntry) {
     view::GdiReleaseMemDC(dc, previous);
 }
 
-TEST(TiffSampleTest, SampleSizes) {
+TEST(TiffSampleTest, SampleSizesAndFormats) {
     const std::uint8_t bytes[] = {0x00, 0x80, 0xFF, 0xFF};
-    EXPECT_EQ(model::ReadTiffSample(bytes, 2), -32768);
-    EXPECT_EQ(model::ReadTiffSample(bytes, 3), 0xFF8000);
-    EXPECT_EQ(model::ReadTiffSample(bytes, 4), static_cast<std::int32_t>(0xFFFF8000u));
-    EXPECT_EQ(model::ReadTiffSample(bytes, 1), 0);
+    const struct {
+        int size;
+        long format; // tag 339; 0: the file has none
+        long expected;
+    } cases[] = {
+        {2, 0, -32768},      {2, 1, -32768},      {3, 0, 0xFF8000}, {4, 2, -32768},
+        {4, 0, 0xFFFF8000L}, {4, 1, 0xFFFF8000L}, {1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, format " + std::to_string(c.format));
+        EXPECT_EQ(model::ReadTiffSample(bytes, c.size, c.format), c.expected);
+    }
+}
+
+TEST_F(TiffReaderTest, ThirtyTwoBitSamplesAreTheValuesGdalReads) {
+    // Heights 0..600 m stretched over the whole 32-bit range: the unsigned file holds values of
+    // 2^31 and more, the signed one values of both signs.
+    const struct {
+        const char* name;
+        const char* options;
+    } files[] = {
+        {"u32.tif", "-ot UInt32 -scale 0 600 0 4294967295"},
+        {"i32.tif", "-ot Int32 -scale 0 600 -2147483648 2147483647"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path =
+            makeGeoTiff(dir, f.name, std::string("-of GTiff -co COMPRESS=NONE ") + f.options);
+        model::BinaryReader file;
+        ASSERT_TRUE(file.open(path));
+        ASSERT_TRUE(model::ParseTiffHeader(file));
+        std::vector<long> read;
+        ASSERT_TRUE(model::ReadTiffRows(file, [&](long, const std::vector<long>& values) {
+            read.insert(read.end(), values.begin(), values.end());
+        }));
+        ASSERT_EQ(read.size(), 95u * 90u);
+
+        const std::vector<long long> values = gdalSamples(dir, path, 95, 90);
+        ASSERT_EQ(values.size(), read.size());
+        long high = 0, negative = 0;
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            const long long v = values[k];
+            ASSERT_EQ(read[k], v) << "sample " << k;
+            high += v >= 2147483648LL;
+            negative += v < 0;
+        }
+        EXPECT_GT(f.name[0] == 'u' ? high : negative, 0) << "the file must hold the values at stake";
+    }
 }
 
 } // namespace

@@ -26,7 +26,10 @@ struct GlobalRef {
     const struct Builtin* builtin = nullptr;
 };
 
-enum class ExprKind { Literal, Name, Member, Paren, Negate, Not, Binary, Missing };
+// Index: the result of a call or of an index (`a`) indexed again with `args` (`Split(s)(1)`).
+// WithObject: the object of the innermost enclosing With block; a `.Name` inside With is a Member
+// of it.
+enum class ExprKind { Literal, Name, Member, Index, WithObject, Paren, Negate, Not, Binary, Missing };
 
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
@@ -78,6 +81,7 @@ enum class StmtKind {
     OnErrorResumeNext,
     OnErrorGoto0,
     Randomize,
+    With,
     Nop,
 };
 
@@ -100,7 +104,8 @@ struct Stmt {
     StmtKind kind = StmtKind::Nop;
     int line = 1;
     ExprPtr target; // Assign, Set, Call, For, ForEach variable
-    ExprPtr value;  // Assign, Set, For start, ForEach collection, Select subject, Do/While condition
+    ExprPtr value;  // Assign, Set, For start, ForEach collection, Select subject, Do/While condition,
+                    // With object
     ExprPtr to, step;
     std::vector<DimItem> items; // Dim, ReDim, Erase, Const
     bool preserve = false;

@@ -45,8 +45,8 @@ void addConstant(BuiltinTable& table, std::string name, Variant value);
 
 // Groups.
 void addCoreBuiltins(BuiltinTable& table); // conversions, type tests, arrays, UI, sandbox refusals
-void addTextBuiltins(BuiltinTable& table); // text functions, Format, FormatNumber, StrConv
-void addMathBuiltins(BuiltinTable& table); // math, Round, Hex/Oct, QBColor, CDec, CVar
+void addTextBuiltins(BuiltinTable& table); // text functions, Format, FormatNumber/Currency/Percent, StrConv
+void addMathBuiltins(BuiltinTable& table); // math, Round, Hex/Oct, QBColor, RGB, CDec, CVar
 void addDateBuiltins(BuiltinTable& table); // dates and times, FormatDateTime, date constants
 
 // Rnd's generator, shared with the Randomize statement.

@@ -15,8 +15,6 @@ namespace platform::vbscript {
 
 namespace {
 
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
 
@@ -217,9 +215,9 @@ std::string formatDate(double serial, const std::string& picture) {
             } else if (run == 2) {
                 out += twoDigits(p.month);
             } else if (run == 3) {
-                out += std::string(kMonths[p.month - 1], 3);
+                out += std::string(MonthNameText(p.month), 3);
             } else {
-                out += kMonths[p.month - 1];
+                out += MonthNameText(p.month);
             }
             afterHour = false;
             break;
@@ -344,7 +342,7 @@ void addDateBuiltins(BuiltinTable& t) {
         std::int32_t m = longArg(a, 0);
         bool abbreviate = a.isMissing(1) ? false : toBool(a.at(1), a.decimalSeparator());
         if (m < 1 || m > 12) raise(err::InvalidCall);
-        std::string name = kMonths[m - 1];
+        std::string name = MonthNameText(m);
         return Variant::string(abbreviate ? name.substr(0, 3) : name);
     });
 

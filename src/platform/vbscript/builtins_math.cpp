@@ -1,10 +1,11 @@
-// Math functions, Hex/Oct, QBColor and the conversions CDec and CVar. Functions that keep their
+// Math functions, Hex/Oct, QBColor, RGB and the conversions CDec and CVar. Functions that keep their
 // argument's type (Abs, Int, Fix, Round) do so for the whole-number types and widen on overflow, as
 // VBScript does; Null passes through as Null except where VBScript refuses it.
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/builtin_support.h"
 #include "platform/vbscript/builtins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +143,18 @@ void addMathBuiltins(BuiltinTable& t) {
         std::int32_t n = longArg(a, 0);
         if (n < 0 || n > 15) raise(err::InvalidCall);
         return Variant::longValue(colours[n]);
+    });
+    // RGB(red, green, blue): the colour as a Long, red in the low byte; a part above 255 counts as
+    // 255, a negative one is refused.
+    addBuiltin(t, "RGB", 3, 3, [](Runtime&, Arguments& a) {
+        std::int32_t rgb = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (a.at(k).isNull()) raise(err::InvalidUseOfNull);
+            const std::int32_t part = longArg(a, k);
+            if (part < 0) raise(err::InvalidCall);
+            rgb |= std::min(part, 255) << (8 * k);
+        }
+        return Variant::longValue(rgb);
     });
     // CDec has no Decimal subtype here: it converts to a Double. CVar returns its argument.
     addBuiltin(t, "CDec", 1, 1, [](Runtime&, Arguments& a) {

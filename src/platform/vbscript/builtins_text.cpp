@@ -5,9 +5,11 @@
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/builtin_support.h"
 #include "platform/vbscript/builtins.h"
+#include "platform/vbscript/text_picture.h"
 #include "platform/vbscript/utf8_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::vbscript {
 
@@ -141,6 +143,38 @@ std::string formatNumberNamed(double value, const std::string& picture, bool& na
     if (p == "on/off") return value != 0 ? "On" : "Off";
     named = false;
     return {};
+}
+
+// The system's currency symbol, written before the digits (and after a minus sign), as British
+// English regional settings write it; they are also those of the system's date forms.
+constexpr const char* kCurrencySymbol = "\xC2\xA3"; // the pound sign in UTF-8
+
+// FormatNumber, FormatCurrency and FormatPercent: value[, decimals[, leading digit[, parentheses[,
+// group digits]]]]; -1 and -2 (vbUseDefault) take the defaults: two decimals, a leading zero, a
+// minus sign in front, digit groups. The symbol goes before the digits; a percentage is the value
+// times 100 followed by "%".
+std::string formatWithOptions(Arguments& a, const std::string& symbol, bool percent) {
+    const Variant& v = a.at(0);
+    if (v.isNull()) raise(err::InvalidUseOfNull);
+    const double number = toDouble(v, a.decimalSeparator());
+    std::int32_t decimals = longArg(a, 1, -1);
+    if (decimals < -1 || decimals > 255) raise(err::InvalidCall);
+    if (decimals == -1) decimals = 2;
+    auto tristate = [&](std::size_t i, bool fallback) {
+        std::int32_t value = longArg(a, i, -2);
+        return value == -2 ? fallback : value != 0;
+    };
+    const bool leading = tristate(2, true), parens = tristate(3, false), groups = tristate(4, true);
+    std::string picture = groups ? "#,##" : "#";
+    picture += leading ? "0" : "#";
+    if (decimals > 0) picture += "." + std::string(static_cast<std::size_t>(decimals), '0');
+    if (percent) picture += "%"; // the picture engine multiplies by 100
+    std::string digits = FormatNumber(std::fabs(number), picture);
+    // Without a leading digit, a value that rounds to a whole 0 still writes its 0.
+    if (digits.empty() || digits == "%") digits.insert(0, "0");
+    digits.insert(0, symbol);
+    if (!(number < 0)) return digits;
+    return parens ? "(" + digits + ")" : "-" + digits;
 }
 
 } // namespace
@@ -366,13 +400,24 @@ void addTextBuiltins(BuiltinTable& t) {
         }
     });
 
-    // Format(value[, picture]): numbers through the picture engine (and VB's named formats), dates
-    // through the date picture, other text unchanged.
+    // Format(value[, picture]): any value as text under a text picture ("@", "&", "<", ">", "!"),
+    // numbers through the picture engine (and VB's named formats), dates through the date picture,
+    // other text unchanged.
     addBuiltin(t, "Format", 1, 2, [](Runtime&, Arguments& a) {
         const Variant& v = a.at(0);
-        if (v.isNull()) return Variant::null();
+        if (v.isNull()) {
+            // Only a text picture's second section has a text for Null.
+            if (a.isMissing(1) || a.at(1).isNull()) return Variant::null();
+            const std::string picture = textArg(a, 1);
+            if (!isTextPicture(picture)) return Variant::null();
+            std::optional<std::string> text = formatTextPicture(std::nullopt, picture);
+            return text ? Variant::string(std::move(*text)) : Variant::null();
+        }
         std::string picture = textArg(a, 1);
         char sep = a.decimalSeparator();
+        if (isTextPicture(picture))
+            return Variant::string(
+                *formatTextPicture(v.type == VType::Date ? formatDate(v.d, "") : toText(v, sep), picture));
         if (v.type == VType::Date) return Variant::string(formatDate(v.d, picture));
         double number = 0;
         bool numeric = v.isEmpty() || v.isNumeric() ||
@@ -392,33 +437,13 @@ void addTextBuiltins(BuiltinTable& t) {
         if (isDatePicture(picture)) return Variant::string(formatDate(number, picture));
         return Variant::string(FormatNumber(number, picture));
     });
-    // FormatNumber(value[, decimals[, leading digit[, parentheses[, group digits]]]]); -1 and -2
-    // (vbUseDefault) take the defaults: two decimals, a leading zero, a minus sign, digit groups.
-    addBuiltin(t, "FormatNumber", 1, 5, [](Runtime&, Arguments& a) {
-        const Variant& v = a.at(0);
-        if (v.isNull()) raise(err::InvalidUseOfNull);
-        double number = toDouble(v, a.decimalSeparator());
-        std::int32_t decimals = longArg(a, 1, -1);
-        if (decimals < -1 || decimals > 255) raise(err::InvalidCall);
-        if (decimals == -1) decimals = 2;
-        auto tristate = [&](std::size_t i, bool fallback) {
-            std::int32_t value = longArg(a, i, -2);
-            return value == -2 ? fallback : value != 0;
-        };
-        bool leading = tristate(2, true), parens = tristate(3, false), groups = tristate(4, true);
-        // The texts are built by appending in place: g++ 12 warns (-Wrestrict, wrongly) on a literal
-        // concatenated with or assigned to these strings.
-        std::string picture = groups ? "#,##" : "#";
-        picture += leading ? '0' : '#';
-        if (decimals > 0) picture.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
-        if (parens) {
-            const std::string positive = picture;
-            picture.append(";(").append(positive).append(1, ')');
-        }
-        std::string text = FormatNumber(number, picture);
-        if (!leading && text.empty()) text.push_back('0');
-        return Variant::string(std::move(text));
+    addBuiltin(t, "FormatNumber", 1, 5,
+               [](Runtime&, Arguments& a) { return Variant::string(formatWithOptions(a, "", false)); });
+    addBuiltin(t, "FormatCurrency", 1, 5, [](Runtime&, Arguments& a) {
+        return Variant::string(formatWithOptions(a, kCurrencySymbol, false));
     });
+    addBuiltin(t, "FormatPercent", 1, 5,
+               [](Runtime&, Arguments& a) { return Variant::string(formatWithOptions(a, "", true)); });
 }
 
 } // namespace platform::vbscript

@@ -94,6 +94,8 @@ std::string errorText(int number) {
         return "Expected integer constant";
     case 1027:
         return "Expected 'While', 'Until' or end of statement";
+    case 1029:
+        return "Expected 'With'";
     case 1032:
         return "Invalid character";
     case 1033:

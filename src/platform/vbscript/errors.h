@@ -52,6 +52,7 @@ constexpr int ExpectedStatement = 1024;
 constexpr int ExpectedEndOfStatement = 1025;
 constexpr int ExpectedInteger = 1026;
 constexpr int ExpectedWhileOrUntil = 1027;
+constexpr int ExpectedWith = 1029;
 constexpr int InvalidCharacter = 1032;
 constexpr int UnterminatedString = 1033;
 constexpr int InvalidExit = 1039;

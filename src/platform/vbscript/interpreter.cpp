@@ -319,10 +319,27 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
         }
         return Flow::Normal;
     }
+    case StmtKind::With:
+        return execWith(s);
     case StmtKind::Nop:
         return Flow::Normal;
     }
     return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::execWith(const Stmt& s) {
+    Variant object = eval(*s.value);
+    if (!object.isObject()) raise(err::ObjectRequired);
+    if (!object.obj) raise(err::ObjectNotSet);
+    // The block's `.Name`s mean the innermost running With of their frame: other frames keep their
+    // own, and a text run from inside a host member pushes and pops above this one.
+    std::vector<Variant>& objects = frame_->withObjects;
+    objects.push_back(std::move(object));
+    struct Pop {
+        std::vector<Variant>& objects;
+        ~Pop() { objects.pop_back(); }
+    } pop{objects};
+    return execBlock(s.body);
 }
 
 void Interpreter::execCall(const Expr& target) {
@@ -640,6 +657,11 @@ Variant Interpreter::eval(const Expr& e) {
         return evalName(e);
     case ExprKind::Member:
         return evalMember(e);
+    case ExprKind::Index:
+        return index(eval(*e.a), e);
+    case ExprKind::WithObject:
+        if (frame_->withObjects.empty()) raise(err::ObjectRequired);
+        return frame_->withObjects.back();
     case ExprKind::Paren:
         return eval(*e.a);
     case ExprKind::Negate:

@@ -56,6 +56,7 @@ private:
         std::vector<Variant*> refs; // the storage of each slot: its own or a ByRef argument's
         bool resumeNext = false;
         bool explicitNames = false;
+        std::vector<Variant> withObjects; // the objects of the running With blocks, innermost last
     };
     enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
 
@@ -71,6 +72,7 @@ private:
     Flow execFor(const Stmt& s);
     Flow execForEach(const Stmt& s);
     Flow execDo(const Stmt& s);
+    Flow execWith(const Stmt& s);
     void execDim(const Stmt& s);
     void execReDim(const Stmt& s);
     void execErase(const Stmt& s);

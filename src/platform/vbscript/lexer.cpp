@@ -60,15 +60,12 @@ std::vector<Token> tokenize(std::string_view text) {
             space = true;
             continue;
         }
-        if (c == '\r') {
+        if (c == '\r' || c == '\n') {
+            // A CR, an LF or a CR LF pair ends one line, as the text's lines are counted
+            // everywhere else, so error lines name the line a reader of the text sees.
             push(Tok::Newline);
             ++line;
-            ++i;
-            continue;
-        }
-        if (c == '\n') {
-            push(Tok::Newline);
-            ++i;
+            i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
             continue;
         }
         if (c == '\'') {
@@ -80,16 +77,10 @@ std::vector<Token> tokenize(std::string_view text) {
             std::size_t j = i + 1;
             while (j < n && (text[j] == ' ' || text[j] == '\t'))
                 ++j;
-            if (j < n && text[j] == '\r') {
+            if (j < n && (text[j] == '\r' || text[j] == '\n')) {
                 ++line;
-                ++j;
-                if (j < n && text[j] == '\n') ++j;
+                j += text[j] == '\r' && j + 1 < n && text[j + 1] == '\n' ? 2 : 1;
                 i = j;
-                space = true;
-                continue;
-            }
-            if (j < n && text[j] == '\n') {
-                i = j + 1;
                 space = true;
                 continue;
             }

@@ -1,7 +1,8 @@
 #pragma once
-// Splits a script text into tokens. Lines are counted as the script runner counts them: a CR ends a
-// line and an LF is dropped (an LF still ends the statement). " _" at the end of a line continues
-// the statement on the next line; "'" and "Rem" start comments.
+// Splits a script text into tokens. Lines are counted as every line counter of the system counts
+// them: a CR, an LF or a CR LF pair ends one line (so the line of an error is the line the record
+// script runner shows). " _" at the end of a line continues the statement on the next line; "'"
+// and "Rem" start comments.
 #include "platform/vbscript/variant.h"
 
 #include <string>
@@ -12,7 +13,7 @@ namespace platform::vbscript {
 
 enum class Tok {
     End,     // end of the text
-    Newline, // CR, LF
+    Newline, // CR, LF or CR LF
     Colon,
     Ident,  // identifier or keyword (text keeps its case; `lower` is lower case)
     Number, // value holds an Integer, Long or Double

@@ -65,7 +65,7 @@ private:
     std::shared_ptr<Unit> unit_;
     Scope* scope_ = nullptr;
     std::unordered_set<std::string> globalDeclared_;
-    int doDepth_ = 0, forDepth_ = 0, blockDepth_ = 0, exprDepth_ = 0;
+    int doDepth_ = 0, forDepth_ = 0, blockDepth_ = 0, exprDepth_ = 0, withDepth_ = 0;
     bool inlineIf_ = false; // inside a single-line If: "Else" ends a statement
 
     const Token& peek(std::size_t k = 0) const {
@@ -133,6 +133,44 @@ private:
         return e;
     }
 
+    // `object.Name` with the position at Name.
+    ExprPtr makeMember(ExprPtr object, int atLine) {
+        if (peek().kind != Tok::Ident) fail(err::ExpectedIdentifier);
+        auto m = std::make_unique<Expr>();
+        m->kind = ExprKind::Member;
+        m->line = atLine;
+        m->name = peek().text;
+        m->lower = peek().lower;
+        ++pos_;
+        m->height = 1 + object->height;
+        if (m->height > kMaxExprHeight) fail(err::OutOfStack, atLine);
+        m->a = std::move(object);
+        return m;
+    }
+
+    // `.Name` inside a With block, with the position at ".".
+    ExprPtr makeWithMember(int atLine) {
+        if (withDepth_ == 0) fail(err::SyntaxError);
+        ++pos_;
+        auto object = std::make_unique<Expr>();
+        object->kind = ExprKind::WithObject;
+        object->line = atLine;
+        return makeMember(std::move(object), atLine);
+    }
+
+    // A value indexed again: `base(args)`, with the position at "(".
+    ExprPtr makeIndex(ExprPtr base, int atLine) {
+        auto x = std::make_unique<Expr>();
+        x->kind = ExprKind::Index;
+        x->line = atLine;
+        x->height = 1 + base->height;
+        if (x->height > kMaxExprHeight) fail(err::OutOfStack, atLine);
+        x->a = std::move(base);
+        ++pos_;
+        parseArgs(*x, Tok::RParen);
+        return x;
+    }
+
     void declareLocal(const std::string& text, bool isConst, int atLine) {
         std::string lower = toLowerAscii(text);
         if (scope_) {
@@ -195,6 +233,7 @@ private:
         const Token& tok = peek();
         int ln = tok.line;
         if (blockDepth_ > kMaxNesting) fail(err::OutOfStack, ln);
+        if (tok.kind == Tok::Dot) return parseAssignOrCall(ln); // a member of the With object
         if (tok.kind != Tok::Ident) fail(err::ExpectedStatement);
         const std::string& w = tok.lower;
         if (w == "dim") return ++pos_, parseDim(ln);
@@ -212,6 +251,7 @@ private:
         if (w == "for") return ++pos_, parseFor(ln);
         if (w == "do") return ++pos_, parseDo(ln);
         if (w == "while") return ++pos_, parseWhile(ln);
+        if (w == "with") return ++pos_, parseWith(ln);
         if (w == "exit") return ++pos_, parseExit(ln);
         if (w == "on") return ++pos_, parseOnError(ln);
         if (w == "call") {
@@ -540,6 +580,20 @@ private:
         return s;
     }
 
+    std::unique_ptr<Stmt> parseWith(int ln) {
+        auto s = makeStmt(StmtKind::With, ln);
+        s->value = parseExpression();
+        expectEndOfStatement();
+        ++blockDepth_;
+        ++withDepth_;
+        s->body = parseBlock([this](const Token& tok) { return isWord(tok, "end"); });
+        --withDepth_;
+        --blockDepth_;
+        expectWord("end", err::ExpectedEnd);
+        expectWord("with", err::ExpectedWith);
+        return s;
+    }
+
     std::unique_ptr<Stmt> parseExit(int ln) {
         auto s = makeStmt(StmtKind::Exit, ln);
         if (acceptWord("do")) {
@@ -577,25 +631,16 @@ private:
     // `parenStart` receives the token position of the last argument list's "(".
     ExprPtr parseChain(std::size_t* parenStart) {
         int ln = line();
-        ExprPtr e = makeName(expectIdentifier(), ln);
+        ExprPtr e = peek().kind == Tok::Dot ? makeWithMember(ln) : makeName(expectIdentifier(), ln);
         for (;;) {
             if (peek().kind == Tok::LParen && !e->hasArgs) {
                 if (parenStart) *parenStart = pos_;
                 ++pos_;
                 parseArgs(*e, Tok::RParen);
-            } else if (peek().kind == Tok::Dot) {
+            } else if (peek().kind == Tok::Dot && !(peek().spaceBefore && withDepth_ > 0)) {
+                // Inside With, " .Name" after a blank starts an argument: `Print .Number`.
                 ++pos_;
-                if (peek().kind != Tok::Ident) fail(err::ExpectedIdentifier);
-                auto m = std::make_unique<Expr>();
-                m->kind = ExprKind::Member;
-                m->line = ln;
-                m->name = peek().text;
-                m->lower = peek().lower;
-                ++pos_;
-                m->height = 1 + e->height;
-                if (m->height > kMaxExprHeight) fail(err::OutOfStack, ln);
-                m->a = std::move(e);
-                e = std::move(m);
+                e = makeMember(std::move(e), ln);
                 if (parenStart) *parenStart = 0;
             } else {
                 return e;
@@ -848,27 +893,19 @@ private:
 
     ExprPtr parsePostfix() {
         ExprPtr e = parsePrimary();
-        if (e->kind != ExprKind::Name && e->kind != ExprKind::Paren) return e;
+        if (e->kind != ExprKind::Name && e->kind != ExprKind::Paren && e->kind != ExprKind::Member) return e;
         for (;;) {
-            if (peek().kind == Tok::LParen && e->kind == ExprKind::Name && !e->hasArgs) {
-                ++pos_;
-                parseArgs(*e, Tok::RParen);
-            } else if (peek().kind == Tok::LParen && e->kind == ExprKind::Member && !e->hasArgs) {
-                ++pos_;
-                parseArgs(*e, Tok::RParen);
+            if (peek().kind == Tok::LParen && e->kind != ExprKind::Paren) {
+                // A name's or member's own argument list first; a further list indexes the result.
+                if (e->hasArgs) {
+                    e = makeIndex(std::move(e), line());
+                } else {
+                    ++pos_;
+                    parseArgs(*e, Tok::RParen);
+                }
             } else if (peek().kind == Tok::Dot && !peek().spaceBefore) {
                 ++pos_;
-                if (peek().kind != Tok::Ident) fail(err::ExpectedIdentifier);
-                auto m = std::make_unique<Expr>();
-                m->kind = ExprKind::Member;
-                m->line = line();
-                m->name = peek().text;
-                m->lower = peek().lower;
-                ++pos_;
-                m->height = 1 + e->height;
-                if (m->height > kMaxExprHeight) fail(err::OutOfStack, m->line);
-                m->a = std::move(e);
-                e = std::move(m);
+                e = makeMember(std::move(e), line());
             } else {
                 return e;
             }
@@ -887,6 +924,8 @@ private:
             e->value = next().value;
             return e;
         }
+        case Tok::Dot:
+            return makeWithMember(ln);
         case Tok::LParen: {
             ++pos_;
             auto e = unary(ExprKind::Paren, parseExpression(), ln);

@@ -30,8 +30,8 @@ struct ScriptControlError {
     int Number = 0;
     std::string Description;
     std::string Source; // "Microsoft VBScript runtime error" or "... compilation error"
-    // 1-based line within the text, counted as the script runner counts: a CR ends a line and an LF
-    // is dropped. 0 for a failure that belongs to no line.
+    // 1-based line within the text: a CR, an LF or a CR LF pair ends one line (as GetTextLine
+    // counts). 0 for a failure that belongs to no line.
     int Line = 0;
     void Clear() { *this = {}; }
 };
