@@ -75,7 +75,7 @@ HDC addDC(DcKind kind, QImage* external) {
     for (HGDIOBJ h : {d.pen, d.brush, d.font, d.bitmap})
         if (GdiObject* o = object(h)) ++o->selections;
     HDC h = newHandle();
-    t.dcs.emplace(h, d);
+    t.dcs.emplace(h, std::move(d));
     return h;
 }
 
@@ -88,6 +88,28 @@ QImage* surface(DeviceContext& d) {
     }
     if (!image || image->isNull()) return nullptr;
     return image;
+}
+
+QPainter* openPainter(DeviceContext& d, QImage& image) {
+    if (d.painter && d.painter->isActive() && d.painter->device() == &image) return d.painter.get();
+    endPainter(d);
+    if (image.paintingActive()) endPaintersOn(&image);
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(&image)) return nullptr;
+    d.painter = std::move(painter);
+    return d.painter.get();
+}
+
+void endPainter(DeviceContext& d) {
+    if (!d.painter) return;
+    if (d.painter->isActive()) d.painter->end();
+    d.painter.reset();
+}
+
+void endPaintersOn(const QImage* image) {
+    if (!image) return;
+    for (auto& [h, d] : tables().dcs)
+        if (d.painter && d.painter->device() == image) endPainter(d);
 }
 
 } // namespace gdi_detail
@@ -136,14 +158,17 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 HDC CreateDCForImage(QImage* image) {
     if (!image) return 0;
-    if (!image->isNull() && image->format() != QImage::Format_RGB32)
+    if (!image->isNull() && image->format() != QImage::Format_RGB32) {
+        endPaintersOn(image);
         *image = image->convertToFormat(QImage::Format_RGB32);
+    }
     return addDC(DcKind::Image, image);
 }
 
 bool DeleteDC(HDC hdc) {
     DeviceContext* d = dc(hdc);
     if (!d) return false;
+    endPainter(*d);
     for (HGDIOBJ h : {d->pen, d->brush, d->font, d->bitmap})
         if (GdiObject* o = object(h)) --o->selections;
     tables().dcs.erase(hdc);
@@ -202,12 +227,16 @@ HBITMAP CreateBitmapFromImage(const QImage& image) {
 
 QImage* imageOfBitmap(HBITMAP bitmap) {
     GdiObject* o = object(bitmap);
-    return o && o->kind == Kind::Bitmap ? &o->image : nullptr;
+    if (!o || o->kind != Kind::Bitmap) return nullptr;
+    endPaintersOn(&o->image);
+    return &o->image;
 }
 
 QImage* imageOfDC(HDC hdc) {
     DeviceContext* d = dc(hdc);
-    return d ? surface(*d) : nullptr;
+    if (!d) return nullptr;
+    endPainter(*d);
+    return surface(*d);
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
@@ -233,6 +262,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     }
     HGDIOBJ previous = *slot;
     if (previous == h) return previous;
+    // The painter belongs to the bitmap's image: another bitmap is another surface.
+    if (o->kind == Kind::Bitmap) endPainter(*d);
     if (GdiObject* old = object(previous)) --old->selections;
     ++o->selections;
     *slot = h;
