@@ -250,6 +250,82 @@ TEST_F(DrawingLayerTest, ClearRectReleasesThePenAndBrushButKeepsTheCacheKey) {
     EXPECT_EQ(GrphStyleKey.Kind, 1);
 }
 
+// A line drawn in one call must give the pixels of its segments drawn one by one, for the pens the
+// map uses (one-pixel solid and dashed, wide), under the raster operations and in the 3D view.
+TEST_F(DrawingLayerTest, PolylineGivesThePixelsOfItsSegmentsDrawnOneByOne) {
+    // A zig-zag with a repeated vertex, a turn back and a vertex far beyond the canvas.
+    const std::vector<POINT> line{{3, 50},  {20, 5},       {20, 5},  {40, 55},
+                                  {25, 30}, {5000, -4000}, {70, 40}, {78, 58}};
+    struct Case {
+        int style, width, rop;
+        bool view3d;
+    };
+    const Case cases[] = {{0, 1, platform::R2_COPYPEN, false}, {0, 1, platform::R2_XORPEN, false},
+                          {1, 1, platform::R2_COPYPEN, false}, {2, 1, platform::R2_XORPEN, false},
+                          {4, 1, platform::R2_COPYPEN, false}, {0, 3, platform::R2_COPYPEN, false},
+                          {1, 2, platform::R2_XORPEN, false},  {0, 1, platform::R2_COPYPEN, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " width " << c.width << " rop " << c.rop
+                                        << (c.view3d ? " 3D" : ""));
+        if (c.view3d) {
+            Init3DCenter(40, 30, 0);
+            Set3DAngles(0.5, 0.4, 0);
+        }
+        QImage drawn[2];
+        for (int oneCall = 0; oneCall < 2; ++oneCall) {
+            CreateGrphCanvas(80, 60);
+            platform::SetROP2(GrphCanvasDC, c.rop);
+            SelectGrphPenBrush(kRed, kBlue, c.style, c.width, 0);
+            std::vector<POINT> points = line;
+            if (oneCall) {
+                GrphPolyline(points, static_cast<long>(points.size()));
+            } else {
+                for (std::size_t j = 1; j < points.size(); ++j)
+                    GrphLine(points[j - 1].x, points[j - 1].y, points[j].x, points[j].y);
+            }
+            ReleaseGrphPenBrush();
+            drawn[oneCall] = platform::imageOfDC(GrphCanvasDC)->copy();
+        }
+        EXPECT_GT(ink().width(), 60);
+        EXPECT_TRUE(drawn[0] == drawn[1]);
+        ClearView3DState();
+    }
+}
+
+TEST_F(DrawingLayerTest, TextsOfOneFontRecordShareOneFontUntilTheCacheIsReset) {
+    testing_support::loadTestFont();
+    platform::LOGFONTA upright;
+    upright.lfHeight = -14;
+    upright.lfQuality = platform::NONANTIALIASED_QUALITY;
+    std::snprintf(upright.lfFaceName, sizeof upright.lfFaceName, "%s", "DejaVu Sans");
+    platform::LOGFONTA turned = upright;
+    turned.lfEscapement = 900;
+    const long alive = platform::gdiObjectsAlive();
+    for (int i = 0; i < 3; ++i) {
+        SelectGrphFont(upright);
+        GrphTextOut(5, 5 + 15 * i, "ab", 0, 1);
+        ReleaseGrphFont();
+    }
+    EXPECT_EQ(platform::gdiCounters().fontsCreated, 1);
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive + 1);
+    SelectGrphFont(turned); // another record: the kept font goes
+    ReleaseGrphFont();
+    EXPECT_EQ(platform::gdiCounters().fontsCreated, 2);
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive + 1);
+    // The reset deletes the kept font (so none stayed selected), and a font selected at the reset
+    // still draws and goes at its release.
+    ResetGrphStyleCache();
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive);
+    SelectGrphFont(turned);
+    ResetGrphStyleCache();
+    GrphTextOut(60, 55, "ab", 0, 1);
+    ReleaseGrphFont();
+    EXPECT_EQ(platform::gdiCounters().fontsCreated, 3);
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive);
+    EXPECT_GT(count(0, QRect(60, 30, 20, 26)), 0);
+    EXPECT_GT(count(0, QRect(0, 0, 30, 50)), 0);
+}
+
 TEST(DibTest, StrideRoundsRowsUpToFourBytes) {
     const std::pair<int, int> cases[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}};
     for (auto [width, stride] : cases)
