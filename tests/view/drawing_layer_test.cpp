@@ -4,7 +4,10 @@
 #include "platform/gdi/gdi_qt.h"
 #include "view/draw_picture_dc.h"
 #include "view/drawing_layer.h"
+#include "view/drawing_objects.h"
+#include "view/drawing_pass.h"
 #include "view/gdi_wrappers.h"
+#include "view/image_layers.h"
 #include "view/map_view_state.h"
 #include "view/view3d.h"
 
@@ -48,7 +51,7 @@ protected:
         platform::resetGdiCounters();
     }
     void TearDown() override {
-        ClearDrawingLayer();
+        ClearPicturesAndDrawingObjects();
         model::ClearLayerTable();
         ClearView3DState();
         MapViewState.DrawTarget = OutputScreen;
@@ -324,6 +327,36 @@ TEST_F(DrawingLayerTest, TextsOfOneFontRecordShareOneFontUntilTheCacheIsReset) {
     EXPECT_EQ(platform::gdiObjectsAlive(), alive);
     EXPECT_GT(count(0, QRect(60, 30, 20, 26)), 0);
     EXPECT_GT(count(0, QRect(0, 0, 30, 50)), 0);
+}
+
+TEST_F(DrawingLayerTest, ClearAllLetsGoOfEveryPictureAndDrawingObject) {
+    struct RecordingPictures : MapPictures {
+        int released = 0;
+        void ReleasePictures() override { ++released; }
+    } pictures;
+    MapPictures* previous = setMapPictures(&pictures);
+    const long before = platform::gdiObjectsAlive() - 1; // less the canvas of SetUp
+    for (long layer : {1L, model::FirstTempLayer}) {
+        auto picture = std::make_shared<ImageLayerPicture>();
+        GdiNewPicture(picture->Image, 4, 4);
+        model::LayerTable[layer].Image.Picture = picture;
+        model::LayerTable[layer].Image.PictureLoaded = true;
+    }
+    SelectClassStyle(1, 0);
+    platform::LOGFONTA font;
+    font.lfHeight = -12;
+    SelectGrphFont(font);
+    ReleaseGrphFont(); // kept for the next text
+    ASSERT_EQ(platform::gdiObjectsAlive(), before + 6);
+    ClearPicturesAndDrawingObjects();
+    EXPECT_EQ(platform::gdiObjectsAlive(), before);
+    EXPECT_EQ(pictures.released, 1);
+    EXPECT_EQ(LayerImagePicture(1), nullptr);
+    EXPECT_EQ(model::LayerTable[model::FirstTempLayer].Image.Picture, nullptr);
+    EXPECT_FALSE(model::LayerTable[1].Image.PictureLoaded);
+    EXPECT_EQ(CanvasPicture.Handle(), 0);
+    EXPECT_FALSE(GrphInUse.Canvas || GrphInUse.PenBrush || GrphInUse.Font);
+    setMapPictures(previous);
 }
 
 TEST(DibTest, StrideRoundsRowsUpToFourBytes) {

@@ -10,9 +10,15 @@ using namespace gdi_detail;
 
 namespace gdi_detail {
 
+// The tables are created on first use and never destroyed. Pictures, pens and fonts held in module
+// state give their handles back during static destruction, in an order that no translation unit
+// controls; a table that outlives them all makes each of those releases an ordinary one. The other
+// way, a "table gone" flag, would have to be checked by every entry point and would still leave a
+// release at exit depending on the order. The memory goes back to the system with the process
+// (LeakSanitizer sees it reachable through this pointer).
 Tables& tables() {
-    static Tables t;
-    return t;
+    static Tables* const t = new Tables;
+    return *t;
 }
 
 std::int32_t newHandle() {
