@@ -38,7 +38,9 @@ void dropKeptFont() {
 }
 
 // True where drawing a line as one call would not give the pixels of its segments drawn one by one:
-// a dashed one-pixel pen starts its pattern afresh at every segment drawn on its own.
+// a dashed one-pixel pen starts its pattern afresh at every segment drawn on its own, and a wide pen
+// caps every segment, caps that overlap where a raster operation such as XOR shows it. Unknown pens
+// (none selected by the drawing layer) keep the segments too.
 bool linesPerSegment() {
     if (!GrphInUse.PenBrush) return true;
     if (grphPenWidth > 1) return true;
