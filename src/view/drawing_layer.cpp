@@ -5,12 +5,53 @@
 #include "view/map_view_state.h"
 #include "view/view3d.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace view {
 
 using namespace platform;
 
+namespace {
+
+// The record GrphFont was made from, while the font is kept for the next text.
+LOGFONTA keptFontRecord;
+bool fontKept = false;
+// Style and width of the pen SelectGrphPenBrush made.
+int grphPenStyle = PS_SOLID, grphPenWidth = 1;
+
+bool sameFontRecord(const LOGFONTA& a, const LOGFONTA& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+           a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0;
+}
+
+// Stops keeping GrphFont; a font still selected is deleted at its release instead.
+void dropKeptFont() {
+    fontKept = false;
+    if (GrphInUse.Font) return;
+    if (GrphFont) DeleteObject(GrphFont);
+    GrphFont = 0;
+}
+
+// True where drawing a line as one call would not give the pixels of its segments drawn one by one:
+// a dashed one-pixel pen starts its pattern afresh at every segment drawn on its own, and a wide pen
+// caps every segment, caps that overlap where a raster operation such as XOR shows it. Unknown pens
+// (none selected by the drawing layer) keep the segments too.
+bool linesPerSegment() {
+    if (!GrphInUse.PenBrush) return true;
+    if (grphPenWidth > 1) return true;
+    return grphPenStyle >= PS_DASH && grphPenStyle <= PS_DASHDOTDOT;
+}
+
+} // namespace
+
 void ClearDrawingLayer() {
     ReleaseGrphFont();
+    dropKeptFont();
     ReleaseGrphPenBrush();
     FreeGrphCanvas();
     CanvasPicture = Picture();
@@ -25,14 +66,29 @@ HDC GrphDrawTarget() {
 }
 
 void SelectGrphFont(const LOGFONTA& font) {
-    GdiSelectFont(GrphDrawTarget(), GrphFont, GrphOldFont, font);
+    ReleaseGrphFont();
+    const HDC hdc = GrphDrawTarget();
+    if (fontKept && GrphFont && sameFontRecord(font, keptFontRecord)) {
+        // Labels of one layer at one scale share a font record: the kept font serves them all.
+        GrphOldFont = SelectObject(hdc, GrphFont);
+    } else {
+        dropKeptFont();
+        GdiSelectFont(hdc, GrphFont, GrphOldFont, font);
+        keptFontRecord = font;
+        fontKept = true;
+    }
     GrphInUse.Font = true;
 }
 
 void ReleaseGrphFont() {
     if (!GrphInUse.Font) return;
-    GdiRestoreObject(GrphDrawTarget(), GrphFont, GrphOldFont);
+    // Deselected, so no font stays selected after a text; kept for the next one unless dropped.
+    SelectObject(GrphDrawTarget(), GrphOldFont);
     GrphInUse.Font = false;
+    if (!fontKept) {
+        DeleteObject(GrphFont);
+        GrphFont = 0;
+    }
 }
 
 void GrphTextOut(std::int32_t x, std::int32_t y, std::string_view text, COLORREF colour, int backgroundMode) {
@@ -51,6 +107,8 @@ SIZE GrphTextExtent(std::string_view text) {
 void SelectGrphPenBrush(COLORREF penColour, COLORREF brushColour, int penStyle, int penWidth, int fillStyle) {
     HDC hdc = GrphDrawTarget();
     GdiSelectPen(hdc, GrphPen, GrphOldPen, penStyle, penWidth, penColour);
+    grphPenStyle = penStyle;
+    grphPenWidth = penWidth;
     GdiSelectBrush(hdc, GrphBrush, GrphOldBrush, fillStyle, brushColour);
     GrphInUse.PenBrush = true;
 }
@@ -85,6 +143,7 @@ void FreeGrphCanvas() {
 
 void ResetGrphStyleCache() {
     GrphStyleKey = GrphStyleKind{};
+    dropKeptFont();
 }
 
 void Rotate3DLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) {
@@ -100,6 +159,20 @@ void Rotate3DPointArray(std::vector<POINT>& points) {
 void GrphLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     if (View3DState.View3DOn) Rotate3DLine(x1, y1, x2, y2);
     GdiLine(GrphDrawTarget(), x1, y1, x2, y2);
+}
+
+void GrphPolyline(std::vector<POINT>& points, long count) {
+    const long n = std::min<long>(count, static_cast<long>(points.size()));
+    if (n < 2) return;
+    if (View3DState.View3DOn) Rotate3DPointArray(points);
+    const HDC hdc = GrphDrawTarget();
+    if (linesPerSegment()) {
+        for (long j = 1; j < n; ++j)
+            GdiLine(hdc, points[j - 1].x, points[j - 1].y, points[j].x, points[j].y);
+        return;
+    }
+    // One call: each pixel of the line is written once, its last point left out as by the segments.
+    Polyline(hdc, points.data(), static_cast<int>(n));
 }
 
 void GrphRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {

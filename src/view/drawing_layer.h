@@ -3,7 +3,8 @@
 // lines, mask layouts and map text. It picks the device context (the map's drawing picture for the
 // screen and the printer, the off-screen canvas for an image), creates and selects the pen, brush and
 // font, keeps the last pen-and-brush pair in a one-entry cache keyed by style kind, layer and class,
-// and passes every primitive through the oblique 3D transform while that view is on.
+// keeps the last font after it is released for the next text of the same font record, and passes
+// every primitive through the oblique 3D transform while that view is on.
 #include "platform/gdi/gdi.h"
 #include "view/picture.h"
 
@@ -35,11 +36,14 @@ inline platform::BITMAP GrphCanvasInfo{};
 inline Picture CanvasPicture; // owns the canvas bitmap; Save Image writes it out
 inline platform::HPEN GrphPen = 0, GrphOldPen = 0;
 inline platform::HBRUSH GrphBrush = 0, GrphOldBrush = 0;
+// GrphFont stays alive after ReleaseGrphFont (deselected) until a text of another font record, the
+// style cache's reset or ClearDrawingLayer.
 inline platform::HFONT GrphFont = 0, GrphOldFont = 0;
 inline GrphInUseFlags GrphInUse;
 inline GrphStyleKind GrphStyleKey;
 
-// Releases the font, pen and brush, frees the canvas and forgets the cached style (start-up state).
+// Releases the font, pen and brush, frees the canvas and its picture and forgets the cached style and
+// font (start-up state).
 void ClearDrawingLayer();
 
 // The drawing device context: DrawPicture's for the screen and the printer, the canvas's otherwise.
@@ -60,6 +64,7 @@ void ReleaseGrphPenBrush();
 // The off-screen canvas of an image of width x height, white; a second call frees the first canvas.
 void CreateGrphCanvas(std::int32_t width, std::int32_t height);
 void FreeGrphCanvas();
+// Forgets the cached pen-and-brush key and the kept font (deleted once it is no longer selected).
 void ResetGrphStyleCache();
 
 // Style selectors (kinds 1 to 5): nothing is created while the cached key already matches.
@@ -71,6 +76,10 @@ void SelectNetworkStyle(long layer);
 
 // Primitives in pixels, with the current pen and brush.
 void GrphLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+// The line through the first count points, as GrphLine of each pair of neighbours draws it (one call
+// on the device where that gives the same pixels). With the 3D view on the caller's points are
+// transformed in place.
+void GrphPolyline(std::vector<platform::POINT>& points, long count);
 void GrphRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 // A rectangle that follows the 3D view (a four-corner polygon while it is on).
 void GrphQuad(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);

@@ -28,6 +28,9 @@ public:
     // The printer page in twips.
     virtual double PrinterWidthTwips() { return 0; }
     virtual double PrinterHeightTwips() { return 0; }
+    // Lets go of DrawPicture's and EditPic's images and of any bitmap or device context bound to them
+    // (ClearPicturesAndDrawingObjects); the next SetDrawPictureSize makes them anew.
+    virtual void ReleasePictures() {}
 };
 
 MapPictures& mapPictures();

@@ -134,12 +134,16 @@ void drawLine(long layer, long r, const ShpFeature& f, bool selected) {
         SelectSelectedStyle(layer);
     else
         SelectClassStyle(layer, GetUniqueClassIndex(layer, r));
+    // Each part is one line through its vertices.
+    std::vector<platform::POINT> points;
     for (std::size_t k = 0; k < partCount(f); ++k) {
         const ShpPart& part = f.Parts[k];
         const std::size_t n = model::LiveVertexCount(part);
-        for (std::size_t j = 1; j < n; ++j)
-            GrphLine(nearest(columnOf(part.Points[j - 1].X)), nearest(rowOf(part.Points[j - 1].Y)),
-                     nearest(columnOf(part.Points[j].X)), nearest(rowOf(part.Points[j].Y)));
+        if (n < 2) continue;
+        points.resize(n);
+        for (std::size_t j = 0; j < n; ++j)
+            points[j] = {nearest(columnOf(part.Points[j].X)), nearest(rowOf(part.Points[j].Y))};
+        GrphPolyline(points, static_cast<long>(n));
     }
 }
 

@@ -572,3 +572,103 @@ TEST(GdiDibTest, DibWiderThanTheSurfaceDrawsOnlyTheVisibleColumns) {
 }
 
 } // namespace
+
+// A device keeps its painter open between calls: each call still starts from a painter's initial
+// state, painted and directly written pixels keep their call order, and the painter lets go of an
+// image when the image is handed out, another bitmap is selected or a second device draws on it.
+TEST(GdiPainterTest, EachCallStartsFromAFreshPainterState) {
+    Canvas c(100, 100);
+    HFONT f = CreateFontIndirectA(testFont(-16, 900));
+    HGDIOBJ old = SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOutA(c.dc, 10, 90, "HH"); // rotated a quarter turn about (10, 90)
+    c.pen(PS_NULL, 1, 0);
+    c.brush(BS_SOLID, kBlue);
+    SetROP2(c.dc, R2_XORPEN);
+    Rectangle(c.dc, 60, 10, 71, 21); // 10 x 10 after the null pen's one-pixel shrink
+    SetROP2(c.dc, R2_COPYPEN);
+    Rectangle(c.dc, 60, 30, 71, 41);
+    // Neither the text's rotation nor the xor of the first square carries over.
+    EXPECT_EQ(c.count(kBlue, 60, 30, 70, 40), 100);
+    EXPECT_EQ(c.count(RGB(255, 255, 0), 60, 10, 70, 20), 100); // white xor blue
+    EXPECT_EQ(c.count(kWhite, 50, 0, 100, 100), 50 * 100 - 200);
+    SelectObject(c.dc, old);
+    DeleteObject(f);
+}
+
+TEST(GdiPainterTest, PaintedAndDirectlyWrittenPixelsKeepTheirCallOrder) {
+    Canvas c(20, 20);
+    c.pen(PS_NULL, 1, 0);
+    c.brush(BS_SOLID, kBlue);
+    Rectangle(c.dc, 0, 0, 21, 21); // painted
+    SetPixel(c.dc, 5, 5, kRed);    // written over it
+    c.pen(PS_SOLID, 1, kBlack);
+    MoveToEx(c.dc, 0, 10, nullptr);
+    LineTo(c.dc, 20, 10); // one-pixel pen: written directly
+    c.pen(PS_NULL, 1, 0);
+    c.brush(BS_SOLID, kWhite);
+    Rectangle(c.dc, 8, 8, 13, 13); // painted over the line
+    EXPECT_EQ(c.at(5, 5), kRed);
+    EXPECT_EQ(c.at(3, 10), kBlack);
+    EXPECT_EQ(c.at(10, 10), kWhite);
+    EXPECT_EQ(c.at(15, 15), kBlue);
+}
+
+TEST(GdiPainterTest, ImageHandedOutMayBeReplacedAndDrawnOnAgain) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    HDC dc = CreateDCForImage(&image);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    HGDIOBJ old = SelectObject(dc, blue);
+    HGDIOBJ oldPen = SelectObject(dc, CreatePen(PS_NULL, 1, 0));
+    Rectangle(dc, 0, 0, 6, 6);
+    // The owner takes its image back and gives it a new size, as a picture box does on resizing.
+    ASSERT_EQ(imageOfDC(dc), &image);
+    EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 255));
+    image = QImage(30, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    Rectangle(dc, 20, 20, 26, 26);
+    EXPECT_EQ(GetPixel(dc, 22, 22), kBlue);
+    EXPECT_EQ(GetPixel(dc, 2, 2), kWhite);
+    DeleteObject(SelectObject(dc, oldPen));
+    SelectObject(dc, old);
+    DeleteObject(blue);
+    DeleteDC(dc);
+}
+
+TEST(GdiPainterTest, TwoDevicesOnOneImageBothDraw) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    HDC first = CreateDCForImage(&image), second = CreateDCForImage(&image);
+    HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(FillRect(first, RECT{pass * 10, 0, pass * 10 + 5, 10}, red), 1);
+        EXPECT_EQ(FillRect(second, RECT{pass * 10 + 5, 0, pass * 10 + 10, 10}, blue), 1);
+    }
+    for (int x : {2, 12})
+        EXPECT_EQ(GetPixel(first, x, 5), kRed) << x;
+    for (int x : {7, 17})
+        EXPECT_EQ(GetPixel(second, x, 5), kBlue) << x;
+    DeleteDC(first);
+    DeleteDC(second);
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+TEST(GdiPainterTest, AnotherBitmapSelectedTakesTheDrawing) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP a = CreateCompatibleBitmap(dc, 8, 8), b = CreateCompatibleBitmap(dc, 8, 8);
+    HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+    HGDIOBJ stock = SelectObject(dc, a);
+    FillRect(dc, RECT{0, 0, 4, 8}, red);
+    SelectObject(dc, b);
+    FillRect(dc, RECT{4, 0, 8, 8}, blue);
+    SelectObject(dc, stock);
+    DeleteDC(dc);
+    EXPECT_EQ(imageOfBitmap(a)->pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(imageOfBitmap(a)->pixel(6, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(imageOfBitmap(b)->pixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(imageOfBitmap(b)->pixel(6, 1), qRgb(0, 0, 255));
+    for (HGDIOBJ o : {HGDIOBJ(a), HGDIOBJ(b), HGDIOBJ(red), HGDIOBJ(blue)})
+        EXPECT_TRUE(DeleteObject(o));
+}

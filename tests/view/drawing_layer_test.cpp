@@ -4,7 +4,10 @@
 #include "platform/gdi/gdi_qt.h"
 #include "view/draw_picture_dc.h"
 #include "view/drawing_layer.h"
+#include "view/drawing_objects.h"
+#include "view/drawing_pass.h"
 #include "view/gdi_wrappers.h"
+#include "view/image_layers.h"
 #include "view/map_view_state.h"
 #include "view/view3d.h"
 
@@ -48,7 +51,7 @@ protected:
         platform::resetGdiCounters();
     }
     void TearDown() override {
-        ClearDrawingLayer();
+        ClearPicturesAndDrawingObjects();
         model::ClearLayerTable();
         ClearView3DState();
         MapViewState.DrawTarget = OutputScreen;
@@ -248,6 +251,112 @@ TEST_F(DrawingLayerTest, ClearRectReleasesThePenAndBrushButKeepsTheCacheKey) {
     GdiClearRect(GrphCanvasDC, 0, 0, 10, 10, kWhite);
     EXPECT_FALSE(GrphInUse.PenBrush);
     EXPECT_EQ(GrphStyleKey.Kind, 1);
+}
+
+// A line drawn in one call must give the pixels of its segments drawn one by one, for the pens the
+// map uses (one-pixel solid and dashed, wide), under the raster operations and in the 3D view.
+TEST_F(DrawingLayerTest, PolylineGivesThePixelsOfItsSegmentsDrawnOneByOne) {
+    // A zig-zag with a repeated vertex, a turn back and a vertex far beyond the canvas.
+    const std::vector<POINT> line{{3, 50},  {20, 5},       {20, 5},  {40, 55},
+                                  {25, 30}, {5000, -4000}, {70, 40}, {78, 58}};
+    struct Case {
+        int style, width, rop;
+        bool view3d;
+    };
+    const Case cases[] = {{0, 1, platform::R2_COPYPEN, false}, {0, 1, platform::R2_XORPEN, false},
+                          {1, 1, platform::R2_COPYPEN, false}, {2, 1, platform::R2_XORPEN, false},
+                          {4, 1, platform::R2_COPYPEN, false}, {0, 3, platform::R2_COPYPEN, false},
+                          {1, 2, platform::R2_XORPEN, false},  {0, 1, platform::R2_COPYPEN, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " width " << c.width << " rop " << c.rop
+                                        << (c.view3d ? " 3D" : ""));
+        if (c.view3d) {
+            Init3DCenter(40, 30, 0);
+            Set3DAngles(0.5, 0.4, 0);
+        }
+        QImage drawn[2];
+        for (int oneCall = 0; oneCall < 2; ++oneCall) {
+            CreateGrphCanvas(80, 60);
+            platform::SetROP2(GrphCanvasDC, c.rop);
+            SelectGrphPenBrush(kRed, kBlue, c.style, c.width, 0);
+            std::vector<POINT> points = line;
+            if (oneCall) {
+                GrphPolyline(points, static_cast<long>(points.size()));
+            } else {
+                for (std::size_t j = 1; j < points.size(); ++j)
+                    GrphLine(points[j - 1].x, points[j - 1].y, points[j].x, points[j].y);
+            }
+            ReleaseGrphPenBrush();
+            drawn[oneCall] = platform::imageOfDC(GrphCanvasDC)->copy();
+        }
+        EXPECT_GT(ink().width(), 60);
+        EXPECT_TRUE(drawn[0] == drawn[1]);
+        ClearView3DState();
+    }
+}
+
+TEST_F(DrawingLayerTest, TextsOfOneFontRecordShareOneFontUntilTheCacheIsReset) {
+    testing_support::loadTestFont();
+    platform::LOGFONTA upright;
+    upright.lfHeight = -14;
+    upright.lfQuality = platform::NONANTIALIASED_QUALITY;
+    std::snprintf(upright.lfFaceName, sizeof upright.lfFaceName, "%s", "DejaVu Sans");
+    platform::LOGFONTA turned = upright;
+    turned.lfEscapement = 900;
+    const long alive = platform::gdiObjectsAlive();
+    for (int i = 0; i < 3; ++i) {
+        SelectGrphFont(upright);
+        GrphTextOut(5, 5 + 15 * i, "ab", 0, 1);
+        ReleaseGrphFont();
+    }
+    EXPECT_EQ(platform::gdiCounters().fontsCreated, 1);
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive + 1);
+    SelectGrphFont(turned); // another record: the kept font goes
+    ReleaseGrphFont();
+    EXPECT_EQ(platform::gdiCounters().fontsCreated, 2);
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive + 1);
+    // The reset deletes the kept font (so none stayed selected), and a font selected at the reset
+    // still draws and goes at its release.
+    ResetGrphStyleCache();
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive);
+    SelectGrphFont(turned);
+    ResetGrphStyleCache();
+    GrphTextOut(60, 55, "ab", 0, 1);
+    ReleaseGrphFont();
+    EXPECT_EQ(platform::gdiCounters().fontsCreated, 3);
+    EXPECT_EQ(platform::gdiObjectsAlive(), alive);
+    EXPECT_GT(count(0, QRect(60, 30, 20, 26)), 0);
+    EXPECT_GT(count(0, QRect(0, 0, 30, 50)), 0);
+}
+
+TEST_F(DrawingLayerTest, ClearAllLetsGoOfEveryPictureAndDrawingObject) {
+    struct RecordingPictures : MapPictures {
+        int released = 0;
+        void ReleasePictures() override { ++released; }
+    } pictures;
+    MapPictures* previous = setMapPictures(&pictures);
+    const long before = platform::gdiObjectsAlive() - 1; // less the canvas of SetUp
+    for (long layer : {1L, model::FirstTempLayer}) {
+        auto picture = std::make_shared<ImageLayerPicture>();
+        GdiNewPicture(picture->Image, 4, 4);
+        model::LayerTable[layer].Image.Picture = picture;
+        model::LayerTable[layer].Image.PictureLoaded = true;
+    }
+    SelectClassStyle(1, 0);
+    platform::LOGFONTA font;
+    font.lfHeight = -12;
+    SelectGrphFont(font);
+    ReleaseGrphFont(); // kept for the next text
+    ASSERT_EQ(platform::gdiObjectsAlive(), before + 6);
+    ClearPicturesAndDrawingObjects();
+    EXPECT_EQ(platform::gdiObjectsAlive(), before);
+    EXPECT_EQ(pictures.released, 1);
+    EXPECT_EQ(LayerImagePicture(1), nullptr);
+    EXPECT_EQ(model::LayerTable[model::FirstTempLayer].Image.Picture, nullptr);
+    EXPECT_FALSE(model::LayerTable[1].Image.PictureLoaded);
+    EXPECT_EQ(CanvasPicture.Handle(), 0);
+    EXPECT_FALSE(GrphInUse.Canvas || GrphInUse.PenBrush || GrphInUse.Font);
+    setMapPictures(previous);
 }
 
 TEST(DibTest, StrideRoundsRowsUpToFourBytes) {

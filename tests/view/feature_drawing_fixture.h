@@ -12,6 +12,7 @@
 #include "model/shape_store.h"
 #include "platform/gdi/gdi_qt.h"
 #include "view/drawing_layer.h"
+#include "view/drawing_objects.h"
 #include "view/image_codecs.h"
 #include "view/labels.h"
 #include "view/map_view_state.h"
@@ -58,12 +59,11 @@ protected:
         view::MapViewState.DrawTarget = view::OutputImage;
     }
     void TearDown() override {
-        view::ClearDrawingLayer();
+        view::ClearPicturesAndDrawingObjects();
         model::ClearDbfModule();
         model::ClearShapeLayerFiles();
         view::ClearMapViewState();
         view::setScreenMetrics(nullptr);
-        // Records may hold pictures: they go while the drawing objects still exist.
         model::LayerCount = 0;
         model::LayerTable = model::OffsetArray<model::LayerRecord>(model::FirstTempLayer, 0);
     }

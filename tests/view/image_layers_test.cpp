@@ -10,6 +10,7 @@
 #include "model/shape_store.h"
 #include "model/tiff_reader.h"
 #include "view/color_ramps.h"
+#include "view/drawing_objects.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_codecs.h"
 #include "view/image_layers.h"
@@ -123,7 +124,8 @@ protected:
         model::ClearDbfModule();
         model::ClearShapeLayerFiles();
         view::ClearImageCodecs();
-        // Pictures hold bitmaps of the GDI table: none may outlive the test in the global layer table.
+        // No picture may outlive the test in the global layer table.
+        view::ClearPicturesAndDrawingObjects();
         for (long i = 1; i <= model::LayerCount; ++i)
             model::LayerTable[i] = model::LayerRecord{};
         ViewFixture::TearDown();

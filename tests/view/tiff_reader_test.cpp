@@ -6,6 +6,7 @@
 #include "model/layer_table.h"
 #include "model/tiff_reader.h"
 #include "view/color_ramps.h"
+#include "view/drawing_objects.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_layers.h"
 
@@ -104,6 +105,7 @@ protected:
         view::InitColorRamps();
     }
     void TearDown() override {
+        view::ClearPicturesAndDrawingObjects();
         model::LayerTable[1] = model::LayerRecord{};
         model::ClearLayerTable();
     }

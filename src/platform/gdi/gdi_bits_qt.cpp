@@ -66,6 +66,8 @@ bool StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC source
     // Drawing a surface onto itself goes through a copy of the part.
     DeviceContext* destDC = dc(dest);
     const bool same = destDC && surface(*destDC) == from;
+    // The source is read as a whole: its own painter ends (drawing on it reopens one).
+    if (!same) endPaintersOn(from);
     const QImage copy = same ? from->copy(part.toAlignedRect()) : QImage();
     const QImage& image = same ? copy : *from;
     const QRectF sourceRect =

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 namespace platform::gdi_detail {
 
@@ -43,6 +44,9 @@ struct DeviceContext {
     int rop = R2_COPYPEN;
     QPoint brushOrigin{0, 0};
     QPoint position{0, 0};
+    // The painter kept open on the DC's surface from the first drawing call until the surface is
+    // read, saved or blitted, another bitmap is selected, or the DC is deleted (see openPainter).
+    std::unique_ptr<QPainter> painter;
 };
 
 // The handle tables of the stand-in (the operating system's, in the original setting).
@@ -62,6 +66,14 @@ GdiObject* object(HGDIOBJ h);
 DeviceContext* dc(HDC h);
 // The image a DC draws into; nullptr when it has none.
 QImage* surface(DeviceContext& d);
+
+// The DC's painter on image, begun when it has none or one on another image. A painter left open
+// on image by another DC is ended first (an image takes one painter at a time). nullptr when Qt
+// cannot paint on the image.
+QPainter* openPainter(DeviceContext& d, QImage& image);
+void endPainter(DeviceContext& d);
+// Ends every DC's painter on image: before the image is handed out, read as a whole or replaced.
+void endPaintersOn(const QImage* image);
 
 inline QColor toQColor(COLORREF c) {
     return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
@@ -109,21 +121,30 @@ inline QPainter::CompositionMode compositionFor(int rop) {
     }
 }
 
-// Runs draw with a painter set up from the DC's attributes; false when the DC has no surface.
+// Runs draw with the DC's painter set up from the DC's attributes; false when the DC has no surface.
 // withRop: the pen's raster operation applies (lines, shapes), not for text, blits and FillRect.
+// The painter stays open after the call, so every setting a call may have changed (transform, pen,
+// brush, composition, hints) is set afresh here: each call starts from the state a new painter has.
+// Qt's raster engine writes every call through at once, so pixels written directly into the image
+// between calls (one-pixel pens, SetPixel, DIB rows) interleave with painted ones in call order.
 template <class F> bool paint(HDC h, bool withRop, F draw) {
     DeviceContext* d = dc(h);
     if (!d) return false;
     QImage* image = surface(*d);
     if (!image) return false;
     if (withRop && d->rop == R2_NOP) return true;
-    QPainter p(image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    if (withRop) p.setCompositionMode(compositionFor(d->rop));
-    p.setBackgroundMode(d->bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
-    p.setBackground(toQColor(d->bkColour));
-    p.setBrushOrigin(d->brushOrigin);
-    draw(p, *d, *image);
+    QPainter* p = openPainter(*d, *image);
+    if (!p) return false;
+    p->resetTransform();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p->setCompositionMode(withRop ? compositionFor(d->rop) : QPainter::CompositionMode_SourceOver);
+    p->setBackgroundMode(d->bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    p->setBackground(toQColor(d->bkColour));
+    p->setBrushOrigin(d->brushOrigin);
+    p->setPen(QPen());
+    p->setBrush(Qt::NoBrush);
+    draw(*p, *d, *image);
     return true;
 }
 

@@ -326,13 +326,16 @@ QString ansiText(std::string_view text) {
 
 bool Polyline(HDC hdc, const POINT* points, int count) {
     if (!points || count < 2) return false;
-    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
-        if (nullPen(d)) return;
-        if (cosmeticPen(d)) {
-            p.end(); // the pixels are written directly
-            cosmeticPath(image, d, points, count, false);
-            return;
-        }
+    DeviceContext* d = dc(hdc);
+    if (!d) return false;
+    if (nullPen(*d) || cosmeticPen(*d)) {
+        // Written straight into the image: no painter is needed.
+        QImage* image = surface(*d);
+        if (!image) return false;
+        if (d->rop != R2_NOP && !nullPen(*d)) cosmeticPath(*image, *d, points, count, false);
+        return true;
+    }
+    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage&) {
         int width = 1;
         p.setPen(qtPen(d.pen, d.rop, &width));
         p.setBrush(Qt::NoBrush);
@@ -369,7 +372,6 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
         }
         if (nullPen(d)) return;
         if (cosmeticPen(d)) {
-            p.end(); // the pixels are written directly
             cosmeticPath(image, d, points, count, true);
             return;
         }
@@ -408,7 +410,6 @@ bool Rectangle(HDC hdc, int leftIn, int topIn, int rightIn, int bottomIn) {
         if (width <= 1) {
             const POINT frame[] = {
                 {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
-            p.end(); // the pixels are written directly
             cosmeticPath(image, d, frame, 4, true);
         } else if (style == PS_INSIDEFRAME) {
             // The frame lies wholly inside left..right-1, top..bottom-1, its corners square.

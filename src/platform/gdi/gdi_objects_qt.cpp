@@ -10,9 +10,15 @@ using namespace gdi_detail;
 
 namespace gdi_detail {
 
+// The tables are created on first use and never destroyed. Pictures, pens and fonts held in module
+// state give their handles back during static destruction, in an order that no translation unit
+// controls; a table that outlives them all makes each of those releases an ordinary one. The other
+// way, a "table gone" flag, would have to be checked by every entry point and would still leave a
+// release at exit depending on the order. The memory goes back to the system with the process
+// (LeakSanitizer sees it reachable through this pointer).
 Tables& tables() {
-    static Tables t;
-    return t;
+    static Tables* const t = new Tables;
+    return *t;
 }
 
 std::int32_t newHandle() {
@@ -75,7 +81,7 @@ HDC addDC(DcKind kind, QImage* external) {
     for (HGDIOBJ h : {d.pen, d.brush, d.font, d.bitmap})
         if (GdiObject* o = object(h)) ++o->selections;
     HDC h = newHandle();
-    t.dcs.emplace(h, d);
+    t.dcs.emplace(h, std::move(d));
     return h;
 }
 
@@ -88,6 +94,28 @@ QImage* surface(DeviceContext& d) {
     }
     if (!image || image->isNull()) return nullptr;
     return image;
+}
+
+QPainter* openPainter(DeviceContext& d, QImage& image) {
+    if (d.painter && d.painter->isActive() && d.painter->device() == &image) return d.painter.get();
+    endPainter(d);
+    if (image.paintingActive()) endPaintersOn(&image);
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(&image)) return nullptr;
+    d.painter = std::move(painter);
+    return d.painter.get();
+}
+
+void endPainter(DeviceContext& d) {
+    if (!d.painter) return;
+    if (d.painter->isActive()) d.painter->end();
+    d.painter.reset();
+}
+
+void endPaintersOn(const QImage* image) {
+    if (!image) return;
+    for (auto& [h, d] : tables().dcs)
+        if (d.painter && d.painter->device() == image) endPainter(d);
 }
 
 } // namespace gdi_detail
@@ -136,14 +164,17 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 HDC CreateDCForImage(QImage* image) {
     if (!image) return 0;
-    if (!image->isNull() && image->format() != QImage::Format_RGB32)
+    if (!image->isNull() && image->format() != QImage::Format_RGB32) {
+        endPaintersOn(image);
         *image = image->convertToFormat(QImage::Format_RGB32);
+    }
     return addDC(DcKind::Image, image);
 }
 
 bool DeleteDC(HDC hdc) {
     DeviceContext* d = dc(hdc);
     if (!d) return false;
+    endPainter(*d);
     for (HGDIOBJ h : {d->pen, d->brush, d->font, d->bitmap})
         if (GdiObject* o = object(h)) --o->selections;
     tables().dcs.erase(hdc);
@@ -202,12 +233,16 @@ HBITMAP CreateBitmapFromImage(const QImage& image) {
 
 QImage* imageOfBitmap(HBITMAP bitmap) {
     GdiObject* o = object(bitmap);
-    return o && o->kind == Kind::Bitmap ? &o->image : nullptr;
+    if (!o || o->kind != Kind::Bitmap) return nullptr;
+    endPaintersOn(&o->image);
+    return &o->image;
 }
 
 QImage* imageOfDC(HDC hdc) {
     DeviceContext* d = dc(hdc);
-    return d ? surface(*d) : nullptr;
+    if (!d) return nullptr;
+    endPainter(*d);
+    return surface(*d);
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
@@ -233,6 +268,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     }
     HGDIOBJ previous = *slot;
     if (previous == h) return previous;
+    // The painter belongs to the bitmap's image: another bitmap is another surface.
+    if (o->kind == Kind::Bitmap) endPainter(*d);
     if (GdiObject* old = object(previous)) --old->selections;
     ++o->selections;
     *slot = h;

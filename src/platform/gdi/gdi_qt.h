@@ -7,8 +7,13 @@
 
 namespace platform {
 
-// A DC that draws into image (kept alive by the caller until DeleteDC). Images of other formats than
-// RGB32 are converted in place.
+// A DC keeps one painter open on the image it draws into, from its first drawing call until the
+// image is handed out (imageOfDC, imageOfBitmap), read whole (GetDIBits, the source of a StretchBlt,
+// an encoder), another bitmap is selected into the DC or the DC is deleted.
+
+// A DC that draws into image. The caller keeps the image alive until DeleteDC, and calls imageOfDC
+// before it replaces, resizes or paints the image itself (that ends the DC's painter; the next
+// drawing call opens a new one). Images of other formats than RGB32 are converted in place.
 HDC CreateDCForImage(QImage* image);
 // The image a DC draws into (the selected bitmap of a memory DC); nullptr when it has none.
 QImage* imageOfDC(HDC hdc);
