@@ -51,4 +51,25 @@ double AngleAtPivot(double pivotX, double pivotY, double aX, double aY, double b
     return d;
 }
 
+void RotatePoint(double& x, double& y, double baseX, double baseY, double angle) {
+    RotatePointCosSin(x, y, baseX, baseY, std::cos(angle), std::sin(angle));
+}
+
+void RotatePointCosSin(double& x, double& y, double baseX, double baseY, double cosA, double sinA) {
+    const double dx = x - baseX, dy = y - baseY;
+    x = baseX + dx * cosA - dy * sinA;
+    y = baseY + dx * sinA + dy * cosA;
+}
+
+void ScalePoint(double& x, double& y, double baseX, double baseY, double sX, double sY) {
+    x = (1 - sX) * baseX + sX * x;
+    y = (1 - sY) * baseY + sY * y;
+}
+
+double ScaleRatio(double a, double b, double c) {
+    if (b == a) return 1;
+    const double r = std::fabs((c - a) / (b - a));
+    return r == 0 ? 1 : r;
+}
+
 } // namespace model

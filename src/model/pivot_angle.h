@@ -1,6 +1,7 @@
 #pragma once
-// Angles between directions about a pivot, in degrees. Shared by the label angles of polylines,
-// the rotate tools, snapping and drawing.
+// Angles between directions about a pivot, in degrees, and the rotation and scaling of a point
+// about a base point. Shared by the label angles of polylines, the rotate and scale tools, snapping
+// and drawing.
 namespace model {
 
 // The angle at the first point of a right triangle whose legs are horizontal and vertical: with
@@ -14,5 +15,18 @@ double RightTriangleAngle(double x1, double y1, double x2, double y2, double x3,
 // pivot or on the horizontal through it to its right, -180 otherwise. A point on the pivot counts
 // as straight up (its angle to the horizontal is 90).
 double AngleAtPivot(double pivotX, double pivotY, double aX, double aY, double bX, double bY);
+
+// Turns (x, y) in place about (baseX, baseY) by angle radians, counter-clockwise for a positive
+// angle (Y grows to the north). Both new coordinates come from the old ones.
+void RotatePoint(double& x, double& y, double baseX, double baseY, double angle);
+// The same with the cosine and sine of the angle given, for many points turned by one angle.
+void RotatePointCosSin(double& x, double& y, double baseX, double baseY, double cosA, double sinA);
+// Scales (x, y) in place about (baseX, baseY): x' = (1 - sX) * baseX + sX * x, likewise for Y. The
+// base stays fixed; a factor 1 leaves that coordinate alone, a negative one mirrors across the base.
+void ScalePoint(double& x, double& y, double baseX, double baseY, double sX, double sY);
+// The factor that carries the distance b - a onto c - a: |(c - a) / (b - a)|. 1 instead of 0 (c = a)
+// and when there is no distance to scale (b = a), so a factor taken from the mouse is always
+// positive and usable.
+double ScaleRatio(double a, double b, double c);
 
 } // namespace model

@@ -516,7 +516,11 @@ void MoveImageCorner(long layer, long feature, long part, long vertex, double x,
     if (vertex < 0 || vertex >= static_cast<long>(points.size())) return;
     if (axisFlags & 1) points[static_cast<std::size_t>(vertex)].X = x;
     if (axisFlags & 2) points[static_cast<std::size_t>(vertex)].Y = y;
+    // A moved control point no longer fits the rectification it came from.
+    LayerTable[layer].Image.Rectified = false;
+    UpdateRectifyMenus(layer);
     model::RecalcFeatureExtent(layer, feature);
+    model::RecalcLayerExtent(layer);
 }
 
 } // namespace view

@@ -78,7 +78,8 @@ void UnRectifyImageLayer(long layer);
 // Histogram equalisation of the picture in place (nothing is written to disk).
 void AutoBalanceImage(long layer);
 // Moves vertex `vertex` of part `part` of feature `feature` of an image layer to (x, y) for the axes
-// of axisFlags (1 X, 2 Y) and recomputes the feature's box.
+// of axisFlags (1 X, 2 Y), clears Rectified (with the rectify menu checks) and rebuilds the
+// feature's box and the layer extent.
 void MoveImageCorner(long layer, long feature, long part, long vertex, double x, double y, int axisFlags);
 
 // Copies a bitmap's description into the layer's image state (BitmapInfo).

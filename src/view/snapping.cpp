@@ -16,14 +16,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979;
 
-// Rotates (x, y) about (baseX, baseY) by angle radians, counter-clockwise for a positive angle.
-void rotatePoint(double& x, double& y, double baseX, double baseY, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double dx = x - baseX, dy = y - baseY;
-    x = c * dx - s * dy + baseX;
-    y = s * dx + c * dy + baseY;
-}
-
 bool moveListFull(long n) {
     return (n > 0 && n % 99 == 0) || n > 120;
 }
@@ -33,6 +25,16 @@ bool isHit(std::uint8_t kind) {
 }
 
 } // namespace
+
+void SetMoveScope(int scope) {
+    MoveScopeSetting = static_cast<std::uint8_t>(scope);
+    if (MoveScopeListener) MoveScopeListener(scope);
+}
+
+int MoveScopeAtLeastPart() {
+    if (MoveScopeSetting == 0) SetMoveScope(1);
+    return MoveScopeSetting;
+}
 
 bool IsPickAtVertex(long layer, long feature, long part, long vertex) {
     const PickHit& r = MapViewState.PickResult;
@@ -142,7 +144,7 @@ void SnapVertexAngleGuide(long layer, long feature, long part, long vertex) {
             d = -ang - 90;
         else
             d = -ang - 180;
-        rotatePoint(x, y, a.X, a.Y, d * Pi / 180);
+        model::RotatePoint(x, y, a.X, a.Y, d * Pi / 180);
     } else if (std::fabs(p.Y - a.Y) > std::fabs(p.X - a.X)) {
         x = a.X;
     } else {

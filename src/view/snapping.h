@@ -4,13 +4,26 @@
 // another layer (Shift during a drag) and the angle guide that squares the vertex (Alt). Built on
 // the hit tests of picking.h; writes MapViewState.MoveList and SnapResult.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace view {
 
 // The scope of the move settings (0 this vertex .. 6 all features of every visible layer); above 2
-// whole features move, and a snap then leaves the selected features out while Ctrl is held.
+// whole features move, and a snap then leaves the selected features out while Ctrl is held. Tools
+// change it through SetMoveScope, so that an open Move Settings window follows.
 inline std::uint8_t MoveScopeSetting = 0;
+// True while the Move Settings window is open.
+inline bool MoveSettingsOpen = false;
+// Called with the new scope by SetMoveScope; the open Move Settings window installs it to show the
+// choice, and removes it when it closes.
+inline std::function<void(int)> MoveScopeListener;
+
+// Stores scope (0..6) and tells the listener.
+void SetMoveScope(int scope);
+// The scope for tools that move whole parts at least (dragging, moving by a distance, rotating,
+// scaling): This Vertex is turned into This Part first, and the stored setting keeps the change.
+int MoveScopeAtLeastPart();
 
 // The notice logged when a Shift collection reaches the move-list limit.
 inline const std::string MoveListLimitNotice =

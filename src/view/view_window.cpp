@@ -243,7 +243,9 @@ void UpdateMapScale(long pixelsWide, long pixelsHigh, double left, double top, d
 }
 
 void SetMapScale(double n) {
-    if (model::LayerCount <= 0) return;
+    // A scale of 0 or below would give an empty or turned-over window, which breaks every later
+    // pixel computation: the view stays as it is.
+    if (model::LayerCount <= 0 || !(n > 0)) return;
     MapViewStateRecord& s = MapViewState;
     ViewRecord& rec = s.ViewRecord;
     const ScreenMetrics& m = screenMetrics();

@@ -25,7 +25,7 @@ void PickBoxFromPixel(double column, double row);
 void UpdateMapScale(long pixelsWide, long pixelsHigh, double left, double top, double right, double bottom);
 
 // The view record's target extent becomes the window of scale 1 : n about the centre of the
-// current window (nothing without layers). Does not redraw.
+// current window (nothing without layers, nor for n <= 0). Does not redraw.
 void SetMapScale(double n);
 
 // Sets PointerXY to the map position of the pixel (from the view record) and returns the status

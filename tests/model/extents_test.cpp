@@ -287,6 +287,35 @@ TEST(PivotAngle, SignedSweepBetweenDirections) {
     EXPECT_EQ(RightTriangleAngle(0, 0, 1, 1, 2, 2), 90); // fits neither arrangement
 }
 
+TEST(PivotAngle, RotateScaleAndRatioAboutABasePoint) {
+    double x = 2, y = 0;
+    RotatePoint(x, y, 1, 0, std::numbers::pi / 2);
+    EXPECT_NEAR(x, 1, 1e-15);
+    EXPECT_DOUBLE_EQ(y, 1);
+    // A full turn in quarter steps comes back; both coordinates are taken from the old point.
+    x = 5, y = -3;
+    for (int k = 0; k < 4; ++k)
+        RotatePoint(x, y, 2, 7, std::numbers::pi / 2);
+    EXPECT_NEAR(x, 5, 1e-12);
+    EXPECT_NEAR(y, -3, 1e-12);
+    x = 3, y = 5;
+    ScalePoint(x, y, 1, 1, 2, 0.5);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 3);
+    x = 3, y = 5;
+    ScalePoint(x, y, 1, 1, -1, 1); // mirrored across the base
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, 5);
+
+    struct Case {
+        double a, b, c, ratio;
+    } cases[] = {{10, 12, 16, 3}, {10, 12, 10, 1}, {10, 10, 16, 1}, {10, 12, 9, 0.5}, {0, -4, 2, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.a << " " << c.b << " " << c.c);
+        EXPECT_EQ(ScaleRatio(c.a, c.b, c.c), c.ratio);
+    }
+}
+
 // Label points of generated polygons, with and without holes and of several parts, against the
 // centroid that Shapely (GEOS) computes.
 TEST_F(ExtentsTest, PolygonLabelPointsAgreeWithShapely) {

@@ -259,6 +259,20 @@ TEST_F(ViewWindowZoomTest, SetMapScaleThenFitGivesThatScale) {
     }
 }
 
+TEST_F(ViewWindowZoomTest, SetMapScaleRefusesZeroAndNegativeScales) {
+    SetMapScale(25000);
+    const ViewRecord before = MapViewState.ViewRecord;
+    for (double n : {0.0, -25000.0, std::nan("")}) {
+        SCOPED_TRACE(n);
+        SetMapScale(n);
+        const ViewRecord& r = MapViewState.ViewRecord;
+        EXPECT_EQ(r.TargetXMin, before.TargetXMin);
+        EXPECT_EQ(r.TargetXMax, before.TargetXMax);
+        EXPECT_EQ(r.TargetYMin, before.TargetYMin);
+        EXPECT_EQ(r.TargetYMax, before.TargetYMax);
+    }
+}
+
 TEST_F(ViewWindowZoomTest, ScaleInDegreesAgainstMetres) {
     MapViewState.MapProjectionSettings.MapUnit = 0;
     MapViewState.MapProjectionSettings.MeasureUnit = 1;

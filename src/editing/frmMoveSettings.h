@@ -1,0 +1,39 @@
+#pragma once
+// "Move Settings": the one choice of MoveScopeSetting (This Vertex .. All Features in all Visible
+// layers) that moving, rotating and scaling apply when the user holds Ctrl on the map or ticks
+// "Apply Move Settings" in the Move or Rotate-Scale window. Every click takes effect at once; the
+// chosen option's caption is bold. While it is open, SetMoveScope reaches it through
+// MoveScopeListener, so a tool that turns This Vertex into This Part shows here too.
+#include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+
+namespace editing {
+
+class frmMoveSettings : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMoveSettings(QWidget* parent = nullptr);
+
+    void Form_Load();
+    void Form_Unload();
+    void movSetOpt_Click(int index);
+
+    QLabel* ctrl1 = nullptr;
+    QLabel* ctrl2 = nullptr;
+    QLabel* ctrl3 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    std::array<QRadioButton*, 7> movSetOpt{};
+    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+} // namespace editing
