@@ -446,3 +446,26 @@ TEST_F(LayerBoxTest, BoxStaysExactWhileFeaturesComeAndGo) {
 }
 
 } // namespace
+
+namespace {
+
+class RecordedLineLocaleTest : public CommandFixture {};
+
+// Lines written as the recorders write them (the path through UndoQuotedPath, numbers through
+// UndoNumberText) name the layer even with a quote in its path and give back the same Doubles.
+TEST_F(RecordedLineLocaleTest, ReplaysToTheSameLayerAndNumbers) {
+    std::filesystem::create_directory(dir.file("o'neil"));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        std::filesystem::copy_file(fixture(std::string("lines3") + ext),
+                                   dir.file(std::string("o'neil/it's") + ext));
+    model::AddLayerFromFile(dir.file("o'neil/it's.shp"));
+    ASSERT_EQ(model::LayerCount, 3);
+    const double x = 0.1 + 0.2, y = -1.0 / 3;
+    run("Insert Vertex " + view::UndoQuotedPath(dir.file("o'neil/it's.shp")) + " 1 0 1 " +
+        view::UndoNumberText(x) + " " + view::UndoNumberText(y));
+    const model::ShpPoint& p = feature(3, 1).Parts[0].Points[1];
+    EXPECT_EQ(p.X, x);
+    EXPECT_EQ(p.Y, y);
+}
+
+} // namespace
