@@ -59,20 +59,28 @@ long integer(const std::string& word) {
 }
 
 // A command part-way: its words and the layer it resolved (0 none, -1 a path no layer has). The
-// EXIT tail saves and removes that layer.
+// EXIT tail saves and removes that layer. The words are the command's own copy, so that a main
+// window call that tokenises another line meanwhile cannot pull them away; what the command
+// rewrites (a layer word without its double quotes, the new layer's ".shp" path) goes back into
+// ArgList as well.
 struct Command {
-    std::vector<std::string>& words;
+    std::vector<std::string> words;
     long layer = 0;
 
     std::size_t size() const { return words.size(); }
     const std::string& word(std::size_t k) const { return words[k]; }
     long integerAt(std::size_t k) const { return integer(words[k]); }
     double numberAt(std::size_t k) const { return number(words[k]); }
-    // Removes every double quote from word k, keeps the result in the list and returns it.
+    void rewrite(std::size_t k, const std::string& text) {
+        words[k] = text;
+        if (k < model::ArgList.size()) model::ArgList[k] = text;
+    }
+    // Removes every double quote from word k (also in ArgList) and returns the result.
     const std::string& pathAt(std::size_t k) {
-        std::string& w = words[k];
+        std::string w = words[k];
         w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
-        return w;
+        rewrite(k, w);
+        return words[k];
     }
 };
 
@@ -123,7 +131,7 @@ void makeLayer(Command& c) {
     std::string target = path;
     view::MainForm().MakeNewShapeFile(typed ? c.word(4) : "POINT", target);
     // The main window gives the path back with the extension "shp"; the line keeps that form.
-    if (c.size() > 2) c.words[2] = target;
+    c.rewrite(2, target);
 }
 
 void openProject(Command& c) {
@@ -308,12 +316,11 @@ long FindLayerByPath(const std::string& path) {
 }
 
 void executeArgList() {
-    std::vector<std::string>& words = model::ArgList;
-    if (words.size() < 2) return;
+    if (model::ArgList.size() < 2) return;
     try {
-        Command c{words};
-        if (const VerbRow* row = findRow(upper(words[0]), upper(words[1]))) runRow(*row, c);
-        if (lastWordIsExit(words)) exitTail(c.layer);
+        Command c{model::ArgList};
+        if (const VerbRow* row = findRow(upper(c.word(0)), upper(c.word(1)))) runRow(*row, c);
+        if (lastWordIsExit(c.words)) exitTail(c.layer);
     } catch (...) {
         view::LogMessage(" *** Error in ArgStrExecute *** ");
     }
