@@ -238,6 +238,23 @@ void RecalcLayerExtent(long layer) {
         if (s.Features[static_cast<std::size_t>(i)].ShapeType != 0) ExpandLayerBoxByFeature(layer, i);
 }
 
+void GrowLayerExtentByFeature(long layer, long feature) {
+    if (!IsLayerSlot(layer)) return;
+    LayerShpState& s = LayerTable[layer].Shape;
+    const long last = std::min<long>(s.FeatureCount, static_cast<long>(s.Features.size()) - 1);
+    bool otherLive = false;
+    // The first undeleted feature is almost always near the start.
+    for (long i = 1; i <= last && !otherLive; ++i)
+        otherLive = i != feature && s.Features[static_cast<std::size_t>(i)].ShapeType != 0;
+    if (s.WorkShapeType == ShapeTypeCode::RasterImage || s.ExtentPending || !otherLive) {
+        RecalcLayerExtent(layer);
+        return;
+    }
+    s.ShapesModified = true;
+    modelHost().refreshLayerItem(layer);
+    ExpandLayerBoxByFeature(layer, feature);
+}
+
 void ShiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
     modelHost().shiftEditVertexIndex(layer, feature, part, index, shift);
 }

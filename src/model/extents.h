@@ -37,6 +37,12 @@ void ExpandLayerBoxByFeature(long layer, long feature);
 // Marks the layer modified and rebuilds the layer box from all undeleted features (0, 0, 0, 0 when
 // there are none); an image layer's footprint and box are rebuilt by the image module.
 void RecalcLayerExtent(long layer);
+// RecalcLayerExtent after one feature was added, or only grew, since the layer box was last up to
+// date: the box is widened by that feature's box, which gives the same box without visiting every
+// feature (so building a layer feature by feature stays linear). The full rebuild runs instead for
+// an image layer, a layer with an extent pending, and when no other feature is undeleted (the box
+// then starts from this feature alone).
+void GrowLayerExtentByFeature(long layer, long feature);
 
 // A value rounded to single precision, as the layer box keeps it.
 inline double RoundToSingle(double v) {

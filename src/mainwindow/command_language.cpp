@@ -1,0 +1,349 @@
+#include "mainwindow/command_language.h"
+
+#include "model/command_tokeniser.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/extents.h"
+#include "model/geometry_edit.h"
+#include "model/layer_lifecycle.h"
+#include "model/layer_table.h"
+#include "model/number_services.h"
+#include "model/part_operations.h"
+#include "model/path_services.h"
+#include "model/shape_store.h"
+#include "model/text_file.h"
+#include "model/vb_runtime.h"
+#include "view/map_view_state.h"
+#include "view/message_log.h"
+#include "view/undo_store.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace mainwindow {
+
+namespace {
+
+using model::LayerTable;
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool lastWordIsExit(const std::vector<std::string>& words) {
+    return !words.empty() && upper(words.back()) == "EXIT";
+}
+
+// ---- Reading words ------------------------------------------------------------------------------
+
+// A number word: "." is the decimal separator under every locale; text that is no number reads
+// as its leading number, or 0.
+double number(const std::string& word) {
+    return model::ParseLocalNumber(word);
+}
+
+// An integer word (feature, part, vertex, record): the number rounded half to even into a Long.
+long integer(double value) {
+    std::int32_t out = 0;
+    if (!model::TryToLong(value, out)) throw std::range_error("integer out of range");
+    return out;
+}
+long integer(const std::string& word) {
+    return integer(number(word));
+}
+
+// A command part-way: its words and the layer it resolved (0 none, -1 a path no layer has). The
+// EXIT tail saves and removes that layer. The words are the command's own copy, so that a main
+// window call that tokenises another line meanwhile cannot pull them away; what the command
+// rewrites (a layer word without its double quotes, the new layer's ".shp" path) goes back into
+// ArgList as well.
+struct Command {
+    std::vector<std::string> words;
+    long layer = 0;
+
+    std::size_t size() const { return words.size(); }
+    const std::string& word(std::size_t k) const { return words[k]; }
+    long integerAt(std::size_t k) const { return integer(words[k]); }
+    double numberAt(std::size_t k) const { return number(words[k]); }
+    void rewrite(std::size_t k, const std::string& text) {
+        words[k] = text;
+        if (k < model::ArgList.size()) model::ArgList[k] = text;
+    }
+    // Removes every double quote from word k (also in ArgList) and returns the result.
+    const std::string& pathAt(std::size_t k) {
+        std::string w = words[k];
+        w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
+        rewrite(k, w);
+        return words[k];
+    }
+};
+
+// The assignments name=value from word `first` on into the record buffer of the layer. A word
+// without "=" (such as a trailing EXIT) and one with nothing after its first "=" are skipped; a
+// name that is no field (the empty name too) finds -1, which SetFieldValue ignores. A value for a
+// numeric field has "." as its decimal separator, as every number of a line: it is handed on with
+// the locale's separator, which SetFieldValue reads (else "7.25" would be stored as 725 where the
+// separator is ",").
+void assignFields(long layer, const Command& c, std::size_t first) {
+    for (std::size_t k = first; k < c.size(); ++k) {
+        const std::string& w = c.word(k);
+        const std::size_t eq = w.find('=');
+        if (eq == std::string::npos || eq + 1 == w.size()) continue;
+        const int field = model::FindFieldIndex(layer, w.substr(0, eq));
+        std::string value = w.substr(eq + 1);
+        if (field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
+            std::replace(value.begin(), value.end(), '.', model::DecimalSeparator());
+        model::SetFieldValue(layer, field, value);
+    }
+}
+
+// ---- The verb table -----------------------------------------------------------------------------
+
+// How a row finds its layer before its action runs.
+enum class LayerLookup {
+    None,      // the action reads word 2 itself, or the row names no layer
+    Existing,  // word 2 must name a loaded layer, which becomes the command's layer
+    OpenFirst, // as Existing, but a path that no layer has is first added as a layer
+};
+
+struct VerbRow {
+    std::string_view verb;
+    std::string_view object; // "" matches every object word
+    std::size_t minWords;
+    bool exactWords; // the row acts only with exactly minWords words
+    LayerLookup lookup;
+    bool guarded; // word 3 (compared as parsed) above the feature count skips the action
+    void (*action)(Command&);
+};
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+void makeLayer(Command& c) {
+    const std::string path = c.pathAt(2);
+    if (FindLayerByPath(path) >= 0) return;
+    const bool typed = c.size() >= 5 && upper(c.word(3)) == "AS";
+    std::string target = path;
+    view::MainForm().MakeNewShapeFile(typed ? c.word(4) : "POINT", target);
+    // The main window gives the path back with the extension "shp"; the line keeps that form.
+    c.rewrite(2, target);
+}
+
+void openProject(Command& c) {
+    if (model::CloseProjectAsk()) view::MainForm().OpenProjectInMap(model::ChangeFileExt(c.word(2), "qvx"));
+}
+
+void openLayer(Command& c) {
+    const std::string path = c.pathAt(2);
+    if (FindLayerByPath(path) < 0) view::MainForm().AddShape(path, false);
+}
+
+void addFeature(Command& c) {
+    const long layer = c.layer;
+    // Every number is read before the store changes, so a bad word leaves no half-made feature.
+    const long part = c.integerAt(3);
+    const double x = c.numberAt(4);
+    const double y = c.numberAt(5);
+    model::AddNewFeature(layer);
+    const long n = LayerTable[layer].Shape.FeatureCount;
+    model::AddPart(layer, n);
+    model::AppendBlankRecord(layer, n - 1);
+    // The new feature only adds to a layer box that was up to date, so the box grows by it rather
+    // than being rebuilt from every feature: a batch of N lines stays linear in N.
+    model::AppendVertex(layer, n, part, x, y, 0, 0);
+    model::GrowLayerExtentByFeature(layer, n);
+    assignFields(layer, c, 6);
+    model::CommitDbfRecord(layer, n - 1);
+}
+
+void addVertex(Command& c) {
+    const long f = c.integerAt(3), p = c.integerAt(4);
+    model::AppendVertexRefresh(c.layer, f, p, c.numberAt(5), c.numberAt(6), 0, 0);
+}
+
+// The feature copy kept with the undo step at the current position replaces the feature.
+void restoreUndoFeature(Command& c) {
+    view::RestoreUndoFeature(c.layer, c.integerAt(3));
+}
+
+void invertPart(Command& c) {
+    model::ReversePartDirection(c.layer, c.integerAt(3), c.integerAt(4));
+}
+// Part p changes place with part p + 1 (FRONT) or p - 1 (BACK).
+void sendPartFront(Command& c) {
+    model::MovePartDown(c.layer, c.integerAt(3), c.integerAt(4));
+}
+void sendPartBack(Command& c) {
+    model::MovePartUp(c.layer, c.integerAt(3), c.integerAt(4));
+}
+
+void deleteFeature(Command& c) {
+    model::DeleteFeature(c.layer, c.integerAt(3), true);
+}
+void undeleteFeature(Command& c) {
+    model::UndeleteFeature(c.layer, c.integerAt(3), true);
+}
+void deletePart(Command& c) {
+    model::DeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
+}
+void undeletePart(Command& c) {
+    model::UndeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
+}
+void deleteVertex(Command& c) {
+    model::DeleteVerticesRefresh(c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5));
+}
+void insertVertex(Command& c) {
+    const long f = c.integerAt(3), p = c.integerAt(4), v = c.integerAt(5);
+    model::InsertVertexRefresh(c.layer, f, p, v, c.numberAt(6), c.numberAt(7), 0, 0);
+}
+
+void saveLayer(Command& c) {
+    const std::string path = c.pathAt(2);
+    const long layer = FindLayerByPath(path);
+    if (c.size() >= 5 && upper(c.word(3)) == "AS") {
+        const std::string target = c.pathAt(4);
+        if (layer >= 0) view::MainForm().SaveLayerAsFile(layer, target);
+    } else if (layer >= 0) {
+        model::SaveLayerCmd(layer);
+    }
+}
+
+void removeLayer(Command& c) {
+    const long layer = FindLayerByPath(c.pathAt(2));
+    if (layer >= 0) view::MainForm().RemoveLayerAt(layer, true);
+}
+
+// Record numbers count from 1. Only a record the table has is read and written back: one past
+// the end would append a row, and any other number names nothing.
+void setData(Command& c) {
+    const long layer = c.layer;
+    const long r = integer(c.numberAt(3) - 1);
+    if (r < 0 || r >= LayerTable[layer].Table.RecordCount) return;
+    model::ReadDbfRecord(layer, r);
+    assignFields(layer, c, 4);
+    model::CommitDbfRecord(layer, r);
+}
+
+void noAction(Command&) {}
+
+using L = LayerLookup;
+// Rows whose action is nullptr are completed by later parts of the program (field structure
+// changes, combine and divide, the move, rotate and scale replays). Until then such a line fails
+// with the error notice and no EXIT tail, so that a batch never reports work it did not do.
+constexpr VerbRow VerbTable[] = {
+    {"MAKE", "LAYER", 3, false, L::None, false, makeLayer},
+    {"OPEN", "PROJECT", 3, false, L::None, false, openProject},
+    {"OPEN", "LAYER", 3, false, L::None, false, openLayer},
+    {"ADD", "FIELD", 7, false, L::OpenFirst, false, nullptr},
+    {"ADD", "FEATURE", 6, false, L::Existing, false, addFeature},
+    {"ADD", "VERTEX", 7, false, L::Existing, true, addVertex},
+    {"LOADREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},
+    {"SAVEREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},
+    {"COMBINE", "FEATURE", 12, false, L::Existing, true, nullptr},
+    {"UNCOMBINE", "FEATURE", 5, false, L::Existing, true, nullptr},
+    {"DIVIDE", "FEATURE", 8, false, L::Existing, true, nullptr},
+    {"UNDIVIDE", "FEATURE", 5, false, L::Existing, true, nullptr},
+    {"INVERT", "PART", 5, false, L::Existing, true, invertPart},
+    {"SENDPART", "FRONT", 5, false, L::Existing, true, sendPartFront},
+    {"SENDPART", "BACK", 5, false, L::Existing, true, sendPartBack},
+    {"DELETE", "FEATURE", 4, false, L::Existing, true, deleteFeature},
+    {"DELETE", "PART", 5, false, L::Existing, true, deletePart},
+    {"DELETE", "VERTEX", 6, false, L::Existing, true, deleteVertex},
+    {"UNDELETE", "FEATURE", 4, false, L::Existing, true, undeleteFeature},
+    {"UNDELETE", "PART", 5, false, L::Existing, true, undeletePart},
+    {"INSERT", "VERTEX", 8, false, L::Existing, true, insertVertex},
+    {"MOVELEN", "VERTEX", 11, false, L::Existing, true, nullptr},
+    // Each group of ten words names its own layer: the action looks every group up itself.
+    {"MOVETO", "VERTEX", 10, false, L::None, false, nullptr},
+    {"ROTATE", "VERTEX", 11, false, L::Existing, true, nullptr},
+    {"SCALE", "VERTEX", 12, false, L::Existing, true, nullptr},
+    {"SAVE", "LAYER", 3, false, L::None, false, saveLayer},
+    {"SAVE", "PROJECT", 2, false, L::None, false, noAction},
+    {"REMOVE", "LAYER", 3, true, L::None, false, removeLayer},
+    {"SET", "DATA", 5, false, L::OpenFirst, false, setData},
+    {"SET", "VERTEX", 2, false, L::None, false, noAction},
+    {"SELECT", "", 2, false, L::None, false, noAction},
+    {"ZOOM", "", 2, false, L::None, false, noAction},
+};
+
+const VerbRow* findRow(const std::string& verb, const std::string& object) {
+    for (const VerbRow& row : VerbTable)
+        if (row.verb == verb && (row.object.empty() || row.object == object)) return &row;
+    return nullptr;
+}
+
+// Runs the row of the command; returns having done nothing when the words do not fit the row, the
+// layer is unknown or the feature guard fails.
+void runRow(const VerbRow& row, Command& c) {
+    if (c.size() < row.minWords || (row.exactWords && c.size() != row.minWords)) return;
+    if (!row.action) throw std::logic_error("command not available");
+    if (row.lookup != LayerLookup::None) {
+        c.layer = FindLayerByPath(c.pathAt(2));
+        if (c.layer < 0 && row.lookup == LayerLookup::OpenFirst) {
+            view::MainForm().AddShape(c.word(2), false);
+            c.layer = FindLayerByPath(c.word(2));
+        }
+        if (c.layer < 0) return;
+        if (row.guarded && model::ParseLocalNumber(c.word(3)) > LayerTable[c.layer].Shape.FeatureCount)
+            return;
+    }
+    row.action(c);
+}
+
+// The EXIT tail: the command's layer is saved, and removed from the project once its changes are
+// on disk. A layer whose save was refused or failed stays, so its edits are not lost.
+void exitTail(long layer) {
+    if (layer < 1 || layer > model::LayerCount) return;
+    model::SaveLayerCmd(layer);
+    if (layer > model::LayerCount) return;
+    const model::LayerRecord& r = LayerTable[layer];
+    if (r.Shape.ShapesModified || r.Table.TableModified) return;
+    view::MainForm().RemoveLayerAt(layer, true);
+}
+
+} // namespace
+
+long FindLayerByPath(const std::string& path) {
+    const std::string wanted = upper(path);
+    for (long i = 1; i <= model::LayerCount; ++i)
+        if (model::LayerTable.contains(i) && upper(LayerTable[i].Path) == wanted) return i;
+    return -1;
+}
+
+void executeArgList() {
+    if (model::ArgList.size() < 2) return;
+    try {
+        Command c{model::ArgList};
+        if (const VerbRow* row = findRow(upper(c.word(0)), upper(c.word(1)))) runRow(*row, c);
+        if (lastWordIsExit(c.words)) exitTail(c.layer);
+    } catch (...) {
+        view::LogMessage(" *** Error in ArgStrExecute *** ");
+    }
+}
+
+void RunLstFile(const std::string& path) {
+    view::LogMessage("Executing Lst file " + path);
+    // A reader of its own: the commands may read other text files (a layer's .prj) meanwhile.
+    model::TextFileReader file;
+    try {
+        if (!file.open(path)) throw std::runtime_error("cannot open");
+        while (!file.atEnd()) {
+            model::ParseArgStr(file.readLine());
+            view::MainForm().ArgStrExecute();
+            if (lastWordIsExit(model::ArgList)) break;
+        }
+    } catch (...) {
+        file.close();
+        view::LogMessage(" *** Executing Lst file " + path + " has been canceled *** ");
+        return;
+    }
+    file.close();
+    view::LogMessage(path + " has been executed Successfully ");
+}
+
+} // namespace mainwindow

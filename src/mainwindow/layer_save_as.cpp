@@ -1,0 +1,93 @@
+#include "mainwindow/layer_save_as.h"
+
+#include "model/busy_stop.h"
+#include "model/current_dir.h"
+#include "model/dbf_file.h"
+#include "model/dbf_maintenance.h"
+#include "model/layer_lifecycle.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "model/shape_layer_files.h"
+#include "model/shape_types.h"
+#include "view/image_layers.h"
+#include "view/map_view_state.h"
+#include "view/message_log.h"
+
+#include <stdexcept>
+
+namespace mainwindow {
+
+namespace {
+
+using model::LayerTable;
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The data set a path belongs to: folder and file name without its extension, in upper case, as
+// layers are compared by path. "roads.shp" and "ROADS.dbf" are the same data set.
+std::string dataSetKey(const std::string& path) {
+    return upperAscii(model::ChangeFileExt(path, ""));
+}
+
+// True when path would write over the files of a loaded layer other than i.
+bool belongsToAnotherLayer(long i, const std::string& path) {
+    const std::string key = dataSetKey(path);
+    for (long j = 1; j <= model::LayerCount; ++j) {
+        if (j == i || !LayerTable.contains(j)) continue;
+        const model::LayerRecord& r = LayerTable[j];
+        if (r.LoadState != model::LayerNotLoaded && dataSetKey(r.Path) == key) return true;
+    }
+    return false;
+}
+
+void logRefusal(const std::string& path) {
+    view::LogMessage(" *** Save Layer As " + path + " has been canceled *** ");
+}
+
+} // namespace
+
+void SaveLayerAsFile(long i, const std::string& path) {
+    if (i < 1 || i > model::LayerCount) return;
+    if (model::CheckLayerBusy(i)) {
+        logRefusal(path);
+        return;
+    }
+    model::SetLayerStop(i, false);
+    if (path.empty()) return;
+    if (belongsToAnotherLayer(i, path)) {
+        logRefusal(path);
+        return;
+    }
+    const std::string name = LayerTable[i].Name;
+    {
+        model::LayerBusyGuard busy(i, "Save as Layer");
+        try {
+            if (LayerTable[i].Shape.ShpHeader.ShapeType != model::ShapeTypeCode::RasterImage) {
+                model::SaveShapeLayer(i, path);
+                // Reopening from files that were not written would lose the layer's features.
+                if (model::ShpIOError != 0) throw std::runtime_error("shapes not written");
+                model::SaveDbfAs(i, path);
+                if (model::DbfError != 0) throw std::runtime_error("table not written");
+            } else {
+                view::SaveImageLayerAs(i, path);
+                if (view::ImageIOOk != 0) throw std::runtime_error("image not written");
+            }
+            model::OpenLayerFile(i, path);
+            model::CurrentDir = model::GetFileDir(path);
+            view::LogMessage("Save Layer " + name + " As " + model::GetFileTitle(path));
+        } catch (...) {
+            view::LogMessage(" *** Save Layer As has been canceled *** ");
+            return;
+        }
+    }
+    view::MainForm().RefAllPro();
+    view::MainForm().RefAllTableData();
+    view::RedrawMap();
+    if (model::LayerCount > 0) view::MainForm().EditPicSetFocus();
+}
+
+} // namespace mainwindow
