@@ -94,6 +94,8 @@ public:
         view::setMapPictures(&pictures_);
         platform::PictureBox* drawPicture = form.LoadPic[0];
         view::DrawPictureHdc = [drawPicture] { return drawPicture->hDC(); };
+        // The text box shows the log as it stands.
+        logView_.appendText(view::MessageLogText());
         view::SetMessageLogView(&logView_);
     }
     ~Installed() override {

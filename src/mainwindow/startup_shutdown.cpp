@@ -77,8 +77,6 @@ void frmMap::InitFormRefs() {
 
 void frmMap::Form_Load() {
     InitFormRefs();
-    // The window accepts dropped files as designed.
-    view::UnlockLayerList();
     try {
         FillMapScaleMenu();
         FillGEScaleMenu(*mnuGEScale);
@@ -92,6 +90,8 @@ void frmMap::Form_Load() {
         view::InitColorRamps();
         Mapinst();
         MapRefresh();
+        // The window accepts dropped files as designed (the map now draws for the screen).
+        view::UnlockLayerList();
         // The GPS and save-image defaults are set here once those modules exist.
         view::MapViewState.ScreenPixelsPerMetre = view::screenMetrics().PixelsPerMetre();
         SetLayerToolbarEmpty();
