@@ -1,10 +1,14 @@
-// vexil: starts the Qt application. Until the main window arrives, a plain window stands in.
+// vexil: the main window is the start-up object; its load handler starts everything and executes
+// the command line (which may close the program again before the window is ever shown).
+#include "mainwindow/frmMap.h"
 #include "platform/do_events_qt.h"
+#include "view/screen_metrics.h"
+#include "view/screen_metrics_qt.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <clocale>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -13,12 +17,19 @@ int main(int argc, char** argv) {
     // C library's locale.
     std::setlocale(LC_NUMERIC, "C");
     platform::bindDoEventsToQtEventLoop();
+    view::QtScreenMetrics screen;
+    view::setScreenMetrics(&screen);
 
-    QMainWindow window;
-    window.setObjectName("frmMap");
-    window.setWindowTitle("Quellorn Vexil GIS");
-    window.setCentralWidget(new QLabel("Quellorn Vexil GIS"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    int status = 0;
+    {
+        mainwindow::frmMap window;
+        window.setCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        window.Form_Load();
+        if (!window.Unloaded()) {
+            window.show();
+            status = app.exec();
+        }
+    }
+    view::setScreenMetrics(nullptr);
+    return status;
 }

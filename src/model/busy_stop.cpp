@@ -80,11 +80,13 @@ bool AnyLayerStopRequested() {
 }
 
 LayerBusyGuard::LayerBusyGuard(long layer, const std::string& functionName) : layer_(layer) {
+    ++alive_;
     SetLayerBusy(layer_, true, functionName);
 }
 
 LayerBusyGuard::~LayerBusyGuard() {
     release();
+    --alive_;
 }
 
 void LayerBusyGuard::release() {

@@ -48,10 +48,13 @@ public:
     // Clears the mark now (once).
     void release();
     long layer() const { return layer_; }
+    // Guards alive now: functions still running (the main window waits for 0 before it shuts down).
+    static long alive() { return alive_; }
 
 private:
     long layer_;
     bool held_ = true;
+    inline static long alive_ = 0;
 };
 
 } // namespace model

@@ -93,6 +93,9 @@ public:
     virtual void SetSynchronizeGEMapChecked(bool checked) { (void)checked; }
     virtual void SetLayerToolbarEmpty() {}
     virtual void SetLayerToolbarLoaded() {}
+
+    // ---- Main window frame: the Edit Feature window's panel enabled again after a canvas edit ----
+    virtual void UnBlkEditFeature() {}
 };
 
 // The do-nothing main window that MapViewState.MainForm names until the real one is installed.

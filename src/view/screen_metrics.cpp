@@ -2,8 +2,8 @@
 
 namespace view {
 
-FixedScreenMetrics::FixedScreenMetrics(double dpiX, double dpiY)
-    : dpiX_(dpiX > 0 ? dpiX : 96.0), dpiY_(dpiY > 0 ? dpiY : 96.0) {}
+FixedScreenMetrics::FixedScreenMetrics(double dpiX, double dpiY, long width, long height)
+    : dpiX_(dpiX > 0 ? dpiX : 96.0), dpiY_(dpiY > 0 ? dpiY : 96.0), width_(width), height_(height) {}
 
 namespace {
 const FixedScreenMetrics defaultMetrics;

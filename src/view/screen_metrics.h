@@ -15,6 +15,9 @@ public:
     // Logical dots per inch on each axis (always > 0).
     virtual double dpiX() const = 0;
     virtual double dpiY() const = 0;
+    // The screen's size in pixels (the main window lays itself out from it).
+    virtual long screenWidth() const { return 1920; }
+    virtual long screenHeight() const { return 1080; }
 
     double TwipsPerPixelX() const { return TwipsPerInch / dpiX(); }
     double TwipsPerPixelY() const { return TwipsPerInch / dpiY(); }
@@ -22,16 +25,21 @@ public:
     double PixelsPerMetre() const { return dpiX() / MetresPerInch; }
 };
 
-// Fixed measures; 96 dots per inch unless told otherwise.
+// Fixed measures; 96 dots per inch on a 1920 x 1080 screen unless told otherwise.
 class FixedScreenMetrics final : public ScreenMetrics {
 public:
-    explicit FixedScreenMetrics(double dpiX = 96.0, double dpiY = 96.0);
+    explicit FixedScreenMetrics(double dpiX = 96.0, double dpiY = 96.0, long width = 1920,
+                                long height = 1080);
     double dpiX() const override { return dpiX_; }
     double dpiY() const override { return dpiY_; }
+    long screenWidth() const override { return width_; }
+    long screenHeight() const override { return height_; }
 
 private:
     double dpiX_;
     double dpiY_;
+    long width_;
+    long height_;
 };
 
 // The installed measures (never null: fixed 96 dots per inch until one is installed).

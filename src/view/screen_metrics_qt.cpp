@@ -22,4 +22,14 @@ double QtScreenMetrics::dpiY() const {
     return dpiOr96(screen ? screen->logicalDotsPerInchY() : 0);
 }
 
+long QtScreenMetrics::screenWidth() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : ScreenMetrics::screenWidth();
+}
+
+long QtScreenMetrics::screenHeight() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : ScreenMetrics::screenHeight();
+}
+
 } // namespace view

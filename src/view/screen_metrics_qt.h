@@ -8,6 +8,8 @@ class QtScreenMetrics final : public ScreenMetrics {
 public:
     double dpiX() const override;
     double dpiY() const override;
+    long screenWidth() const override;
+    long screenHeight() const override;
 };
 
 } // namespace view

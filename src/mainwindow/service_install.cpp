@@ -1,0 +1,130 @@
+#include "mainwindow/service_install.h"
+
+#include "mainwindow/frmMap.h"
+#include "model/model_host.h"
+#include "platform/controls/picture_box.h"
+#include "platform/dialogs.h"
+#include "platform/gdi/gdi_qt.h"
+#include "view/draw_picture_dc.h"
+#include "view/drawing_layer.h"
+#include "view/drawing_pass.h"
+#include "view/map_view_state.h"
+#include "view/message_log.h"
+#include "view/message_log_qt.h"
+#include "view/view_model_host.h"
+
+namespace mainwindow {
+
+namespace {
+
+platform::MessageButtons buttonsOf(model::HostButtons b) {
+    switch (b) {
+    case model::HostButtons::YesNo:
+        return platform::MessageButtons::YesNo;
+    case model::HostButtons::YesNoCancel:
+        return platform::MessageButtons::YesNoCancel;
+    default:
+        return platform::MessageButtons::Ok;
+    }
+}
+
+model::HostAnswer answerOf(platform::MessageResult r) {
+    switch (r) {
+    case platform::MessageResult::Yes:
+        return model::HostAnswer::Yes;
+    case platform::MessageResult::No:
+        return model::HostAnswer::No;
+    case platform::MessageResult::Cancel:
+        return model::HostAnswer::Cancel;
+    default:
+        return model::HostAnswer::Ok;
+    }
+}
+
+// The view's model host, asking the user through the dialogs service and keeping the main
+// window's per-layer windows with their layers.
+class MainWindowModelHost final : public view::ViewModelHost {
+public:
+    explicit MainWindowModelHost(frmMap& form) : form_(form) {}
+
+    model::HostAnswer ask(const std::string& text, const std::string& title, model::HostButtons buttons,
+                          model::HostAnswer) override {
+        return answerOf(
+            platform::dialogs().messageBox(text, title, buttonsOf(buttons), platform::MessageIcon::Question));
+    }
+    void layerRemoved(long layer) override {
+        view::ViewModelHost::layerRemoved(layer);
+        form_.layerWindowsRemoved(layer);
+    }
+    void remapLayerReferences(const std::function<long(long)>& remap) override {
+        view::ViewModelHost::remapLayerReferences(remap);
+        form_.layerWindowsMoved(remap);
+    }
+
+private:
+    frmMap& form_;
+};
+
+// DrawPicture is LoadPic(0); the canvas EditPic shows it.
+class MainWindowPictures final : public view::MapPictures {
+public:
+    explicit MainWindowPictures(frmMap& form) : form_(form) {}
+
+    void ClearDrawPicture() override {
+        form_.LoadPic[0]->setAutoRedraw(true);
+        form_.LoadPic[0]->Cls();
+    }
+    void ShowDrawPicture() override { form_.EditPic->setPicture(form_.LoadPic[0]->image()); }
+    void SetDrawPictureSize(long width, long height) override {
+        form_.LoadPic[0]->resize(static_cast<int>(width), static_cast<int>(height));
+    }
+    long EditPicWidth() override { return form_.EditPic->ScaleWidth(); }
+    long EditPicHeight() override { return form_.EditPic->ScaleHeight(); }
+
+private:
+    frmMap& form_;
+};
+
+class Installed final : public InstalledServices {
+public:
+    explicit Installed(frmMap& form) : host_(form), pictures_(form), logView_(form.CommandBar) {
+        view::MapViewState.MainForm = &form;
+        model::setModelHost(&host_);
+        view::InstallDrawingPass();
+        view::setMapPictures(&pictures_);
+        platform::PictureBox* drawPicture = form.LoadPic[0];
+        view::DrawPictureHdc = [drawPicture] { return drawPicture->hDC(); };
+        // The text box shows the log as it stands.
+        logView_.appendText(view::MessageLogText());
+        view::SetMessageLogView(&logView_);
+    }
+    ~Installed() override {
+        view::SetMessageLogView(nullptr);
+        view::DrawPictureHdc = nullptr;
+        view::setMapPictures(nullptr);
+        view::RedrawMapHook = nullptr;
+        view::RedrawToWindowNoHistoryHook = nullptr;
+        model::setModelHost(nullptr);
+        view::MapViewState.MainForm = &view::defaultMainForm();
+    }
+
+private:
+    MainWindowModelHost host_;
+    MainWindowPictures pictures_;
+    view::CommandBarLogView logView_;
+};
+
+} // namespace
+
+std::unique_ptr<InstalledServices> InstallMainWindowServices(frmMap& form) {
+    return std::make_unique<Installed>(form);
+}
+
+void ReleaseDrawingObjects() {
+    view::ReleaseGrphPenBrush();
+    view::ReleaseGrphFont();
+    view::FreeGrphCanvas();
+    // The clear-all of the map's pictures and drawing objects joins here once it exists.
+}
+
+} // namespace mainwindow

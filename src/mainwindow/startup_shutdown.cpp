@@ -1,0 +1,221 @@
+// Start-up and shut-down of the main window, its resize, the drop of files on it, and the
+// shut-down and GPS timers.
+#include "mainwindow/frmMap.h"
+#include "mainwindow/service_install.h"
+#include "mainwindow/tool_window_registry.h"
+#include "model/busy_stop.h"
+#include "model/command_tokeniser.h"
+#include "model/current_dir.h"
+#include "model/file_services.h"
+#include "model/layer_lifecycle.h"
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "platform/controls/menu_array.h"
+#include "view/color_ramps.h"
+#include "view/drawing_pass.h"
+#include "view/image_codecs.h"
+#include "view/map_view_state.h"
+#include "view/message_log.h"
+#include "view/screen_metrics.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+namespace mainwindow {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool lastWordIsExit() {
+    return !model::ArgList.empty() && upper(model::ArgList.back()) == "EXIT";
+}
+
+// A word of the command line that names an existing file or folder relative to the working folder
+// becomes its absolute path: the program's own folder, not the shell's, is CurrentDir later on.
+std::string absoluteIfExisting(const std::string& word) {
+    std::error_code ec;
+    const std::filesystem::path p(word);
+    if (word.empty() || p.is_absolute() || !std::filesystem::exists(p, ec)) return word;
+    return std::filesystem::absolute(p, ec).lexically_normal().generic_string();
+}
+
+bool isExistingFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+std::string StartupLine() {
+    return "Welcome to Quellorn Vexil GIS, ready for your map";
+}
+
+void frmMap::InitFormRefs() {
+    if (!services_) services_ = InstallMainWindowServices(*this);
+    // The eight tool windows that other parts refresh while they are closed or open; a window that
+    // is not built yet has no creator and gets no instance.
+    static const char* const startupWindows[] = {"frmMoveSettings", "frmEditFeature", "frmGPS",
+                                                 "frmDatum",        "frmMove",        "frmRotateAngle",
+                                                 "frmGE",           "frmIdentify"};
+    for (const char* name : startupWindows) {
+        if (ToolWindowInstances[name]) continue;
+        auto creator = toolWindowCreators.find(name);
+        if (creator != toolWindowCreators.end() && creator->second)
+            ToolWindowInstances[name] = creator->second(this);
+    }
+}
+
+void frmMap::Form_Load() {
+    InitFormRefs();
+    try {
+        FillMapScaleMenu();
+        FillGEScaleMenu(*mnuGEScale);
+        FillGEScaleMenu(*mnuGEZoom);
+        // The printer dialog's state is reset here once printing exists.
+        model::CurrentDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+        model::FreeFileRange = 0;
+        view::SetMessageLogText(std::string(view::LogPrompt) + StartupLine() + "\r\n" + view::LogPrompt);
+        closeConfirmed_ = false;
+        InitToolStateFlags();
+        view::InitColorRamps();
+        Mapinst();
+        MapRefresh();
+        // The window accepts dropped files as designed (the map now draws for the screen).
+        view::UnlockLayerList();
+        // The GPS and save-image defaults are set here once those modules exist.
+        view::MapViewState.ScreenPixelsPerMetre = view::screenMetrics().PixelsPerMetre();
+        SetLayerToolbarEmpty();
+        view::GdipStart();
+
+        model::ArgList.clear();
+        for (const std::string& word : commandLine_)
+            model::ArgList.push_back(absoluteIfExisting(word));
+        if (model::ArgList.empty()) model::ArgList.push_back(std::string());
+        const std::vector<std::string> words = model::ArgList;
+        ArgStrExecute();
+        // Only an existing file is a document; "OPEN LAYER x" must not open a document named OPEN.
+        if (isExistingFile(words.front())) OpenDocument(words.front());
+        // The command line's own last word closes the program, whatever a command file left in ArgList.
+        if (upper(words.back()) == "EXIT" || lastWordIsExit()) mnuExit_Click();
+        // The mouse wheel is hooked here once the canvas navigation exists.
+        VbScribtTimerM->start();
+    } catch (const std::exception& e) {
+        view::LogMessage(std::string(" *** Quellorn Vexil Main System Error : ") + e.what() + " *** ");
+    } catch (...) {
+        view::LogMessage(" *** Quellorn Vexil Main System Error : unknown failure *** ");
+    }
+}
+
+void frmMap::FillMapScaleMenu() {
+    static const char* const captions[] = {"1 : 1,000",   "1 : 2,500",   "1 : 5,000",   "1 : 10,000",
+                                           "1 : 15,000",  "1 : 20,000",  "1 : 25,000",  "1 : 50,000",
+                                           "1 : 100,000", "1 : 250,000", "1 : 500,000", "1 : 1,000,000"};
+    for (int i = 1; i <= 12; ++i)
+        mnuMapScale->Load(i, captions[i - 1]);
+}
+
+void frmMap::FillGEScaleMenu(platform::MenuArray& menu) {
+    // The index times 50 is the altitude in metres.
+    static const std::pair<int, const char*> items[] = {
+        {1, "Scale 50 m"},       {2, "Scale 100 m"},      {4, "Scale 200 m"},       {8, "Scale 400 m"},
+        {16, "Scale 800 m"},     {32, "Scale 1,600 m"},   {64, "Scale 3,200 m"},    {128, "Scale 6,400 m"},
+        {256, "Scale 12,800 m"}, {520, "Scale 26,000 m"}, {1040, "Scale 52,000 m"},
+    };
+    for (const auto& [index, caption] : items)
+        menu.Load(index, caption);
+}
+
+void frmMap::ArgStrExecute() {
+    // The command-language interpreter runs the command held in ArgList here once it exists; until
+    // then no command is executed (and none is reported as done).
+}
+
+void frmMap::mnuExit_Click() {
+    close();
+}
+
+void frmMap::Form_Resize() {
+    MapRefresh();
+    view::RedrawToWindowNoHistory();
+}
+
+void frmMap::DropFiles(const std::vector<std::string>& paths, const std::string& handlerName) {
+    try {
+        for (const std::string& path : paths) {
+            // A stale EXIT of an earlier command must not close the program.
+            model::ArgList.clear();
+            OpenDocument(path);
+            if (lastWordIsExit()) {
+                mnuExit_Click();
+                break;
+            }
+        }
+    } catch (...) {
+        view::LogMessage(" *** Error in " + handlerName + " *** ");
+    }
+}
+
+void frmMap::Form_Unload(bool& cancel) {
+    if (unloaded_) return;
+    view::LockLayerList();
+    LayerListSetFocus();
+    if (!closeConfirmed_) {
+        if (model::CloseProjectAsk()) {
+            model::StopAllLayerFunctions();
+            UnloadTimer->start();
+            closeConfirmed_ = true;
+        } else {
+            closeConfirmed_ = false;
+            UnloadTimer->stop();
+            cancel = true;
+        }
+    }
+    if (closeConfirmed_) {
+        if (model::LayerBusyGuard::alive() > 0) {
+            // A function is still on the stack: it sees its stop request at its next yield, and the
+            // timer tries again. Its busy mark stays, and nothing it uses is released under it.
+            cancel = true;
+        } else if (model::AnyLayerBusyQuiet()) {
+            // Marks that no running function holds: cleared, and the timer closes next time.
+            for (long i = model::FirstTempLayer; i <= model::LayerCount; ++i)
+                if (model::IsLayerBusy(i)) model::SetLayerBusy(i, false, std::string());
+            cancel = true;
+        } else {
+            UnloadTimer->stop();
+            VbScribtTimerM->stop();
+            GPSTimer->stop();
+            view::GdipStop();
+            // The GPS port is closed here once the GPS link exists.
+            ClearSoftware();
+            clearProj();
+            model::YieldToEvents();
+            unloaded_ = true;
+            return;
+        }
+    }
+    model::YieldToEvents();
+    view::UnlockLayerList();
+}
+
+void frmMap::UnloadTimer_Timer() {
+    if (closeConfirmed_) close();
+}
+
+void frmMap::GPSTimer_Timer() {
+    if (gpsTimerBusy_) return;
+    gpsTimerBusy_ = true;
+    // The GPS module's tick (reading the port's NMEA lines) runs here once the GPS link exists.
+    gpsTimerBusy_ = false;
+}
+
+} // namespace mainwindow

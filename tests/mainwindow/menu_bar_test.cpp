@@ -1,0 +1,96 @@
+#include "main_window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+
+namespace mainwindow_testing {
+namespace {
+
+class MenuBarTest : public MainWindowFixture {};
+
+TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
+    mainwindow::frmMap& f = start();
+    const char* const menus[] = {"mnuFile",    "mnuEdit",    "mnuView",  "mnuLayers", "mnuSelection",
+                                 "mnuNetWork", "mnuSurface", "mnuTools", "mnuHelp"};
+    QList<QAction*> bar = f.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 9);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(bar[k]->objectName(), QString(menus[k]));
+
+    const char* const items[] = {
+        // File
+        "mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrintSetup", "mnuPrintMap", "mnuSaveImages",
+        "mnuClose",
+        // Edit
+        "mnuUndo", "mnuRedo", "mnuInsertVertex", "mnuDeleteVertex", "mnuDeletePart", "mnuDeleteFeature",
+        "mnuDivideFeature", "mnuCombineFeatures", "mnuEditFeatureData", "mnuMoveDistance", "mnuMoveToXY",
+        "mnuMoveSettings", "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuGotoFeatureinGE",
+        "mnuBringParttoFront", "mnuSendParttoBack", "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart",
+        "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
+        // View
+        "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
+        "mnuAddNewPartEditingFeature", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuCenter",
+        "mnuStartPanMode", "mnuSetScale", "mnuMapScaleCustom", "mnuMapProperty", "mnuZoomPrevious",
+        "mnuZoomNext", "mnuRefreshMap", "mnuCopyViewerImage",
+        // Layers
+        "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuNewLayer", "mnuNewPointLayer",
+        "mnuNewPolylineLayer", "mnuNewPolygonLayer", "mnuNewMultiPointsLayer", "mnuNewPointMLayer",
+        "mnuNewPolylineMLayer", "mnuNewPolygonMLayer", "mnuNewMultiPointsMLayer", "mnuNewPointMZLayer",
+        "mnuNewPolylineMZLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMZLayer", "mnuMaskLayerLayout",
+        "mnuAddLayer", "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
+        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer",
+        "mnuRemoveDeletedFeatures", "mnuValidatLayerboundaries", "mnuImportStructure",
+        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuOpenAttributeTable",
+        "mnuLayerProrperties", "mnuZoomToLayer",
+        // Selection
+        "mnuQuery", "mnuNestedQuery", "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer",
+        "mnuCutToNewLayerPolygonMZ", "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer",
+        "mnuCopyToNewLayerPoint", "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
+        "mnuSeparateSelectedFeaturesPartsIntoNewFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
+        "mnuCloseSelectedFeaturesEdges", "mnuInvertSelection", "mnuClearSelection", "mnuTerminate",
+        "mnuZoomToSelected",
+        // NetWork and Surface
+        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuCombinePartsIntoOnePart", "mnuBuildNetWork",
+        "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
+        "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
+        // Tools and Help
+        "mnuGPSSettings", "mnuZoomToGPSPoint", "mnuConvertShape", "mnuCoordinatesSystem",
+        "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem", "mnuHGTtoShape", "mnuDXFtoShape",
+        "mnuShapetoDXF", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap",
+        "mnuAbout"};
+    for (const char* name : items) {
+        SCOPED_TRACE(name);
+        QAction* a = f.menuItem(name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isEnabled());
+    }
+    // The one command of these menus that exists today: closing the program.
+    EXPECT_TRUE(f.menuItem("mnuExit")->isEnabled());
+    EXPECT_EQ(f.menuItem("mnuGeoXY")->text(),
+              QString("Find && Data Transfer by Location  (Query Builder)..."));
+    EXPECT_EQ(f.menuItem("mnuZoomIn")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_TRUE(f.menuItem("mnu3DToggle")->isCheckable());
+    EXPECT_FALSE(f.menuItem("mnuFinishDrawing")->isVisible());
+    EXPECT_EQ(f.menuItem("mnuCutLayerList(0)")->text(), QString("None"));
+}
+
+TEST_F(MenuBarTest, ExitClosesTheProgram) {
+    mainwindow::frmMap& f = start();
+    f.menuItem("mnuExit")->trigger();
+    EXPECT_TRUE(f.Unloaded());
+}
+
+TEST_F(MenuBarTest, ScreenshotOfTheEmptyWindow) {
+    mainwindow::frmMap& f = start();
+    f.show();
+    const QPixmap shot = f.grab();
+    EXPECT_EQ(shot.size(), QSize(1920, 1058));
+    QDir().mkpath("screenshots");
+    EXPECT_TRUE(shot.save("screenshots/frmMap_empty.png"));
+}
+
+} // namespace
+} // namespace mainwindow_testing
