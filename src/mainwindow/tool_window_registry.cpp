@@ -90,7 +90,7 @@ std::vector<ToolWindowEntry> buildRegistry() {
         {"", nullptr, false, flagOf(view::GrphInUse.PenBrush), F::StartUp, false, false},
         {"", nullptr, false, flagOf(view::GrphInUse.Canvas), F::StartUp, false, false},
         {"FrmHGT", nullptr, false, flagOf(HGTFormOpen), F::StartUp, true, false},
-        {"frmMoveSettings", nullptr, false, flagOf(MoveSettingsOpen), F::StartUp, true, false},
+        {"frmMoveSettings", nullptr, false, flagOf(view::MoveSettingsOpen), F::StartUp, true, false},
         // Windows without a registry flag that clearProj closes.
         {"frmAbout", nullptr, false, {}, F::MapInit, false, true},
         {"frmUnique", nullptr, false, {}, F::MapInit, false, true},

@@ -160,6 +160,25 @@ TEST_F(LayerWindowTest, OpenAttributeTableGuardsCreatesOnceAndBringsForward) {
     EXPECT_FALSE(created[0]->isVisible());
 }
 
+TEST_F(LayerWindowTest, LayerProrpertiesRemembersTheTabAndOpensOneWindowPerLayer) {
+    mainwindow::frmMap& f = start();
+    int createdCount = 0;
+    f.createLyrProWindow = [&](long layer) {
+        model::LayerTable[layer].PropWindowOpen = true;
+        ++createdCount;
+        return new QWidget(&f, Qt::Window);
+    };
+    addBareLayer("a.shp");
+    addBareLayer("b.shp");
+    f.LayerProrperties(2, 6, true);
+    f.LayerProrperties(2, 10, false);
+    EXPECT_EQ(createdCount, 1);
+    EXPECT_EQ(layerprops::NextLyrProLayer, 2);
+    EXPECT_EQ(model::LayerTable[2].LastPropTab, 10);
+    EXPECT_FALSE(model::LayerTable[2].PropMulti);
+    EXPECT_EQ(f.LyrProWindows.size(), 3u);
+}
+
 TEST_F(LayerWindowTest, WindowsFollowMovedLayersAndCloseWithARemovedOne) {
     mainwindow::frmMap& f = start();
     f.createTableWindow = [this](long layer) { return createTable(layer); };
