@@ -2,6 +2,12 @@
 // polygons and one of 1,000,000 points, each feature in its class-0 style. The same layer rasterised
 // by `gdal_rasterize -ts 1920 1080` (timed once, process start included) gives the reference:
 // the counter gdal_over_vexil is GDAL's time divided by ours (above 1: we are faster).
+//
+// BM_DrawLargeLayer opens the world-countries-sized layer of large_layer.h (about 920,000 rings and
+// 8.1 million vertices) and draws the whole world at 1920 x 1080, its rings as polygons (argument 0)
+// and as polylines (1), in a one-pixel black pen; gdal_rasterize burns the same file at that size.
+#include "large_layer.h"
+#include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
@@ -24,14 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// Layer 1 of the given type with n seeded features inside the canvas (map units = pixels).
-void makeLayer(long type, long n) {
-    model::ClearLayerTable();
-    model::LayerCount = 1;
-    model::ResizeLayerTable();
-    model::InitLayerDefaults(1);
-    model::LayerRecord& r = model::LayerTable[1];
-    r.LoadState = model::LayerShapeLoaded;
+// One visible class of a one-pixel solid pen and a solid fill, no labels or vertex marks.
+void plainClassStyle(model::LayerRecord& r) {
     r.Visible = true;
     r.ScaleMode = 0;
     r.ShowLabels = false;
@@ -40,6 +40,17 @@ void makeLayer(long type, long n) {
     r.ClassPenStyle[0] = 0;
     r.ClassPenWidth[0] = 1;
     r.ClassFillStyle[0] = 0;
+}
+
+// Layer 1 of the given type with n seeded features inside the canvas (map units = pixels).
+void makeLayer(long type, long n) {
+    model::ClearLayerTable();
+    model::LayerCount = 1;
+    model::ResizeLayerTable();
+    model::InitLayerDefaults(1);
+    model::LayerRecord& r = model::LayerTable[1];
+    r.LoadState = model::LayerShapeLoaded;
+    plainClassStyle(r);
     r.Shape.WorkShapeType = type;
     r.Shape.FeatureCount = n;
     r.Shape.Features.assign(static_cast<std::size_t>(n + 1), model::ShpFeature{});
@@ -87,20 +98,17 @@ void prepareCanvas() {
     s.MapScale = 1000;
 }
 
-// Seconds of one gdal_rasterize of layer 1 written as a shapefile, to the canvas size.
-double gdalSeconds(benchmark::State& state, const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("vexil-bench-drawing-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string shp = (dir / (name + ".shp")).string();
-    model::SaveShapeLayer(1, shp);
-    const std::string command = "gdal_rasterize -q -ot Byte -of GTiff -burn 255 -ts " +
-                                std::to_string(kWidth) + " " + std::to_string(kHeight) + " -te 0 0 " +
-                                std::to_string(kWidth) + " " + std::to_string(kHeight) + " '" + shp + "' '" +
-                                (dir / (name + ".tif")).string() + "' >/dev/null 2>&1";
+// Seconds of one gdal_rasterize of the shapefile to the canvas size over the extent "xmin ymin xmax ymax".
+double gdalRasterizeSeconds(benchmark::State& state, const std::string& shp, const std::string& extent,
+                            const std::string& tif) {
+    // Ring nesting is skipped, as in our reader (GDAL's default takes minutes on 100,000-ring polygons).
+    const std::string command =
+        "gdal_rasterize --config OGR_ORGANIZE_POLYGONS SKIP -q -ot Byte -of GTiff -burn 255 -ts " +
+        std::to_string(kWidth) + " " + std::to_string(kHeight) + " -te " + extent + " '" + shp + "' '" + tif +
+        "' >/dev/null 2>&1";
     const auto start = std::chrono::steady_clock::now();
     const int code = std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fs::remove_all(dir);
     if (code != 0) {
         state.SkipWithError("gdal_rasterize failed");
         return 0;
@@ -108,14 +116,30 @@ double gdalSeconds(benchmark::State& state, const std::string& name) {
     return seconds;
 }
 
-void drawLayerBenchmark(benchmark::State& state, long type, long n, const std::string& name) {
-    makeLayer(type, n);
-    prepareCanvas();
+// Seconds of one gdal_rasterize of layer 1 written as a shapefile, to the canvas size.
+double gdalSeconds(benchmark::State& state, const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("vexil-bench-drawing-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string shp = (dir / (name + ".shp")).string();
+    model::SaveShapeLayer(1, shp);
+    const double seconds =
+        gdalRasterizeSeconds(state, shp, "0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight),
+                             (dir / (name + ".tif")).string());
+    fs::remove_all(dir);
+    return seconds;
+}
+
+// Times DrawLayer(1) on the prepared canvas; seconds per pass, 0 when nothing was drawn.
+double timeDrawLayer(benchmark::State& state) {
     // Checked once before timing: something was drawn.
     view::DrawLayer(1);
-    if (platform::GetPixel(view::GrphCanvasDC, kWidth / 2, kHeight / 2) == platform::CLR_INVALID) {
-        state.SkipWithError("no canvas");
-        return;
+    long inked = 0;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4)
+            inked += platform::GetPixel(view::GrphCanvasDC, x, y) != 0xFFFFFF;
+    if (inked == 0) {
+        state.SkipWithError("nothing drawn");
+        return 0;
     }
     double seconds = 0;
     long passes = 0;
@@ -125,9 +149,16 @@ void drawLayerBenchmark(benchmark::State& state, long type, long n, const std::s
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++passes;
     }
+    return passes > 0 ? seconds / passes : 0;
+}
+
+void drawLayerBenchmark(benchmark::State& state, long type, long n, const std::string& name) {
+    makeLayer(type, n);
+    prepareCanvas();
+    const double seconds = timeDrawLayer(state);
     const double gdal = gdalSeconds(state, name);
     state.counters["features"] = static_cast<double>(n);
-    if (passes > 0 && seconds > 0) state.counters["gdal_over_vexil"] = gdal / (seconds / passes);
+    if (seconds > 0) state.counters["gdal_over_vexil"] = gdal / seconds;
     state.counters["gdal_seconds"] = gdal;
     view::ClearDrawingLayer();
     model::ClearLayerTable();
@@ -142,5 +173,40 @@ void BM_Draw1MPoints(benchmark::State& state) {
     drawLayerBenchmark(state, model::ShapeTypeCode::Point, 1'000'000, "points");
 }
 BENCHMARK(BM_Draw1MPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DrawLargeLayer(benchmark::State& state) {
+    const auto& files = bench_data::largeLayerFiles();
+    const std::string& shp = state.range(0) == 0 ? files.polygons : files.polylines;
+    bench_data::emptyLayerSlot();
+    model::InitLayerDefaults(1);
+    model::LoadShapeLayer(1, shp);
+    if (model::LayerLoadResult != 0) {
+        state.SkipWithError("the large layer did not open");
+        return;
+    }
+    model::LayerRecord& r = model::LayerTable[1];
+    plainClassStyle(r);
+    r.ClassPenColor[0] = 0;
+    r.ClassFillColor[0] = 0xC8C8C8;
+    view::ClearDrawingLayer();
+    view::MapViewState.DrawTarget = view::OutputImage;
+    view::CreateGrphCanvas(kWidth, kHeight);
+    using L = bench_data::LargeLayerFiles;
+    auto& s = view::MapViewState;
+    s.UnitsPerPixel = (L::kRight - L::kLeft) / kWidth;
+    s.MapWindowExtent = {L::kLeft, L::kRight, L::kTop, L::kBottom};
+    s.VisibleExtent = {L::kLeft, L::kRight, L::kTop, L::kBottom};
+    s.MapScale = 1000;
+    const double seconds = timeDrawLayer(state);
+    const double gdal =
+        gdalRasterizeSeconds(state, shp, "-180 -101.25 180 101.25", (files.folder / "burnt.tif").string());
+    state.counters["rings"] = static_cast<double>(files.rings);
+    state.counters["vertices"] = static_cast<double>(files.vertices);
+    state.counters["gdal_seconds"] = gdal;
+    if (seconds > 0) state.counters["gdal_over_vexil"] = gdal / seconds;
+    view::ClearDrawingLayer();
+    model::ClearLayerTable();
+}
+BENCHMARK(BM_DrawLargeLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

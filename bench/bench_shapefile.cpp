@@ -2,7 +2,14 @@
 // in all, generated with a fixed seed and written once by the writer (with a one-field table, so
 // that GDAL can copy the set). BM_OpenAndSave opens the layer and saves it under a new name;
 // BM_Ogr2ogrCopy times `ogr2ogr -f "ESRI Shapefile"` copying the same file, for comparison.
+//
+// The world-countries-sized layer of large_layer.h (250 features, 920,808 rings, about 8.1 million
+// vertices), as polygons (argument 0) and as polylines (1): BM_OpenLargeLayer opens shapes and
+// table as the program loads a layer, BM_SaveLargeLayer saves the shapes under a new name, and
+// BM_Ogr2ogrCopyLarge copies the same file with ogr2ogr.
+#include "large_layer.h"
 #include "model/file_services.h"
+#include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
@@ -27,27 +34,6 @@ namespace {
 constexpr long kFeatures = 20000;
 constexpr long kPartVertices = 60;
 
-// A dBASE III table with one numeric field ID (10 digits) and a row per feature.
-void writeTable(const std::string& path, long rows) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::uint8_t head[32] = {3, 126, 12, 14};
-    const std::uint32_t n = static_cast<std::uint32_t>(rows);
-    const std::uint16_t headerLength = 32 + 32 + 1, recordLength = 1 + 10;
-    std::memcpy(head + 4, &n, 4);
-    std::memcpy(head + 8, &headerLength, 2);
-    std::memcpy(head + 10, &recordLength, 2);
-    std::fwrite(head, 1, 32, f);
-    std::uint8_t field[32] = {'I', 'D'};
-    field[11] = 'N';
-    field[16] = 10;
-    std::fwrite(field, 1, 32, f);
-    std::fputc(0x0D, f);
-    for (long r = 1; r <= rows; ++r)
-        std::fprintf(f, " %10ld", r);
-    std::fputc(0x1A, f);
-    std::fclose(f);
-}
-
 struct BigLayer {
     fs::path folder;
     std::string shp;
@@ -56,10 +42,7 @@ struct BigLayer {
         fs::create_directories(folder);
         shp = (folder / "big.shp").string();
         InitSelBitMasks();
-        ClearLayerTable();
-        LayerCount = 1;
-        ResizeLayerTable();
-        ClearLayerRecord(1);
+        bench_data::emptyLayerSlot();
         LayerRecord& rec = LayerTable[1];
         rec.LoadState = LayerShapeLoaded;
         rec.Shape.WorkShapeType = 3;
@@ -82,7 +65,7 @@ struct BigLayer {
         }
         SaveShapeLayer(1, shp);
         if (ShpIOError != 0) std::abort();
-        writeTable((folder / "big.dbf").string(), kFeatures);
+        bench_data::writeIdTable((folder / "big.dbf").string(), kFeatures);
     }
     ~BigLayer() {
         std::error_code ec;
@@ -119,5 +102,84 @@ void BM_Ogr2ogrCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Ogr2ogrCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The vertices of layer 1 as read.
+long vertexCount() {
+    long n = 0;
+    for (long r = 1; r <= LayerTable[1].Shape.FeatureCount; ++r)
+        n += LayerTable[1].Shape.Features[static_cast<std::size_t>(r)].NumPoints;
+    return n;
+}
+
+const std::string& largeFile(const benchmark::State& state) {
+    const auto& files = bench_data::largeLayerFiles();
+    return state.range(0) == 0 ? files.polygons : files.polylines;
+}
+
+void largeCounters(benchmark::State& state) {
+    const auto& files = bench_data::largeLayerFiles();
+    state.counters["rings"] = static_cast<double>(files.rings);
+    state.counters["vertices"] = static_cast<double>(files.vertices);
+    state.counters["shp_MB"] = files.shpBytes(largeFile(state)) / 1e6;
+}
+
+void BM_OpenLargeLayer(benchmark::State& state) {
+    const std::string& shp = largeFile(state);
+    // Checked once: every feature and vertex is read.
+    bench_data::emptyLayerSlot();
+    LoadShapeLayer(1, shp);
+    if (LayerLoadResult != 0 || LayerTable[1].Shape.FeatureCount != bench_data::LargeLayerFiles::kFeatures ||
+        vertexCount() != bench_data::largeLayerFiles().vertices) {
+        state.SkipWithError("the large layer did not read back whole");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_data::emptyLayerSlot();
+        state.ResumeTiming();
+        LoadShapeLayer(1, shp);
+    }
+    largeCounters(state);
+    ClearLayerTable();
+}
+BENCHMARK(BM_OpenLargeLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_SaveLargeLayer(benchmark::State& state) {
+    const std::string& shp = largeFile(state);
+    const std::string out = (bench_data::largeLayerFiles().folder / "saved.shp").string();
+    bench_data::emptyLayerSlot();
+    LoadShapeLayer(1, shp);
+    SaveShapeLayer(1, out);
+    if (ShpIOError != 0 || fs::file_size(out) != fs::file_size(shp)) {
+        state.SkipWithError("the saved layer differs in size");
+        return;
+    }
+    for (auto _ : state) {
+        SaveShapeLayer(1, out);
+        if (ShpIOError != 0) state.SkipWithError("save failed");
+    }
+    largeCounters(state);
+    ClearLayerTable();
+}
+BENCHMARK(BM_SaveLargeLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_Ogr2ogrCopyLarge(benchmark::State& state) {
+    const std::string& shp = largeFile(state);
+    const std::string out = (bench_data::largeLayerFiles().folder / "ogr").string();
+    // GDAL's default nesting of the rings of a polygon (an inner ring looked up among the outer ones)
+    // takes many minutes on features of 100,000 rings; like our reader, it is told to skip it. Even so
+    // its copy of the polygon file runs for many minutes, so a copy is given up after five.
+    const std::string command = "timeout 300 ogr2ogr -q --config OGR_ORGANIZE_POLYGONS SKIP -overwrite -f "
+                                "\"ESRI Shapefile\" '" +
+                                out + "' '" + shp + "'";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("ogr2ogr failed or ran over five minutes");
+            break;
+        }
+    }
+    largeCounters(state);
+}
+BENCHMARK(BM_Ogr2ogrCopyLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
