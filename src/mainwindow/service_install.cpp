@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi_qt.h"
 #include "view/draw_picture_dc.h"
 #include "view/drawing_layer.h"
+#include "view/drawing_objects.h"
 #include "view/drawing_pass.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
@@ -121,10 +122,9 @@ std::unique_ptr<InstalledServices> InstallMainWindowServices(frmMap& form) {
 }
 
 void ReleaseDrawingObjects() {
-    view::ReleaseGrphPenBrush();
-    view::ReleaseGrphFont();
-    view::FreeGrphCanvas();
-    // The clear-all of the map's pictures and drawing objects joins here once it exists.
+    // Layer pictures, the map pictures, the style cache and the canvas picture: every holder of a
+    // drawing object lets go here, before the layers and the window go.
+    view::ClearPicturesAndDrawingObjects();
 }
 
 } // namespace mainwindow

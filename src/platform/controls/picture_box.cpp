@@ -20,7 +20,23 @@ PictureBox::~PictureBox() {
     DeleteDC(overlayDC_);
 }
 
+void PictureBox::endPainters() const {
+    imageOfDC(imageDC_);
+    imageOfDC(overlayDC_);
+}
+
+const QImage& PictureBox::image() const {
+    endPainters();
+    return image_;
+}
+
+const QImage& PictureBox::shownImage() const {
+    endPainters();
+    return overlayShown_ ? overlay_ : image_;
+}
+
 void PictureBox::resetImage() {
+    endPainters();
     // Never empty: a DC over an empty image has nothing to draw on.
     QImage fresh(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     fresh.fill(backColor_);
@@ -52,6 +68,7 @@ HDC PictureBox::hDC() {
         return imageDC_;
     }
     if (!overlayShown_) {
+        endPainters();
         overlay_ = image_.copy();
         overlayShown_ = true;
     }
@@ -89,6 +106,7 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (image_.size() == size()) return;
     // Keep what was drawn: the persistent image grows or shrinks at its bottom and right edges.
+    endPainters();
     QImage old = image_;
     resetImage();
     QPainter p(&image_);

@@ -26,9 +26,10 @@ public:
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
     // The persistent image (Image property): the picture plus what was drawn with AutoRedraw on.
-    const QImage& image() const { return image_; }
+    // The images end the painters the DCs keep open on them, so what is read is complete.
+    const QImage& image() const;
     // What the box shows now: the persistent image, or the image with the overlay.
-    const QImage& shownImage() const { return overlayShown_ ? overlay_ : image_; }
+    const QImage& shownImage() const;
 
     bool AutoRedraw() const { return autoRedraw_; }
     void setAutoRedraw(bool on) { autoRedraw_ = on; }
@@ -56,6 +57,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Ends the painters of both DCs before their images are read, replaced or resized.
+    void endPainters() const;
     // The persistent image anew at the box's size: back colour, then the picture at the top left.
     void resetImage();
     void applyCursor();
