@@ -81,6 +81,11 @@ public:
     }
     long EditPicWidth() override { return form_.EditPic->ScaleWidth(); }
     long EditPicHeight() override { return form_.EditPic->ScaleHeight(); }
+    // The boxes keep their DCs; only the map they show goes.
+    void ReleasePictures() override {
+        form_.EditPic->setPicture(QImage());
+        form_.LoadPic[0]->setPicture(QImage());
+    }
 
 private:
     frmMap& form_;
