@@ -46,7 +46,8 @@ public:
             std::size_t row = static_cast<std::size_t>(record - 1);
             if (field == "POP")
                 return vbs::Variant::string(std::to_string(static_cast<long>(table_.pop[row])));
-            if (field == "AREA") return vbs::Variant::string(platform::GeneralNumberText(table_.area[row], '.'));
+            if (field == "AREA")
+                return vbs::Variant::string(platform::GeneralNumberText(table_.area[row], '.'));
             if (field == "NAME") return vbs::Variant::string(table_.name[row]);
             return vbs::Variant::string("");
         });
