@@ -94,7 +94,7 @@ const std::string& tablePath() {
                     std::snprintf(buf, sizeof buf, "%04d%02d%02d", year(gen), month(gen), day(gen));
                     v = buf;
                 } else {
-                    v = (gen() & 1) ? "T" : "F";
+                    v.assign(1, (gen() & 1) ? 'T' : 'F'); // a literal here trips g++ 12's false -Wrestrict
                 }
                 v.resize(static_cast<std::size_t>(d.length), ' ');
                 row += v;

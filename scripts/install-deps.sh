@@ -1,17 +1,39 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the program and the tests need. Only what is missing
-# is installed, so a second run takes seconds.
+# Installs the Debian packages that are missing, in sets by need:
+#   scripts/install-deps.sh           what building and running vexil needs (./run.sh)
+#   scripts/install-deps.sh --test    that, and what the tests add (./test.sh, .ci/run)
+#   scripts/install-deps.sh --bench   that, and the benchmark library (./bench.sh)
+# The options combine. Only what is missing is installed, so a second run takes seconds. The README's
+# dependency list names the same packages in the same groups.
 set -euo pipefail
-packages=(
+
+base=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
     libgif-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    fonts-dejavu-core
+)
+test=(
+    libgtest-dev libgmock-dev googletest
     gdal-bin python3-pyshp proj-bin shapelib
     python3-ezdxf libxml2-utils geographiclib-tools python3-shapely
     imagemagick libtiff-tools giflib-tools geotiff-bin
-    fonts-dejavu-core
+    clang-format
 )
+bench=(libbenchmark-dev)
+
+packages=("${base[@]}")
+for option in "$@"; do
+    case "$option" in
+        --test) packages+=("${test[@]}") ;;
+        --bench) packages+=("${bench[@]}") ;;
+        *)
+            echo "usage: $0 [--test] [--bench]" >&2
+            exit 2
+            ;;
+    esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a C++ source or header under src/ or tests/ differs from what clang-format makes of it
-# with the repository's .clang-format, and names each such file. Fix with:
+# Fails when a C++ source or header under src/, tests/ or bench/ differs from what clang-format makes
+# of it with the repository's .clang-format, and names each such file. Fix with:
 #     clang-format -i <file>
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
@@ -9,7 +9,7 @@ if ! command -v clang-format >/dev/null; then
     echo "clang-format is missing (scripts/install-deps.sh --test installs it)"
     exit 1
 fi
-mapfile -d '' files < <(find src tests -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+mapfile -d '' files < <(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 # One run over all files; each difference is reported as "<file>:<line>:<column>: error: ...".
 if report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
     echo "format ok (${#files[@]} files)"
