@@ -1,8 +1,13 @@
 #include "test_support.h"
 
+#include "platform/do_events.h"
+#include "platform/vb_runtime.h"
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -11,8 +16,19 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-fs::path testDataDir() { return fs::path(VEXIL_TEST_DATA_DIR); }
-fs::path sharedDataDir() { return fs::weakly_canonical(fs::path(VEXIL_SHARED_DATA_DIR)); }
+void prepareTestRun(int& argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (const char* sep = std::getenv("VEXIL_DECIMAL_SEPARATOR"); sep && *sep)
+        platform::SetDecimalSeparator(*sep);
+    platform::setDoEventsHook({});
+}
+
+fs::path testDataDir() {
+    return fs::path(VEXIL_TEST_DATA_DIR);
+}
+fs::path sharedDataDir() {
+    return fs::weakly_canonical(fs::path(VEXIL_SHARED_DATA_DIR));
+}
 
 TempDir::TempDir() {
     std::random_device rd;
@@ -31,7 +47,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-std::string TempDir::file(const std::string& name) const { return (path_ / name).string(); }
+std::string TempDir::file(const std::string& name) const {
+    return (path_ / name).string();
+}
 
 std::string TempDir::copyIn(const fs::path& source) const {
     auto target = path_ / source.filename();
@@ -78,7 +96,8 @@ std::string runCommand(const std::string& commandLine, int* exitCode) {
     }
     std::array<char, 4096> buffer;
     std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
     int status = ::pclose(pipe);
     if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
