@@ -12,45 +12,39 @@ src="${src%/}"
 bad=0
 
 # Rank of a folder in the order; folders of one rank may not include each other.
-rank() {
-    case "$1" in
-        platform) echo 0 ;; model) echo 1 ;; view) echo 2 ;; analysis) echo 3 ;; editing) echo 4 ;;
-        tables) echo 5 ;; layerprops) echo 6 ;; coords | terrain | exchange) echo 7 ;;
-        mainwindow) echo 8 ;; app) echo 9 ;; *) echo "" ;;
-    esac
-}
+declare -A rank=([platform]=0 [model]=1 [view]=2 [analysis]=3 [editing]=4 [tables]=5 [layerprops]=6
+    [coords]=7 [terrain]=7 [exchange]=7 [mainwindow]=8 [app]=9)
 
 qtAllowed() {
-    local rel="$1" base
-    base=$(basename "$rel")
+    local rel="$1" base="${1##*/}"
     case "$base" in *_qt.h | *_qt.cpp | frm* | Frm*) return 0 ;; esac
     case "$rel" in app/* | mainwindow/* | platform/controls/*) return 0 ;; esac
     return 1
 }
 
-while IFS= read -r -d '' f; do
+qtInclude='^[[:space:]]*#[[:space:]]*include[[:space:]]*(<Q|"[^"]*_qt\.h")'
+folderInclude='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z0-9_]+)/'
+# One grep over the tree: "path:line" for every include.
+while IFS= read -r hit; do
+    f="${hit%%:*}"
+    line="${hit#*:}"
     rel="${f#"$src"/}"
     folder="${rel%%/*}"
-    own=$(rank "$folder")
-    while IFS= read -r line; do
-        if [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<Q ]] ||
-            [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"[^\"]*_qt\.h\" ]]; then
-            if ! qtAllowed "$rel"; then
-                echo "Qt include in a Qt-free file: $rel: $line"
-                bad=1
-            fi
+    if [[ "$line" =~ $qtInclude ]] && ! qtAllowed "$rel"; then
+        echo "Qt include in a Qt-free file: $rel: $line"
+        bad=1
+    fi
+    if [[ "$line" =~ $folderInclude ]]; then
+        target="${BASH_REMATCH[1]}"
+        own="${rank[$folder]:-}"
+        theirs="${rank[$target]:-}"
+        [ -n "$own" ] && [ -n "$theirs" ] || continue
+        if [ "$theirs" -gt "$own" ] || { [ "$theirs" -eq "$own" ] && [ "$target" != "$folder" ]; }; then
+            echo "Include against the folder order: $rel: $line"
+            bad=1
         fi
-        if [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([a-z0-9_]+)/ ]]; then
-            target="${BASH_REMATCH[1]}"
-            theirs=$(rank "$target")
-            [ -n "$own" ] && [ -n "$theirs" ] || continue
-            if [ "$theirs" -gt "$own" ] || { [ "$theirs" -eq "$own" ] && [ "$target" != "$folder" ]; }; then
-                echo "Include against the folder order: $rel: $line"
-                bad=1
-            fi
-        fi
-    done < <(grep -E '^\s*#\s*include' "$f" || true)
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+    fi
+done < <(grep -rE --include='*.h' --include='*.cpp' '^\s*#\s*include' "$src" || true)
 
 if [ "$bad" -ne 0 ]; then exit 1; fi
 echo "layers ok"
