@@ -1,7 +1,12 @@
 // vexil: the main window is the start-up object; its load handler starts everything and executes
 // the command line (which may close the program again before the window is ever shown).
+//
+// The Qt implementations of the platform services are installed here and nowhere else: below this
+// point every service falls back to a do-nothing or refusing implementation, never to Qt.
 #include "mainwindow/frmMap.h"
+#include "platform/dialogs_qt.h"
 #include "platform/do_events_qt.h"
+#include "platform/shell_qt.h"
 #include "view/screen_metrics.h"
 #include "view/screen_metrics_qt.h"
 
@@ -17,6 +22,8 @@ int main(int argc, char** argv) {
     // C library's locale.
     std::setlocale(LC_NUMERIC, "C");
     platform::bindDoEventsToQtEventLoop();
+    platform::setShell(&platform::qtShell());
+    platform::setDialogs(&platform::qtDialogs());
     view::QtScreenMetrics screen;
     view::setScreenMetrics(&screen);
 

@@ -1,11 +1,11 @@
 #include "platform/dialogs.h"
 
-#include "platform/dialogs_qt.h"
+#include "platform/service_slot.h"
 
 namespace platform {
 
 namespace {
-Dialogs* installed = nullptr;
+ServiceSlot<Dialogs, DismissedDialogs> dialogsSlot;
 
 // The folder part of a path without its last separator ("/" for a file in the root folder).
 std::string folderOf(const std::string& path) {
@@ -16,13 +16,47 @@ std::string folderOf(const std::string& path) {
 } // namespace
 
 Dialogs& dialogs() {
-    return installed ? *installed : qtDialogs();
+    return dialogsSlot.get();
 }
 
 Dialogs* setDialogs(Dialogs* service) {
-    Dialogs* previous = installed;
-    installed = service;
-    return previous;
+    return dialogsSlot.install(service);
+}
+
+MessageResult dismissedAnswer(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return MessageResult::Ok;
+    case MessageButtons::YesNo:
+        return MessageResult::No;
+    case MessageButtons::YesNoCancel:
+        break;
+    }
+    return MessageResult::Cancel;
+}
+
+MessageResult DismissedDialogs::messageBox(const MessageBoxRequest& request) {
+    return dismissedAnswer(request.buttons);
+}
+
+InputBoxResult DismissedDialogs::inputBox(const InputBoxRequest&) {
+    return {};
+}
+
+FileDialogResult DismissedDialogs::openFile(const FileDialogRequest& request) {
+    return {false, {}, request.filterIndex};
+}
+
+FileDialogResult DismissedDialogs::saveFile(const FileDialogRequest& request) {
+    return {false, {}, request.filterIndex};
+}
+
+ColorDialogResult DismissedDialogs::chooseColor(const ColorDialogRequest& request) {
+    return {false, request.color};
+}
+
+FontDialogResult DismissedDialogs::chooseFont(const FontChoice& initial, const std::string&) {
+    return {false, initial};
 }
 
 std::string commonDialogFileName(const std::vector<std::string>& fileNames) {

@@ -1,8 +1,9 @@
 #pragma once
 // The one way the program asks the user something: message boxes, the input box, the open and save
 // file dialogs, the colour dialog and the font dialog. Windows and model code ask through the
-// installed Dialogs service; the application uses the Qt implementation (dialogs_qt.h), tests install
-// a ScriptedDialogs that answers from a queue of replies and records every question.
+// installed Dialogs service; the application installs the Qt implementation (dialogs_qt.h) at
+// start-up, tests install a ScriptedDialogs that answers from a queue of replies and records every
+// question. Until one is installed every dialog is dismissed at once (DismissedDialogs).
 //
 // This header is free of Qt so that Qt-free code can ask questions too. Texts are UTF-8.
 #include <string>
@@ -105,10 +106,28 @@ public:
     }
 };
 
-// The installed dialogs service (never null). Until one is installed it is the Qt implementation.
+// The answer of a box closed without choosing: Cancel where there is one, else the safe answer (Ok
+// for an OK box, No for Yes/No).
+MessageResult dismissedAnswer(MessageButtons buttons);
+
+// Every dialog closed without a choice: the dismissed answer of a box, an input box and file
+// dialogs cancelled, the colour and font dialogs giving back their initial choice. The fallback of
+// dialogs() where nobody can answer (no display, nothing installed).
+class DismissedDialogs : public Dialogs {
+public:
+    MessageResult messageBox(const MessageBoxRequest& request) override;
+    InputBoxResult inputBox(const InputBoxRequest& request) override;
+    FileDialogResult openFile(const FileDialogRequest& request) override;
+    FileDialogResult saveFile(const FileDialogRequest& request) override;
+    ColorDialogResult chooseColor(const ColorDialogRequest& request) override;
+    FontDialogResult chooseFont(const FontChoice& initial, const std::string& title = {}) override;
+    using Dialogs::messageBox;
+};
+
+// The installed dialogs service (never null: DismissedDialogs until one is installed).
 Dialogs& dialogs();
-// Installs a service (not owned; nullptr restores the Qt one); returns the previously installed one
-// (nullptr when that was the Qt default).
+// Installs a service (not owned; nullptr restores the fallback); returns the previously installed
+// one (nullptr when the fallback was in place).
 Dialogs* setDialogs(Dialogs* service);
 
 } // namespace platform

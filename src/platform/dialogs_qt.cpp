@@ -26,19 +26,6 @@ QString titleOr(const std::string& title) {
     return title.empty() ? QApplication::applicationName() : qs(title);
 }
 
-// The answer of a box closed without choosing: Cancel where there is one, else the safe answer.
-MessageResult dismissedAnswer(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok:
-        return MessageResult::Ok;
-    case MessageButtons::YesNo:
-        return MessageResult::No;
-    case MessageButtons::YesNoCancel:
-        break;
-    }
-    return MessageResult::Cancel;
-}
-
 // A modal dialog on the offscreen platform (test runs, batch use) could never be answered; it is
 // refused as cancelled instead of hanging, with a line on stderr naming it.
 bool canShowModal(const char* what, const std::string& title) {
@@ -80,7 +67,7 @@ FileDialogResult runFileDialog(QFileDialog& dlg, const FileDialogRequest& reques
 class QtDialogs : public Dialogs {
 public:
     MessageResult messageBox(const MessageBoxRequest& request) override {
-        if (!canShowModal("message box", request.title)) return dismissedAnswer(request.buttons);
+        if (!canShowModal("message box", request.title)) return dismissed.messageBox(request);
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(titleOr(request.title));
         box.setText(qs(request.text));
@@ -129,7 +116,7 @@ public:
     }
 
     InputBoxResult inputBox(const InputBoxRequest& request) override {
-        if (!canShowModal("input box", request.title)) return {};
+        if (!canShowModal("input box", request.title)) return dismissed.inputBox(request);
         bool ok = false;
         QString text =
             QInputDialog::getText(QApplication::activeWindow(), titleOr(request.title), qs(request.prompt),
@@ -139,7 +126,7 @@ public:
     }
 
     FileDialogResult openFile(const FileDialogRequest& request) override {
-        if (!canShowModal("open file dialog", request.title)) return {false, {}, request.filterIndex};
+        if (!canShowModal("open file dialog", request.title)) return dismissed.openFile(request);
         QStringList filters = qtNameFilters(request.filter);
         QFileDialog dlg(QApplication::activeWindow());
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -151,7 +138,7 @@ public:
     }
 
     FileDialogResult saveFile(const FileDialogRequest& request) override {
-        if (!canShowModal("save file dialog", request.title)) return {false, {}, request.filterIndex};
+        if (!canShowModal("save file dialog", request.title)) return dismissed.saveFile(request);
         QStringList filters = qtNameFilters(request.filter);
         QFileDialog dlg(QApplication::activeWindow());
         dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -162,7 +149,7 @@ public:
     }
 
     ColorDialogResult chooseColor(const ColorDialogRequest& request) override {
-        if (!canShowModal("colour dialog", request.title)) return {false, request.color};
+        if (!canShowModal("colour dialog", request.title)) return dismissed.chooseColor(request);
         QColor chosen = QColorDialog::getColor(qtColorFromRgbLong(request.color),
                                                QApplication::activeWindow(), qs(request.title));
         if (!chosen.isValid()) return {false, request.color};
@@ -170,7 +157,7 @@ public:
     }
 
     FontDialogResult chooseFont(const FontChoice& initial, const std::string& title) override {
-        if (!canShowModal("font dialog", title)) return {false, initial};
+        if (!canShowModal("font dialog", title)) return dismissed.chooseFont(initial, title);
         QFont font(qs(initial.name));
         if (initial.size > 0) font.setPointSizeF(initial.size);
         font.setBold(initial.bold);
@@ -191,6 +178,9 @@ public:
     }
 
     using Dialogs::messageBox;
+
+private:
+    DismissedDialogs dismissed;
 };
 
 } // namespace

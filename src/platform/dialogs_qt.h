@@ -11,7 +11,7 @@ class QFileDialog;
 
 namespace platform {
 
-// The one Qt dialogs service (the default of dialogs()).
+// The one Qt dialogs service (installed at start-up).
 Dialogs& qtDialogs();
 
 // A common-dialog filter ("Layer files (*.shp)|*.shp|All files (*.*)|*.*") as Qt name filters. Qt

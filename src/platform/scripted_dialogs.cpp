@@ -6,19 +6,6 @@ namespace platform {
 
 namespace {
 
-// The answer of a box closed without choosing: Cancel where there is one, else the safe answer.
-MessageResult dismissedAnswer(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok:
-        return MessageResult::Ok;
-    case MessageButtons::YesNo:
-        return MessageResult::No;
-    case MessageButtons::YesNoCancel:
-        return MessageResult::Cancel;
-    }
-    return MessageResult::Cancel;
-}
-
 bool boxHasButton(MessageButtons buttons, MessageResult result) {
     switch (buttons) {
     case MessageButtons::Ok:

@@ -1,21 +1,19 @@
 #include "platform/shell.h"
 
-#include "platform/shell_qt.h"
+#include "platform/service_slot.h"
 
 namespace platform {
 
 namespace {
-Shell* installed = nullptr;
+ServiceSlot<Shell, NoShell> shellSlot;
 } // namespace
 
 Shell& shell() {
-    return installed ? *installed : qtShell();
+    return shellSlot.get();
 }
 
 Shell* setShell(Shell* service) {
-    Shell* previous = installed;
-    installed = service;
-    return previous;
+    return shellSlot.install(service);
 }
 
 bool RecordingShell::openDocument(const std::string& target) {

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop shell: open a document or a web address with the program the desktop associates with
 // it, and start a program with one argument. Windows and model code reach it through shell(); the
-// application uses the Qt implementation (shell_qt.h), tests install a RecordingShell.
+// application installs the Qt implementation (shell_qt.h) at start-up, tests install a
+// RecordingShell. Until one is installed every request is refused (NoShell).
 //
 // Nothing here builds a command line for a shell: the target is handed over as one URL and the
 // argument as one element of an argument list, so neither can change what is run.
@@ -22,10 +23,17 @@ public:
     virtual bool startProgram(const std::string& program, const std::string& argument) = 0;
 };
 
-// The installed shell (never null). Until one is installed it is the Qt implementation.
+// The fallback of shell(): opens nothing, starts nothing, and says so (false).
+class NoShell final : public Shell {
+public:
+    bool openDocument(const std::string&) override { return false; }
+    bool startProgram(const std::string&, const std::string&) override { return false; }
+};
+
+// The installed shell (never null: NoShell until one is installed).
 Shell& shell();
-// Installs a shell (not owned; nullptr restores the Qt one); returns the previously installed one
-// (nullptr when that was the Qt default).
+// Installs a shell (not owned; nullptr restores the fallback); returns the previously installed
+// one (nullptr when the fallback was in place).
 Shell* setShell(Shell* service);
 
 // A shell for tests: records every request and does nothing; the answer is result().

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The one Qt shell (the default of shell()).
+// The one Qt shell (installed at start-up).
 Shell& qtShell();
 
 // The URL that openDocument hands to the desktop for target: an existing local path (also one

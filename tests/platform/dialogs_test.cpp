@@ -123,8 +123,11 @@ TEST(ScriptedDialogs, UnexpectedQuestionsAreCancelledAndReported) {
 }
 
 TEST(Dialogs, InstallingAndRestoring) {
+    // Nothing installed: the fallback dismisses every dialog (the application installs the Qt one).
     Dialogs* before = &dialogs();
-    EXPECT_EQ(before, &qtDialogs());
+    EXPECT_NE(before, &qtDialogs());
+    EXPECT_EQ(dialogs().messageBox("x", "t", MessageButtons::YesNoCancel), MessageResult::Cancel);
+    EXPECT_FALSE(dialogs().saveFile({}).accepted);
     ScriptedDialogs outer, inner;
     {
         ScopedDialogs a(outer);
@@ -135,7 +138,7 @@ TEST(Dialogs, InstallingAndRestoring) {
         }
         EXPECT_EQ(&dialogs(), &outer);
     }
-    EXPECT_EQ(&dialogs(), &qtDialogs());
+    EXPECT_EQ(&dialogs(), before);
 }
 
 // On the offscreen platform no modal dialog could be answered: the Qt service refuses at once.

@@ -11,7 +11,11 @@ using testing_support::TempDir;
 namespace {
 
 TEST(Shell, RecordingShellRecordsAndIsInstalledForItsScope) {
-    EXPECT_EQ(&shell(), &qtShell());
+    // Nothing installed: the fallback refuses every request (the application installs the Qt shell).
+    Shell* fallback = &shell();
+    EXPECT_NE(fallback, &qtShell());
+    EXPECT_FALSE(shell().openDocument("https://example.org"));
+    EXPECT_FALSE(shell().startProgram("/bin/true", ""));
     RecordingShell recorder;
     {
         ScopedShell installed(recorder);
@@ -20,7 +24,7 @@ TEST(Shell, RecordingShellRecordsAndIsInstalledForItsScope) {
         recorder.setResult(false);
         EXPECT_FALSE(shell().openDocument("/data/report.htm"));
     }
-    EXPECT_EQ(&shell(), &qtShell());
+    EXPECT_EQ(&shell(), fallback);
     ASSERT_EQ(recorder.calls().size(), 3u);
     EXPECT_EQ(recorder.calls()[1].kind, RecordingShell::Kind::StartProgram);
     EXPECT_EQ(recorder.calls()[1].target, "/usr/bin/viewer");

@@ -1,8 +1,13 @@
 #include "test_support.h"
 
+#include "platform/do_events.h"
+#include "platform/vb_runtime.h"
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -10,6 +15,13 @@
 namespace fs = std::filesystem;
 
 namespace testing_support {
+
+void prepareTestRun(int& argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (const char* sep = std::getenv("VEXIL_DECIMAL_SEPARATOR"); sep && *sep)
+        platform::SetDecimalSeparator(*sep);
+    platform::setDoEventsHook({});
+}
 
 fs::path testDataDir() {
     return fs::path(VEXIL_TEST_DATA_DIR);

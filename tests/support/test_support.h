@@ -8,6 +8,11 @@
 
 namespace testing_support {
 
+// What every suite's main does first: reads GoogleTest's arguments, binds the locale's decimal
+// separator from VEXIL_DECIMAL_SEPARATOR (ctest runs the *LocaleTest suites under "." and again
+// under ","), and makes the yield a no-op.
+void prepareTestRun(int& argc, char** argv);
+
 // tests/data of this checkout: small fixtures and real data from public packages, each folder with
 // the origin and licence of its files.
 std::filesystem::path testDataDir();
