@@ -13,7 +13,7 @@
 namespace {
 
 // The yield of the event loop is a no-op here: what is timed is the store's own work.
-class QuietHost : public model::ModelHost {
+class QuietHost : public model::UserMessages {
 public:
     void doEvents() override {}
 };
@@ -21,7 +21,7 @@ public:
 QuietHost quietHost;
 
 void freshTable() {
-    model::setModelHost(&quietHost);
+    model::InstallModelHostRoles(&quietHost);
     model::LayerTable.redim(model::FirstTempLayer, 0);
     model::ClearLayerTable();
     model::InitSelBitMasks();
@@ -59,7 +59,7 @@ void BM_InvertSelection(benchmark::State& state) {
         benchmark::DoNotOptimize(model::LayerTable[i].SelBits.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
-    model::setModelHost(nullptr);
+    model::ClearModelHost();
 }
 BENCHMARK(BM_InvertSelection)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +85,7 @@ void BM_AppendVertex(benchmark::State& state) {
         benchmark::DoNotOptimize(f.Parts[0].Points.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
-    model::setModelHost(nullptr);
+    model::ClearModelHost();
 }
 BENCHMARK(BM_AppendVertex)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 

@@ -14,14 +14,14 @@
 
 namespace {
 
-class QuietHost : public model::ModelHost {
+class QuietHost : public model::UserMessages {
 public:
     void doEvents() override {}
 };
 QuietHost quietHost;
 
 void freshMap() {
-    model::setModelHost(&quietHost);
+    model::InstallModelHostRoles(&quietHost);
     model::LayerTable.redim(model::FirstTempLayer, 0);
     model::ClearLayerTable();
     model::InitSelBitMasks();

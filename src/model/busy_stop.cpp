@@ -12,7 +12,7 @@ void SetLayerBusy(long i, bool busy, const std::string& functionName) {
     r.Busy = busy;
     // The table windows are blocked only for the screen; printing and image saving switch the
     // output away and back within one command.
-    if (modelHost().outputIsScreen()) modelHost().blockTable(i, busy);
+    if (mapStateHooks().outputIsScreen()) windowHooks().blockTable(i, busy);
 }
 
 bool CheckLayerBusy(long i) {

@@ -86,8 +86,8 @@ void CommitDbfRecord(long i, long r) {
     if (rec.LoadState == LayerImageLoaded && t.FieldCount >= 5) {
         double x0 = ParseLocalNumber(GetDbfFieldText(i, 2)), y0 = ParseLocalNumber(GetDbfFieldText(i, 3));
         double x1 = ParseLocalNumber(GetDbfFieldText(i, 4)), y1 = ParseLocalNumber(GetDbfFieldText(i, 5));
-        modelHost().moveImageCorner(i, r + 1, 0, 0, x0, y0, 3);
-        modelHost().moveImageCorner(i, r + 1, 0, 1, x1, y1, 3);
+        imagePictures().moveImageCorner(i, r + 1, 0, 0, x0, y0, 3);
+        imagePictures().moveImageCorner(i, r + 1, 0, 1, x1, y1, 3);
     }
 }
 

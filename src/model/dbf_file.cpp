@@ -156,7 +156,7 @@ std::string dbfPathBeside(const std::string& path) {
 }
 
 void markTableChanged(long i) {
-    modelHost().refreshLayerItem(i);
+    layerListMarks().MarkLayerModified(i);
 }
 
 void ClearDbfModule() {

@@ -215,9 +215,9 @@ void RecalcLayerExtent(long layer) {
     LayerShpState& s = LayerTable[layer].Shape;
     s.ShapesModified = true;
     s.ExtentPending = false;
-    modelHost().refreshLayerItem(layer);
+    layerListMarks().MarkLayerModified(layer);
     if (s.WorkShapeType == ShapeTypeCode::RasterImage) {
-        modelHost().updateImageFootprint(layer);
+        imagePictures().updateImageFootprint(layer);
         return;
     }
     const long last = std::min<long>(s.FeatureCount, static_cast<long>(s.Features.size()) - 1);
@@ -256,7 +256,7 @@ void GrowLayerExtentByFeature(long layer, long feature) {
 }
 
 void ShiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
-    modelHost().shiftEditVertexIndex(layer, feature, part, index, shift);
+    mapStateHooks().shiftEditVertexIndex(layer, feature, part, index, shift);
 }
 
 void ApplyEditVertexShift(bool entryActive, long entryLayer, long entryFeature, long entryPart,

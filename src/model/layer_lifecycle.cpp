@@ -39,9 +39,9 @@ bool askBeforeLayerGoes(long i, const std::string& title) {
     if (!isUserLayer(i)) return false;
     const LayerRecord& r = LayerTable[i];
     if (!layerHasUnsavedChanges(i)) return true;
-    HostAnswer a = modelHost().ask("  Would you like to save the changes in layer " + r.Name + " to " +
-                                       GetFileTitle(r.Path) + " ?   " + "\r\n",
-                                   title, HostButtons::YesNoCancel, HostAnswer::Yes);
+    HostAnswer a = userMessages().ask("  Would you like to save the changes in layer " + r.Name + " to " +
+                                          GetFileTitle(r.Path) + " ?   " + "\r\n",
+                                      title, HostButtons::YesNoCancel, HostAnswer::Yes);
     if (a == HostAnswer::Cancel) return false;
     if (a == HostAnswer::No) return true;
     SaveLayerIfModified(i);
@@ -60,7 +60,7 @@ LayerFileKind LayerFileKindOf(const std::string& path, bool allowTmp) {
     const std::string ext = GetFileExt(path);
     if (ext == "shp" || (allowTmp && ext == "tmp")) return LayerFileKind::Shape;
     if (ext == "jpg" || ext == "gif" || ext == "bmp") return LayerFileKind::Image;
-    if ((ext == "tif" || ext == "png") && modelHost().imageCodecsStarted()) return LayerFileKind::Image;
+    if ((ext == "tif" || ext == "png") && imagePictures().imageCodecsStarted()) return LayerFileKind::Image;
     return LayerFileKind::None;
 }
 
@@ -133,8 +133,8 @@ void OpenLayerFile(long i, const std::string& path) {
     if (LayerLoadResult != 0) return;
     LayerTable[i].Name = GetFileTitle(path);
     if (i >= 1) {
-        modelHost().refreshLayerLegend(i);
-        modelHost().refreshLayerItem(i);
+        layerListMarks().DrawLayerLegendIcons(i);
+        layerListMarks().MarkLayerModified(i);
     }
 }
 
@@ -184,7 +184,7 @@ void LoadImageLayer(long i, const std::string& path) {
     ClearShortestPath(i);
     CloseDbf(i);
     // Image layers are loaded by the image module behind the model host.
-    const int result = modelHost().loadImagePicture(i, file);
+    const int result = imagePictures().loadImagePicture(i, file);
     InitTableUndo(i);
     LayerLoadResult = result;
 }
@@ -218,9 +218,9 @@ void CheckGeographicExtent(long i) {
     if (LayerCount != 1 || !LayerTable.contains(1)) return;
     const ShpFileHeader& h = LayerTable[1].Shape.ShpHeader;
     if (h.Xmin < -360 || h.Ymax > 180 || h.Xmax > 360 || h.Ymin < -180) {
-        MapProjectionBytes settings = modelHost().mapProjectionSettings();
+        MapProjectionBytes settings = mapStateHooks().mapProjectionSettings();
         settings[0] = 1; // metres
-        modelHost().setMapProjectionSettings(settings);
+        mapStateHooks().setMapProjectionSettings(settings);
     }
 }
 
@@ -230,13 +230,13 @@ bool RemoveLayer(long i) {
     for (long k = i; k <= LayerCount; ++k)
         if (CheckLayerBusy(k)) return false;
     ProjectModified = true;
-    modelHost().dropLayerUndoSteps(i);
+    mapStateHooks().dropLayerUndoSteps(i);
     ClearShortestPath(i);
     closeLayerFiles(i);
     LayerCount -= 1;
     for (long k = i; k <= LayerCount; ++k)
         LayerTable[k] = std::move(LayerTable[k + 1]);
-    modelHost().layerRemoved(i);
+    mapStateHooks().layerRemoved(i);
     if (ActiveLayer == i) ActiveLayer = 0;
     ResizeLayerTable();
     return true;
@@ -262,7 +262,7 @@ bool SwapLayers(long i, long j) {
         LayerTable[j] = std::move(moving);
         auto remap = [i, j](long ref) { return MovedLayerReference(ref, i, j); };
         ActiveLayer = remap(ActiveLayer);
-        modelHost().remapLayerReferences(remap);
+        mapStateHooks().remapLayerReferences(remap);
     } catch (...) {
         return false;
     }
@@ -292,8 +292,8 @@ void SaveLayerIfModified(long i) {
         SaveDbf(i);
         failed = failed || DbfError != 0;
     }
-    if (LayerTable[i].Image.PictureModified) modelHost().saveImageLayerPicture(i, path);
-    if (LayerTable[i].Image.HasWorldFile) modelHost().saveImageWorldFile(i, GetWorldFilePath(path));
+    if (LayerTable[i].Image.PictureModified) imagePictures().saveImageLayerPicture(i, path);
+    if (LayerTable[i].Image.HasWorldFile) imagePictures().saveImageWorldFile(i, GetWorldFilePath(path));
     // A save that did not reach the files is no save.
     if (failed)
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
@@ -315,8 +315,8 @@ void SaveLayerCmd(long i) {
     DbfError = 0;
     SaveDbf(i);
     failed = failed || DbfError != 0;
-    modelHost().saveImageLayerPicture(i, path);
-    if (LayerTable[i].Image.HasWorldFile) modelHost().saveImageWorldFile(i, GetWorldFilePath(path));
+    imagePictures().saveImageLayerPicture(i, path);
+    if (LayerTable[i].Image.HasWorldFile) imagePictures().saveImageWorldFile(i, GetWorldFilePath(path));
     if (failed)
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
     else
@@ -326,9 +326,9 @@ void SaveLayerCmd(long i) {
 bool RemoveLayerAsk(long i) {
     if (!isUserLayer(i)) return false;
     if (!layerHasUnsavedChanges(i)) {
-        HostAnswer a = modelHost().ask("  Are you sure you would like to remove layer " + LayerTable[i].Name +
-                                           " ?   " + "\r\n",
-                                       " Remove layer Message Box ", HostButtons::YesNo, HostAnswer::Yes);
+        HostAnswer a = userMessages().ask("  Are you sure you would like to remove layer " +
+                                              LayerTable[i].Name + " ?   " + "\r\n",
+                                          " Remove layer Message Box ", HostButtons::YesNo, HostAnswer::Yes);
         return a == HostAnswer::Yes;
     }
     return askBeforeLayerGoes(i, " Remove layer Message Box ");
@@ -348,8 +348,8 @@ bool CloseProjectAsk() {
     if (LayerCount == 0) return true;
     if (!ProjectModified && !AnyLayerModified()) return true;
     HostAnswer a =
-        modelHost().ask("  Would you like to save the changes to " + ProjectPath + " ?   " + "\r\n",
-                        " Close Project Message Box ", HostButtons::YesNoCancel, HostAnswer::Yes);
+        userMessages().ask("  Would you like to save the changes to " + ProjectPath + " ?   " + "\r\n",
+                           " Close Project Message Box ", HostButtons::YesNoCancel, HostAnswer::Yes);
     if (a == HostAnswer::Cancel) return false;
     if (a == HostAnswer::No) return true;
     if (!ProjectPath.empty()) {
@@ -358,7 +358,7 @@ bool CloseProjectAsk() {
     } else {
         // The main window asks for a name; a cancelled dialog saves nothing and must not close.
         LayerLoadResult = 1;
-        modelHost().saveProjectAs();
+        windowHooks().saveProjectAs();
     }
     // Close only when the project was written and every layer reached its files.
     return LayerLoadResult == 0 && !ProjectModified && !AnyLayerModified();
@@ -368,7 +368,7 @@ void CloseAllLayers() {
     for (long i = 1; i <= LayerCount; ++i)
         if (LayerTable.contains(i)) closeLayerFiles(i);
     LayerCount = 0;
-    modelHost().layersClosed();
+    mapStateHooks().layersClosed();
     ProjectPath.clear();
     LayerTable.redim(FirstTempLayer, 0);
 }

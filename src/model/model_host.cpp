@@ -5,20 +5,55 @@
 
 namespace model {
 
-void ModelHost::doEvents() {
+void UserMessages::doEvents() {
     platform::DoEvents();
 }
 
 namespace {
-platform::ServiceSlot<ModelHost> hostSlot;
+platform::ServiceSlot<UserMessages> userMessagesSlot;
+platform::ServiceSlot<LayerListMarks> layerListMarksSlot;
+platform::ServiceSlot<ImagePictures> imagePicturesSlot;
+platform::ServiceSlot<MapStateHooks> mapStateHooksSlot;
+platform::ServiceSlot<WindowHooks> windowHooksSlot;
 } // namespace
 
-ModelHost& modelHost() {
-    return hostSlot.get();
+UserMessages& userMessages() {
+    return userMessagesSlot.get();
+}
+UserMessages* setUserMessages(UserMessages* service) {
+    return userMessagesSlot.install(service);
+}
+LayerListMarks& layerListMarks() {
+    return layerListMarksSlot.get();
+}
+LayerListMarks* setLayerListMarks(LayerListMarks* service) {
+    return layerListMarksSlot.install(service);
+}
+ImagePictures& imagePictures() {
+    return imagePicturesSlot.get();
+}
+ImagePictures* setImagePictures(ImagePictures* service) {
+    return imagePicturesSlot.install(service);
+}
+MapStateHooks& mapStateHooks() {
+    return mapStateHooksSlot.get();
+}
+MapStateHooks* setMapStateHooks(MapStateHooks* service) {
+    return mapStateHooksSlot.install(service);
+}
+WindowHooks& windowHooks() {
+    return windowHooksSlot.get();
+}
+WindowHooks* setWindowHooks(WindowHooks* service) {
+    return windowHooksSlot.install(service);
 }
 
-ModelHost* setModelHost(ModelHost* host) {
-    return hostSlot.install(host);
+void ClearModelHost() {
+    setUserMessages(nullptr);
+    setLayerListMarks(nullptr);
+    setImagePictures(nullptr);
+    setMapStateHooks(nullptr);
+    setWindowHooks(nullptr);
 }
 
 } // namespace model

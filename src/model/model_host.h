@@ -1,23 +1,96 @@
 #pragma once
-// The seam through which Qt-free model code reaches the rest of the program: it logs a message,
-// yields, asks a question, and tells the view that a layer's list item or legend needs refreshing.
-// The default host does nothing (logging is dropped, questions answer their default); the
-// application installs the message log and the main window's services, tests install a recorder.
-// Later subsystems add their hooks here as virtual functions with a do-nothing default, rather than
-// inventing a second seam.
+// What the Qt-free model asks of the layers above it, as small role interfaces. Each role lives in
+// its own platform::ServiceSlot with a do-nothing fallback (log lines dropped, questions answered
+// with their default, pictures refused), is reached through its accessor and installed through its
+// setter (nullptr restores the fallback; the setter returns the previous one). The view installs the
+// program's implementation of every role at start-up (view::InstallViewModelHost), tests install
+// recorders. A later subsystem adds its call to the role it belongs to, or a new small role here,
+// rather than inventing a second seam.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace model {
 
 class ComboList;
 
+// ---- Messages and questions ----
+
 // Answers of a question, in the message-box sense.
 enum class HostAnswer { Ok, Cancel, Yes, No };
 // Buttons of a question.
 enum class HostButtons { Ok, YesNo, YesNoCancel };
+
+class UserMessages {
+public:
+    virtual ~UserMessages() = default;
+    // One message for the message log (the log adds its own line end and prompt).
+    virtual void logMessage(const std::string& message) { (void)message; }
+    // The yield of long operations; the default forwards to platform::DoEvents().
+    virtual void doEvents();
+    // A question to the user; the default answers defaultAnswer without asking.
+    virtual HostAnswer ask(const std::string& text, const std::string& title, HostButtons buttons,
+                           HostAnswer defaultAnswer) {
+        (void)text, (void)title, (void)buttons;
+        return defaultAnswer;
+    }
+};
+UserMessages& userMessages();
+UserMessages* setUserMessages(UserMessages* service);
+
+// Shorthands that model code uses.
+inline void LogMessage(const std::string& message) {
+    userMessages().logMessage(message);
+}
+inline void YieldToEvents() {
+    userMessages().doEvents();
+}
+
+// ---- Layer-list marks ----
+
+class LayerListMarks {
+public:
+    virtual ~LayerListMarks() = default;
+    // The layer's list item shows the layer's modified marks anew (shapes or table changed or saved).
+    virtual void MarkLayerModified(long layer) { (void)layer; }
+    // The list redraws its legend icons; layer is the one whose change asks for it.
+    virtual void DrawLayerLegendIcons(long layer) { (void)layer; }
+};
+LayerListMarks& layerListMarks();
+LayerListMarks* setLayerListMarks(LayerListMarks* service);
+
+// ---- Image pictures ----
+
+class ImagePictures {
+public:
+    virtual ~ImagePictures() = default;
+    // True once the image codecs for "tif" and "png" are started (GdipStarted).
+    virtual bool imageCodecsStarted() { return false; }
+    // Image layers: loads the picture of path into the layer's image part and places it; returns the
+    // image module's result (0 success, non-zero failure). Without an image module nothing loads.
+    virtual int loadImagePicture(long layer, const std::string& path) {
+        (void)layer, (void)path;
+        return 1;
+    }
+    // Writes a changed picture back to path; writes the layer's world file to path.
+    virtual void saveImageLayerPicture(long layer, const std::string& path) { (void)layer, (void)path; }
+    virtual void saveImageWorldFile(long layer, const std::string& path) { (void)layer, (void)path; }
+    // An image layer's footprint (feature slot 0) and layer box must be rebuilt from the image's
+    // placement.
+    virtual void updateImageFootprint(long layer) { (void)layer; }
+    // An image layer's control-point row changed: vertex `vertex` of part `part` of feature `feature`
+    // (its footprint corner) moves to (x, y) for the axes of axisFlags (3 = X and Y).
+    virtual void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
+                                 int axisFlags) {
+        (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
+    }
+};
+ImagePictures& imagePictures();
+ImagePictures* setImagePictures(ImagePictures* service);
+
+// ---- Map-state hooks ----
 
 // The map's coordinate settings as the project file carries them (MapProjectionSettings): map unit
 // (0 decimal degrees, 1 metres), coordinate system, UTM zone and hemisphere of the map, then the
@@ -36,89 +109,63 @@ struct ProjectMapWindow {
     double Bottom = 0;
 };
 
-class ModelHost {
+class MapStateHooks {
 public:
-    virtual ~ModelHost() = default;
-
-    // One message for the message log (the log adds its own line end and prompt).
-    virtual void logMessage(const std::string& message) { (void)message; }
-    // The yield of long operations; the default forwards to platform::DoEvents().
-    virtual void doEvents();
-    // A question to the user; the default answers defaultAnswer without asking.
-    virtual HostAnswer ask(const std::string& text, const std::string& title, HostButtons buttons,
-                           HostAnswer defaultAnswer) {
-        (void)text, (void)title, (void)buttons;
-        return defaultAnswer;
-    }
-    // The layer's list item (name, marks, colour) or its legend icon must be redrawn.
-    virtual void refreshLayerItem(long layer) { (void)layer; }
-    virtual void refreshLayerLegend(long layer) { (void)layer; }
+    virtual ~MapStateHooks() = default;
     // True while the map is drawn on the screen (not into an image or onto the printer page); the
     // busy protocol blocks table windows only then.
     virtual bool outputIsScreen() { return true; }
-    // Disables (block) or re-enables the panels of the layer's attribute-table window, and of the
-    // Edit Feature window when it shows that layer, while a long function runs on the layer.
-    virtual void blockTable(long layer, bool block) { (void)layer, (void)block; }
-    // An image layer's footprint (feature slot 0) and layer box must be rebuilt from the image's
-    // placement.
-    virtual void updateImageFootprint(long layer) { (void)layer; }
-    // Vertices were inserted (shift +1) or deleted (shift -1) at index in a part; the vertex being
-    // edited on the map must keep its point (see ApplyEditVertexShift in extents.h).
-    virtual void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
-        (void)layer, (void)feature, (void)part, (void)index, (void)shift;
-    }
-    // The projection list (MapProjCmb) of the coordinate-system editor while it is open, for the .prj
-    // reader to refill; nullptr while the editor does not exist or is closed.
-    virtual ComboList* datumProjectionCombo() { return nullptr; }
-    // An image layer's control-point row changed: vertex `vertex` of part `part` of feature `feature`
-    // (its footprint corner) moves to (x, y) for the axes of axisFlags (3 = X and Y).
-    virtual void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
-                                 int axisFlags) {
-        (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
-    }
-    // The undo steps that name the layer no longer apply: it was (re)read from its files, or it is
-    // about to be removed (its Path still in place).
-    virtual void dropLayerUndoSteps(long layer) { (void)layer; }
-
-    // ---- Layer lifecycle and project file ----
     // The map state's MapProjectionSettings, read and written (the project file, and the map unit
     // switched to metres by the first projected layer).
     virtual MapProjectionBytes mapProjectionSettings() { return StartMapProjection; }
     virtual void setMapProjectionSettings(const MapProjectionBytes& settings) { (void)settings; }
     // The picture size and map window that SaveProject records.
     virtual ProjectMapWindow projectMapWindow() { return {}; }
-    // True once the image codecs for "tif" and "png" are started (GdipStarted).
-    virtual bool imageCodecsStarted() { return false; }
-    // Image layers: loads the picture of path into the layer's image part and places it; returns the
-    // image module's result (0 success, non-zero failure). Without an image module nothing loads.
-    virtual int loadImagePicture(long layer, const std::string& path) {
-        (void)layer, (void)path;
-        return 1;
+    // Vertices were inserted (shift +1) or deleted (shift -1) at index in a part; the vertex being
+    // edited on the map must keep its point (see ApplyEditVertexShift in extents.h).
+    virtual void shiftEditVertexIndex(long layer, long feature, long part, long index, int shift) {
+        (void)layer, (void)feature, (void)part, (void)index, (void)shift;
     }
-    // Writes a changed picture back to path; writes the layer's world file to path.
-    virtual void saveImageLayerPicture(long layer, const std::string& path) { (void)layer, (void)path; }
-    virtual void saveImageWorldFile(long layer, const std::string& path) { (void)layer, (void)path; }
+    // The undo steps that name the layer no longer apply: it was (re)read from its files, or it is
+    // about to be removed (its Path still in place).
+    virtual void dropLayerUndoSteps(long layer) { (void)layer; }
     // The layer was removed: the map's edit and create targets that named it are cleared.
     virtual void layerRemoved(long layer) { (void)layer; }
     // The layers were reordered: every layer reference of the map state becomes remap(reference).
     virtual void remapLayerReferences(const std::function<long(long)>& remap) { (void)remap; }
     // Every layer was closed: the map's edit target names nothing any more.
     virtual void layersClosed() {}
+};
+MapStateHooks& mapStateHooks();
+MapStateHooks* setMapStateHooks(MapStateHooks* service);
+
+// ---- Windows ----
+
+class WindowHooks {
+public:
+    virtual ~WindowHooks() = default;
+    // Disables (block) or re-enables the panels of the layer's attribute-table window, and of the
+    // Edit Feature window when it shows that layer, while a long function runs on the layer.
+    virtual void blockTable(long layer, bool block) { (void)layer, (void)block; }
+    // The projection list (MapProjCmb) of the coordinate-system editor while it is open, for the .prj
+    // reader to refill; nullptr while the editor does not exist or is closed.
+    virtual ComboList* datumProjectionCombo() { return nullptr; }
     // The main window's Save Project, which asks for a file name (a project without a path).
     virtual void saveProjectAs() {}
 };
+WindowHooks& windowHooks();
+WindowHooks* setWindowHooks(WindowHooks* service);
 
-// The installed host (never null: a do-nothing host until one is installed).
-ModelHost& modelHost();
-// Installs host (nullptr restores the do-nothing host); returns the previous one. The host is not owned.
-ModelHost* setModelHost(ModelHost* host);
-
-// Shorthands that model code uses.
-inline void LogMessage(const std::string& message) {
-    modelHost().logMessage(message);
+// Installs host in the slot of every role it implements (nullptr for host: nothing happens).
+template <typename Host> void InstallModelHostRoles(Host* host) {
+    if (!host) return;
+    if constexpr (std::is_base_of_v<UserMessages, Host>) setUserMessages(host);
+    if constexpr (std::is_base_of_v<LayerListMarks, Host>) setLayerListMarks(host);
+    if constexpr (std::is_base_of_v<ImagePictures, Host>) setImagePictures(host);
+    if constexpr (std::is_base_of_v<MapStateHooks, Host>) setMapStateHooks(host);
+    if constexpr (std::is_base_of_v<WindowHooks, Host>) setWindowHooks(host);
 }
-inline void YieldToEvents() {
-    modelHost().doEvents();
-}
+// Restores the fallback of every role (tests call it in SetUp and TearDown).
+void ClearModelHost();
 
 } // namespace model

@@ -13,7 +13,7 @@ namespace {
 // ShapesModified and the layer list's "*".
 void markModified(long layer) {
     LayerTable[layer].Shape.ShapesModified = true;
-    modelHost().refreshLayerItem(layer);
+    layerListMarks().MarkLayerModified(layer);
 }
 
 // Reverses the first n elements of a parallel array that holds a value for each of them; an array
@@ -51,7 +51,7 @@ void ConvertLineToPolygonType(long layer, long fromType, long toType) {
         ShpFeature& f = s.Features[static_cast<std::size_t>(i)];
         if (f.ShapeType == fromType) f.ShapeType = toType;
     }
-    modelHost().refreshLayerLegend(layer);
+    layerListMarks().DrawLayerLegendIcons(layer);
 }
 
 void MovePartUp(long layer, long feature, long part) {

@@ -209,7 +209,7 @@ void LoadPrjProjection(const std::string& path) {
     }
 
     if (DatumFormOpen) {
-        if (ComboList* combo = modelHost().datumProjectionCombo()) {
+        if (ComboList* combo = windowHooks().datumProjectionCombo()) {
             FillSpheroidCombo(*combo, WGS84System);
             combo->setListText(0, ConfigureNewProjectionText);
             combo->setListIndex(combo->listCount() - 1);

@@ -373,14 +373,14 @@ void SaveProject(const std::string& path) {
         out.f64(ProjectVersion);                        // 1
         out.i32(static_cast<std::int32_t>(LayerCount)); // 2
         out.f64(ProjectReserved);                       // 3
-        const ProjectMapWindow w = modelHost().projectMapWindow();
+        const ProjectMapWindow w = mapStateHooks().projectMapWindow();
         out.i32(w.PixelsWide); // 4
         out.i32(w.PixelsHigh);
         out.f64(w.Left); // 5
         out.f64(w.Top);
         out.f64(w.Right);
         out.f64(w.Bottom);
-        for (std::uint8_t b : modelHost().mapProjectionSettings()) // 6
+        for (std::uint8_t b : mapStateHooks().mapProjectionSettings()) // 6
             out.u8(b);
         std::string unsaved;                     // the first layer whose changes did not reach its files
         for (long k = 1; k <= LayerCount; ++k) { // 7
@@ -430,7 +430,7 @@ void OpenProject(const std::string& path, long width, long height, double& left,
         const double wTop = in.f64();
         const double wRight = in.f64();
         const double wBottom = in.f64();
-        MapProjectionBytes settings = modelHost().mapProjectionSettings();
+        MapProjectionBytes settings = mapStateHooks().mapProjectionSettings();
         if (version > 3.6) { // 6
             for (auto& b : settings)
                 b = in.u8();
@@ -497,7 +497,7 @@ void OpenProject(const std::string& path, long width, long height, double& left,
             rebuildColours(k);
         }
         ProjectReserved = reserved;
-        modelHost().setMapProjectionSettings(settings);
+        mapStateHooks().setMapProjectionSettings(settings);
         for (long k = 1; k <= n; ++k) {
             LoadProjectLayer(k, pixelsWide, pixelsHigh, wLeft, wTop, wRight, wBottom);
             // A layer whose files are missing stays in the project, not loaded.

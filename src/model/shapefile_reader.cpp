@@ -398,7 +398,7 @@ void ReadAllShapes(long layer) {
         s->Features.back() = ShpFeature{};
     }
     NewImageFootprint(layer);
-    modelHost().dropLayerUndoSteps(layer);
+    mapStateHooks().dropLayerUndoSteps(layer);
     RecalcLayerExtent(layer);
     s->ShapesModified = false;
 }

@@ -343,7 +343,7 @@ void WriteAllShapes(long layer) {
     }
     finishHeader(layer, *s, written);
     s->ShapesModified = false;
-    modelHost().refreshLayerItem(layer);
+    layerListMarks().MarkLayerModified(layer);
 }
 
 void WriteUndeletedShapes(long layer) {

@@ -50,7 +50,7 @@ inline std::vector<SpheroidRecord> SpheroidTableSaved;
 // Scratch record of the .prj reader and of the project reader's user systems.
 inline SpheroidRecord SpheroidScratch;
 // True while the coordinate-system editor is open (set and cleared by the editor). The editor
-// itself is reached through ModelHost::datumProjectionCombo().
+// itself is reached through WindowHooks::datumProjectionCombo().
 inline bool DatumFormOpen = false;
 
 // Rebuilds the table with the 24 built-in entries only (start-up and every closed project).

@@ -1,6 +1,13 @@
 #pragma once
 // The installed implementation of a service, with a built-in fallback that stands in until (and
-// after) one is installed: model host, Google Earth link, map pictures. get() never returns null.
+// after) one is installed. get() never returns null.
+//
+// Every installable service is held this way, by the module that owns its interface: the shell and
+// the dialogs, the Google Earth link, the model host's roles, the screen metrics, the message log's
+// view, the map pictures and the map redraws. The owner offers one accessor and one setter over its
+// slot (nullptr restores the fallback; the setter returns the previous service). The fallback does
+// nothing or refuses, never reaches for Qt; the application installs the real services at start-up
+// (app/main.cpp and the main window), tests install recorders or scripted ones.
 
 namespace platform {
 

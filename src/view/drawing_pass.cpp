@@ -22,6 +22,13 @@ namespace {
 
 platform::ServiceSlot<MapPictures> picturesSlot;
 
+// The map state's redraws, done by this pass.
+class PassRedraw final : public MapRedraw {
+public:
+    void RedrawMap() override { RedrawMapPass(); }
+    void RedrawToWindowNoHistory() override { RedrawToWindowNoHistoryPass(); }
+};
+
 enum class PassPick { None, All, Top };
 
 bool shownLayer(const model::LayerRecord& lr) {
@@ -156,8 +163,8 @@ MapPictures* setMapPictures(MapPictures* pictures) {
 }
 
 void InstallDrawingPass() {
-    RedrawMapHook = RedrawMapPass;
-    RedrawToWindowNoHistoryHook = RedrawToWindowNoHistoryPass;
+    static PassRedraw redraw;
+    setMapRedraw(&redraw);
     SavedMapWindow = SavedMapWindowRecord{};
 }
 

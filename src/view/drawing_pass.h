@@ -53,7 +53,7 @@ struct SavedMapWindowRecord {
 };
 inline SavedMapWindowRecord SavedMapWindow;
 
-// Binds RedrawMapHook and RedrawToWindowNoHistoryHook of the map state to this pass and forgets a
+// Installs this pass as the map state's redraws (setMapRedraw) and forgets a
 // saved screen window (start-up; tests call it after ClearMapViewState).
 void InstallDrawingPass();
 

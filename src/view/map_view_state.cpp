@@ -1,5 +1,7 @@
 #include "view/map_view_state.h"
 
+#include "platform/service_slot.h"
+
 #include "view/screen_metrics.h"
 #include "view/undo_store.h"
 
@@ -10,19 +12,30 @@ MainFormServices& defaultMainForm() {
     return doNothing;
 }
 
+namespace {
+platform::ServiceSlot<MapRedraw> redrawSlot;
+} // namespace
+
+MapRedraw& mapRedraw() {
+    return redrawSlot.get();
+}
+
+MapRedraw* setMapRedraw(MapRedraw* redraw) {
+    return redrawSlot.install(redraw);
+}
+
 void RedrawMap() {
-    if (RedrawMapHook) RedrawMapHook();
+    mapRedraw().RedrawMap();
 }
 
 void RedrawToWindowNoHistory() {
-    if (RedrawToWindowNoHistoryHook) RedrawToWindowNoHistoryHook();
+    mapRedraw().RedrawToWindowNoHistory();
 }
 
 void ClearMapViewState() {
     MapViewState = MapViewStateRecord{};
     MapViewState.ScreenPixelsPerMetre = screenMetrics().PixelsPerMetre();
-    RedrawMapHook = nullptr;
-    RedrawToWindowNoHistoryHook = nullptr;
+    setMapRedraw(nullptr);
 }
 
 void InitMapViewValues() {

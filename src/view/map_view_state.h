@@ -212,14 +212,22 @@ inline MainFormServices& MainForm() {
 
 // The drawing pass's two redraws that the undo store and the zoom history call: the map redrawn in
 // its window, and the window of the view record drawn without a zoom-history entry. The drawing
-// module binds them; unbound they do nothing.
-inline std::function<void()> RedrawMapHook;
-inline std::function<void()> RedrawToWindowNoHistoryHook;
+// pass installs its own (InstallDrawingPass); the fallback does nothing.
+class MapRedraw {
+public:
+    virtual ~MapRedraw() = default;
+    virtual void RedrawMap() {}
+    virtual void RedrawToWindowNoHistory() {}
+};
+MapRedraw& mapRedraw();
+// Installs redraw (nullptr: the do-nothing one); returns the previous one. Not owned.
+MapRedraw* setMapRedraw(MapRedraw* redraw);
+// Shorthands for mapRedraw().RedrawMap() and mapRedraw().RedrawToWindowNoHistory().
 void RedrawMap();
 void RedrawToWindowNoHistory();
 
 // Resets the whole block to its empty state (the do-nothing main window, nothing stored) and
-// measures ScreenPixelsPerMetre from the installed screen metrics; unbinds the redraw hooks.
+// measures ScreenPixelsPerMetre from the installed screen metrics; restores the do-nothing redraws.
 void ClearMapViewState();
 
 // The start values of a map: projection settings 0, 0, 1, 0, 1, 23, 1, 0; scale and pointer 0; the

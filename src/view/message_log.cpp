@@ -1,6 +1,7 @@
 #include "view/message_log.h"
 
 #include "model/layer_table.h"
+#include "platform/service_slot.h"
 #include "platform/text_codec.h"
 #include "view/map_view_state.h"
 
@@ -10,7 +11,11 @@ namespace {
 
 std::string logText;
 long logLength = 0; // characters of logText
-MessageLogView* logView = nullptr;
+platform::ServiceSlot<MessageLogView, NoMessageLogView> logViewSlot;
+
+MessageLogView& logView() {
+    return logViewSlot.get();
+}
 
 long countCharacters(const std::string& utf8) {
     long n = 0;
@@ -44,22 +49,18 @@ void SetMessageLogText(const std::string& text) {
     const std::string old = logText;
     logText = platform::textFromFileBytes(text);
     logLength = countCharacters(logText);
-    if (logView) {
-        logView->removeLeadingText(old);
-        logView->appendText(logText);
-    }
+    logView().removeLeadingText(old);
+    logView().appendText(logText);
 }
 
 MessageLogView* SetMessageLogView(MessageLogView* view) {
-    MessageLogView* previous = logView;
-    logView = view;
-    return previous;
+    return logViewSlot.install(view);
 }
 
 void ClearMessageLog() {
     logText.clear();
     logLength = 0;
-    logView = nullptr;
+    logViewSlot.install(nullptr);
 }
 
 void LogMessage(const std::string& message) {
@@ -67,7 +68,7 @@ void LogMessage(const std::string& message) {
     const std::string added = platform::textFromFileBytes(message) + "\r\n" + LogPrompt;
     logText += added;
     logLength += countCharacters(added);
-    if (logView) logView->appendText(added);
+    logView().appendText(added);
 
     long& mark = MapViewState.LogCutMark;
     if (logLength < LogMarkBelow) mark = logLength - 5; // before the prompt just written
@@ -76,10 +77,10 @@ void LogMessage(const std::string& message) {
         const std::string dropped = logText.substr(0, cut);
         logText.erase(0, cut);
         logLength -= mark;
-        if (logView) logView->removeLeadingText(dropped);
+        logView().removeLeadingText(dropped);
     }
-    if (logView) logView->moveCaretToEnd();
-    if (message.compare(0, 5, " *** ") == 0 && logView) logView->beep();
+    logView().moveCaretToEnd();
+    if (message.compare(0, 5, " *** ") == 0) logView().beep();
 }
 
 void LockLayerList() {

@@ -30,13 +30,22 @@ public:
     virtual void beep() = 0;
 };
 
+// No view: the log keeps its text only (the fallback until the main window installs its text box).
+class NoMessageLogView final : public MessageLogView {
+public:
+    void appendText(const std::string&) override {}
+    void removeLeadingText(const std::string&) override {}
+    void moveCaretToEnd() override {}
+    void beep() override {}
+};
+
 // The log's text (UTF-8).
 const std::string& MessageLogText();
 // Its length in characters.
 long MessageLogLength();
 // Replaces the text, as the text box holds it at start-up (the cut mark is not touched).
 void SetMessageLogText(const std::string& text);
-// Installs the view (nullptr: none); returns the previous one. Not owned.
+// Installs the view (nullptr: none); returns the previous one (nullptr when there was none). Not owned.
 MessageLogView* SetMessageLogView(MessageLogView* logView);
 // Empties the text and detaches the view.
 void ClearMessageLog();

@@ -116,7 +116,7 @@ void ViewModelHost::saveImageWorldFile(long layer, const std::string& path) {
 
 ViewModelHost& InstallViewModelHost() {
     static ViewModelHost host;
-    model::setModelHost(&host);
+    model::InstallModelHostRoles(&host);
     return host;
 }
 

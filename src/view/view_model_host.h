@@ -3,12 +3,16 @@
 // log, the busy protocol's table blocking to the main window, the vertex-index shifts of the edit
 // primitives to the vertex being edited on the map, the layer lifecycle's and project file's needs
 // of the map state (coordinate settings, picture and window, undo steps and layer references) to
-// MapViewState, and the image-layer hooks to the image module.
+// MapViewState, and the image-layer hooks to the image module. It serves every role of the model
+// host.
 #include "model/model_host.h"
 
 namespace view {
 
-class ViewModelHost : public model::ModelHost {
+class ViewModelHost : public model::UserMessages,
+                      public model::ImagePictures,
+                      public model::MapStateHooks,
+                      public model::WindowHooks {
 public:
     void logMessage(const std::string& message) override;
     bool outputIsScreen() override;
@@ -31,7 +35,8 @@ public:
     void saveImageWorldFile(long layer, const std::string& path) override;
 };
 
-// Installs one ViewModelHost as the model host; returns it.
+// Installs one ViewModelHost in the slot of every role it serves; returns it. The layer-list marks
+// stay with the main window's layer list.
 ViewModelHost& InstallViewModelHost();
 
 } // namespace view

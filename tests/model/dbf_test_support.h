@@ -18,7 +18,11 @@
 
 namespace dbftest {
 
-struct RecordingHost : model::ModelHost {
+struct RecordingHost : public model::UserMessages,
+                       public model::LayerListMarks,
+                       public model::ImagePictures,
+                       public model::MapStateHooks,
+                       public model::WindowHooks {
     std::vector<std::string> log;
     struct Corner {
         long layer, feature, part, vertex;
@@ -42,7 +46,7 @@ struct RecordingHost : model::ModelHost {
 class DbfFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = model::setModelHost(&host);
+        model::InstallModelHostRoles(&host);
         model::ClearDbfModule();
         model::ClearFileServices();
         model::ClearLayerTable();
@@ -54,7 +58,7 @@ protected:
     }
     void TearDown() override {
         model::ClearDbfModule();
-        model::setModelHost(previous_);
+        model::ClearModelHost();
     }
 
     // Layer i: a loaded point layer at dir/name.shp with n features (feature f at (f, f)).
@@ -85,9 +89,6 @@ protected:
 
     RecordingHost host;
     testing_support::TempDir dir;
-
-private:
-    model::ModelHost* previous_ = nullptr;
 };
 
 // The table as python3-pyshp reads it: "F name type size deci" per field, then per row "R n" (or

@@ -28,7 +28,7 @@ public:
         model::ApplyEditVertexShift(editActive, editLayer, editFeature, editPart, editVertex, layer, feature,
                                     part, index, shift);
     }
-    void refreshLayerLegend(long layer) override { legends.push_back(layer); }
+    void DrawLayerLegendIcons(long layer) override { legends.push_back(layer); }
 };
 
 class EditFixture : public layer_test::LayerFixture {
@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override {
         LayerFixture::SetUp();
-        model::setModelHost(&editHost);
+        model::InstallModelHostRoles(&editHost);
     }
 
     // Appends a feature with parts of vertices carrying M and Z, through the builder kernel.

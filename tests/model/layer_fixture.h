@@ -14,7 +14,11 @@
 
 namespace layer_test {
 
-class RecordingHost : public model::ModelHost {
+class RecordingHost : public model::UserMessages,
+                      public model::LayerListMarks,
+                      public model::ImagePictures,
+                      public model::MapStateHooks,
+                      public model::WindowHooks {
 public:
     std::vector<std::string> messages;
     std::vector<std::pair<long, bool>> blocks;
@@ -31,7 +35,7 @@ public:
     }
     bool outputIsScreen() override { return screen; }
     void blockTable(long layer, bool block) override { blocks.emplace_back(layer, block); }
-    void refreshLayerItem(long layer) override { refreshedItems.push_back(layer); }
+    void MarkLayerModified(long layer) override { refreshedItems.push_back(layer); }
     void updateImageFootprint(long layer) override { footprints.push_back(layer); }
 };
 
@@ -40,7 +44,7 @@ protected:
     RecordingHost host;
 
     void SetUp() override {
-        model::setModelHost(&host);
+        model::InstallModelHostRoles(&host);
         model::LayerTable.redim(model::FirstTempLayer, 0);
         model::ClearLayerTable();
         model::InitLayerModule();
@@ -49,7 +53,7 @@ protected:
         model::SeedLayerColorRandom(12345);
     }
     void TearDown() override {
-        model::setModelHost(nullptr);
+        model::ClearModelHost();
         model::SetLayerColorRandom({});
         model::LayerTable.redim(model::FirstTempLayer, 0);
         model::ClearLayerTable();

@@ -49,7 +49,7 @@ public:
     void remapLayerReferences(const std::function<long(long)>& remap) override { remaps.push_back(remap); }
     void layersClosed() override { ++closed; }
     void saveProjectAs() override { ++saveAs; }
-    void refreshLayerLegend(long layer) override { legends.push_back(layer); }
+    void DrawLayerLegendIcons(long layer) override { legends.push_back(layer); }
 };
 
 class LifecycleFixture : public LayerFixture {
@@ -58,7 +58,7 @@ protected:
 
     void SetUp() override {
         LayerFixture::SetUp();
-        model::setModelHost(&lhost);
+        model::InstallModelHostRoles(&lhost);
         model::ClearProjectFile();
         model::ClearFileServices();
         model::clearCoordinateSystems();

@@ -56,7 +56,7 @@ ProjParameters parseProjString(const std::string& text) {
     return p;
 }
 
-struct RecordingHost : ModelHost {
+struct RecordingHost : WindowHooks {
     RecordingCombo combo;
     ComboList* datumProjectionCombo() override { return &combo; }
 };
@@ -69,7 +69,7 @@ protected:
         clearPrjReader();
         CurrentDir.clear();
     }
-    void TearDown() override { setModelHost(nullptr); }
+    void TearDown() override { ClearModelHost(); }
 
     // Writes text as name.prj in the temporary folder and reads it through the path of the layer's
     // .shp; returns the number of entries added.
@@ -319,7 +319,7 @@ TEST_F(PrjReaderLocaleTest, NoEntryWithoutAUsableEllipsoid) {
 
 TEST_F(PrjReaderLocaleTest, OpenEditorGetsItsListRefilledWithTheNewSystemSelected) {
     RecordingHost host;
-    setModelHost(&host);
+    InstallModelHostRoles(&host);
     host.combo.addItem("stale", 0);
     ASSERT_EQ(load("closed", bngGdal), 1);
     EXPECT_EQ(host.combo.items.size(), 1u); // editor closed: its list is left alone

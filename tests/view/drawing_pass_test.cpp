@@ -255,12 +255,12 @@ TEST_F(DrawingPassTest, LayerReadAgainDropsItsUndoSteps) {
                 "UNDELETE FEATURE " + UndoQuotedPath("/data/a.shp") + " 1");
     AddUndoStep("DELETE FEATURE " + UndoQuotedPath("/data/b.shp") + " 1",
                 "UNDELETE FEATURE " + UndoQuotedPath("/data/b.shp") + " 1");
-    model::modelHost().dropLayerUndoSteps(a);
+    model::mapStateHooks().dropLayerUndoSteps(a);
     const UndoListRecord& u = MapViewState.UndoList;
     ASSERT_EQ(u.UndoCount, 2);
     EXPECT_NE(u.Steps[1].RedoText.find("b.shp"), std::string::npos);
     (void)host;
-    model::setModelHost(nullptr);
+    model::ClearModelHost();
 }
 
 } // namespace

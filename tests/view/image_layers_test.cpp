@@ -120,7 +120,7 @@ protected:
             model::CloseDbf(i);
             model::CloseShapeFiles(i);
         }
-        model::setModelHost(nullptr);
+        model::ClearModelHost();
         model::ClearDbfModule();
         model::ClearShapeLayerFiles();
         view::ClearImageCodecs();

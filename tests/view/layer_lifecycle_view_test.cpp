@@ -22,7 +22,7 @@ protected:
         clearCoordinateSystems();
     }
     void TearDown() override {
-        setModelHost(nullptr);
+        ClearModelHost();
         ClearProjectFile();
         ViewFixture::TearDown();
     }

@@ -170,24 +170,24 @@ TEST_F(MessageLogTest, RectifyMenusFollowTheActiveImageLayer) {
 
 TEST_F(MessageLogTest, ModelHostLogsAndBlocksThroughTheView) {
     ViewModelHost host;
-    model::ModelHost* previous = model::setModelHost(&host);
+    model::InstallModelHostRoles(&host);
     model::LogMessage("Open Layer a.shp");
     EXPECT_EQ(MessageLogText(), "Open Layer a.shp\r\n >>  ");
-    model::modelHost().blockTable(3, true);
-    model::modelHost().blockTable(3, false);
+    model::windowHooks().blockTable(3, true);
+    model::windowHooks().blockTable(3, false);
     EXPECT_EQ(mainForm.calls, (std::vector<std::string>{"BlkTable(3)", "UnBlkTable(3)"}));
-    EXPECT_TRUE(model::modelHost().outputIsScreen());
+    EXPECT_TRUE(model::mapStateHooks().outputIsScreen());
     MapViewState.ViewRecord.OutputTarget = OutputImage;
-    EXPECT_FALSE(model::modelHost().outputIsScreen());
+    EXPECT_FALSE(model::mapStateHooks().outputIsScreen());
 
     // The vertex being edited keeps its point when a vertex is inserted before it.
     PickHit& edited = MapViewState.EditVertexState[0][0];
     edited.Kind = 1, edited.Layer = 2, edited.Feature = 4, edited.Part = 0, edited.Vertex = 6;
-    model::modelHost().shiftEditVertexIndex(2, 4, 0, 3, +1);
+    model::mapStateHooks().shiftEditVertexIndex(2, 4, 0, 3, +1);
     EXPECT_EQ(edited.Vertex, 7);
-    model::modelHost().shiftEditVertexIndex(2, 5, 0, 3, +1); // another feature
+    model::mapStateHooks().shiftEditVertexIndex(2, 5, 0, 3, +1); // another feature
     EXPECT_EQ(edited.Vertex, 7);
-    model::setModelHost(previous);
+    model::ClearModelHost();
 }
 
 TEST_F(MessageLogTest, CommandBarMirrorsTheLog) {

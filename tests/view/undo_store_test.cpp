@@ -17,11 +17,28 @@ const UndoListRecord& undo() {
 
 } // namespace
 
+// The map state's redraws, calling back into the test.
+struct CallbackRedraw : MapRedraw {
+    std::function<void()> map, window;
+    void RedrawMap() override {
+        if (map) map();
+    }
+    void RedrawToWindowNoHistory() override {
+        if (window) window();
+    }
+};
+
 class UndoStoreTest : public ViewFixture {
 protected:
+    CallbackRedraw redraw;
     void SetUp() override {
         ViewFixture::SetUp();
-        RedrawMapHook = [this] { mainForm.record("RedrawMap()"); };
+        redraw.map = [this] { mainForm.record("RedrawMap()"); };
+        setMapRedraw(&redraw);
+    }
+    void TearDown() override {
+        setMapRedraw(nullptr);
+        ViewFixture::TearDown();
     }
 };
 
@@ -240,8 +257,14 @@ class ZoomHistoryTest : public ViewFixture {
 protected:
     void SetUp() override {
         ViewFixture::SetUp();
-        RedrawToWindowNoHistoryHook = [this] { ++redraws; };
+        redraw.window = [this] { ++redraws; };
+        setMapRedraw(&redraw);
     }
+    void TearDown() override {
+        setMapRedraw(nullptr);
+        ViewFixture::TearDown();
+    }
+    CallbackRedraw redraw;
     void showWindow(double xMin, double xMax, double yMax, double yMin, double upp) {
         ViewRecord& r = MapViewState.ViewRecord;
         r.TargetXMin = xMin, r.TargetXMax = xMax, r.TargetYMax = yMax, r.TargetYMin = yMin,
