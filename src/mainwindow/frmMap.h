@@ -83,6 +83,10 @@ public:
     void MapRefresh() override;
     void copyPic() {}
 
+    // ---- View menu ----
+    // View > Map Scale > Custom Scale: the scale window, modal, with drag-and-drop off around it.
+    void mnuMapScaleCustom_Click();
+
     // ---- Services for other windows ----
     void ArgStrExecute() override;
     void mnuExit_Click() override;

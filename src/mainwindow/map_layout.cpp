@@ -1,4 +1,5 @@
 // Map-state initialisation (Mapinst) and the layout of the main window's controls (MapRefresh).
+#include "editing/rotate_scale.h"
 #include "mainwindow/frmMap.h"
 #include "mainwindow/tool_window_registry.h"
 #include "model/layer_table.h"
@@ -68,6 +69,7 @@ void frmMap::Mapinst() {
                        std::lround(std::nearbyint((w - 1) / 2.0)));
 
     model::InitSpheroidTable();
+    editing::InitRotateScale();
     // The rubber-band styles are set here once the canvas tools exist.
 
     SetStatusBarText(view::StatusTextAtPixel(0, 0));

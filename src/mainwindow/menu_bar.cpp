@@ -147,10 +147,14 @@ void frmMap::buildMenuBar() {
         {
             MenuBuilder s(scale);
             QAction* end = s.separator();
-            s.item("mnuMapScaleCustom", "Custom Scale...", "F9");
+            wireCommand(s.item("mnuMapScaleCustom", "Custom Scale...", "F9"),
+                        [this] { mnuMapScaleCustom_Click(); });
+            // The submenu opens for Custom Scale; its fixed scales stay disabled until they are wired.
+            scale->menuAction()->setProperty("wired", true);
+            setCommandEnabled(scale->menuAction(), true);
             // The design holds item 1; start-up adds 2..12.
             mnuMapScale = std::make_unique<platform::MenuArray>(scale, "mnuMapScale", end);
-            mnuMapScale->Load(1, "1 : 1,000");
+            setCommandEnabled(mnuMapScale->Load(1, "1 : 1,000"), true);
         }
         m.item("mnuMapProperty", "Map Projection and Units...");
         m.separator();

@@ -120,8 +120,9 @@ void frmMap::FillMapScaleMenu() {
     static const char* const captions[] = {"1 : 1,000",   "1 : 2,500",   "1 : 5,000",   "1 : 10,000",
                                            "1 : 15,000",  "1 : 20,000",  "1 : 25,000",  "1 : 50,000",
                                            "1 : 100,000", "1 : 250,000", "1 : 500,000", "1 : 1,000,000"};
+    // The fixed scales show, disabled, until the View menu's scale command is wired.
     for (int i = 1; i <= 12; ++i)
-        mnuMapScale->Load(i, captions[i - 1]);
+        setCommandEnabled(mnuMapScale->Load(i, captions[i - 1]), true);
 }
 
 void frmMap::FillGEScaleMenu(platform::MenuArray& menu) {

@@ -1,10 +1,12 @@
 #include "main_window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTimer>
 
 namespace mainwindow_testing {
 namespace {
@@ -33,8 +35,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuCenter",
-        "mnuStartPanMode", "mnuSetScale", "mnuMapScaleCustom", "mnuMapProperty", "mnuZoomPrevious",
-        "mnuZoomNext", "mnuRefreshMap", "mnuCopyViewerImage",
+        "mnuStartPanMode", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext", "mnuRefreshMap",
+        "mnuCopyViewerImage",
         // Layers
         "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuNewLayer", "mnuNewPointLayer",
         "mnuNewPolylineLayer", "mnuNewPolygonLayer", "mnuNewMultiPointsLayer", "mnuNewPointMLayer",
@@ -67,8 +69,13 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled());
     }
-    // The one command of these menus that exists today: closing the program.
-    EXPECT_TRUE(f.menuItem("mnuExit")->isEnabled());
+    // The commands of these menus that exist today: closing the program and the custom scale (its
+    // submenu opens for it; the fixed scales stay disabled).
+    for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(f.menuItem(name)->isEnabled());
+    }
+    EXPECT_FALSE(f.menuItem("mnuMapScale(1)")->isEnabled());
     EXPECT_EQ(f.menuItem("mnuGeoXY")->text(),
               QString("Find && Data Transfer by Location  (Query Builder)..."));
     EXPECT_EQ(f.menuItem("mnuZoomIn")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -81,6 +88,22 @@ TEST_F(MenuBarTest, ExitClosesTheProgram) {
     mainwindow::frmMap& f = start();
     f.menuItem("mnuExit")->trigger();
     EXPECT_TRUE(f.Unloaded());
+}
+
+TEST_F(MenuBarTest, CustomScaleShowsTheScaleWindowWithDropsOffAroundIt) {
+    mainwindow::frmMap& f = start();
+    bool dropsWhileOpen = true;
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        windowShown = w && w->objectName() == "frmScale";
+        dropsWhileOpen = view::MapViewState.DropEnabled;
+        if (w) w->close();
+    });
+    f.menuItem("mnuMapScaleCustom")->trigger();
+    EXPECT_TRUE(windowShown);
+    EXPECT_FALSE(dropsWhileOpen);
+    EXPECT_TRUE(view::MapViewState.DropEnabled);
 }
 
 TEST_F(MenuBarTest, ScreenshotOfTheEmptyWindow) {
