@@ -95,7 +95,7 @@ class Installed final : public InstalledServices {
 public:
     explicit Installed(frmMap& form) : host_(form), pictures_(form), logView_(form.CommandBar) {
         view::MapViewState.MainForm = &form;
-        model::setModelHost(&host_);
+        model::InstallModelHostRoles(&host_);
         view::InstallDrawingPass();
         view::setMapPictures(&pictures_);
         platform::PictureBox* drawPicture = form.LoadPic[0];
@@ -108,9 +108,8 @@ public:
         view::SetMessageLogView(nullptr);
         view::DrawPictureHdc = nullptr;
         view::setMapPictures(nullptr);
-        view::RedrawMapHook = nullptr;
-        view::RedrawToWindowNoHistoryHook = nullptr;
-        model::setModelHost(nullptr);
+        view::setMapRedraw(nullptr);
+        model::ClearModelHost();
         view::MapViewState.MainForm = &view::defaultMainForm();
     }
 

@@ -251,7 +251,7 @@ void GrowLayerExtentByFeature(long layer, long feature) {
         return;
     }
     s.ShapesModified = true;
-    modelHost().refreshLayerItem(layer);
+    layerListMarks().MarkLayerModified(layer);
     ExpandLayerBoxByFeature(layer, feature);
 }
 

@@ -89,7 +89,7 @@ protected:
         model::CloseAllLayers();
         model::ClearDbfModule();
         model::ClearShapeLayerFiles();
-        model::setModelHost(nullptr);
+        model::ClearModelHost();
         view::ClearMapViewState();
         view::ClearMessageLog();
     }

@@ -182,12 +182,18 @@ TEST_F(ScrollBar3DTest, BarsSetTheAnglesAndRedrawWithoutAZoomHistoryEntry) {
     addShapeLayer("ogr_polygon.shp");
     view::ApplyViewAction();
     const long zoomCount = view::MapViewState.ZoomHistory.ZoomCount;
-    int redraws = 0;
-    auto pass = view::RedrawToWindowNoHistoryHook;
-    view::RedrawToWindowNoHistoryHook = [&] {
-        ++redraws;
-        pass();
-    };
+    // Counts the redraws and passes each on to the installed drawing pass.
+    struct CountingRedraw final : view::MapRedraw {
+        view::MapRedraw* pass = nullptr;
+        int redraws = 0;
+        void RedrawMap() override { pass->RedrawMap(); }
+        void RedrawToWindowNoHistory() override {
+            ++redraws;
+            pass->RedrawToWindowNoHistory();
+        }
+    } counting;
+    counting.pass = view::setMapRedraw(&counting);
+    int& redraws = counting.redraws;
     f.VScroll->setValue(5);
     f.HScroll->setValue(12);
     EXPECT_FLOAT_EQ(view::View3DState.AngleX, 0.5f);
@@ -195,6 +201,7 @@ TEST_F(ScrollBar3DTest, BarsSetTheAnglesAndRedrawWithoutAZoomHistoryEntry) {
     EXPECT_FLOAT_EQ(view::View3DState.AngleZ, 0.0f);
     EXPECT_EQ(redraws, 2);
     EXPECT_EQ(view::MapViewState.ZoomHistory.ZoomCount, zoomCount);
+    view::setMapRedraw(counting.pass);
 }
 
 TEST_F(ScrollBar3DTest, MapinstHidesTheBarsAndFlattensTheView) {
