@@ -1,6 +1,7 @@
 #include "mainwindow/frmMap.h"
 
 #include "mainwindow/service_install.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/menu_array.h"
 #include "platform/controls/picture_box.h"
 #include "view/map_view_state.h"
@@ -73,10 +74,15 @@ void frmMap::buildControls() {
     layerFrameLayout->setContentsMargins(2, 2, 2, 2);
     layerFrameLayout->addWidget(LayerToolbar);
 
-    LayerList = named(new QTreeWidget(client), "LayerList");
-    LayerList->setHeaderHidden(true);
-    LayerList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LayerList = named(new platform::ListView(client), "LayerList");
     LayerList->setGeometry(0, 0, DesignLayerListWidth, DesignLayerListHeight);
+    LayerList->itemChecked = [this](int item) { LayerList_ItemCheck(item); };
+    connect(LayerList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        LayerList_ItemClick(LayerList->indexOfTopLevelItem(item) + 1);
+    });
+    pic16 = named(new platform::PictureBox(client), "pic16");
+    pic16->resize(16, 16);
+    pic16->hide();
 
     ZeloADFrame = named(new QFrame(client), "ZeloADFrame");
     ZeloADFrame->setFrameShape(QFrame::StyledPanel);

@@ -10,6 +10,7 @@
 // startup_shutdown.cpp, the services for other windows in window_services.cpp, the layer menu
 // arrays, 3D scroll bars, scheduled scripts and project reset in map_window_state.cpp, and what it
 // installs into the view and model in service_install.cpp.
+#include "platform/controls/list_view.h"
 #include "view/main_form_services.h"
 
 #include <QMainWindow>
@@ -83,6 +84,23 @@ public:
     void MapRefresh() override;
     void copyPic() {}
 
+    // ---- Documents, layers and command files ----
+    // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
+    // scripts and every other file) the desktop's associated program.
+    void OpenDocument(const std::string& path) override;
+    void OpenProjectInMap(const std::string& path) override;
+    // Adds a shapefile or image as the last layer; notEditable makes it not editable.
+    void AddShape(const std::string& path, bool notEditable) override;
+    void RemoveLayerAt(long layer, bool redraw) override;
+    void RunLstFile(const std::string& path) override;
+    // Any other file: shown by the desktop's associated program.
+    void OpenObjectFile(const std::string& path);
+
+    // ---- Layer list events ----
+    void LayerList_ItemClick(int item);
+    void LayerList_ItemCheck(int item);
+    bool LayerListSelected(long layer) override;
+
     // ---- Services for other windows ----
     void ArgStrExecute() override;
     void mnuExit_Click() override;
@@ -138,7 +156,9 @@ public:
     QFrame* LayerFrame = nullptr;
     QToolBar* LayerToolbar = nullptr;
     std::array<QAction*, 21> LayerToolbarButtons{}; // 1..20
-    QTreeWidget* LayerList = nullptr;
+    platform::ListView* LayerList = nullptr;
+    // The 16 x 16 picture the legend icons are drawn on (never shown).
+    platform::PictureBox* pic16 = nullptr;
     QFrame* ZeloADFrame = nullptr;
     QLabel* ZeloADImage = nullptr;
     QPlainTextEdit* StatusBar = nullptr;
@@ -207,6 +227,7 @@ private:
     QWidget* lyrProWindow(long layer) const;
     void setEditFeaturePanelEnabled(long layer, bool enabled, bool onlyThatLayer);
     void scrollBarsChanged();
+    void addLayerFile(const std::string& path, bool notEditable);
 
     std::vector<std::string> commandLine_;
     bool closeConfirmed_ = false;

@@ -9,6 +9,7 @@
 #include "view/drawing_layer.h"
 #include "view/drawing_objects.h"
 #include "view/drawing_pass.h"
+#include "view/layer_list.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/message_log_qt.h"
@@ -57,6 +58,8 @@ public:
         view::ViewModelHost::layerRemoved(layer);
         form_.layerWindowsRemoved(layer);
     }
+    void refreshLayerItem(long layer) override { view::MarkLayerModified(layer); }
+    void refreshLayerLegend(long) override { view::DrawLayerLegendIcons(); }
     void remapLayerReferences(const std::function<long(long)>& remap) override {
         view::ViewModelHost::remapLayerReferences(remap);
         form_.layerWindowsMoved(remap);
@@ -95,6 +98,7 @@ class Installed final : public InstalledServices {
 public:
     explicit Installed(frmMap& form) : host_(form), pictures_(form), logView_(form.CommandBar) {
         view::MapViewState.MainForm = &form;
+        view::SetLayerListControls(form.LayerList, form.pic16);
         model::setModelHost(&host_);
         view::InstallDrawingPass();
         view::setMapPictures(&pictures_);
@@ -111,6 +115,7 @@ public:
         view::RedrawMapHook = nullptr;
         view::RedrawToWindowNoHistoryHook = nullptr;
         model::setModelHost(nullptr);
+        view::SetLayerListControls(nullptr, nullptr);
         view::MapViewState.MainForm = &view::defaultMainForm();
     }
 
