@@ -57,6 +57,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     buildControls();
     buildToolbars();
     buildMenuBar();
+    wireNewLayerMenu();
 }
 
 frmMap::~frmMap() {

@@ -42,6 +42,9 @@ namespace mainwindow {
 
 class InstalledServices;
 
+// The shape type code of a new layer's upper-case type word (POINT 1 ... MASKLAYOUT 100); 0 unknown.
+long NewLayerShapeType(const std::string& keyword);
+
 // The caption text of the program, before " : " and the project's file title.
 inline constexpr const char* ProgramCaption = "Quellorn Vexil GIS";
 // The line the message log starts with.
@@ -95,6 +98,13 @@ public:
     void RunLstFile(const std::string& path) override;
     // Any other file: shown by the desktop's associated program.
     void OpenObjectFile(const std::string& path);
+
+    // ---- New layers ----
+    // Creates the empty shapefile of the type word (Point, PolylineM, MaskLayout, ...; any case);
+    // path comes back with the extension ".shp". An unknown word writes no file.
+    void MakeNewShapeFile(const std::string& typeWord, std::string& path) override;
+    // Asks for the file of a new layer of that type, makes it and adds it.
+    void NewLayerDialog(const std::string& typeName);
 
     // ---- Layer list events ----
     void LayerList_ItemClick(int item);
@@ -228,6 +238,8 @@ private:
     void setEditFeaturePanelEnabled(long layer, bool enabled, bool onlyThatLayer);
     void scrollBarsChanged();
     void addLayerFile(const std::string& path, bool notEditable);
+    bool makeNewShapeFile(const std::string& typeWord, std::string& path);
+    void wireNewLayerMenu();
 
     std::vector<std::string> commandLine_;
     bool closeConfirmed_ = false;
