@@ -81,6 +81,8 @@ void frmMap::buildControls() {
     connect(LayerList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         LayerList_ItemClick(LayerList->indexOfTopLevelItem(item) + 1);
     });
+    LayerList->setDragEnabled(true);
+    LayerList->setDragDropMode(QAbstractItemView::DragDrop);
     pic16 = named(new platform::PictureBox(client), "pic16");
     pic16->resize(16, 16);
     pic16->hide();
@@ -260,6 +262,23 @@ void frmMap::dropEvent(QDropEvent* event) {
 }
 
 bool frmMap::eventFilter(QObject* watched, QEvent* event) {
+    // Items dragged within the list: the list's own reorder, never Qt's move of the items.
+    const bool dragEvent = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                           event->type() == QEvent::Drop;
+    if (dragEvent && watched == LayerList->viewport() &&
+        static_cast<QDropEvent*>(event)->source() == LayerList) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!view::MapViewState.DropEnabled) return true;
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (event->type() == QEvent::Drop && LayerList->ItemCount() > 0) {
+            const QTreeWidgetItem* item = LayerList->itemAt(drop->position().toPoint());
+            const int row = item ? LayerList->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1
+                                 : LayerList->ItemCount() + 1;
+            LayerList_DropReorder(row);
+        }
+        return true;
+    }
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (acceptsFileDrag(drag)) {

@@ -110,6 +110,9 @@ public:
     void LayerList_ItemClick(int item);
     void LayerList_ItemCheck(int item);
     bool LayerListSelected(long layer) override;
+    // The selected layers dragged within the list and dropped on row dropRow (the first visible
+    // item plus whole item heights; beyond the last item: the last).
+    void LayerList_DropReorder(int dropRow);
 
     // ---- Services for other windows ----
     void ArgStrExecute() override;
@@ -240,6 +243,7 @@ private:
     void addLayerFile(const std::string& path, bool notEditable);
     bool makeNewShapeFile(const std::string& typeWord, std::string& path);
     void wireNewLayerMenu();
+    void reorderSelectedLayers(int dropRow);
 
     std::vector<std::string> commandLine_;
     bool closeConfirmed_ = false;

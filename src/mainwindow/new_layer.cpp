@@ -58,6 +58,10 @@ long NewLayerShapeType(const std::string& keyword) {
 }
 
 void frmMap::wireNewLayerMenu() {
+    if (QAction* submenu = menuItem("mnuNewLayer")) {
+        submenu->setProperty("wired", true);
+        setCommandEnabled(submenu, true);
+    }
     for (const NewLayerEntry& e : NewLayerEntries)
         if (QAction* a = menuItem(e.item)) {
             wireCommand(a, [this, type = std::string(e.typeName)] { NewLayerDialog(type); });

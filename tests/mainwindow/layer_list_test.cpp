@@ -2,6 +2,7 @@
 // colours that follow the layer's modified flags, moved items, and the check box of a busy layer.
 #include "main_window_fixture.h"
 
+#include "mainwindow/tool_window_registry.h"
 #include "model/busy_stop.h"
 #include "model/model_host.h"
 #include "platform/controls/list_view.h"
@@ -142,6 +143,75 @@ TEST_F(LayerListTest, BusyLayerCheckBoxSnapsBackWithTheNotice) {
     list.Item(1)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(LayerTable[1].Visible);
     EXPECT_TRUE(model::ProjectModified);
+}
+
+} // namespace
+
+namespace {
+
+struct Reorder {
+    const char* name;
+    std::vector<int> selected; // the last one is the current item
+    int dropRow;
+    const char* order; // layer names after the drop
+    long active;
+};
+
+class LayerListReorderTest : public LayerListTest, public ::testing::WithParamInterface<Reorder> {};
+
+std::string layerOrder() {
+    std::string order;
+    for (long k = 1; k <= model::LayerCount; ++k)
+        order += (k > 1 ? " " : "") + LayerTable[k].Name;
+    return order;
+}
+
+TEST_P(LayerListReorderTest, SelectedLayersMoveOnceAndTheListFollows) {
+    const Reorder& c = GetParam();
+    start();
+    for (const char* name : {"1", "2", "3", "4", "5"})
+        addBareLayer(name);
+    view::RebuildLayerList();
+    platform::ListView& list = *form->LayerList;
+    list.clearSelection();
+    for (int k : c.selected)
+        list.SetSelectedIndex(k);
+    model::ActiveLayer = c.selected.back();
+    form->LayerList_DropReorder(c.dropRow);
+    EXPECT_EQ(layerOrder(), c.order);
+    std::string shown;
+    for (int k = 1; k <= list.ItemCount(); ++k)
+        shown += (k > 1 ? " " : "") + list.Text(k).toStdString();
+    EXPECT_EQ(shown, c.order);
+    EXPECT_EQ(model::ActiveLayer, c.active);
+    EXPECT_EQ(list.SelectedCount(), static_cast<int>(c.selected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, LayerListReorderTest,
+    ::testing::Values(Reorder{"fourOntoRowTwo", {4}, 2, "1 2 4 3 5", 3},
+                      Reorder{"twoOntoRowFour", {2}, 4, "1 3 4 2 5", 4},
+                      Reorder{"belowTheLastTargetsTheLast", {2}, 9, "1 3 4 5 2", 5},
+                      Reorder{"bothSidesOfTheDropRowEachMoveOnce", {2, 5}, 3, "1 3 4 2 5", 5},
+                      Reorder{"slotBeyondTheEndIsSkipped", {4, 5}, 4, "1 2 3 5 4", 5},
+                      Reorder{"topSelectedMovingUp", {1, 3}, 1, "1 2 3 4 5", 3},
+                      Reorder{"bottomSelectedMovingDown", {5, 2}, 4, "1 2 3 4 5", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerListTest, ReorderIsRefusedWhileAToolWindowIsOpen) {
+    start();
+    addBareLayer("1");
+    addBareLayer("2");
+    view::RebuildLayerList();
+    form->LayerList->SetSelectedIndex(2);
+    const auto& entry = mainwindow::ToolWindowRegistry().front();
+    entry.flag.flag ? (void)(*entry.flag.flag = true) : (void)(*entry.flag.count = 1);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
+    form->LayerList_DropReorder(1);
+    entry.flag.clear();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_NE(dialogs.calls()[0].text.find("menu(s) before changing layers arrangement"), std::string::npos);
+    EXPECT_EQ(LayerTable[1].Name, "1");
 }
 
 } // namespace

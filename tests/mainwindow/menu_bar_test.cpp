@@ -36,15 +36,11 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuStartPanMode", "mnuSetScale", "mnuMapScaleCustom", "mnuMapProperty", "mnuZoomPrevious",
         "mnuZoomNext", "mnuRefreshMap", "mnuCopyViewerImage",
         // Layers
-        "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuNewLayer", "mnuNewPointLayer",
-        "mnuNewPolylineLayer", "mnuNewPolygonLayer", "mnuNewMultiPointsLayer", "mnuNewPointMLayer",
-        "mnuNewPolylineMLayer", "mnuNewPolygonMLayer", "mnuNewMultiPointsMLayer", "mnuNewPointMZLayer",
-        "mnuNewPolylineMZLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMZLayer", "mnuMaskLayerLayout",
-        "mnuAddLayer", "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
-        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer",
-        "mnuRemoveDeletedFeatures", "mnuValidatLayerboundaries", "mnuImportStructure",
-        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuOpenAttributeTable",
-        "mnuLayerProrperties", "mnuZoomToLayer",
+        "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuAddLayer", "mnuSaveLayer",
+        "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer", "mnuAutoBalanceImage",
+        "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuRemoveDeletedFeatures",
+        "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
+        "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
         "mnuQuery", "mnuNestedQuery", "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer",
         "mnuCutToNewLayerPolygonMZ", "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer",
@@ -67,8 +63,14 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled());
     }
-    // The one command of these menus that exists today: closing the program.
+    // The commands of these menus that exist today: closing the program and the new layers.
     EXPECT_TRUE(f.menuItem("mnuExit")->isEnabled());
+    for (const char* name :
+         {"mnuNewLayer", "mnuNewPointLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(f.menuItem(name)->isEnabled());
+    }
+    EXPECT_FALSE(f.menuItem("mnuMaskLayerLayout")->isVisible());
     EXPECT_EQ(f.menuItem("mnuGeoXY")->text(),
               QString("Find && Data Transfer by Location  (Query Builder)..."));
     EXPECT_EQ(f.menuItem("mnuZoomIn")->shortcut(), QKeySequence(Qt::Key_F1));
