@@ -1,6 +1,7 @@
 #include "mainwindow/frmMap.h"
 
 #include "mainwindow/service_install.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/menu_array.h"
 #include "platform/controls/picture_box.h"
 #include "view/map_view_state.h"
@@ -56,6 +57,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     buildControls();
     buildToolbars();
     buildMenuBar();
+    wireNewLayerMenu();
 }
 
 frmMap::~frmMap() {
@@ -73,10 +75,17 @@ void frmMap::buildControls() {
     layerFrameLayout->setContentsMargins(2, 2, 2, 2);
     layerFrameLayout->addWidget(LayerToolbar);
 
-    LayerList = named(new QTreeWidget(client), "LayerList");
-    LayerList->setHeaderHidden(true);
-    LayerList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LayerList = named(new platform::ListView(client), "LayerList");
     LayerList->setGeometry(0, 0, DesignLayerListWidth, DesignLayerListHeight);
+    LayerList->itemChecked = [this](int item) { LayerList_ItemCheck(item); };
+    connect(LayerList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        LayerList_ItemClick(LayerList->indexOfTopLevelItem(item) + 1);
+    });
+    LayerList->setDragEnabled(true);
+    LayerList->setDragDropMode(QAbstractItemView::DragDrop);
+    pic16 = named(new platform::PictureBox(client), "pic16");
+    pic16->resize(16, 16);
+    pic16->hide();
 
     ZeloADFrame = named(new QFrame(client), "ZeloADFrame");
     ZeloADFrame->setFrameShape(QFrame::StyledPanel);
@@ -253,6 +262,23 @@ void frmMap::dropEvent(QDropEvent* event) {
 }
 
 bool frmMap::eventFilter(QObject* watched, QEvent* event) {
+    // Items dragged within the list: the list's own reorder, never Qt's move of the items.
+    const bool dragEvent = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                           event->type() == QEvent::Drop;
+    if (dragEvent && watched == LayerList->viewport() &&
+        static_cast<QDropEvent*>(event)->source() == LayerList) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!view::MapViewState.DropEnabled) return true;
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (event->type() == QEvent::Drop && LayerList->ItemCount() > 0) {
+            const QTreeWidgetItem* item = LayerList->itemAt(drop->position().toPoint());
+            const int row = item ? LayerList->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1
+                                 : LayerList->ItemCount() + 1;
+            LayerList_DropReorder(row);
+        }
+        return true;
+    }
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (acceptsFileDrag(drag)) {

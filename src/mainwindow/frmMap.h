@@ -10,6 +10,7 @@
 // startup_shutdown.cpp, the services for other windows in window_services.cpp, the layer menu
 // arrays, 3D scroll bars, scheduled scripts and project reset in map_window_state.cpp, and what it
 // installs into the view and model in service_install.cpp.
+#include "platform/controls/list_view.h"
 #include "view/main_form_services.h"
 
 #include <QMainWindow>
@@ -40,6 +41,9 @@ class PictureBox;
 namespace mainwindow {
 
 class InstalledServices;
+
+// The shape type code of a new layer's upper-case type word (POINT 1 ... MASKLAYOUT 100); 0 unknown.
+long NewLayerShapeType(const std::string& keyword);
 
 // The caption text of the program, before " : " and the project's file title.
 inline constexpr const char* ProgramCaption = "Quellorn Vexil GIS";
@@ -86,6 +90,33 @@ public:
     // ---- View menu ----
     // View > Map Scale > Custom Scale: the scale window, modal, with drag-and-drop off around it.
     void mnuMapScaleCustom_Click();
+
+    // ---- Documents, layers and command files ----
+    // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
+    // scripts and every other file) the desktop's associated program.
+    void OpenDocument(const std::string& path) override;
+    void OpenProjectInMap(const std::string& path) override;
+    // Adds a shapefile or image as the last layer; notEditable makes it not editable.
+    void AddShape(const std::string& path, bool notEditable) override;
+    void RemoveLayerAt(long layer, bool redraw) override;
+    void RunLstFile(const std::string& path) override;
+    // Any other file: shown by the desktop's associated program.
+    void OpenObjectFile(const std::string& path);
+
+    // ---- New layers ----
+    // Creates the empty shapefile of the type word (Point, PolylineM, MaskLayout, ...; any case);
+    // path comes back with the extension ".shp". An unknown word writes no file.
+    void MakeNewShapeFile(const std::string& typeWord, std::string& path) override;
+    // Asks for the file of a new layer of that type, makes it and adds it.
+    void NewLayerDialog(const std::string& typeName);
+
+    // ---- Layer list events ----
+    void LayerList_ItemClick(int item);
+    void LayerList_ItemCheck(int item);
+    bool LayerListSelected(long layer) override;
+    // The selected layers dragged within the list and dropped on row dropRow (the first visible
+    // item plus whole item heights; beyond the last item: the last).
+    void LayerList_DropReorder(int dropRow);
 
     // ---- Services for other windows ----
     void ArgStrExecute() override;
@@ -142,7 +173,9 @@ public:
     QFrame* LayerFrame = nullptr;
     QToolBar* LayerToolbar = nullptr;
     std::array<QAction*, 21> LayerToolbarButtons{}; // 1..20
-    QTreeWidget* LayerList = nullptr;
+    platform::ListView* LayerList = nullptr;
+    // The 16 x 16 picture the legend icons are drawn on (never shown).
+    platform::PictureBox* pic16 = nullptr;
     QFrame* ZeloADFrame = nullptr;
     QLabel* ZeloADImage = nullptr;
     QPlainTextEdit* StatusBar = nullptr;
@@ -211,6 +244,10 @@ private:
     QWidget* lyrProWindow(long layer) const;
     void setEditFeaturePanelEnabled(long layer, bool enabled, bool onlyThatLayer);
     void scrollBarsChanged();
+    void addLayerFile(const std::string& path, bool notEditable);
+    bool makeNewShapeFile(const std::string& typeWord, std::string& path);
+    void wireNewLayerMenu();
+    void reorderSelectedLayers(int dropRow);
 
     std::vector<std::string> commandLine_;
     bool closeConfirmed_ = false;

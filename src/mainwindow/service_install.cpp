@@ -9,6 +9,7 @@
 #include "view/drawing_layer.h"
 #include "view/drawing_objects.h"
 #include "view/drawing_pass.h"
+#include "view/layer_list.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/message_log_qt.h"
@@ -44,7 +45,7 @@ model::HostAnswer answerOf(platform::MessageResult r) {
 
 // The view's model host, asking the user through the dialogs service and keeping the main
 // window's per-layer windows with their layers.
-class MainWindowModelHost final : public view::ViewModelHost {
+class MainWindowModelHost final : public view::ViewModelHost, public model::LayerListMarks {
 public:
     explicit MainWindowModelHost(frmMap& form) : form_(form) {}
 
@@ -57,6 +58,9 @@ public:
         view::ViewModelHost::layerRemoved(layer);
         form_.layerWindowsRemoved(layer);
     }
+    // The layer list shows the marks and legends the model asks for.
+    void MarkLayerModified(long layer) override { view::MarkLayerModified(layer); }
+    void DrawLayerLegendIcons(long) override { view::DrawLayerLegendIcons(); }
     void remapLayerReferences(const std::function<long(long)>& remap) override {
         view::ViewModelHost::remapLayerReferences(remap);
         form_.layerWindowsMoved(remap);
@@ -95,6 +99,7 @@ class Installed final : public InstalledServices {
 public:
     explicit Installed(frmMap& form) : host_(form), pictures_(form), logView_(form.CommandBar) {
         view::MapViewState.MainForm = &form;
+        view::SetLayerListControls(form.LayerList, form.pic16);
         model::InstallModelHostRoles(&host_);
         view::InstallDrawingPass();
         view::setMapPictures(&pictures_);
@@ -110,6 +115,7 @@ public:
         view::setMapPictures(nullptr);
         view::setMapRedraw(nullptr);
         model::ClearModelHost();
+        view::SetLayerListControls(nullptr, nullptr);
         view::MapViewState.MainForm = &view::defaultMainForm();
     }
 

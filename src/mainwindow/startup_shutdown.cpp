@@ -1,5 +1,6 @@
 // Start-up and shut-down of the main window, its resize, the drop of files on it, and the
 // shut-down and GPS timers.
+#include "mainwindow/command_language.h"
 #include "mainwindow/frmMap.h"
 #include "mainwindow/service_install.h"
 #include "mainwindow/tool_window_registry.h"
@@ -137,8 +138,7 @@ void frmMap::FillGEScaleMenu(platform::MenuArray& menu) {
 }
 
 void frmMap::ArgStrExecute() {
-    // The command-language interpreter runs the command held in ArgList here once it exists; until
-    // then no command is executed (and none is reported as done).
+    executeArgList();
 }
 
 void frmMap::mnuExit_Click() {

@@ -38,15 +38,11 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuStartPanMode", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext", "mnuRefreshMap",
         "mnuCopyViewerImage",
         // Layers
-        "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuNewLayer", "mnuNewPointLayer",
-        "mnuNewPolylineLayer", "mnuNewPolygonLayer", "mnuNewMultiPointsLayer", "mnuNewPointMLayer",
-        "mnuNewPolylineMLayer", "mnuNewPolygonMLayer", "mnuNewMultiPointsMLayer", "mnuNewPointMZLayer",
-        "mnuNewPolylineMZLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMZLayer", "mnuMaskLayerLayout",
-        "mnuAddLayer", "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
-        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer",
-        "mnuRemoveDeletedFeatures", "mnuValidatLayerboundaries", "mnuImportStructure",
-        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuOpenAttributeTable",
-        "mnuLayerProrperties", "mnuZoomToLayer",
+        "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuAddLayer", "mnuSaveLayer",
+        "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer", "mnuAutoBalanceImage",
+        "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuRemoveDeletedFeatures",
+        "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
+        "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
         "mnuQuery", "mnuNestedQuery", "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer",
         "mnuCutToNewLayerPolygonMZ", "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer",
@@ -69,13 +65,15 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled());
     }
-    // The commands of these menus that exist today: closing the program and the custom scale (its
-    // submenu opens for it; the fixed scales stay disabled).
-    for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom"}) {
+    // The commands of these menus that exist today: closing the program, the custom scale (its
+    // submenu opens for it; the fixed scales stay disabled) and the new layers.
+    for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
+                             "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
     EXPECT_FALSE(f.menuItem("mnuMapScale(1)")->isEnabled());
+    EXPECT_FALSE(f.menuItem("mnuMaskLayerLayout")->isVisible());
     EXPECT_EQ(f.menuItem("mnuGeoXY")->text(),
               QString("Find && Data Transfer by Location  (Query Builder)..."));
     EXPECT_EQ(f.menuItem("mnuZoomIn")->shortcut(), QKeySequence(Qt::Key_F1));
