@@ -1,3 +1,4 @@
+// The layer list drives the list control and draws legend icons with Qt, hence the Qt file.
 #include "view/layer_list.h"
 
 #include "model/layer_table.h"
