@@ -165,16 +165,22 @@ std::string formatWithOptions(Arguments& a, const std::string& symbol, bool perc
         return value == -2 ? fallback : value != 0;
     };
     const bool leading = tristate(2, true), parens = tristate(3, false), groups = tristate(4, true);
+    // The texts are built by appending in place: g++ 12 warns (-Wrestrict, wrongly) on a literal
+    // concatenated with or inserted into these strings.
     std::string picture = groups ? "#,##" : "#";
-    picture += leading ? "0" : "#";
-    if (decimals > 0) picture += "." + std::string(static_cast<std::size_t>(decimals), '0');
-    if (percent) picture += "%"; // the picture engine multiplies by 100
+    picture.push_back(leading ? '0' : '#');
+    if (decimals > 0) picture.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
+    if (percent) picture.push_back('%'); // the picture engine multiplies by 100
     std::string digits = FormatNumber(std::fabs(number), picture);
     // Without a leading digit, a value that rounds to a whole 0 still writes its 0.
-    if (digits.empty() || digits == "%") digits.insert(0, "0");
-    digits.insert(0, symbol);
-    if (!(number < 0)) return digits;
-    return parens ? "(" + digits + ")" : "-" + digits;
+    if (digits.empty() || digits == "%") digits.insert(digits.begin(), '0');
+    std::string text = symbol;
+    text.append(digits);
+    if (!(number < 0)) return text;
+    std::string signedText(1, parens ? '(' : '-');
+    signedText.append(text);
+    if (parens) signedText.push_back(')');
+    return signedText;
 }
 
 } // namespace
