@@ -15,28 +15,15 @@
 
 using namespace editing;
 using testing_support::runCommand;
-using testing_support::TempDir;
 
 namespace {
 
-class AffineOracleTest : public editing_test::EditingFixture {
+class AffineOracleTest : public editing_test::FileLayerFixture {
 protected:
     void SetUp() override {
-        EditingFixture::SetUp();
-        model::ClearShapeLayerFiles();
-        model::ClearDbfModule();
+        FileLayerFixture::SetUp();
         model::ClearFileServices();
     }
-    void TearDown() override {
-        for (long i = 1; i <= model::LayerCount; ++i) {
-            model::CloseDbf(i);
-            model::CloseShapeFiles(i);
-        }
-        model::ClearDbfModule();
-        model::ClearShapeLayerFiles();
-        EditingFixture::TearDown();
-    }
-    TempDir dir;
 };
 
 // Reads both files, applies the same transforms with shapely to each part of the original and

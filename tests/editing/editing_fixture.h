@@ -3,11 +3,14 @@
 // features with M and Z) with a fresh map state, a recording main window, empty undo store and the
 // move and rotate module state at their start values.
 #include "../model/edit_fixture.h"
+#include "../support/test_support.h"
 #include "../view/recording_main_form.h"
 
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
+#include "model/dbf_file.h"
 #include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
 #include "view/snapping.h"
@@ -82,6 +85,27 @@ protected:
 
     view::FixedScreenMetrics metrics96{96, 96};
     EditingMainForm mainForm;
+};
+
+// The editing fixture for suites that open real layer files: the shape-file and table modules start
+// empty, every layer's files are closed at the end, and a temporary folder takes the copies.
+class FileLayerFixture : public EditingFixture {
+protected:
+    void SetUp() override {
+        EditingFixture::SetUp();
+        model::ClearShapeLayerFiles();
+        model::ClearDbfModule();
+    }
+    void TearDown() override {
+        for (long i = 1; i <= model::LayerCount; ++i) {
+            model::CloseDbf(i);
+            model::CloseShapeFiles(i);
+        }
+        model::ClearDbfModule();
+        model::ClearShapeLayerFiles();
+        EditingFixture::TearDown();
+    }
+    testing_support::TempDir dir;
 };
 
 } // namespace editing_test

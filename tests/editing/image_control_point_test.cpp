@@ -16,28 +16,15 @@
 
 using namespace editing;
 using testing_support::runCommand;
-using testing_support::TempDir;
 
 namespace {
 
-class ImageControlPointTest : public editing_test::EditingFixture {
+class ImageControlPointTest : public editing_test::FileLayerFixture {
 protected:
     void SetUp() override {
-        EditingFixture::SetUp();
-        model::ClearShapeLayerFiles();
-        model::ClearDbfModule();
+        FileLayerFixture::SetUp();
         view::InstallViewModelHost();
     }
-    void TearDown() override {
-        for (long i = 1; i <= model::LayerCount; ++i) {
-            model::CloseDbf(i);
-            model::CloseShapeFiles(i);
-        }
-        model::ClearDbfModule();
-        model::ClearShapeLayerFiles();
-        EditingFixture::TearDown();
-    }
-    TempDir dir;
 };
 
 TEST_F(ImageControlPointTest, VerticesZeroAndOneGoIntoTheTableTwoDoesNot) {
