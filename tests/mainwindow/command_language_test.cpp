@@ -5,9 +5,11 @@
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/geometry_edit.h"
+#include "model/model_host.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using command_testing::CommandFixture;
 using model::LayerTable;
@@ -577,21 +579,38 @@ TEST_F(LayerBoxTest, BoxStaysExactWhileFeaturesComeAndGo) {
     EXPECT_EQ(LayerTable[1].Shape.FeatureCount, 54);
 }
 
-// A transform rebuilds the box of every layer it moved and of no other: a layer that did not move
-// keeps its box as it was, even a wrong one.
-TEST_F(LayerBoxTest, TransformsRebuildTheBoxOfTheLayersTheyMoved) {
+// Counts the layer box rebuilds (each one marks the layer's list item modified).
+struct RebuildCounter : model::LayerListMarks {
+    std::map<long, int> rebuilds;
+    void MarkLayerModified(long layer) override { ++rebuilds[layer]; }
+};
+
+// A transform rebuilds the box of every layer it moved once, and of no other: a layer that did not
+// move keeps its box as it was, even a wrong one.
+TEST_F(LayerBoxTest, TransformsRebuildTheBoxOfEachMovedLayerOnce) {
     LayerTable[1].Shape.ShpHeader.Xmin = -999;
-    for (const char* line :
-         {"MOVELEN VERTEX '{L}' 3 0 0 0 40 -50 0 0", "ROTATE VERTEX '{L}' 1 0 0 0 0 0.5 2 1",
-          "SCALE VERTEX '{L}' 2 0 0 0 0 3 0.25 0 0", "MOVETO VERTEX '{L}' 1 2 2 -7 9 2 3"}) {
-        run(replaceAll(line, "{L}", lines));
+    const struct {
+        const char* line;
+        std::map<long, int> rebuilds;
+    } cases[] = {
+        {"MOVELEN VERTEX '{L}' 3 0 0 0 40 -50 0 0", {{2, 1}}},
+        {"ROTATE VERTEX '{L}' 1 0 0 0 0 0.5 2 1", {{2, 1}}},
+        {"SCALE VERTEX '{L}' 2 0 0 0 0 3 0.25 2 4", {{2, 1}}},
+        {"MOVETO VERTEX '{L}' 1 2 2 -7 9 2 3", {{2, 1}}},
+        {"MOVELEN VERTEX '{L}' 1 0 0 0 1 1 2 6", {{1, 1}, {2, 1}}},
+    };
+    for (const auto& c : cases) {
+        const std::string line = replaceAll(c.line, "{L}", lines);
+        RebuildCounter counter;
+        model::LayerListMarks* kept = model::setLayerListMarks(&counter);
+        run(line);
+        model::setLayerListMarks(kept);
+        EXPECT_EQ(counter.rebuilds, c.rebuilds) << line;
         EXPECT_FALSE(LayerTable[2].Shape.ExtentPending) << line;
         expectExactBox(2, line);
-        EXPECT_EQ(LayerTable[1].Shape.ShpHeader.Xmin, -999) << line;
     }
-    run("MOVELEN VERTEX '" + lines + "' 1 0 0 0 1 1 2 6");
+    EXPECT_EQ(LayerTable[1].Shape.ShpHeader.Xmin, 2) << "rebuilt by the last line alone";
     expectExactBox(1, "scope 6");
-    expectExactBox(2, "scope 6");
 }
 
 } // namespace
