@@ -148,4 +148,33 @@ TEST_F(TransformReplayTest, ReplayMovesTheRecordedSelection) {
     EXPECT_EQ(selected(), "3 ");
 }
 
+// A rotation over the selected features of every visible layer (scope 5): Undo turns back the
+// features that were selected in each layer when it was made, not those selected now.
+TEST_F(TransformReplayTest, RotationReplayUsesEachLayersRecordedSelection) {
+    model::SelectFeature(1, 1);
+    model::SelectFeature(2, 3);
+    view::SetMoveScope(5);
+    openMoveWindow(1, 13, 2, 2, 0, 0);
+    editing::SetPivotPoint(0, 0);
+    ASSERT_TRUE(editing::RotateFormRotate(90, true));
+    model::ClearSelectionLyr(1);
+    model::ClearSelectionLyr(2);
+    model::SelectFeature(1, 4);
+    auto near = [](long layer, long f, double x, double y) {
+        const model::ShpPoint& p = feature(layer, f).Parts[0].Points[0];
+        return std::abs(p.X - x) < 1e-9 && std::abs(p.Y - y) < 1e-9;
+    };
+    EXPECT_TRUE(near(1, 1, -2, 1));
+    EXPECT_TRUE(near(2, 2, -10, 10));
+    EXPECT_TRUE(near(2, 3, -20, 20));
+    view::UndoEdit();
+    EXPECT_TRUE(near(1, 1, 1, 2));
+    EXPECT_TRUE(near(1, 4, 4, 8));
+    EXPECT_TRUE(near(2, 2, 10, 10));
+    EXPECT_TRUE(near(2, 3, 20, 20));
+    EXPECT_EQ(model::CountSelectedFeatures(1), 1);
+    EXPECT_TRUE(model::IsFeatureSelected(1, 4));
+    EXPECT_EQ(model::CountSelectedFeatures(2), 0);
+}
+
 } // namespace
