@@ -29,12 +29,6 @@ const DbfFieldDesc* fieldOf(long i, int k) {
     return &t.Fields[static_cast<std::size_t>(k)];
 }
 
-std::string trimBlanks(const std::string& s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 bool isBlankText(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\0'; });
 }
@@ -61,9 +55,10 @@ std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string
     if (s.size() > static_cast<std::size_t>(d.FieldLength)) {
         // Cutting would store a different number; "*" is the usual overflow mark of the format.
         if (overflowNoticed().insert({i, k}).second)
-            LogMessage(" *** Value " + trimBlanks(value) + " does not fit Field " + GetFieldName(i, k) +
-                       " (length " + std::to_string(d.FieldLength) + ") of Layer " + LayerTable[i].Name +
-                       ", stored as " + std::string(static_cast<std::size_t>(d.FieldLength), '*') + " *** ");
+            LogMessage(" *** Value " + platform::TrimBlanks(value) + " does not fit Field " +
+                       GetFieldName(i, k) + " (length " + std::to_string(d.FieldLength) + ") of Layer " +
+                       LayerTable[i].Name + ", stored as " +
+                       std::string(static_cast<std::size_t>(d.FieldLength), '*') + " *** ");
         return std::string(static_cast<std::size_t>(d.FieldLength), '*');
     }
     return std::string(static_cast<std::size_t>(d.FieldLength) - s.size(), ' ') + s;
@@ -142,11 +137,11 @@ void resetOverflowNotices(long i, bool all) {
 
 int FindFieldIndex(long i, const std::string& name) {
     if (!IsLayerSlot(i)) return -1;
-    std::string want = trimBlanks(name);
+    std::string want = platform::TrimBlanks(name);
     std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return std::toupper(c); });
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; k <= n; ++k)
-        if (trimBlanks(GetFieldName(i, k)) == want) return k;
+        if (platform::TrimBlanks(GetFieldName(i, k)) == want) return k;
     return -1;
 }
 
@@ -227,7 +222,7 @@ std::string GetRecordText(long i) {
     std::string s;
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; k <= n; ++k)
-        s += trimBlanks(GetDbfFieldText(i, k)) + " ";
+        s += platform::TrimBlanks(GetDbfFieldText(i, k)) + " ";
     return s;
 }
 

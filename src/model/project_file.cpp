@@ -7,6 +7,7 @@
 #include "model/path_services.h"
 #include "model/selection_bits.h"
 #include "model/spheroid_table.h"
+#include "platform/vb_runtime.h"
 
 #include <stdexcept>
 #include <vector>
@@ -29,14 +30,6 @@ struct ProjectError : std::runtime_error {
 };
 
 const char* const PastEnd = "Input past end of file";
-
-// Blanks cut at both ends (tabs and other characters stay).
-std::string trimBlanks(const std::string& s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 std::uint8_t byteOf(long v) {
     return static_cast<std::uint8_t>(v);
@@ -114,9 +107,9 @@ void writeLayerBlock(BinaryWriter& out, long k) {
     out.u8(byteOf(r.EditPenWidth));
     out.u8(byteOf(r.EditFillStyle));
     out.u8(r.ShowLabels ? 1 : 0);
-    out.i32(static_cast<std::int32_t>(r.LabelField)); // L15
-    WriteLenString(out, trimBlanks(r.LabelFontName)); // L16
-    out.u8(r.LabelBold ? 1 : 0);                      // L17
+    out.i32(static_cast<std::int32_t>(r.LabelField));           // L15
+    WriteLenString(out, platform::TrimBlanks(r.LabelFontName)); // L16
+    out.u8(r.LabelBold ? 1 : 0);                                // L17
     out.u8(r.LabelItalic ? 1 : 0);
     out.u8(byteOf(r.LabelSize));
     writeRgb(out, r.LabelRgb);        // L18
@@ -135,11 +128,11 @@ void writeLayerBlock(BinaryWriter& out, long k) {
     out.u8(byteOf(r.NetPenWidth));
     out.u8(byteOf(r.NetFillStyle));
     out.u8(r.HyperlinkOn ? 1 : 0);
-    out.i32(static_cast<std::int32_t>(r.HyperlinkField)); // L27
-    out.u8(byteOf(r.HyperlinkMode));                      // L28
-    WriteLenString(out, trimBlanks(r.HyperlinkProgram));  // L29
-    out.u8(r.Show3D ? 1 : 0);                             // L30
-    out.i32(static_cast<std::int32_t>(r.FixedHeight));    // L31
+    out.i32(static_cast<std::int32_t>(r.HyperlinkField));          // L27
+    out.u8(byteOf(r.HyperlinkMode));                               // L28
+    WriteLenString(out, platform::TrimBlanks(r.HyperlinkProgram)); // L29
+    out.u8(r.Show3D ? 1 : 0);                                      // L30
+    out.i32(static_cast<std::int32_t>(r.FixedHeight));             // L31
     out.i32(static_cast<std::int32_t>(r.HeightField));
     out.u8(byteOf(r.HeightSource)); // L32
     out.u8(byteOf(r.HeightScaleMode));
@@ -149,9 +142,9 @@ void writeLayerBlock(BinaryWriter& out, long k) {
     out.f32(static_cast<float>(h.Ymin));
     out.f32(static_cast<float>(h.Xmax));
     out.f32(static_cast<float>(h.Ymax));
-    out.u8(byteOf(r.ScriptPeriod));                  // L34
-    WriteLenString(out, trimBlanks(r.RecordScript)); // L35
-    WriteLenString(out, trimBlanks(r.StartScriptUrl));
+    out.u8(byteOf(r.ScriptPeriod));                            // L34
+    WriteLenString(out, platform::TrimBlanks(r.RecordScript)); // L35
+    WriteLenString(out, platform::TrimBlanks(r.StartScriptUrl));
 }
 
 void writeUserSystems(BinaryWriter& out) {
@@ -160,8 +153,8 @@ void writeUserSystems(BinaryWriter& out) {
     out.i32(static_cast<std::int32_t>(u));
     for (long s = LastBuiltinSystem + 1; s <= last; ++s) {
         const SpheroidRecord& c = SpheroidTable[static_cast<std::size_t>(s)];
-        WriteLenString(out, trimBlanks(c.Name));
-        WriteLenString(out, trimBlanks(c.Code));
+        WriteLenString(out, platform::TrimBlanks(c.Name));
+        WriteLenString(out, platform::TrimBlanks(c.Code));
         for (double v : {c.SemiMajor, c.SemiMinor, c.InvFlattening, c.FalseEasting, c.FalseNorthing,
                          c.CentralMeridian, c.ScaleFactor, c.LatitudeOfOrigin})
             out.f64(v);
@@ -384,7 +377,7 @@ void SaveProject(const std::string& path) {
             out.u8(b);
         std::string unsaved;                     // the first layer whose changes did not reach its files
         for (long k = 1; k <= LayerCount; ++k) { // 7
-            WriteLenString(out, trimBlanks(LayerTable[k].Name));
+            WriteLenString(out, platform::TrimBlanks(LayerTable[k].Name));
             WriteLenString(out, storedLayerPath(LayerTable[k].Path, ProjectPath));
             // Saved first, so that SavedCount and the extent written below are those on disk.
             SaveLayerIfModified(k);

@@ -66,4 +66,15 @@ std::int16_t ToInteger(double x) {
     return v;
 }
 
+std::string TrimBlanks(std::string_view text, bool left, bool right) {
+    std::size_t b = 0, e = text.size();
+    if (left)
+        while (b < e && text[b] == ' ')
+            ++b;
+    if (right)
+        while (e > b && text[e - 1] == ' ')
+            --e;
+    return std::string(text.substr(b, e - b));
+}
+
 } // namespace platform

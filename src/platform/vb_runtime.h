@@ -89,4 +89,9 @@ NumberParse ParseLocaleNumber(std::string_view text, char decimalPoint, double& 
 // IsNumeric of a text: TryParseLocaleNumber succeeds.
 bool IsNumericText(std::string_view text);
 
+// ---- Text ------------------------------------------------------------------------------------
+// Trim (both ends), LTrim (left) and RTrim (right): spaces are cut; tabs and every other character
+// stay.
+std::string TrimBlanks(std::string_view text, bool left = true, bool right = true);
+
 } // namespace platform

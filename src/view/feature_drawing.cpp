@@ -32,13 +32,6 @@ constexpr double kMaxStretchPixels = 200000;
 // Features no bigger than this (pixels, both ways) are not drawn as geometry.
 constexpr double kTinyPixels = 0.1;
 
-std::int32_t nearest(double v) {
-    const double r = model::RoundHalfEven(v);
-    if (!(r > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(r < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
-
 double columnOf(double x) {
     return (x - MapViewState.MapWindowExtent.Left) / MapViewState.UnitsPerPixel;
 }
@@ -89,7 +82,7 @@ struct PixelBox {
 };
 PixelBox boxAround(const ShpPoint& p, double h) {
     const double c = columnOf(p.X), r = rowOf(p.Y);
-    return {nearest(c - h), nearest(r - h), nearest(c + h), nearest(r + h)};
+    return {PixelLong(c - h), PixelLong(r - h), PixelLong(c + h), PixelLong(r + h)};
 }
 
 int classPenWidth(const model::LayerRecord& rec, long c) {
@@ -142,7 +135,7 @@ void drawLine(long layer, long r, const ShpFeature& f, bool selected) {
         if (n < 2) continue;
         points.resize(n);
         for (std::size_t j = 0; j < n; ++j)
-            points[j] = {nearest(columnOf(part.Points[j].X)), nearest(rowOf(part.Points[j].Y))};
+            points[j] = {PixelLong(columnOf(part.Points[j].X)), PixelLong(rowOf(part.Points[j].Y))};
         GrphPolyline(points, static_cast<long>(n));
     }
 }
@@ -158,7 +151,7 @@ void drawPolygon(long layer, long r, const ShpFeature& f, bool selected) {
         if (n == 0) continue;
         points.resize(n);
         for (std::size_t j = 0; j < n; ++j)
-            points[j] = {nearest(columnOf(part.Points[j].X)), nearest(rowOf(part.Points[j].Y))};
+            points[j] = {PixelLong(columnOf(part.Points[j].X)), PixelLong(rowOf(part.Points[j].Y))};
         if (selected)
             GrphSelectedPolygon(points, static_cast<long>(n), layer);
         else
@@ -241,8 +234,8 @@ void DrawLayer(long layer) {
             for (long j = 1; j <= piece.LastPoint && static_cast<std::size_t>(j) < piece.Points.size(); ++j) {
                 const ShpPoint& a = piece.Points[static_cast<std::size_t>(j - 1)];
                 const ShpPoint& b = piece.Points[static_cast<std::size_t>(j)];
-                GrphLine(nearest(columnOf(a.X)), nearest(rowOf(a.Y)), nearest(columnOf(b.X)),
-                         nearest(rowOf(b.Y)));
+                GrphLine(PixelLong(columnOf(a.X)), PixelLong(rowOf(a.Y)), PixelLong(columnOf(b.X)),
+                         PixelLong(rowOf(b.Y)));
             }
         }
     } catch (...) {
@@ -366,8 +359,8 @@ void DrawImageLayer(long layer) {
                               info.bmPlanes, info.bmBitsPixel, info.bmBits};
         const platform::HDC target = GrphDrawTarget();
         platform::SetStretchBltMode(target, platform::COLORONCOLOR);
-        platform::StretchBlt(target, nearest(x1), nearest(y1), nearest(x2 - x1), nearest(y2 - y1), memDC, 0,
-                             0, info.bmWidth, info.bmHeight, platform::SRCCOPY);
+        platform::StretchBlt(target, PixelLong(x1), PixelLong(y1), PixelLong(x2 - x1), PixelLong(y2 - y1),
+                             memDC, 0, 0, info.bmWidth, info.bmHeight, platform::SRCCOPY);
         GdiReleaseMemDC(memDC, previous);
     }
     // The frame is drawn over the picture, also when the picture was too small or too large.

@@ -1,8 +1,18 @@
 #include "view/gdi_wrappers.h"
 
+#include "platform/vb_runtime.h"
 #include "view/drawing_layer.h"
 
+#include <limits>
+
 namespace view {
+
+std::int32_t PixelLong(double v) {
+    const double r = platform::RoundHalfEven(v);
+    if (!(r > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+    if (!(r < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(r);
+}
 
 using namespace platform;
 

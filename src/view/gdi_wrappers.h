@@ -9,6 +9,10 @@
 
 namespace view {
 
+// A position in pixels as the GDI calls take it: rounded half to even into a Long and clamped to
+// Long's range; NaN gives the lowest Long, so an unusable vertex lands off every device.
+std::int32_t PixelLong(double v);
+
 // Header of a 24-bit DIB: size 40, rows bottom-up (positive height), planes 1, 24 bits, no
 // compression, image size width x height, one colour-table entry.
 using Dib24Info = platform::BITMAPINFO;

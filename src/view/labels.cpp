@@ -12,6 +12,7 @@
 #include "model/number_services.h"
 #include "model/vb_runtime.h"
 #include "view/drawing_layer.h"
+#include "view/gdi_wrappers.h"
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
 #include "view/view3d.h"
@@ -39,22 +40,9 @@ struct FeatureRecordState {
 };
 FeatureRecordState featureRecord;
 
-std::int32_t nearestLong(double v) {
-    const double r = model::RoundHalfEven(v);
-    if (!(r > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(r < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
-
-std::string trimBlanks(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // Font height in pixels of a size in points: negative, so that the character height is the size.
 long fontHeight(double size) {
-    return nearestLong(size * -kTwipsPerPoint / screenMetrics().TwipsPerPixelY());
+    return PixelLong(size * -kTwipsPerPoint / screenMetrics().TwipsPerPixelY());
 }
 
 void selectLayerFont(const model::LayerRecord& rec, double size, long escapement) {
@@ -108,8 +96,8 @@ double rowOf(double y) {
 
 // The anchor moved with the map in the 3D view.
 void anchor(double x, double y, std::int32_t& px, std::int32_t& py) {
-    px = nearestLong(x);
-    py = nearestLong(y);
+    px = PixelLong(x);
+    py = PixelLong(y);
     if (View3DState.View3DOn) Rotate3DPoint(px, py);
 }
 
@@ -173,7 +161,7 @@ void SetLabelFont(int charSet, long escapement, const std::string& faceName, boo
 
 void DrawRotatedText(long x, long y, const std::string& text, std::uint8_t colour, std::uint8_t size,
                      bool bold, bool italic, const std::string& fontName, double angle) {
-    SetLabelFont(kDefaultCharSet, nearestLong(angle * 10), fontName, bold, italic, true, kTextQuality,
+    SetLabelFont(kDefaultCharSet, PixelLong(angle * 10), fontName, bold, italic, true, kTextQuality,
                  fontHeight(size));
     ReleaseGrphFont();
     SelectGrphFont(LabelFont);
@@ -189,14 +177,14 @@ void DrawEdgeCoordinates(std::uint8_t colour, std::uint8_t size, bool bold, bool
     if (!(upp > 0)) return;
     const double width = (w.Right - w.Left) / upp, height = (w.Top - w.Bottom) / upp;
     constexpr std::string_view fmt = "###,###,###,##0.0000000000";
-    DrawRotatedText(nearestLong(width / 2.25), 0, "Lat or Y = " + model::FormatNumber(w.Top, fmt), colour,
-                    size, bold, italic, fontName, 0);
-    DrawRotatedText(nearestLong(width / 2.25), nearestLong(height - 20),
+    DrawRotatedText(PixelLong(width / 2.25), 0, "Lat or Y = " + model::FormatNumber(w.Top, fmt), colour, size,
+                    bold, italic, fontName, 0);
+    DrawRotatedText(PixelLong(width / 2.25), PixelLong(height - 20),
                     "Lat or Y = " + model::FormatNumber(w.Bottom, fmt), colour, size, bold, italic, fontName,
                     0);
-    DrawRotatedText(0, nearestLong(height / 1.75), "Lon or x = " + model::FormatNumber(w.Left, fmt), colour,
+    DrawRotatedText(0, PixelLong(height / 1.75), "Lon or x = " + model::FormatNumber(w.Left, fmt), colour,
                     size, bold, italic, fontName, 90);
-    DrawRotatedText(nearestLong(width - 20), nearestLong(height / 1.75),
+    DrawRotatedText(PixelLong(width - 20), PixelLong(height / 1.75),
                     "Lon or x = " + model::FormatNumber(w.Right, fmt), colour, size, bold, italic, fontName,
                     90);
 }
@@ -208,7 +196,7 @@ void DrawPointLabelText(long layer, double x, double y, double size, const std::
     anchor(x, y, px, py);
     selectLayerFont(rec, size, 0);
     const platform::SIZE extent = GrphTextExtent(text);
-    GrphTextOut(nearestLong(px - extent.cx / 2.0), py, text, static_cast<platform::COLORREF>(rec.LabelColor),
+    GrphTextOut(PixelLong(px - extent.cx / 2.0), py, text, static_cast<platform::COLORREF>(rec.LabelColor),
                 platform::TRANSPARENT);
     ReleaseGrphFont();
 }
@@ -220,7 +208,7 @@ void DrawPolygonLabelText(long layer, double x, double y, double size, const std
     anchor(x, y, px, py);
     selectLayerFont(rec, size, 0);
     const platform::SIZE extent = GrphTextExtent(text);
-    GrphTextOut(nearestLong(px - extent.cx / 2.0), nearestLong(py - extent.cy / 2.0), text,
+    GrphTextOut(PixelLong(px - extent.cx / 2.0), PixelLong(py - extent.cy / 2.0), text,
                 static_cast<platform::COLORREF>(rec.LabelColor), platform::TRANSPARENT);
     ReleaseGrphFont();
 }
@@ -230,7 +218,7 @@ void DrawLineLabelText(long layer, double x, double y, double angle, double size
     const model::LayerRecord& rec = model::LayerTable[layer];
     std::int32_t px = 0, py = 0;
     anchor(x, y, px, py);
-    selectLayerFont(rec, size, nearestLong(angle * 10));
+    selectLayerFont(rec, size, PixelLong(angle * 10));
     GrphTextOut(px, py, text, static_cast<platform::COLORREF>(rec.LabelColor), platform::TRANSPARENT);
     ReleaseGrphFont();
 }
@@ -246,7 +234,7 @@ void DrawPointLabels(long layer, long r) {
     const std::string text = GetLabelText(layer, r);
     if (text.empty()) return;
     const model::ShpPoint p = f->Parts[0].Points[0];
-    DrawPointLabelText(layer, nearestLong(columnOf(p.X)), nearestLong(rowOf(p.Y)), size, text);
+    DrawPointLabelText(layer, PixelLong(columnOf(p.X)), PixelLong(rowOf(p.Y)), size, text);
 }
 
 void DrawLineLabels(long layer, long r) {
@@ -289,7 +277,7 @@ std::string GetLabelText(long layer, long r) {
         model::IsLayerBusy(layer))
         return {};
     if (!readFeatureRecord(layer, r)) return {};
-    return trimBlanks(model::GetDbfFieldText(layer, static_cast<int>(rec.LabelField)));
+    return platform::TrimBlanks(model::GetDbfFieldText(layer, static_cast<int>(rec.LabelField)));
 }
 
 long GetUniqueClassIndex(long layer, long r) {
@@ -300,10 +288,11 @@ long GetUniqueClassIndex(long layer, long r) {
         model::IsLayerBusy(layer))
         return 0;
     if (!readFeatureRecord(layer, r)) return 0;
-    const std::string v = trimBlanks(model::GetDbfFieldText(layer, static_cast<int>(rec.ClassField)));
+    const std::string v =
+        platform::TrimBlanks(model::GetDbfFieldText(layer, static_cast<int>(rec.ClassField)));
     const long last = std::min<long>(rec.ClassLast, static_cast<long>(rec.ClassValue.size()) - 1);
     for (long k = 1; k <= last; ++k)
-        if (trimBlanks(rec.ClassValue[static_cast<std::size_t>(k)]) == v) return k;
+        if (platform::TrimBlanks(rec.ClassValue[static_cast<std::size_t>(k)]) == v) return k;
     return 0;
 }
 

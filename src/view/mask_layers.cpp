@@ -30,19 +30,6 @@ constexpr std::uint8_t kNoStyleKind = 11;
 // Pictures are painted only into rectangles above 1 and below 200000 pixels each way.
 constexpr double kMaxPicturePixels = 200000;
 
-std::int32_t nearest(double v) {
-    const double r = model::RoundHalfEven(v);
-    if (!(r > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(r < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
-
-std::string trimBlanks(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::string upper(std::string s) {
     for (char& ch : s)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -52,7 +39,7 @@ std::string upper(std::string s) {
 // The trimmed text of a named field of the record buffer; "" when the table has no such field.
 std::string fieldText(long layer, const char* name) {
     const int k = model::FindFieldIndex(layer, name);
-    return k < 1 ? std::string() : trimBlanks(model::GetDbfFieldText(layer, k));
+    return k < 1 ? std::string() : platform::TrimBlanks(model::GetDbfFieldText(layer, k));
 }
 double fieldNumber(long layer, const char* name) {
     return model::ParseLocalNumber(fieldText(layer, name));
@@ -185,10 +172,10 @@ void DrawMaskFeature(long layer, long feature) {
         SelectSelectedStyle(layer);
     else
         SelectClassStyle(layer, GetUniqueClassIndex(layer, feature));
-    const auto x1 = [] { return nearest(MaskFrame.X1); };
-    const auto y1 = [] { return nearest(MaskFrame.Y1); };
-    const auto x2 = [] { return nearest(MaskFrame.X2); };
-    const auto y2 = [] { return nearest(MaskFrame.Y2); };
+    const auto x1 = [] { return PixelLong(MaskFrame.X1); };
+    const auto y1 = [] { return PixelLong(MaskFrame.Y1); };
+    const auto x2 = [] { return PixelLong(MaskFrame.X2); };
+    const auto y2 = [] { return PixelLong(MaskFrame.Y2); };
     if (kind == "OUTLINE") {
         if (!expand(layer, feature)) return;
         GrphLine(x1(), y1(), x2(), y1());

@@ -63,17 +63,6 @@ private:
     std::vector<std::size_t> offsets_;
 };
 
-std::string trimBlanks(const std::string& s, bool left, bool right) {
-    std::size_t b = 0, e = s.size();
-    if (left)
-        while (b < e && s[b] == ' ')
-            ++b;
-    if (right)
-        while (e > b && s[e - 1] == ' ')
-            --e;
-    return s.substr(b, e - b);
-}
-
 // A count argument: Null is "Invalid use of Null", a negative count an invalid call.
 std::size_t countArg(const Arguments& a, std::size_t i) {
     std::int32_t n = longArg(a, i);
@@ -100,7 +89,7 @@ Variant caseOf(Arguments& a, std::string (*map)(std::string_view)) {
 Variant trimmed(Arguments& a, bool left, bool right) {
     const Variant& v = a.at(0);
     if (v.isNull()) return Variant::null();
-    return Variant::string(trimBlanks(toText(v, a.decimalSeparator()), left, right));
+    return Variant::string(TrimBlanks(toText(v, a.decimalSeparator()), left, right));
 }
 
 // Windows-1252 code of a code point (Asc's ANSI meaning); "?" for characters the code page lacks.
