@@ -120,9 +120,10 @@ void frmMap::mnuOpen_Click() {
             cancelStep();
             return;
         }
-        view::LockLayerList();
-        // Unsaved changes are offered for saving before another project replaces them.
+        // Unsaved changes are offered for saving before another project replaces them (a save that
+        // asks for a name runs its own lock around its dialog).
         if (!model::CloseProjectAsk()) throw Cancelled();
+        view::LockLayerList();
         platform::FileDialogRequest request = projectRequest("Open Project", model::CurrentDir, "*.qvx");
         request.fileMustExist = true;
         const platform::FileDialogResult chosen = platform::dialogs().openFile(request);

@@ -100,7 +100,7 @@ std::string SaveMapImage(const std::string& path, const std::string& title) {
     if (size.EdgeCoordinates) DrawEdgeCoordinates(0, MapTextSize, true, false, MapTextFont);
 
     const std::string name = SavedImageName(path);
-    if (name == path) {
+    if (model::GetFileExt(name) != "bmp") {
         SavePictureGdip(CanvasPicture, name,
                         static_cast<std::int32_t>(std::nearbyint(SaveImageSettings.Quality)),
                         ImageColourDepth, ImageCompression);

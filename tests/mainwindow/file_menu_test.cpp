@@ -250,7 +250,7 @@ TEST_F(SaveImageTest, EachFormatIsReadBackAtA4AndPlacedByItsWorldFile) {
         const char* ext;
         const char* identifyFormat;
     };
-    const Case cases[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"tif", "TIFF"}, {"gif", "GIF"}};
+    const Case cases[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"tif", "TIFF"}, {"gif", "GIF"}, {"bmp", "BMP3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         const std::string path = temp.file(std::string("map.") + c.ext);
