@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
     platform::bindDoEventsToQtEventLoop();
     platform::setShell(&platform::qtShell());
     platform::setDialogs(&platform::qtDialogs());
-    platform::setPrinting(&platform::qtPrinting());
+    // The printer lives within the application's lifetime, as every Qt object must.
+    platform::QtPrinting printer;
+    platform::setPrinting(&printer);
     view::QtScreenMetrics screen;
     view::setScreenMetrics(&screen);
 
@@ -40,5 +42,6 @@ int main(int argc, char** argv) {
         }
     }
     view::setScreenMetrics(nullptr);
+    platform::setPrinting(nullptr);
     return status;
 }

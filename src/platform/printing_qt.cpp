@@ -158,11 +158,6 @@ std::unique_ptr<PrintJob> QtPrinting::startJob(const std::string& title) {
     return job;
 }
 
-Printing& qtPrinting() {
-    static QtPrinting service;
-    return service;
-}
-
 ScriptedPrinting::ScriptedPrinting(const std::string& pdfPath) {
     printer().setOutputFormat(QPrinter::PdfFormat);
     printer().setOutputFileName(qs(pdfPath));

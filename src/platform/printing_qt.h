@@ -12,7 +12,8 @@ class QPrinter;
 
 namespace platform {
 
-// The common part: a QPrinter as the current printer, its page and the print jobs on it.
+// The application's printer (main() installs one): a QPrinter as the current printer, its page, the
+// print dialog on it and the print jobs.
 class QtPrinting : public Printing {
 public:
     QtPrinting();
@@ -33,9 +34,6 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::string fileName_; // the printer name shown for a printer that writes a file
 };
-
-// The one application printer (installed at start-up).
-Printing& qtPrinting();
 
 // For tests: the dialog records what it was offered and answers with the next queued choice (a
 // cancel when none is queued, noted in errors()); documents go to the PDF file pdfPath.

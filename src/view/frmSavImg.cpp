@@ -164,6 +164,8 @@ void frmSavImg::Form_Load() {
     SavImgScaleText->selectAll();
     CustW->setText(qs(platform::GeneralNumberText(s.CustomWidth)));
     CustH->setText(qs(platform::GeneralNumberText(s.CustomHeight)));
+    CustW->selectAll();
+    CustH->selectAll();
     cmdPrnCrd->setChecked(s.EdgeCoordinates != 0);
     filling_ = false;
     offerFrames();

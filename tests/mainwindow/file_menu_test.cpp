@@ -368,6 +368,20 @@ TEST_F(PrintMapTest, ThreeCopiesAreThreePagesAndTheNextDialogOpensWithThatChoice
     EXPECT_EQ(printer.calls()[1].offered.copies, 3);
 }
 
+TEST_F(PrintMapTest, APrinterThatCannotStartLogsTheCancelAndGivesTheScreenBack) {
+    mainwindow::frmMap& f = startWithLayer();
+    const ScreenWindow before = screenWindow();
+    platform::ScriptedPrinting broken(temp.file("missing/folder/x.pdf"));
+    platform::ScopedPrinting installed(broken);
+    broken.reply(platform::PrinterSettings{"Map Printer", 1});
+    choose(f, "mnuPrintMap");
+    EXPECT_TRUE(logHas(" *** Print Map has been canceled *** "));
+    EXPECT_FALSE(logHas("Print Project"));
+    EXPECT_FALSE(view::PrintDlgOpen);
+    EXPECT_EQ(screenWindow(), before);
+    EXPECT_TRUE(view::MapViewState.DropEnabled);
+}
+
 TEST_F(PrintMapTest, CancelPrintsNothing) {
     mainwindow::frmMap& f = startWithLayer();
     printer.replyCancel();
