@@ -8,8 +8,9 @@
 // The class is split by role: construction and layout here and in frmMap.cpp, the menu bar in
 // menu_bar.cpp, map-state initialisation and layout in map_layout.cpp, start-up and shut-down in
 // startup_shutdown.cpp, the services for other windows in window_services.cpp, the layer menu
-// arrays, 3D scroll bars, scheduled scripts and project reset in map_window_state.cpp, and what it
-// installs into the view and model in service_install.cpp.
+// arrays, 3D scroll bars, scheduled scripts and project reset in map_window_state.cpp, the File,
+// Tools and Help menus in file_menu.cpp, tools_menu.cpp and help_menu.cpp, and what it installs into
+// the view and model in service_install.cpp.
 #include "platform/controls/list_view.h"
 #include "view/main_form_services.h"
 
