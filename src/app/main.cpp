@@ -6,6 +6,7 @@
 #include "mainwindow/frmMap.h"
 #include "platform/dialogs_qt.h"
 #include "platform/do_events_qt.h"
+#include "platform/printing_qt.h"
 #include "platform/shell_qt.h"
 #include "view/screen_metrics.h"
 #include "view/screen_metrics_qt.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     platform::bindDoEventsToQtEventLoop();
     platform::setShell(&platform::qtShell());
     platform::setDialogs(&platform::qtDialogs());
+    // The printer lives within the application's lifetime, as every Qt object must.
+    platform::QtPrinting printer;
+    platform::setPrinting(&printer);
     view::QtScreenMetrics screen;
     view::setScreenMetrics(&screen);
 
@@ -38,5 +42,6 @@ int main(int argc, char** argv) {
         }
     }
     view::setScreenMetrics(nullptr);
+    platform::setPrinting(nullptr);
     return status;
 }

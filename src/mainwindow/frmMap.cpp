@@ -58,6 +58,9 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     buildToolbars();
     buildMenuBar();
     wireNewLayerMenu();
+    wireFileMenu();
+    wireToolsMenu();
+    wireHelpMenu();
 }
 
 frmMap::~frmMap() {

@@ -8,8 +8,9 @@
 // The class is split by role: construction and layout here and in frmMap.cpp, the menu bar in
 // menu_bar.cpp, map-state initialisation and layout in map_layout.cpp, start-up and shut-down in
 // startup_shutdown.cpp, the services for other windows in window_services.cpp, the layer menu
-// arrays, 3D scroll bars, scheduled scripts and project reset in map_window_state.cpp, and what it
-// installs into the view and model in service_install.cpp.
+// arrays, 3D scroll bars, scheduled scripts and project reset in map_window_state.cpp, the File,
+// Tools and Help menus in file_menu.cpp, tools_menu.cpp and help_menu.cpp, and what it installs into
+// the view and model in service_install.cpp.
 #include "platform/controls/list_view.h"
 #include "view/main_form_services.h"
 
@@ -50,6 +51,13 @@ inline constexpr const char* ProgramCaption = "Quellorn Vexil GIS";
 // The line the message log starts with.
 std::string StartupLine();
 
+// The program's documents that the Help menu opens, in docs/.
+inline constexpr const char* HelpQuickStart = "quick-start.html";
+inline constexpr const char* HelpCommandLanguage = "command-language.html";
+inline constexpr const char* HelpMouseAndKeys = "mouse-and-keys.html";
+// The full path of a document of docs/: beside the program, or in the source tree it was built in.
+std::string HelpDocumentPath(const std::string& fileName);
+
 class frmMap : public QMainWindow, public view::MainFormServices {
     Q_OBJECT
 public:
@@ -86,6 +94,32 @@ public:
     void Mapinst() override;
     void MapRefresh() override;
     void copyPic() {}
+
+    // ---- File menu ----
+    // The menu opens: New, the saves, Print Map, Save Image and Close Project need layers.
+    void mnuFile_Click();
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click() override;
+    void mnuSaveAs_Click();
+    void mnuPrintSetup_Click();
+    void mnuPrintMap_Click();
+    void mnuSaveImages_Click();
+    void mnuClose_Click();
+
+    // ---- Tools menu ----
+    // The menu opens: the items that work on layers follow whether there are any.
+    void mnuTools_Click();
+    // Wires each Tools item whose window has a creator in toolWindowCreators (again after creators
+    // are added; wired items stay as they are).
+    void wireToolsMenu();
+    // Brings the tool window up: restored and focused when open is set and it exists, otherwise
+    // created once through its creator and shown modeless; then the focus goes back to the canvas.
+    void ShowToolWindow(const std::string& window, bool open);
+
+    // ---- Help menu ----
+    void mnuHelp_Click();
+    void mnuAbout_Click();
 
     // ---- View menu ----
     // View > Map Scale > Custom Scale: the scale window, modal, with drag-and-drop off around it.
@@ -247,6 +281,10 @@ private:
     void addLayerFile(const std::string& path, bool notEditable);
     bool makeNewShapeFile(const std::string& typeWord, std::string& path);
     void wireNewLayerMenu();
+    void wireFileMenu();
+    void wireHelpMenu();
+    void setProjectCaption();
+    void openHelpDocument(const char* fileName);
     void reorderSelectedLayers(int dropRow);
 
     std::vector<std::string> commandLine_;

@@ -5,6 +5,7 @@
 #include "platform/controls/picture_box.h"
 #include "platform/dialogs.h"
 #include "platform/gdi/gdi_qt.h"
+#include "platform/printing.h"
 #include "view/draw_picture_dc.h"
 #include "view/drawing_layer.h"
 #include "view/drawing_objects.h"
@@ -85,6 +86,8 @@ public:
     }
     long EditPicWidth() override { return form_.EditPic->ScaleWidth(); }
     long EditPicHeight() override { return form_.EditPic->ScaleHeight(); }
+    double PrinterWidthTwips() override { return platform::printing().pageWidthTwips(); }
+    double PrinterHeightTwips() override { return platform::printing().pageHeightTwips(); }
     // The boxes keep their DCs; only the map they show goes.
     void ReleasePictures() override {
         form_.EditPic->setPicture(QImage());

@@ -17,6 +17,8 @@
 #include "view/image_codecs.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
+#include "view/print_map.h"
+#include "view/save_image.h"
 #include "view/screen_metrics.h"
 
 #include <QCoreApplication>
@@ -82,7 +84,7 @@ void frmMap::Form_Load() {
         FillMapScaleMenu();
         FillGEScaleMenu(*mnuGEScale);
         FillGEScaleMenu(*mnuGEZoom);
-        // The printer dialog's state is reset here once printing exists.
+        view::InitPrintDlg();
         model::CurrentDir = QCoreApplication::applicationDirPath().toStdString() + "/";
         model::FreeFileRange = 0;
         view::SetMessageLogText(std::string(view::LogPrompt) + StartupLine() + "\r\n" + view::LogPrompt);
@@ -93,7 +95,8 @@ void frmMap::Form_Load() {
         MapRefresh();
         // The window accepts dropped files as designed (the map now draws for the screen).
         view::UnlockLayerList();
-        // The GPS and save-image defaults are set here once those modules exist.
+        // The GPS defaults are set here once the GPS module exists.
+        view::InitSaveImageSettings();
         view::MapViewState.ScreenPixelsPerMetre = view::screenMetrics().PixelsPerMetre();
         SetLayerToolbarEmpty();
         view::GdipStart();

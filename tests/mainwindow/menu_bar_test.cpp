@@ -23,9 +23,6 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_EQ(bar[k]->objectName(), QString(menus[k]));
 
     const char* const items[] = {
-        // File
-        "mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrintSetup", "mnuPrintMap", "mnuSaveImages",
-        "mnuClose",
         // Edit
         "mnuUndo", "mnuRedo", "mnuInsertVertex", "mnuDeleteVertex", "mnuDeletePart", "mnuDeleteFeature",
         "mnuDivideFeature", "mnuCombineFeatures", "mnuEditFeatureData", "mnuMoveDistance", "mnuMoveToXY",
@@ -55,20 +52,22 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
         "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
-        "mnuGPSSettings", "mnuZoomToGPSPoint", "mnuConvertShape", "mnuCoordinatesSystem",
-        "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem", "mnuHGTtoShape", "mnuDXFtoShape",
-        "mnuShapetoDXF", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap",
-        "mnuAbout"};
+        "mnuGPSSettings", "mnuConvertShape", "mnuCoordinatesSystem", "mnuCoordinatesSystemCalculator",
+        "mnuAddCoordinatesSystem", "mnuHGTtoShape", "mnuDXFtoShape", "mnuShapetoDXF", "mnuShapetoKML",
+        "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled());
     }
-    // The commands of these menus that exist today: closing the program, the custom scale (its
-    // submenu opens for it; the fixed scales stay disabled) and the new layers.
-    for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
-                             "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
+    // The commands of these menus that exist today: the File menu, the custom scale (its submenu
+    // opens for it; the fixed scales stay disabled), the new layers and the Help menu.
+    for (const char* name :
+         {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrintSetup", "mnuPrintMap", "mnuSaveImages",
+          "mnuClose", "mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
+          "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer", "mnuZoomToGPSPoint", "mnuHelpQuickStart",
+          "mnuAbout"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }

@@ -1,0 +1,120 @@
+// The Tools menu's enabling and its show-or-restore of tool windows, and the Help menu's documents
+// and About window.
+#include "main_window_fixture.h"
+
+#include "editing/tool_window_flags.h"
+#include "mainwindow/frmAbout.h"
+#include "platform/shell.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <filesystem>
+
+using mainwindow_testing::MainWindowFixture;
+
+namespace {
+
+class ToolsHelpMenuTest : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        editing::ConvertFormOpen = false;
+        MainWindowFixture::TearDown();
+    }
+    platform::RecordingShell shell;
+    platform::ScopedShell shellGuard{shell};
+};
+
+TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
+    mainwindow::frmMap& f = start();
+    const char* const withLayers[] = {"mnuZoomToGPSPoint",  "mnuConvertShape", "mnuCoordinatesSystem",
+                                      "mnuShapetoDXF",      "mnuShapetoKML",   "mnuShapetoGMap",
+                                      "mnuSynchronizeGEMap"};
+    const char* const always[] = {"mnuGPSSettings", "mnuDownloadGE", "mnuCoordinatesSystemCalculator",
+                                  "mnuDXFtoShape"};
+    for (bool layers : {false, true}) {
+        SCOPED_TRACE(layers);
+        if (layers) addBareLayer("a");
+        emit f.mnuTools->aboutToShow();
+        for (const char* name : withLayers)
+            EXPECT_EQ(mainwindow::frmMap::commandRequested(f.menuItem(name)), layers) << name;
+        for (const char* name : always)
+            EXPECT_TRUE(mainwindow::frmMap::commandRequested(f.menuItem(name))) << name;
+        // Only the item without a window works; the windows' items wait for their windows.
+        EXPECT_EQ(f.menuItem("mnuZoomToGPSPoint")->isEnabled(), layers);
+        for (const char* name : {"mnuConvertShape", "mnuGPSSettings", "mnuDXFtoShape", "mnuShapetoDXF",
+                                 "mnuAddCoordinatesSystem", "mnuSynchronizeGEMap", "mnuHGTtoShape"})
+            EXPECT_FALSE(f.menuItem(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(ToolsHelpMenuTest, AToolWindowIsCreatedOnceAndRestoredWhenOpen) {
+    mainwindow::frmMap& f = start();
+    int created = 0;
+    f.toolWindowCreators["frmConvert"] = [&created](QWidget* owner) {
+        ++created;
+        auto* w = new QWidget(owner, Qt::Window);
+        w->setObjectName("frmConvert");
+        return w;
+    };
+    f.wireToolsMenu();
+    QAction* item = f.menuItem("mnuConvertShape");
+    ASSERT_TRUE(item->property("wired").toBool());
+
+    // Without layers the item does nothing, even when reached.
+    f.setCommandEnabled(item, true);
+    item->trigger();
+    EXPECT_EQ(created, 0);
+
+    addBareLayer("a");
+    item->trigger();
+    ASSERT_EQ(created, 1);
+    QWidget* w = f.ToolWindowInstances["frmConvert"];
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->parentWidget(), &f);
+
+    editing::ConvertFormOpen = true; // set by the window's load
+    w->showMinimized();
+    item->trigger();
+    EXPECT_EQ(created, 1);
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(ToolsHelpMenuTest, HelpOpensTheProgramsOwnDocumentsAndTheAboutWindow) {
+    mainwindow::frmMap& f = start();
+    for (const char* name : {"mnuHelpQuickStart", "mnuHelpCommandLanguage", "mnuHelpMouseAndKeys"})
+        f.menuItem(name)->trigger();
+    const std::vector<std::string> opened = shell.openedDocuments();
+    ASSERT_EQ(opened.size(), 3u);
+    const char* const files[] = {"quick-start.html", "command-language.html", "mouse-and-keys.html"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(files[k]);
+        const std::filesystem::path p(opened[static_cast<std::size_t>(k)]);
+        EXPECT_TRUE(p.is_absolute());
+        EXPECT_EQ(p.filename(), files[k]);
+        EXPECT_EQ(p.parent_path().filename(), "docs");
+        EXPECT_TRUE(std::filesystem::is_regular_file(p));
+    }
+
+    f.menuItem("mnuAbout")->trigger();
+    auto* about = qobject_cast<mainwindow::frmAbout*>(f.ToolWindowInstances["frmAbout"].data());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->lblCompanyProduct->text(), "Quellorn Vexil GIS");
+    EXPECT_EQ(about->lblVersion->text(), QString("Version ") + mainwindow::ProgramVersion);
+    QTest::mouseClick(about->ZeloVexil, Qt::LeftButton);
+    ASSERT_EQ(shell.openedDocuments().size(), 4u);
+    EXPECT_EQ(shell.openedDocuments()[3], opened[0]);
+
+    // A second About brings the same window forward; closing the project closes it.
+    f.menuItem("mnuAbout")->trigger();
+    EXPECT_EQ(f.ToolWindowInstances["frmAbout"].data(), about);
+    f.clearProj();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.ToolWindowInstances["frmAbout"] && f.ToolWindowInstances["frmAbout"]->isVisible());
+}
+
+} // namespace
