@@ -58,6 +58,9 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     buildToolbars();
     buildMenuBar();
     wireNewLayerMenu();
+    wireViewMenu();
+    wireMapToolbar();
+    wireCanvasNavigation();
 }
 
 frmMap::~frmMap() {
@@ -262,6 +265,8 @@ void frmMap::dropEvent(QDropEvent* event) {
 }
 
 bool frmMap::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Wheel) return mapWheelEvent(event);
+    if (watched == EditPic && canvasEvent(event)) return true;
     // Items dragged within the list: the list's own reorder, never Qt's move of the items.
     const bool dragEvent = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
                            event->type() == QEvent::Drop;

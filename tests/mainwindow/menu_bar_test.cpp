@@ -34,9 +34,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
-        "mnuAddNewPartEditingFeature", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuCenter",
-        "mnuStartPanMode", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext", "mnuRefreshMap",
-        "mnuCopyViewerImage",
+        "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
         "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuAddLayer", "mnuSaveLayer",
         "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer", "mnuAutoBalanceImage",
@@ -65,14 +63,15 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled());
     }
-    // The commands of these menus that exist today: closing the program, the custom scale (its
-    // submenu opens for it; the fixed scales stay disabled) and the new layers.
-    for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
-                             "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
+    // The commands of these menus that exist today: closing the program, the View menu's map
+    // commands with its scales, and the new layers.
+    for (const char* name :
+         {"mnuExit", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuStartPanMode", "mnuSetScale",
+          "mnuMapScale(1)", "mnuMapScale(12)", "mnuMapScaleCustom", "mnuRefreshMap", "mnuCopyViewerImage",
+          "mnuNewLayer", "mnuNewPointLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
-    EXPECT_FALSE(f.menuItem("mnuMapScale(1)")->isEnabled());
     EXPECT_FALSE(f.menuItem("mnuMaskLayerLayout")->isVisible());
     EXPECT_EQ(f.menuItem("mnuGeoXY")->text(),
               QString("Find && Data Transfer by Location  (Query Builder)..."));
