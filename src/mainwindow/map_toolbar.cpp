@@ -1,5 +1,6 @@
 // The map toolbar: the canvas tool chosen (its button pressed, the canvas cursor following), full
 // extent, and zoom previous and next, which press the chosen tool's button again.
+#include "mainwindow/canvas_cursors.h"
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
 #include "view/drawing_pass.h"
@@ -9,6 +10,9 @@
 #include "view/view_window.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPainter>
+#include <QToolBar>
 
 namespace mainwindow {
 
@@ -21,7 +25,35 @@ constexpr int ModePan = 4;
 
 } // namespace
 
+namespace {
+
+// The pictures of the buttons: a tool shows its canvas cursor; full extent a framed world, zoom
+// previous and next an arrow back and forward.
+QPixmap buttonPicture(int index) {
+    if (index != ButtonFullExtend && index != ButtonZoomPrevious && index != ButtonZoomNext)
+        return canvasCursorPicture(index);
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::black, 2));
+    if (index == ButtonFullExtend) {
+        p.drawRect(4, 4, 24, 24);
+        p.drawEllipse(QPointF(16, 16), 7, 7);
+    } else {
+        const double s = index == ButtonZoomPrevious ? -1 : 1;
+        p.drawLine(QPointF(16 - s * 10, 16), QPointF(16 + s * 10, 16));
+        p.drawLine(QPointF(16 + s * 10, 16), QPointF(16 + s * 3, 9));
+        p.drawLine(QPointF(16 + s * 10, 16), QPointF(16 + s * 3, 23));
+    }
+    return picture;
+}
+
+} // namespace
+
 void frmMap::wireMapToolbar() {
+    MapToolbar->setIconSize(QSize(20, 20));
+    for (int n = 1; n <= 12; ++n)
+        MapToolbarButtons[n]->setIcon(QIcon(buttonPicture(n)));
     // Identify, Hyper Link, Edit Feature and Add New Feature come with their tools.
     for (int n : {1, 2, 3, 4, 5, 6, 7, 10})
         wireCommand(MapToolbarButtons[n], [this, n] { MapToolbar_ButtonClick(n); });
