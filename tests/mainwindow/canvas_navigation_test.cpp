@@ -10,6 +10,7 @@
 #include "view/map_navigation.h"
 #include "view/rubber_band.h"
 #include "view/view3d.h"
+#include "view/view_window.h"
 
 #include <QAction>
 #include <QDir>
@@ -332,6 +333,35 @@ TEST_F(CanvasTest, RubberBandsAndTheGpsBoxDrawOnTheOverlayOnly) {
     view::RubberLine(0);
     EXPECT_EQ(canvas()->shownImage(), map);
     EXPECT_EQ(canvas()->image(), map);
+}
+
+TEST_F(CanvasTest, ADraggedFeatureDrawsOnTheOverlayAndTheMapPictureIsTheTargetAgain) {
+    startWithLayer();
+    const QImage map = canvas()->image();
+    const QImage drawing = form->LoadPic[0]->image();
+    model::SelectFeature(1, 5); // drawn in the selection colour, unlike the map
+    view::BeginCanvasOverlay();
+    view::DrawFeatureOnCanvas(1, 5);
+    view::EndCanvasOverlay(1, 5);
+    EXPECT_NE(canvas()->shownImage(), map);
+    EXPECT_EQ(canvas()->image(), map);
+    EXPECT_EQ(form->LoadPic[0]->image(), drawing);
+    // The next redraw draws into the map picture again, with the selection now on it.
+    view::RedrawMap();
+    EXPECT_NE(form->LoadPic[0]->image(), drawing);
+    EXPECT_EQ(canvas()->shownImage(), canvas()->image());
+}
+
+TEST_F(CanvasTest, MovingThePointerShowsItsMapPositionInTheStatusBar) {
+    startWithLayer();
+    clickToolbar(7);
+    const QPoint p(640, 320);
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(canvas()->mapToGlobal(p)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas(), &move);
+    EXPECT_EQ(form->StatusBar->toPlainText().toStdString(),
+              QString::fromStdString(view::StatusTextAtPixel(p.x(), p.y())).remove('\r').toStdString());
+    EXPECT_NEAR(view::MapViewState.PointerXY.X, mapAt(p).X, 1e-9);
 }
 
 TEST_F(CanvasTest, WithThe3DViewOnTheRubberLinesEndsTurnLikeTheMap) {
