@@ -18,7 +18,7 @@ test=(
     gdal-bin python3-pyshp proj-bin shapelib
     python3-ezdxf libxml2-utils geographiclib-tools python3-shapely
     imagemagick libtiff-tools giflib-tools geotiff-bin poppler-utils
-    clang-format
+    clang-format xvfb
 )
 bench=(libbenchmark-dev)
 

@@ -61,6 +61,9 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireFileMenu();
     wireToolsMenu();
     wireHelpMenu();
+    wireViewMenu();
+    wireMapToolbar();
+    wireCanvasNavigation();
 }
 
 frmMap::~frmMap() {
@@ -265,6 +268,8 @@ void frmMap::dropEvent(QDropEvent* event) {
 }
 
 bool frmMap::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Wheel) return mapWheelEvent(event);
+    if (watched == EditPic && canvasEvent(event)) return true;
     // Items dragged within the list: the list's own reorder, never Qt's move of the items.
     const bool dragEvent = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
                            event->type() == QEvent::Drop;

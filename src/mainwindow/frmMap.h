@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,9 +122,45 @@ public:
     void mnuHelp_Click();
     void mnuAbout_Click();
 
-    // ---- View menu ----
+    // ---- View menu (view_menu.cpp) ----
+    // The menu opens (from the menu bar or as the canvas popup): sets which items are enabled.
+    void mnuView_Click();
+    void mnuFullExtend_Click() override;
+    void mnuZoomIn_Click();
+    void mnuZoomOut_Click();
+    void mnuCenter_Click();
+    void mnuStartPanMode_Click();
+    // index 1..12: the fixed scales "1 : 1,000" .. "1 : 1,000,000".
+    void mnuMapScale_Click(int index);
     // View > Map Scale > Custom Scale: the scale window, modal, with drag-and-drop off around it.
     void mnuMapScaleCustom_Click();
+    void mnuZoomPrevious_Click();
+    void mnuZoomNext_Click();
+    void mnuRefreshMap_Click();
+    void mnuCopyViewerImage_Click();
+    // Where Zoom In and Zoom Out zoom: not yet set (the rectangle stays as it is), the centre of
+    // the picture (menu bar, wheel) or the pixel last pressed on the canvas (canvas popup).
+    enum class ZoomPoint { Unset, PictureCentre, PressedPixel };
+    ZoomPoint zoomInPoint = ZoomPoint::Unset;
+    ZoomPoint zoomOutPoint = ZoomPoint::Unset;
+
+    // ---- Canvas mouse, keys and wheel (canvas_navigation.cpp, map_wheel.cpp) ----
+    // button: 1 left, 2 right, 4 middle (on a move, the buttons held); shift: 1 Shift, 2 Ctrl, 4 Alt;
+    // x, y in canvas pixels.
+    void EditPic_MouseDown(int button, int shift, double x, double y);
+    void EditPic_MouseMove(int button, int shift, double x, double y);
+    void EditPic_MouseUp(int button, int shift, double x, double y);
+    // keyCode 37..40: the arrow keys.
+    void EditPic_KeyUp(int keyCode, int shift);
+    // The wheel over the main window zooms from here on (the last step of start-up).
+    void HookMapWheel();
+    // Every popup menu of the canvas is shown through this one call: the menu at the pointer.
+    // Tests put a recorder here.
+    std::function<void(QMenu* menu)> popupMenu;
+
+    // ---- Map toolbar (map_toolbar.cpp) ----
+    // index 1..12: the button's position.
+    void MapToolbar_ButtonClick(int index);
 
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
@@ -286,6 +323,26 @@ private:
     void setProjectCaption();
     void openHelpDocument(const char* fileName);
     void reorderSelectedLayers(int dropRow);
+
+    // Canvas navigation: the events of EditPic, the wheel, the tool chosen, the pan release.
+    bool canvasEvent(QEvent* event);
+    bool mapWheelEvent(QEvent* event);
+    void wireCanvasNavigation();
+    void wireViewMenu();
+    void wireMapToolbar();
+    void chooseTool(int mode);
+    void panRelease();
+    void zoomAboutMark(int action, ZoomPoint mark);
+    // Closes a feature being drawn before a command takes over the map.
+    void finishDrawing();
+    struct CanvasPixel {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+    // The press point, the current (or release) point and a copy of the press point, in whole
+    // canvas pixels taken back through the 3D view.
+    CanvasPixel AnchorPixel, PointerPixel, PressPixel;
+    bool wheelHooked_ = false;
 
     std::vector<std::string> commandLine_;
     bool closeConfirmed_ = false;

@@ -9,6 +9,7 @@
 #include "model/spheroid_table.h"
 #include "platform/controls/picture_box.h"
 #include "view/map_view_state.h"
+#include "view/rubber_band.h"
 #include "view/screen_metrics.h"
 #include "view/view3d.h"
 #include "view/view_window.h"
@@ -70,7 +71,10 @@ void frmMap::Mapinst() {
 
     model::InitSpheroidTable();
     editing::InitRotateScale();
-    // The rubber-band styles are set here once the canvas tools exist.
+    // Line slots 0..3 and rectangle slot 0 of the rubber bands, black on white.
+    for (long i = 0; i <= 3; ++i)
+        view::InitRubberLine(i, 0, 0xFFFFFF);
+    view::InitRubberRect(0, 0, 0xFFFFFF);
 
     SetStatusBarText(view::StatusTextAtPixel(0, 0));
     setWindowTitle(QString::fromStdString(std::string(ProgramCaption) + " : " +

@@ -93,6 +93,9 @@ public:
         form_.EditPic->setPicture(QImage());
         form_.LoadPic[0]->setPicture(QImage());
     }
+    void SetEditPicAutoRedraw(bool on) override { form_.EditPic->setAutoRedraw(on); }
+    void EditPicCls() override { form_.EditPic->Cls(); }
+    platform::HDC EditPicHdc() override { return form_.EditPic->hDC(); }
 
 private:
     frmMap& form_;

@@ -21,6 +21,7 @@
 #include "view/save_image.h"
 #include "view/screen_metrics.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QTreeWidget>
@@ -111,8 +112,8 @@ void frmMap::Form_Load() {
         if (isExistingFile(words.front())) OpenDocument(words.front());
         // The command line's own last word closes the program, whatever a command file left in ArgList.
         if (upper(words.back()) == "EXIT" || lastWordIsExit()) mnuExit_Click();
-        // The mouse wheel is hooked here once the canvas navigation exists.
         VbScribtTimerM->start();
+        HookMapWheel();
     } catch (const std::exception& e) {
         view::LogMessage(std::string(" *** Quellorn Vexil Main System Error : ") + e.what() + " *** ");
     } catch (...) {
@@ -124,9 +125,11 @@ void frmMap::FillMapScaleMenu() {
     static const char* const captions[] = {"1 : 1,000",   "1 : 2,500",   "1 : 5,000",   "1 : 10,000",
                                            "1 : 15,000",  "1 : 20,000",  "1 : 25,000",  "1 : 50,000",
                                            "1 : 100,000", "1 : 250,000", "1 : 500,000", "1 : 1,000,000"};
-    // The fixed scales show, disabled, until the View menu's scale command is wired.
-    for (int i = 1; i <= 12; ++i)
-        setCommandEnabled(mnuMapScale->Load(i, captions[i - 1]), true);
+    for (int i = 1; i <= 12; ++i) {
+        QAction* item = mnuMapScale->Load(i, captions[i - 1]);
+        item->setProperty("wired", true);
+        setCommandEnabled(item, true);
+    }
 }
 
 void frmMap::FillGEScaleMenu(platform::MenuArray& menu) {

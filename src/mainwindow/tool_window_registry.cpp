@@ -11,6 +11,7 @@
 #include "terrain/tool_window_flags.h"
 #include "view/color_ramps.h"
 #include "view/drawing_layer.h"
+#include "view/map_navigation.h"
 #include "view/tool_window_flags.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ void InitToolStateFlags() {
 void ResetToolWindowFlags() {
     resetFlags(FlagReset::MapInit);
     analysis::SpatialMaskState = 0;
+    view::WheelBusy = false;
 }
 
 std::string OpenToolWindowNames() {

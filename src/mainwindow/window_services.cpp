@@ -3,6 +3,7 @@
 // tool-window lists, and the controls the view modules keep in step (status bar, undo and zoom
 // buttons, rectify and Google Earth menu checks, the layer toolbar's two states).
 #include "layerprops/tool_window_flags.h"
+#include "mainwindow/canvas_cursors.h"
 #include "mainwindow/frmMap.h"
 #include "mainwindow/tool_window_registry.h"
 #include "model/busy_stop.h"
@@ -213,9 +214,9 @@ void frmMap::LayerListSetFocus() {
 }
 
 void frmMap::SetEditPicCursor(int cursorIndex) {
-    // The canvas shows picture cursorIndex of the cursor pictures; until the canvas tools bring
-    // their pictures, the custom pointer falls back to the arrow.
+    // The canvas shows picture cursorIndex of the cursor pictures.
     EditPic->setProperty("cursorIndex", cursorIndex);
+    EditPic->setMouseIcon(canvasCursorPicture(cursorIndex));
     EditPic->setMousePointer(99);
 }
 

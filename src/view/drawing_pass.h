@@ -7,6 +7,8 @@
 // backdrop (screen only), the image layers, then every layer from the last to the first (layer 1
 // ends on top), the edit target's vertex marks, and on the screen the finished picture onto the
 // canvas in one step.
+#include "platform/gdi/gdi.h"
+
 #include <functional>
 
 namespace view {
@@ -31,6 +33,12 @@ public:
     // Lets go of DrawPicture's and EditPic's images and of any bitmap or device context bound to them
     // (ClearPicturesAndDrawingObjects); the next SetDrawPictureSize makes them anew.
     virtual void ReleasePictures() {}
+    // The canvas's own surface for the temporary graphics drawn over the map (rubber bands, the
+    // GPS box, a dragged feature): EditPic.AutoRedraw, EditPic.Cls and EditPic.hDC. With AutoRedraw
+    // off, Cls and drawing reach only the overlay above the persistent map.
+    virtual void SetEditPicAutoRedraw(bool on) { (void)on; }
+    virtual void EditPicCls() {}
+    virtual platform::HDC EditPicHdc() { return 0; }
 };
 
 MapPictures& mapPictures();

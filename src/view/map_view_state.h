@@ -192,7 +192,10 @@ struct MapViewStateRecord {
     // The main window (never null: a do-nothing main window until one is installed). Not owned.
     MainFormServices* MainForm = &defaultMainForm();
     std::uint8_t ToolMode = 2;
+    // The tool the View menu's pan mode returns to (the map toolbar writes its chosen tool here too).
     std::uint8_t PreviousToolMode = 0;
+    // The mode a middle-button pan returns to on release.
+    std::uint8_t MiddlePanReturnTool = 0;
     std::uint8_t PressViewAction = 0;
     bool PanModeOn = false;
     long ScriptTickCount = 0;

@@ -31,9 +31,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
-        "mnuAddNewPartEditingFeature", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuCenter",
-        "mnuStartPanMode", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext", "mnuRefreshMap",
-        "mnuCopyViewerImage",
+        "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
         "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuAddLayer", "mnuSaveLayer",
         "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer", "mnuAutoBalanceImage",
@@ -61,17 +59,17 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled());
     }
-    // The commands of these menus that exist today: the File menu, the custom scale (its submenu
-    // opens for it; the fixed scales stay disabled), the new layers and the Help menu.
+    // The commands of these menus that exist today: the File menu, the View menu's map commands with
+    // its scales, the new layers and the Help menu.
     for (const char* name :
          {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrintSetup", "mnuPrintMap", "mnuSaveImages",
-          "mnuClose", "mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
-          "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer", "mnuZoomToGPSPoint", "mnuHelpQuickStart",
-          "mnuAbout"}) {
+          "mnuClose", "mnuExit", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuStartPanMode", "mnuSetScale",
+          "mnuMapScale(1)", "mnuMapScale(12)", "mnuMapScaleCustom", "mnuRefreshMap", "mnuCopyViewerImage",
+          "mnuNewLayer", "mnuNewPointLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer",
+          "mnuZoomToGPSPoint", "mnuHelpQuickStart", "mnuAbout"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
-    EXPECT_FALSE(f.menuItem("mnuMapScale(1)")->isEnabled());
     EXPECT_FALSE(f.menuItem("mnuMaskLayerLayout")->isVisible());
     EXPECT_EQ(f.menuItem("mnuGeoXY")->text(),
               QString("Find && Data Transfer by Location  (Query Builder)..."));

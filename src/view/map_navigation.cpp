@@ -1,0 +1,83 @@
+#include "view/map_navigation.h"
+
+#include "model/measures.h"
+#include "model/utm.h"
+#include "model/vb_runtime.h"
+
+namespace view {
+
+namespace {
+
+constexpr const char* DistancePicture = "###,###,###,##0.#########";
+
+model::MeasureSettings measureSettings() {
+    const MapProjectionSettingsRecord& p = MapViewState.MapProjectionSettings;
+    model::MeasureSettings m;
+    m.MapUnit = p.MapUnit;
+    m.MeasureUnit = p.MeasureUnit;
+    m.MeasureCrs = p.MeasureCrs;
+    m.MeasureZone = p.MeasureZone;
+    m.MeasureHemisphere = p.MeasureHemisphere;
+    return m;
+}
+
+} // namespace
+
+PointXY MapPointOfPixel(double x, double y) {
+    const ViewRecord& r = MapViewState.ViewRecord;
+    return {r.TargetXMin + x * r.UnitsPerPixel, r.TargetYMax - y * r.UnitsPerPixel};
+}
+
+double FreeDistance(double x1, double y1, double x2, double y2) {
+    // The zone is the start's own, not the measuring zone of the map's settings.
+    const long zone = model::GetUTMZone(y1, x1);
+    const bool south = model::IsNegativeValue(y1);
+    const model::MeasureSettings m = measureSettings();
+    const double ax = model::ProjectPointX(x1, y1, zone, south, m);
+    const double ay = model::ProjectPointY(x1, y1, zone, south, m);
+    const double bx = model::ProjectPointX(x2, y2, zone, south, m);
+    const double by = model::ProjectPointY(x2, y2, zone, south, m);
+    return model::FormatReadBack(model::Distance2D(ax, ay, bx, by), DistancePicture);
+}
+
+std::string FreeDistanceLine(double x1, double y1, double x2, double y2) {
+    return "Free Distance =   " + model::FormatNumber(FreeDistance(x1, y1, x2, y2), DistancePicture) +
+           "  Meter(s)";
+}
+
+void SetPanMouseRect(std::int32_t originX, std::int32_t originY, std::int32_t left, std::int32_t top,
+                     long width, long height) {
+    ViewRecord& r = MapViewState.ViewRecord;
+    r.MouseX1 = static_cast<double>(originX) - left;
+    r.MouseY1 = static_cast<double>(originY) - top;
+    r.MouseX2 = static_cast<double>(width) + r.MouseX1;
+    r.MouseY2 = static_cast<double>(height) + r.MouseY1;
+}
+
+bool SetArrowPanMouseRect(int keyCode, long width, long height) {
+    double dx = 0, dy = 0;
+    switch (keyCode) {
+    case KeyLeftArrow:
+        dx = -0.25 * static_cast<double>(width);
+        break;
+    case KeyUpArrow:
+        dy = -0.25 * static_cast<double>(height);
+        break;
+    case KeyRightArrow:
+        dx = 0.25 * static_cast<double>(width);
+        break;
+    case KeyDownArrow:
+        dy = 0.25 * static_cast<double>(height);
+        break;
+    default:
+        return false;
+    }
+    ViewRecord& r = MapViewState.ViewRecord;
+    r.MouseX1 = dx;
+    r.MouseY1 = dy;
+    r.MouseX2 = static_cast<double>(width) + dx;
+    r.MouseY2 = static_cast<double>(height) + dy;
+    return true;
+}
+
+} // namespace view
