@@ -160,6 +160,12 @@ public:
     void layerWindowsMoved(const std::function<long(long)>& remap);
     void layerWindowsRemoved(long layer);
 
+    // ---- Query windows (query_windows.cpp) ----
+    // With at least one layer: Find by Data (also the layer toolbar's "Find") and Nested Find by
+    // Data, shown modeless with this window as owner, or restored when already open.
+    void mnuQuery_Click() override;
+    void mnuNestedQuery_Click();
+
     // ---- Menu items and toolbar buttons ----
     // The menu item (or menu) of that objectName; nullptr when there is none.
     QAction* menuItem(const QString& name) const;
@@ -247,6 +253,7 @@ private:
     void addLayerFile(const std::string& path, bool notEditable);
     bool makeNewShapeFile(const std::string& typeWord, std::string& path);
     void wireNewLayerMenu();
+    void wireQueryWindows();
     void reorderSelectedLayers(int dropRow);
 
     std::vector<std::string> commandLine_;

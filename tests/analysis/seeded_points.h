@@ -46,8 +46,16 @@ inline std::vector<std::uint8_t> header(std::size_t fileBytes, double xmax, doub
 
 } // namespace detail
 
-// Writes base.shp, base.shx and base.dbf with rows points.
-inline void writeSeededPoints(const std::string& base, long rows, long distinctNames, std::uint32_t seed) {
+// One row's values as drawn: the k of "name<k>" and NUM.
+struct DrawnRow {
+    long name = 0;
+    long num = 0;
+};
+
+// Writes base.shp, base.shx and base.dbf with rows points; drawn (when given) receives each row's
+// values.
+inline void writeSeededPoints(const std::string& base, long rows, long distinctNames, std::uint32_t seed,
+                              std::vector<DrawnRow>* drawn = nullptr) {
     using namespace detail;
     const std::size_t n = static_cast<std::size_t>(rows);
     const double xmax = rows > 1000 ? 999 : static_cast<double>(rows - 1);
@@ -92,9 +100,12 @@ inline void writeSeededPoints(const std::string& base, long rows, long distinctN
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> name(0, distinctNames - 1), num(0, 99999);
     for (std::size_t r = 0; r < n; ++r) {
+        DrawnRow d;
+        d.name = name(random);
+        d.num = num(random);
+        if (drawn) drawn->push_back(d);
         char buf[64];
-        std::snprintf(buf, sizeof buf, " %-12.12s%10ld", ("name" + std::to_string(name(random))).c_str(),
-                      num(random));
+        std::snprintf(buf, sizeof buf, " %-12.12s%10ld", ("name" + std::to_string(d.name)).c_str(), d.num);
         dbf.insert(dbf.end(), buf, buf + recordLength);
     }
     dbf.push_back(0x1A);

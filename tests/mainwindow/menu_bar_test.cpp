@@ -44,9 +44,9 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
         "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
-        "mnuQuery", "mnuNestedQuery", "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer",
-        "mnuCutToNewLayerPolygonMZ", "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer",
-        "mnuCopyToNewLayerPoint", "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
+        "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
+        "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
+        "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
         "mnuSeparateSelectedFeaturesPartsIntoNewFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
         "mnuCloseSelectedFeaturesEdges", "mnuInvertSelection", "mnuClearSelection", "mnuTerminate",
         "mnuZoomToSelected",
@@ -66,9 +66,10 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     // The commands of these menus that exist today: closing the program, the custom scale (its
-    // submenu opens for it; the fixed scales stay disabled) and the new layers.
-    for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
-                             "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
+    // submenu opens for it; the fixed scales stay disabled), the new layers and the query windows.
+    for (const char* name :
+         {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
+          "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer", "mnuQuery", "mnuNestedQuery"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
