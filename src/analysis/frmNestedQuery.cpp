@@ -5,7 +5,6 @@
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/layer_table.h"
-#include "model/number_services.h"
 #include "platform/text_codec.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
@@ -22,8 +21,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace analysis {
 
@@ -45,25 +42,13 @@ std::string trimmed(const QString& text) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-std::string layerName(long layer) {
-    return model::IsLayerSlot(layer) ? model::LayerTable[layer].Name : std::string();
-}
-
 } // namespace
 
-frmNestedQuery::frmNestedQuery(QWidget* owner) : ToolWindowFrame(owner, NestedQueryFormOpen, "Query") {
+frmNestedQuery::frmNestedQuery(QWidget* owner) : QueryWindow(owner, NestedQueryFormOpen, Rows) {
     setObjectName("frmNestedQuery");
     setWindowTitle("Nested Find by Data");
-    QueryConditions.resize(Rows);
 
-    LayerFrame = named(new QGroupBox(this), "LayerFrame");
     auto* layerGrid = new QGridLayout(LayerFrame);
-    cmbLyr = makeLayerCombo("cmbLyr");
-    cmdCrt = makeCriteriaCombo();
-    cmdMtd = makeMethodCombo();
-    Xlbl = named(new QLabel("Scale", LayerFrame), "Xlbl");
-    ScaleText = named(new QLineEdit("0", LayerFrame), "ScaleText");
-    watchNumberBox(ScaleText);
     layerGrid->addWidget(new QLabel("Layer", LayerFrame), 0, 0);
     layerGrid->addWidget(cmbLyr, 0, 1);
     layerGrid->addWidget(new QLabel("Creteria", LayerFrame), 0, 2);
@@ -73,7 +58,6 @@ frmNestedQuery::frmNestedQuery(QWidget* owner) : ToolWindowFrame(owner, NestedQu
     layerGrid->addWidget(Xlbl, 0, 6);
     layerGrid->addWidget(ScaleText, 0, 7);
 
-    TableFrame = named(new QGroupBox(this), "TableFrame");
     auto* rows = new QGridLayout(TableFrame);
     for (int k = 0; k < Rows; ++k) {
         LstFld[k] = named(new QComboBox(TableFrame), indexed("LstFld", k));
@@ -96,7 +80,6 @@ frmNestedQuery::frmNestedQuery(QWidget* owner) : ToolWindowFrame(owner, NestedQu
         connect(TxtVal[k], &QLineEdit::returnPressed, this, [this, k] { UpdateVal_Click(k); });
     }
 
-    Cmd[1]->setText("Find");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Cmd[1]);
     buttons->addWidget(Cmd[2]);
@@ -108,7 +91,6 @@ frmNestedQuery::frmNestedQuery(QWidget* owner) : ToolWindowFrame(owner, NestedQu
     layout->addWidget(txtFunc);
 
     connect(cmbLyr, &QComboBox::currentIndexChanged, this, [this] { cmbLyr_Click(); });
-    connect(Cmd[1], &QPushButton::clicked, this, [this] { Cmd1_Click(); });
     Form_Load();
 }
 
@@ -197,22 +179,6 @@ void frmNestedQuery::refreshRow(int k, int filterMode, const std::string& filter
     // The row's value is its pick from this refresh; a refresh that finds no entries keeps it.
     if (QTreeWidgetItem* first = LstUnq[k]->currentItem())
         QueryConditions[static_cast<std::size_t>(k)].Value = valueBytes(first);
-}
-
-void frmNestedQuery::Cmd1_Click() {
-    const long layer = itemData(cmbLyr);
-    if (layer != 0) {
-        const std::string name = layerName(layer);
-        runAction("Cmd_Click", " *** Find Values in Layer " + name + " has been canceled *** ", [&] {
-            readConditions();
-            const double scale = std::fabs(model::ParseLocalNumber(ScaleText->text().toStdString()));
-            FindByDataQuery(layer, static_cast<int>(itemData(cmdCrt)), static_cast<int>(itemData(cmdMtd)),
-                            Rows - 1, QueryConditions, scale, &progressPanel());
-            if (!model::IsLayerStopRequested(layer)) view::LogMessage("Find Values in Layer " + name);
-            view::MainForm().RefAllTableData();
-        });
-    }
-    endClick();
 }
 
 } // namespace analysis

@@ -3,8 +3,7 @@
 // and lists the distinct values of that field among the records that hold, in every row above, the
 // value picked there; "Find" selects the features whose fields equal the picked value of every row
 // that has a field (exact comparison, letter case included).
-#include "analysis/find_by_data.h"
-#include "analysis/tool_window_frame_qt.h"
+#include "analysis/frmQuery.h"
 
 #include <array>
 #include <string>
@@ -18,7 +17,7 @@ class QTreeWidget;
 
 namespace analysis {
 
-class frmNestedQuery : public ToolWindowFrame {
+class frmNestedQuery : public QueryWindow {
     Q_OBJECT
 public:
     static constexpr int Rows = 5;
@@ -32,17 +31,7 @@ public:
     void LstUnq_Click(int i);
     // Rows i..4 collected again, each filtered by its own TxtVal text (the Enter key in TxtVal(i)).
     void UpdateVal_Click(int i);
-    void Cmd1_Click(); // Find
 
-    std::vector<QueryCondition> QueryConditions;
-
-    QGroupBox* LayerFrame = nullptr;
-    QGroupBox* TableFrame = nullptr;
-    QComboBox* cmbLyr = nullptr;
-    QComboBox* cmdCrt = nullptr;
-    QComboBox* cmdMtd = nullptr;
-    QLineEdit* ScaleText = nullptr;
-    QLabel* Xlbl = nullptr;
     std::array<QComboBox*, Rows> LstFld{};
     std::array<QTreeWidget*, Rows> LstUnq{};
     std::array<QLineEdit*, Rows> TxtVal{};
@@ -50,9 +39,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void readConditions() override;
 
 private:
-    void readConditions();
     void refreshRow(int k, int filterMode, const std::string& filterText);
     // Checks the layer and refreshes rows i..4 in a locked run; filtered takes each row's TxtVal.
     void refreshRowsFrom(int i, bool filtered);

@@ -98,29 +98,55 @@ std::string valueBytes(const QTreeWidgetItem* item) {
     return item ? item->data(1, BytesRole).toByteArray().toStdString() : std::string();
 }
 
-frmQuery::frmQuery(QWidget* owner) : ToolWindowFrame(owner, QueryFormOpen, "Query") {
-    setObjectName("frmQuery");
-    setWindowTitle("Find by Data");
-    QueryConditions.resize(1);
-
+QueryWindow::QueryWindow(QWidget* owner, bool& openFlag, std::size_t conditions)
+    : ToolWindowFrame(owner, openFlag, "Query"), QueryConditions(conditions) {
     LayerFrame = named(new QGroupBox(this), "LayerFrame");
-    auto* layerGrid = new QGridLayout(LayerFrame);
+    TableFrame = named(new QGroupBox(this), "TableFrame");
     cmbLyr = makeLayerCombo("cmbLyr");
     cmdCrt = makeCriteriaCombo();
     cmdMtd = makeMethodCombo();
+    Xlbl = named(new QLabel("Scale", LayerFrame), "Xlbl");
+    ScaleText = named(new QLineEdit("0", LayerFrame), "ScaleText");
+    watchNumberBox(ScaleText);
+    Cmd[1]->setText("Find");
+    connect(Cmd[1], &QPushButton::clicked, this, [this] { Cmd1_Click(); });
+}
+
+std::string QueryWindow::layerName(long layer) {
+    return model::IsLayerSlot(layer) ? model::LayerTable[layer].Name : std::string();
+}
+
+void QueryWindow::Cmd1_Click() {
+    const long layer = itemData(cmbLyr);
+    if (layer != 0) {
+        const std::string name = layerName(layer);
+        runAction("Cmd_Click", " *** Find Values in Layer " + name + " has been canceled *** ", [&] {
+            readConditions();
+            const double scale = std::fabs(model::ParseLocalNumber(ScaleText->text().toStdString()));
+            FindByDataQuery(layer, static_cast<int>(itemData(cmdCrt)), static_cast<int>(itemData(cmdMtd)),
+                            static_cast<int>(QueryConditions.size()) - 1, QueryConditions, scale,
+                            &progressPanel());
+            if (!model::IsLayerStopRequested(layer)) view::LogMessage("Find Values in Layer " + name);
+            view::MainForm().RefAllTableData();
+        });
+    }
+    endClick();
+}
+
+frmQuery::frmQuery(QWidget* owner) : QueryWindow(owner, QueryFormOpen, 1) {
+    setObjectName("frmQuery");
+    setWindowTitle("Find by Data");
+
+    auto* layerGrid = new QGridLayout(LayerFrame);
     layerGrid->addWidget(new QLabel("Layer", LayerFrame), 0, 0);
     layerGrid->addWidget(cmbLyr, 0, 1);
     layerGrid->addWidget(new QLabel("Creteria", LayerFrame), 1, 0);
     layerGrid->addWidget(cmdCrt, 1, 1);
     layerGrid->addWidget(new QLabel("Method", LayerFrame), 2, 0);
     layerGrid->addWidget(cmdMtd, 2, 1);
-    Xlbl = named(new QLabel("Scale", LayerFrame), "Xlbl");
-    ScaleText = named(new QLineEdit("0", LayerFrame), "ScaleText");
     layerGrid->addWidget(Xlbl, 3, 0);
     layerGrid->addWidget(ScaleText, 3, 1);
-    watchNumberBox(ScaleText);
 
-    TableFrame = named(new QGroupBox(this), "TableFrame");
     auto* tableGrid = new QGridLayout(TableFrame);
     LstFld = named(new QListWidget(TableFrame), "LstFld");
     LstRel = named(new QListWidget(TableFrame), "LstRel");
@@ -141,7 +167,6 @@ frmQuery::frmQuery(QWidget* owner) : ToolWindowFrame(owner, QueryFormOpen, "Quer
     tableGrid->addWidget(Mcase, 3, 0, 1, 2);
 
     makeCmd0("Update Unique Values");
-    Cmd[1]->setText("Find");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : Cmd)
         buttons->addWidget(b);
@@ -156,16 +181,11 @@ frmQuery::frmQuery(QWidget* owner) : ToolWindowFrame(owner, QueryFormOpen, "Quer
     lockWhileRunning({LstFld, LstRel, LstUnq, TxtVal, Mcase});
     connect(cmbLyr, &QComboBox::currentIndexChanged, this, [this] { cmbLyr_Click(); });
     connect(Cmd[0], &QPushButton::clicked, this, [this] { Cmd0_Click(); });
-    connect(Cmd[1], &QPushButton::clicked, this, [this] { Cmd1_Click(); });
     // A click or a move with the keyboard copies the entry's value into the value box.
     connect(LstUnq, &QTreeWidget::currentItemChanged, this, [this] { LstUnq_Click(); });
 
     Form_Load();
     LstRel->setCurrentRow(0);
-}
-
-std::string frmQuery::layerName(long layer) const {
-    return model::IsLayerSlot(layer) ? model::LayerTable[layer].Name : std::string();
 }
 
 void frmQuery::cmbLyr_Click() {
@@ -191,7 +211,7 @@ void frmQuery::ApplyEnablingRule() {
     Cmd[1]->setEnabled(can);
 }
 
-void frmQuery::readCondition() {
+void frmQuery::readConditions() {
     QueryCondition& c = QueryConditions[0];
     c.Layer = itemData(cmbLyr);
     const QListWidgetItem* field = LstFld->currentItem();
@@ -202,22 +222,6 @@ void frmQuery::readCondition() {
     c.Operator = rel ? rel->data(Qt::UserRole).toInt() : 0;
     c.Value = TxtVal->text() == pickedShown_ ? pickedBytes_ : TxtVal->text().toStdString();
     c.MatchCase = Mcase->isChecked() ? 1 : 0;
-}
-
-void frmQuery::Cmd1_Click() {
-    const long layer = itemData(cmbLyr);
-    if (layer != 0) {
-        const std::string name = layerName(layer);
-        runAction("Cmd_Click", " *** Find Values in Layer " + name + " has been canceled *** ", [&] {
-            readCondition();
-            const double scale = std::fabs(model::ParseLocalNumber(ScaleText->text().toStdString()));
-            FindByDataQuery(layer, QueryConditions[0].Criteria, QueryConditions[0].Method, 0, QueryConditions,
-                            scale, &progressPanel());
-            if (!model::IsLayerStopRequested(layer)) view::LogMessage("Find Values in Layer " + name);
-            view::MainForm().RefAllTableData();
-        });
-    }
-    endClick();
 }
 
 void frmQuery::Cmd0_Click() {
@@ -235,7 +239,7 @@ void frmQuery::Cmd0_Click() {
 
 void frmQuery::refreshValueList() {
     LstUnq->clear();
-    readCondition();
+    readConditions();
     model::UniqueValueStore values;
     CollectUniqueValues(values, QueryConditions[0].Layer, 0, QueryConditions, QueryConditions[0].Criteria,
                         UniqueFilterAll, "", &progressPanel());

@@ -30,36 +30,50 @@ void fillValueList(QTreeWidget* list, const model::UniqueValueStore& values);
 void setNoneValueList(QTreeWidget* list);
 std::string valueBytes(const QTreeWidgetItem* item);
 
-class frmQuery : public ToolWindowFrame {
+// What the two query windows share: the layer, criteria, method and scale controls, the conditions
+// rebuilt from the window before every use, and "Find".
+class QueryWindow : public ToolWindowFrame {
+    Q_OBJECT
+public:
+    void Cmd1_Click(); // Find
+
+    std::vector<QueryCondition> QueryConditions;
+    QGroupBox* LayerFrame = nullptr;
+    QGroupBox* TableFrame = nullptr;
+    QComboBox* cmbLyr = nullptr;
+    QComboBox* cmdCrt = nullptr;
+    QComboBox* cmdMtd = nullptr;
+    QLineEdit* ScaleText = nullptr;
+    QLabel* Xlbl = nullptr;
+
+protected:
+    // The controls above (placed by the window) and conditions empty conditions.
+    QueryWindow(QWidget* owner, bool& openFlag, std::size_t conditions);
+    virtual void readConditions() = 0;
+    static std::string layerName(long layer);
+};
+
+class frmQuery : public QueryWindow {
     Q_OBJECT
 public:
     explicit frmQuery(QWidget* owner = nullptr);
 
     void cmbLyr_Click();
     void Cmd0_Click(); // Update Unique Values
-    void Cmd1_Click(); // Find
     void LstUnq_Click();
     void ApplyEnablingRule() override;
 
-    std::vector<QueryCondition> QueryConditions;
-
-    QGroupBox* LayerFrame = nullptr;
-    QGroupBox* TableFrame = nullptr;
-    QComboBox* cmbLyr = nullptr;
-    QComboBox* cmdCrt = nullptr;
-    QComboBox* cmdMtd = nullptr;
     QListWidget* LstFld = nullptr;
     QListWidget* LstRel = nullptr;
     QLineEdit* TxtVal = nullptr;
     QCheckBox* Mcase = nullptr;
     QTreeWidget* LstUnq = nullptr;
-    QLineEdit* ScaleText = nullptr;
-    QLabel* Xlbl = nullptr;
+
+protected:
+    void readConditions() override;
 
 private:
-    void readCondition();
     void refreshValueList();
-    std::string layerName(long layer) const;
 
     // The value last copied from the list, as the table holds it, and as the value box shows it: a
     // value box still showing it queries with the table's bytes.
