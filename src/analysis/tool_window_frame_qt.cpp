@@ -259,7 +259,7 @@ void ToolWindowFrame::setLocked(bool locked) {
     Cmd[2]->setEnabled(locked);
     for (QWidget* w : lockedInputs_)
         w->setEnabled(!locked);
-    if (!locked) ApplyTolerance_Click();
+    if (!locked) ApplyEnablingRule();
 }
 
 bool ToolWindowFrame::startRun(const std::string& refusalNotice) {
@@ -282,6 +282,18 @@ bool ToolWindowFrame::startRun(const std::string& refusalNotice) {
 
 void ToolWindowFrame::finishRun() {
     setLocked(false);
+}
+
+bool ToolWindowFrame::runAction(const std::string& handlerName, const std::string& refusalNotice,
+                                const std::function<void()>& run) {
+    if (!startRun(refusalNotice)) return false;
+    try {
+        run();
+    } catch (...) {
+        view::LogMessage(" *** Error in " + handlerName + " *** ");
+    }
+    finishRun();
+    return true;
 }
 
 void ToolWindowFrame::runLocked(const std::string& handlerName, const std::function<void()>& run) {

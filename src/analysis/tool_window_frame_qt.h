@@ -124,10 +124,14 @@ protected:
     // notice and the window's refusalNotice) when a chosen layer is busy. Otherwise the chosen
     // layers' stop requests are cleared and the window is locked.
     bool startRun(const std::string& refusalNotice);
-    // The run's end: unlocked again (the tolerance rule and the enabling rule reapplied).
+    // The run's end: unlocked again (the enabling rule and the tolerance rule reapplied).
     void finishRun();
+    // startRun, then run, then finishRun (also when run throws: " *** Error in <handler> *** " is
+    // logged). False when startRun refused.
+    bool runAction(const std::string& handlerName, const std::string& refusalNotice,
+                   const std::function<void()>& run);
     // Locks for a run and unlocks when it returns, also when it throws (logged as the handler's
-    // error); the stop requests are the caller's business.
+    // error); busy checks and stop requests are the caller's business.
     void runLocked(const std::string& handlerName, const std::function<void()>& run);
     // The end of every Cmd click: the window takes the focus unless a close was requested.
     void endClick();

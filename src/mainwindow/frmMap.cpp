@@ -64,6 +64,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireViewMenu();
     wireMapToolbar();
     wireCanvasNavigation();
+    wireQueryWindows();
 }
 
 frmMap::~frmMap() {

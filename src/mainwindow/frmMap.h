@@ -231,6 +231,12 @@ public:
     void layerWindowsMoved(const std::function<long(long)>& remap);
     void layerWindowsRemoved(long layer);
 
+    // ---- Query windows (query_windows.cpp) ----
+    // With at least one layer: Find by Data (also the layer toolbar's "Find") and Nested Find by
+    // Data, shown modeless with this window as owner, or restored when already open.
+    void mnuQuery_Click() override;
+    void mnuNestedQuery_Click();
+
     // ---- Menu items and toolbar buttons ----
     // The menu item (or menu) of that objectName; nullptr when there is none.
     QAction* menuItem(const QString& name) const;
@@ -322,6 +328,7 @@ private:
     void wireHelpMenu();
     void setProjectCaption();
     void openHelpDocument(const char* fileName);
+    void wireQueryWindows();
     void reorderSelectedLayers(int dropRow);
 
     // Canvas navigation: the events of EditPic, the wheel, the tool chosen, the pan release.

@@ -74,6 +74,8 @@ public:
     // Captions of the open tool windows, each in double quotes followed by ", "; "" when none.
     virtual std::string OpenToolWindowNames() { return {}; }
     virtual std::string OpenLayerToolWindowNames() { return {}; }
+    // Selection > Find by Data: opens the Find by Data window, or restores the open one.
+    virtual void mnuQuery_Click() {}
     // True when item i of LayerList is selected.
     virtual bool LayerListSelected(long layer) { return (void)layer, false; }
 

@@ -40,6 +40,8 @@ protected:
         view::InitMapViewValues();
         view::MapViewState.MainForm = &mainForm;
         view::ClearMessageLog();
+        // As the main window starts it: every message follows a prompt.
+        view::SetMessageLogText(view::LogPrompt);
         previousDialogs = platform::setDialogs(&dialogs);
         platform::setDoEventsHook({});
     }

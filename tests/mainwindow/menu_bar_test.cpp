@@ -39,9 +39,9 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
         "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
-        "mnuQuery", "mnuNestedQuery", "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer",
-        "mnuCutToNewLayerPolygonMZ", "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer",
-        "mnuCopyToNewLayerPoint", "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
+        "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
+        "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
+        "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
         "mnuSeparateSelectedFeaturesPartsIntoNewFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
         "mnuCloseSelectedFeaturesEdges", "mnuInvertSelection", "mnuClearSelection", "mnuTerminate",
         "mnuZoomToSelected",
@@ -60,13 +60,13 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     // The commands of these menus that exist today: the File menu, the View menu's map commands with
-    // its scales, the new layers and the Help menu.
+    // its scales, the new layers, the Help menu and the query windows.
     for (const char* name :
          {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrintSetup", "mnuPrintMap", "mnuSaveImages",
           "mnuClose", "mnuExit", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuStartPanMode", "mnuSetScale",
           "mnuMapScale(1)", "mnuMapScale(12)", "mnuMapScaleCustom", "mnuRefreshMap", "mnuCopyViewerImage",
           "mnuNewLayer", "mnuNewPointLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer",
-          "mnuZoomToGPSPoint", "mnuHelpQuickStart", "mnuAbout"}) {
+          "mnuZoomToGPSPoint", "mnuHelpQuickStart", "mnuAbout", "mnuQuery", "mnuNestedQuery"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }

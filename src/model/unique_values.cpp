@@ -1,0 +1,86 @@
+#include "model/unique_values.h"
+
+#include "model/dbf_fields.h"
+#include "model/vb_dates.h"
+#include "model/vb_runtime.h"
+#include "platform/vbscript/utf8_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace model {
+
+namespace {
+
+constexpr std::size_t IntegerDigits = 20;
+constexpr int Decimals = 15;
+
+std::string_view trimBlanks(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// |d| with IntegerDigits integer digits and Decimals decimals, "." between.
+std::string fixedMagnitude(double d) {
+    char buf[400];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed, Decimals);
+    std::string digits =
+        ec == std::errc() ? std::string(buf, end) : std::string("0.") + std::string(Decimals, '0');
+    const std::size_t point = digits.find('.');
+    if (point < IntegerDigits) digits.insert(0, IntegerDigits - point, '0');
+    return digits;
+}
+
+} // namespace
+
+bool ShownDateKey(const std::string& text, std::string& key) {
+    double serial = 0;
+    DateParts p;
+    if (!parseShownDate(text, serial) || !TrySplitDate(serial, p)) return false;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
+    key = buf;
+    return true;
+}
+
+std::string UniqueValueStore::keyOf(const std::string& key) const {
+    return keys_ == Keys::IgnoreCase ? platform::vbscript::upperCase(key) : key;
+}
+
+bool UniqueValueStore::add(const std::string& key, const std::string& item) {
+    if (!index_.try_emplace(keyOf(key), items_.size()).second) return false;
+    items_.push_back(item);
+    return true;
+}
+
+bool UniqueValueStore::contains(const std::string& key) const {
+    return index_.count(keyOf(key)) != 0;
+}
+
+void UniqueValueStore::clear() {
+    items_.clear();
+    index_.clear();
+}
+
+std::string ValueSortKey(std::string_view value) {
+    const std::string v(value);
+    std::string date;
+    if (v.find('/') != std::string::npos && v.find(DecimalSeparator()) == std::string::npos &&
+        ShownDateKey(v, date))
+        return date;
+    double d = 0;
+    if (TryParseLocaleNumber(trimBlanks(value), d) && std::isfinite(d)) {
+        std::string digits = fixedMagnitude(d);
+        // A negative number too small for the decimals keeps the key of 0.
+        if (!(d < 0) || digits.find_first_not_of("0.") == std::string::npos) return "-" + digits;
+        for (char& c : digits)
+            if (c >= '0' && c <= '9') c = static_cast<char>('9' - (c - '0'));
+        return "+" + digits;
+    }
+    return v;
+}
+
+} // namespace model
