@@ -10,7 +10,7 @@
 #include "tables/grid_helpers.h"
 #include "view/main_form_services.h"
 #include "view/map_view_state.h"
-#include "view/message_log.h"
+#include "model/model_host.h"
 
 #include <algorithm>
 #include <bit>
@@ -187,7 +187,7 @@ void loadViewPage(View view, FlexGrid& grid, TableCellBlock& block, long layer, 
     } catch (const std::exception&) {
         noError = false;
         grid.SetRedraw(true);
-        view::LogMessage(LoadNotice);
+        model::LogMessage(LoadNotice);
     }
 }
 
@@ -256,7 +256,7 @@ void LoadTableHead(FlexGrid& grid, long layer, bool& noError) {
         }
     } catch (const std::exception&) {
         noError = false;
-        view::LogMessage(HeadLoadNotice);
+        model::LogMessage(HeadLoadNotice);
     }
 }
 
@@ -306,7 +306,7 @@ void LoadTableAll(FlexGrid& grid, TableCellBlock& block, long layer, long first,
         block.Refreshing = wasRefreshing;
         noError = false;
         grid.SetRedraw(true);
-        view::LogMessage(LoadNotice);
+        model::LogMessage(LoadNotice);
     }
 }
 
