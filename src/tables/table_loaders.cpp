@@ -227,9 +227,12 @@ long countSelectedRecords(long layer, long n) {
 
 long countDeletedRecords(long layer, long n) {
     if (!model::IsLayerSlot(layer)) return 0;
-    long count = 0;
-    for (long r = 1; r <= n; ++r)
-        count += isDeleted(layer, r);
+    // As IsFeatureDeleted reads it: shape type 0, and every record beyond the features is deleted.
+    const auto& features = model::LayerTable[layer].Shape.Features;
+    const long held = std::min(n, static_cast<long>(features.size()) - 1);
+    long count = std::max(0L, n - std::max(held, 0L));
+    for (long r = 1; r <= held; ++r)
+        count += features[static_cast<std::size_t>(r)].ShapeType == 0;
     return count;
 }
 
