@@ -3,6 +3,7 @@
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/number_services.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
@@ -10,7 +11,6 @@
 #include "tables/grid_helpers.h"
 #include "view/main_form_services.h"
 #include "view/map_view_state.h"
-#include "model/model_host.h"
 
 #include <algorithm>
 #include <bit>

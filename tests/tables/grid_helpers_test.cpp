@@ -1,5 +1,6 @@
 // The grid routines: row commands, layout, and the overlay editors chosen by the field type.
 #include "table_fixture.h"
+#include "tables/field_helpers.h"
 #include "tables/grid_helpers.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 FlexGrid fieldsGrid(int n) {
     FlexGrid g;
     g.SetRows(6 + n);
-    g.SetCols(5);
+    g.SetCols(7);
     g.SetFixedRows(6);
     g.SetFixedCols(3);
     g.Height = 100000;
@@ -265,6 +266,33 @@ TEST_F(CellEditorLocaleTest, TheMarkerGoesToColumnOneOrToRowOneOfTheValueColumn)
     LyrProGridCommitCellEdit(grid, txt, cmb, dtp, TypeCodeCharacter, 20, "0");
     EXPECT_EQ(grid.TextMatrix(8, 1), "save");
     EXPECT_EQ(steps(), 1); // only the first commit noted history
+}
+
+} // namespace
+
+namespace {
+
+class FieldDefsTest : public tabletest::TableFixture {};
+
+TEST_F(FieldDefsTest, MissingFieldsBecomeRowsOfTheFieldGridAndPresentOnesNone) {
+    makeTable(1, 1);
+    makeTable(2, 1);
+    FlexGrid g = fieldsGrid(1);
+    CollectMissingFieldDefs(g, 1, 2);
+    EXPECT_EQ(g.Rows(), 7); // every field is there already
+
+    model::InitDbfHeader(3);
+    model::AddDbfField(3, "code", "C", 9, 0);
+    CollectMissingFieldDefs(g, 1, 3);
+    ASSERT_EQ(g.Rows(), 11);
+    EXPECT_EQ(column(g, 0), (Strings{"1", "2", "3", "4", "5"}));
+    const char* expected[4][4] = {{"ID", "Numeric", "10", "0"},
+                                  {"NAME", "Character", "254", "0"},
+                                  {"DATE", "Date", "8", "0"},
+                                  {"VAL", "Numeric", "10", "2"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(g.TextMatrix(7 + r, 3 + c), expected[r][c]) << r << "," << c;
 }
 
 } // namespace
