@@ -1,8 +1,10 @@
 #include "model/table_services.h"
 
+#include "model/check_list.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/selection_bits.h"
 
 #include <string>
@@ -15,6 +17,33 @@ void InitTableUndo(long i) {
     h.Position = 0;
     h.Top = 0;
     h.Steps.clear();
+}
+
+void TableUndoNewStep(long i) {
+    if (!IsLayerSlot(i)) return;
+    TableEditStep& h = LayerTable[i].EditHistory;
+    if (h.Position < h.Top) h.Top = h.Position;
+    h.Top += 1;
+    h.Position = h.Top;
+    // Steps 0..Top: the redo steps go, the new top step is empty.
+    h.Steps.resize(static_cast<std::size_t>(h.Top) + 1);
+    h.Steps.back() = TableEditAction{};
+}
+
+void TableUndoAddValue(long i, long record, int field, const std::string& value) {
+    if (!IsLayerSlot(i)) return;
+    TableEditStep& h = LayerTable[i].EditHistory;
+    if (h.Steps.size() < static_cast<std::size_t>(h.Top) + 1)
+        h.Steps.resize(static_cast<std::size_t>(h.Top) + 1);
+    TableEditAction& step = h.Steps[static_cast<std::size_t>(h.Top)];
+    step.Entries.push_back(TableEditEntry{record, field, value});
+    step.Count = static_cast<long>(step.Entries.size());
+}
+
+void TableNoteEdit(long i, long record, int field) {
+    TableUndoNewStep(i);
+    ReadDbfRecord(i, record - 1);
+    TableUndoAddValue(i, record, field, GetDbfFieldText(i, field));
 }
 
 void AutoCloseDbf(long i) {
@@ -48,6 +77,49 @@ void AppendFieldDefsFrom(long a, long b) {
 void AppendSelectionLayerFields(long b) {
     for (long a = 1; a <= LayerCount; ++a)
         if (LayerTable[a].Visible && LayerTable[a].LoadState != LayerNotLoaded) AppendFieldDefsFrom(a, b);
+}
+
+} // namespace model
+
+namespace model {
+
+void ListCheckedFieldNames(const CheckList& list) {
+    DataTransferFields.assign(1, std::string());
+    for (int k = 1; k <= list.itemCount(); ++k)
+        if (list.itemChecked(k)) DataTransferFields.push_back(list.itemText(k));
+}
+
+bool FieldInBoth(long b, const std::string& name) {
+    return FindFieldIndex(b, name) != -1;
+}
+
+void FillFieldsInBoth(CheckList& list, long a, long b) {
+    list.clear();
+    if (!IsLayerSlot(a) || !IsLayerSlot(b)) return;
+    for (int k = 1; k <= LayerTable[a].Table.FieldCount; ++k) {
+        const std::string name = GetFieldName(a, k);
+        if (FieldInBoth(b, name)) list.addItem(name);
+    }
+}
+
+void CopyAttrsByFieldName(long a, long ra, long b, long rb) {
+    if (!IsLayerSlot(a) || !IsLayerSlot(b)) return;
+    ReadDbfRecord(a, ra - 1);
+    // With a == b the one buffer serves both records: take the values before reading rb.
+    std::vector<std::pair<int, std::string>> values;
+    for (std::size_t n = 1; n < DataTransferFields.size(); ++n) {
+        const int ka = FindFieldIndex(a, DataTransferFields[n]);
+        if (ka == -1) continue;
+        const int kb = FindFieldIndex(b, GetFieldName(a, ka));
+        if (kb == -1) continue;
+        values.emplace_back(kb, GetDbfFieldText(a, ka));
+    }
+    ReadDbfRecord(b, rb - 1);
+    for (const auto& [kb, text] : values)
+        SetFieldValue(b, kb, text);
+    LayerTable[b].Table.BufferDirty = true;
+    layerListMarks().MarkLayerModified(b);
+    CommitDbfRecord(b, rb - 1);
 }
 
 } // namespace model

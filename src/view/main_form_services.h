@@ -69,6 +69,11 @@ public:
     virtual void BlkTable(long layer) { (void)layer; }
     virtual void UnBlkTable(long layer) { (void)layer; }
     virtual void BlkEditFeature() {}
+    // The Edit Feature window follows a layer whose records changed (Ref...) or whose fields or
+    // records were replaced (Reload...); the Identify window follows changed records.
+    virtual void RefEditFeatureWindow(long layer) { (void)layer; }
+    virtual void ReloadEditFeatureWindow(long layer) { (void)layer; }
+    virtual void RefIdentifyIfShown(long layer) { (void)layer; }
 
     // ---- Tool windows ----
     // Captions of the open tool windows, each in double quotes followed by ", "; "" when none.

@@ -33,6 +33,12 @@ public:
     }
     void RefAllTableData() override { record("RefAllTableData()"); }
     void RefTableDataNo(long layer) override { record("RefTableDataNo(" + std::to_string(layer) + ")"); }
+    void RefEditFeatureWindow(long layer) override {
+        record("RefEditFeatureWindow(" + std::to_string(layer) + ")");
+    }
+    void RefIdentifyIfShown(long layer) override {
+        record("RefIdentifyIfShown(" + std::to_string(layer) + ")");
+    }
     void OpenAttributeTable(long layer, int mode) override {
         record("OpenAttributeTable(" + std::to_string(layer) + "," + std::to_string(mode) + ")");
     }
