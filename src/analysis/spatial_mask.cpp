@@ -20,6 +20,14 @@ int toPixel(double v) {
     return static_cast<int>(std::nearbyint(v));
 }
 
+// The band pen along a segment between two pixels. A stroke of length 0 draws nothing, so a segment
+// whose ends round to one pixel is drawn one pixel long: a dot of the band (more red only ever sends
+// a test to the exact geometry).
+void drawBand(HDC dc, POINT a, POINT b) {
+    if (a.x == b.x && a.y == b.y) b.x += 1;
+    view::GdiLine(dc, a.x, a.y, b.x, b.y);
+}
+
 void endMask(SpatialMaskState& m) {
     if (m.state != 2) return;
     view::GdiRestoreObject(m.drawingContext, m.brush, m.previousBrush);
@@ -102,25 +110,32 @@ void DrawSpatialMask(long layer, long feature, double tol) {
             const std::size_t n = model::LiveVertexCount(part);
             for (std::size_t v = 1; v < n; ++v) {
                 const POINT a = pixelOf(part.Points[v - 1]), b = pixelOf(part.Points[v]);
-                view::GdiLine(m->drawingContext, a.x, a.y, b.x, b.y);
+                drawBand(m->drawingContext, a, b);
             }
         }
     } else if (model::IsPolygonShapeType(f->ShapeType)) {
         // Every ring in one odd-even path, as the exact tests count ray crossings over all rings.
-        std::vector<POINT> points;
+        std::vector<POINT> points, dots;
         std::vector<int> counts;
         for (long p = 0; p < parts; ++p) {
             const model::ShpPart& part = f->Parts[static_cast<std::size_t>(p)];
             const std::size_t n = model::LiveVertexCount(part);
             if (n == 0) continue;
-            for (std::size_t v = 0; v < n; ++v)
+            const std::size_t first = points.size();
+            bool onePixel = true;
+            for (std::size_t v = 0; v < n; ++v) {
                 points.push_back(pixelOf(part.Points[v]));
-            // A one-point ring is its vertex: drawn as a ring of two equal points, a dot of the band.
+                onePixel =
+                    onePixel && points.back().x == points[first].x && points.back().y == points[first].y;
+            }
             if (n == 1) points.push_back(points.back());
             counts.push_back(static_cast<int>(n == 1 ? 2 : n));
+            if (onePixel) dots.push_back(points[first]);
         }
         if (!counts.empty())
             PolyPolygon(m->drawingContext, points.data(), counts.data(), static_cast<int>(counts.size()));
+        for (const POINT& dot : dots)
+            drawBand(m->drawingContext, dot, dot);
     }
 }
 
