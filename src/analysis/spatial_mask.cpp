@@ -115,27 +115,27 @@ void DrawSpatialMask(long layer, long feature, double tol) {
         }
     } else if (model::IsPolygonShapeType(f->ShapeType)) {
         // Every ring in one odd-even path, as the exact tests count ray crossings over all rings.
-        std::vector<POINT> points, dots;
+        std::vector<POINT> points;
         std::vector<int> counts;
         for (long p = 0; p < parts; ++p) {
             const model::ShpPart& part = f->Parts[static_cast<std::size_t>(p)];
             const std::size_t n = model::LiveVertexCount(part);
             if (n == 0) continue;
-            const std::size_t first = points.size();
-            bool onePixel = true;
-            for (std::size_t v = 0; v < n; ++v) {
+            for (std::size_t v = 0; v < n; ++v)
                 points.push_back(pixelOf(part.Points[v]));
-                onePixel =
-                    onePixel && points.back().x == points[first].x && points.back().y == points[first].y;
-            }
             if (n == 1) points.push_back(points.back());
             counts.push_back(static_cast<int>(n == 1 ? 2 : n));
-            if (onePixel) dots.push_back(points[first]);
         }
         if (!counts.empty())
             PolyPolygon(m->drawingContext, points.data(), counts.data(), static_cast<int>(counts.size()));
-        for (const POINT& dot : dots)
-            drawBand(m->drawingContext, dot, dot);
+        // The band once more edge by edge: a wide pen joined around a ring can leave a pixel at a
+        // vertex unpainted, and every point on the outline must read red.
+        const POINT* ring = points.data();
+        for (int count : counts) {
+            for (int v = 0; v < count; ++v)
+                drawBand(m->drawingContext, ring[v], ring[v + 1 < count ? v + 1 : 0]);
+            ring += count;
+        }
     }
 }
 
