@@ -3,10 +3,11 @@
 
 relations A.shp B.shp
     For every pair of features (a of A, b of B, 1-based, null records skipped) whose boxes meet, one
-    line: a b outline contains covers contains_properly boundary_distance valid
+    line: a b outline contains covers contains_properly boundary_distance valid outline_inside
     outline: the outlines meet (points and lines themselves, polygons their boundary);
     contains / covers / contains_properly: b's geometry with a's as argument;
-    boundary_distance: distance from a to b's outline; valid: both geometries are valid.
+    boundary_distance: distance from a to b's outline; valid: both geometries are valid;
+    outline_inside: a's outline lies in b's interior.
 random folder seed
     Writes seeded random polylines (lines.shp) and polygons, some with a hole (polygons.shp).
 near seed count
@@ -45,7 +46,8 @@ def relations(a_path, b_path):
             ob = outline(b)
             pb = prep(b)
             print(i, j, int(outline(a).intersects(ob)), int(b.contains(a)), int(b.covers(a)),
-                  int(pb.contains_properly(a)), repr(a.distance(ob)), int(a.is_valid and b.is_valid))
+                  int(pb.contains_properly(a)), repr(a.distance(ob)), int(a.is_valid and b.is_valid),
+                  int(pb.contains_properly(outline(a))))
 
 
 def ring(rng, cx, cy, radius, n, clockwise):
