@@ -28,8 +28,9 @@ struct Oracle {
     bool outlineInside = false;      // A's outline lies in B's interior
 };
 
-// Where the system's definitions and Shapely's part, at tolerance 0 (each shown by a case in
-// DifferencesFromShapely):
+// Where the system's definitions and Shapely's part (each shown by a case in DifferencesFromShapely):
+// - with a tolerance, segments meet where their lines meet within both boxes widened by tol, which
+//   reaches farther than tol at the corners (the comparisons here run at tolerance 0);
 // - a feature against itself: segments that share a vertex meet at a point computed from their
 //   lines, which rounding often puts just outside one segment's box, and collinear segments never
 //   meet, so a feature may not meet its own outline;
@@ -245,6 +246,10 @@ TEST_F(SpatialOracle, DifferencesFromShapely) {
     const long single = addFeature(lines, {{{0, 0}, {3, 4}}});
     EXPECT_FALSE(FeatureIntersects(lines, bend, lines, bend, false, 0));
     EXPECT_FALSE(FeatureIntersects(lines, single, lines, single, false, 0));
+
+    // Boxes widened by tol: the lines meet at (1.1, 0), which lies in both boxes widened by 0.1,
+    // although the segments stay 0.14 apart.
+    EXPECT_TRUE(SegIntersectTol(0, 0, 1, 0, 1.1, 0.1, 1.1, 5, false, 0.1));
 
     // Inside a line: every segment of A meets B.
     const long cross = addFeature(lines, {{{1, 0}, {1, 2}}});
