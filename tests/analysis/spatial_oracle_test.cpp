@@ -111,7 +111,10 @@ protected:
                 if (!isPoint(layerA, a)) continue;
                 const model::ShpPoint& q = pointOf(layerA, a);
                 EXPECT_EQ(FeatureInsideOrOn(layerA, a, layerB, b, false, 0), o.covers);
-                if (o.boundaryDistance > 1e-9) EXPECT_EQ(PointInPolygon(layerB, b, q.X, q.Y, 0), o.contains);
+                // Points on or next to the outline are left to the exact-touching cases.
+                if (o.boundaryDistance > 1e-9) {
+                    EXPECT_EQ(PointInPolygon(layerB, b, q.X, q.Y, 0), o.contains);
+                }
             }
         return meeting;
     }
