@@ -155,6 +155,9 @@ bool MoveToEx(HDC hdc, int x, int y, POINT* previous);
 bool LineTo(HDC hdc, int x, int y);
 bool Polyline(HDC hdc, const POINT* points, int count);
 bool Polygon(HDC hdc, const POINT* points, int count);
+// polygons rings, ring k of counts[k] points (at least 2), filled together odd-even as one path (a ring
+// inside another is a hole), then each ring outlined closed.
+bool PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons);
 bool Rectangle(HDC hdc, int left, int top, int right, int bottom);
 int FillRect(HDC hdc, const RECT& rect, HBRUSH brush);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour);

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
 #include <cmath>
@@ -355,14 +356,41 @@ bool LineTo(HDC hdc, int x, int y) {
     return true;
 }
 
+namespace {
+
+// The closed outline of one ring with the DC's pen, over a fill already drawn.
+void outlineRing(QPainter& p, DeviceContext& d, QImage& image, const POINT* points, int count) {
+    if (nullPen(d)) return;
+    if (cosmeticPen(d)) {
+        cosmeticPath(image, d, points, count, true);
+        return;
+    }
+    int width = 1;
+    p.setPen(qtPen(d.pen, d.rop, &width));
+    p.setBrush(Qt::NoBrush);
+    if (farAway(points, count))
+        strokeFarSegments(p, points, count, true);
+    else
+        p.drawPolygon(strokePoints(points, count, width), Qt::OddEvenFill);
+}
+
+QPolygonF fillRing(const POINT* points, int count) {
+    if (farAway(points, count)) return clipPolygon(points, count);
+    QPolygonF fill;
+    for (int i = 0; i < count; ++i)
+        fill << QPointF(points[i].x, points[i].y);
+    return fill;
+}
+
+} // namespace
+
 bool Polygon(HDC hdc, const POINT* points, int count) {
     if (!points || count < 2) return false;
     return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
         // Interior first (odd-even rule, ALTERNATE), then the outline over it, as GDI does.
-        const bool far = farAway(points, count);
         p.setPen(Qt::NoPen);
         p.setBrush(qtBrush(d.brush, d.rop));
-        if (far) {
+        if (farAway(points, count)) {
             p.drawPolygon(clipPolygon(points, count), Qt::OddEvenFill);
         } else {
             QPolygon fill;
@@ -370,18 +398,29 @@ bool Polygon(HDC hdc, const POINT* points, int count) {
                 fill << QPoint(points[i].x, points[i].y);
             p.drawPolygon(fill, Qt::OddEvenFill);
         }
-        if (nullPen(d)) return;
-        if (cosmeticPen(d)) {
-            cosmeticPath(image, d, points, count, true);
-            return;
+        outlineRing(p, d, image, points, count);
+    });
+}
+
+bool PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) {
+    if (!points || !counts || polygons < 1) return false;
+    for (int k = 0; k < polygons; ++k)
+        if (counts[k] < 2) return false;
+    return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
+        // One path for every ring, so that the odd-even rule runs over all of them together.
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        const POINT* ring = points;
+        for (int k = 0; k < polygons; ring += counts[k], ++k) {
+            path.addPolygon(fillRing(ring, counts[k]));
+            path.closeSubpath();
         }
-        int width = 1;
-        p.setPen(qtPen(d.pen, d.rop, &width));
-        p.setBrush(Qt::NoBrush);
-        if (far)
-            strokeFarSegments(p, points, count, true);
-        else
-            p.drawPolygon(strokePoints(points, count, width), Qt::OddEvenFill);
+        p.setPen(Qt::NoPen);
+        p.setBrush(qtBrush(d.brush, d.rop));
+        p.drawPath(path);
+        ring = points;
+        for (int k = 0; k < polygons; ring += counts[k], ++k)
+            outlineRing(p, d, image, ring, counts[k]);
     });
 }
 

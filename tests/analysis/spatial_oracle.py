@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Shapely answers for the spatial predicate tests (run by tests/analysis at test time).
+
+relations A.shp B.shp
+    For every pair of features (a of A, b of B, 1-based, null records skipped) whose boxes meet, one
+    line: a b outline contains covers contains_properly boundary_distance valid outline_inside
+    outline: the outlines meet (points and lines themselves, polygons their boundary);
+    contains / covers / contains_properly: b's geometry with a's as argument;
+    boundary_distance: distance from a to b's outline; valid: both geometries are valid;
+    outline_inside: a's outline lies in b's interior.
+random folder seed
+    Writes seeded random polylines (lines.shp) and polygons, some with a hole (polygons.shp).
+near seed count
+    Lines "px py x1 y1 x2 y2 tol answer" for seeded points and segments, answer = distance <= tol.
+"""
+import random
+import sys
+
+import shapefile
+from shapely.geometry import LineString, Point, shape
+from shapely.prepared import prep
+
+
+def load(path):
+    out = []
+    with shapefile.Reader(path) as r:
+        for i, s in enumerate(r.shapes(), start=1):
+            if s.shapeType == 0 or not s.points:
+                continue
+            out.append((i, shape(s.__geo_interface__), s.shapeType))
+    return out
+
+
+def outline(g):
+    return g.boundary if g.geom_type in ("Polygon", "MultiPolygon") else g
+
+
+def relations(a_path, b_path):
+    a_feats, b_feats = load(a_path), load(b_path)
+    for i, a, _ in a_feats:
+        ax0, ay0, ax1, ay1 = a.bounds
+        for j, b, _ in b_feats:
+            bx0, by0, bx1, by1 = b.bounds
+            if bx1 < ax0 or bx0 > ax1 or by1 < ay0 or by0 > ay1:
+                continue
+            ob = outline(b)
+            pb = prep(b)
+            print(i, j, int(outline(a).intersects(ob)), int(b.contains(a)), int(b.covers(a)),
+                  int(pb.contains_properly(a)), repr(a.distance(ob)), int(a.is_valid and b.is_valid),
+                  int(pb.contains_properly(outline(a))))
+
+
+def ring(rng, cx, cy, radius, n, clockwise):
+    import math
+    pts = []
+    for k in range(n):
+        ang = 2 * math.pi * k / n * (-1 if clockwise else 1)
+        d = radius * rng.uniform(0.5, 1.0)
+        pts.append((round(cx + d * math.cos(ang), 3), round(cy + d * math.sin(ang), 3)))
+    pts.append(pts[0])
+    return pts
+
+
+def random_layers(folder, seed):
+    rng = random.Random(int(seed))
+    with shapefile.Writer(folder + "/polygons", shapeType=shapefile.POLYGON) as w:
+        w.field("ID", "N", 10)
+        for k in range(60):
+            cx, cy, r = rng.uniform(0, 100), rng.uniform(0, 100), rng.uniform(5, 25)
+            rings = [ring(rng, cx, cy, r, rng.randint(3, 12), True)]
+            if k % 4 == 0:
+                # A hole well inside the outer ring (whose radius is at least r / 2).
+                rings.append(ring(rng, cx, cy, r / 5, rng.randint(3, 6), False))
+            w.poly(rings)
+            w.record(k + 1)
+    with shapefile.Writer(folder + "/lines", shapeType=shapefile.POLYLINE) as w:
+        w.field("ID", "N", 10)
+        for k in range(120):
+            parts = []
+            for _ in range(rng.randint(1, 2)):
+                x, y = rng.uniform(0, 100), rng.uniform(0, 100)
+                part = [(round(x, 3), round(y, 3))]
+                for _ in range(rng.randint(1, 6)):
+                    x += rng.uniform(-15, 15)
+                    y += rng.uniform(-15, 15)
+                    part.append((round(x, 3), round(y, 3)))
+                parts.append(part)
+            w.line(parts)
+            w.record(k + 1)
+
+
+def near(seed, count):
+    rng = random.Random(int(seed))
+    for _ in range(int(count)):
+        x1, y1, x2, y2 = (rng.uniform(-10, 10) for _ in range(4))
+        if rng.random() < 0.1:
+            x2, y2 = x1, y1
+        px, py = rng.uniform(-12, 12), rng.uniform(-12, 12)
+        tol = rng.uniform(0, 4)
+        seg = Point(x1, y1) if (x1, y1) == (x2, y2) else LineString([(x1, y1), (x2, y2)])
+        d = Point(px, py).distance(seg)
+        if abs(d - tol) < 1e-9:
+            continue
+        print(*(repr(v) for v in (px, py, x1, y1, x2, y2, tol)), int(d <= tol))
+
+
+if __name__ == "__main__":
+    command = sys.argv[1]
+    if command == "relations":
+        relations(sys.argv[2], sys.argv[3])
+    elif command == "random":
+        random_layers(sys.argv[2], sys.argv[3])
+    elif command == "near":
+        near(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit("unknown command " + command)
