@@ -58,6 +58,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     buildToolbars();
     buildMenuBar();
     wireNewLayerMenu();
+    wireCoordinatesMenu();
 }
 
 frmMap::~frmMap() {

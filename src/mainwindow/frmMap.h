@@ -91,6 +91,11 @@ public:
     // View > Map Scale > Custom Scale: the scale window, modal, with drag-and-drop off around it.
     void mnuMapScaleCustom_Click();
 
+    // ---- Tools menu: coordinate systems ----
+    void mnuCoordinatesSystem_Click();
+    void mnuCoordinatesSystemCalculator_Click();
+    void mnuAddCoordinatesSystem_Click();
+
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
     // scripts and every other file) the desktop's associated program.
@@ -247,6 +252,8 @@ private:
     void addLayerFile(const std::string& path, bool notEditable);
     bool makeNewShapeFile(const std::string& typeWord, std::string& path);
     void wireNewLayerMenu();
+    void wireCoordinatesMenu();
+    void showToolWindow(const std::string& name, bool open, const std::function<QWidget*()>& create);
     void reorderSelectedLayers(int dropRow);
 
     std::vector<std::string> commandLine_;
