@@ -55,8 +55,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
         "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
-        "mnuGPSSettings", "mnuZoomToGPSPoint", "mnuConvertShape", "mnuCoordinatesSystem",
-        "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem", "mnuHGTtoShape", "mnuDXFtoShape",
+        "mnuGPSSettings", "mnuZoomToGPSPoint", "mnuConvertShape", "mnuHGTtoShape", "mnuDXFtoShape",
         "mnuShapetoDXF", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap",
         "mnuAbout"};
     for (const char* name : items) {
@@ -68,7 +67,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
     // The commands of these menus that exist today: closing the program, the custom scale (its
     // submenu opens for it; the fixed scales stay disabled) and the new layers.
     for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
-                             "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
+                             "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer", "mnuCoordinatesSystem",
+                             "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
