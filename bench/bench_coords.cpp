@@ -5,6 +5,7 @@
 #include "coords/layer_conversion.h"
 #include "large_layer.h"
 #include "model/feature_access.h"
+#include "model/layer_lifecycle.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
 
