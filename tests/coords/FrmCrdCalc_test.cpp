@@ -35,6 +35,7 @@ TEST_F(FrmCrdCalcTest, ConvertButtonsFillTheOtherGroups) {
     EXPECT_EQ(w->ZoneTxt->text(), "34");
     EXPECT_EQ(w->ZoneLtr->text(), "H");
     EXPECT_TRUE(w->Hemisphere[1]->isChecked());
+    screenshot(*w, "FrmCrdCalc_converted");
     const QString x = w->XXTxt->text(), y = w->YYTxt->text();
     w->LatTxt->clear();
     QTest::mouseClick(w->CalculateCmd[2], Qt::LeftButton);

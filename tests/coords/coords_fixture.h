@@ -12,6 +12,9 @@
 #include "view/image_codecs.h"
 #include "view/image_layers.h"
 
+#include <QWidget>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,6 +77,12 @@ protected:
                        double bottom, const std::function<Rgb(int, int)>& colour);
     // The pixels of the layer's picture, row 0 at the top.
     std::vector<Rgb> layerPixels(long layer, int& width, int& height);
+
+    // Saves the window as it looks into screenshots/ for a person to review.
+    static void screenshot(QWidget& window, const std::string& name) {
+        std::filesystem::create_directories("screenshots");
+        window.grab().save(QString::fromStdString("screenshots/" + name + ".png"));
+    }
 
     CoordsMainForm coordsForm;
 };

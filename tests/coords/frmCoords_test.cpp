@@ -62,6 +62,7 @@ TEST_F(FrmCoordsTest, AGeographicLayerShowsItsZonesAndOffersOnlyToUtm) {
     EXPECT_FALSE(w.Cmd[0]->isEnabled());
     EXPECT_TRUE(w.Cmd[1]->isEnabled());
     EXPECT_TRUE(w.Hemisphere[2]->isChecked());
+    screenshot(w, "frmCoords_geographic_layer");
     // Beyond ±360 the layer counts as projected.
     model::LayerTable[layer].Shape.ShpHeader.Xmax = 361;
     w.cmbLyr_Click();

@@ -143,6 +143,7 @@ TEST_F(FrmDatumTest, TwoPrjFilesFromProjinfoAddTwoSystems) {
     EXPECT_EQ(d.CrdName->text(), "NZGD_2000_New_Zealand_Transverse_Mercator");
     EXPECT_EQ(d.FEast->text(), "1600000");
     EXPECT_FALSE(d.DatumCmd[1]->isEnabled());
+    screenshot(d, "frmDatum_prj_loaded");
 }
 
 TEST_F(FrmDatumTest, BoxesOfAnExistingSystemStoreWhenLeft) {
