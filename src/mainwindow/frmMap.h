@@ -115,8 +115,10 @@ public:
     // are added; wired items stay as they are).
     void wireToolsMenu();
     // Brings the tool window up: restored and focused when open is set and it exists, otherwise
-    // created once through its creator and shown modeless; then the focus goes back to the canvas.
-    void ShowToolWindow(const std::string& window, bool open);
+    // created once through its creator and shown modeless; then (focusCanvas) the focus goes back to
+    // the canvas when there are layers. A window closed during its run only waits for its engine to
+    // return: it is not brought back, and no second window shares its open flag meanwhile.
+    void ShowToolWindow(const std::string& window, bool open, bool focusCanvas = true);
 
     // ---- Help menu ----
     void mnuHelp_Click();
@@ -161,6 +163,11 @@ public:
     // ---- Map toolbar (map_toolbar.cpp) ----
     // index 1..12: the button's position.
     void MapToolbar_ButtonClick(int index);
+
+    // ---- Tools menu: coordinate systems ----
+    void mnuCoordinatesSystem_Click();
+    void mnuCoordinatesSystemCalculator_Click();
+    void mnuAddCoordinatesSystem_Click();
 
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
@@ -329,6 +336,7 @@ private:
     void setProjectCaption();
     void openHelpDocument(const char* fileName);
     void wireQueryWindows();
+    void wireCoordinatesMenu();
     void reorderSelectedLayers(int dropRow);
 
     // Canvas navigation: the events of EditPic, the wheel, the tool chosen, the pan release.

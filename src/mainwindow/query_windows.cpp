@@ -10,29 +10,9 @@
 
 namespace mainwindow {
 
-namespace {
-
-// Restores the open window, or makes and shows a new one (modeless, owned by the main window).
-template <typename Window> void openQueryWindow(frmMap& owner, const std::string& name, bool openFlag) {
-    QPointer<QWidget>& slot = owner.ToolWindowInstances[name];
-    if (openFlag && slot) {
-        // A window closed during its run is only waiting for its engine to return: it goes, and no
-        // second window may share its open flag meanwhile.
-        if (auto* frame = qobject_cast<analysis::ToolWindowFrame*>(slot.data());
-            frame && frame->UnloadRequested)
-            return;
-        slot->showNormal();
-        slot->activateWindow();
-        return;
-    }
-    Window* w = new Window(&owner);
-    slot = w;
-    w->show();
-}
-
-} // namespace
-
 void frmMap::wireQueryWindows() {
+    toolWindowCreators["frmQuery"] = [](QWidget* owner) { return new analysis::frmQuery(owner); };
+    toolWindowCreators["frmNestedQuery"] = [](QWidget* owner) { return new analysis::frmNestedQuery(owner); };
     wireCommand(menuItem("mnuQuery"), [this] { mnuQuery_Click(); });
     wireCommand(menuItem("mnuNestedQuery"), [this] { mnuNestedQuery_Click(); });
     wireCommand(LayerToolbarButtons[13], [this] { mnuQuery_Click(); });
@@ -41,13 +21,13 @@ void frmMap::wireQueryWindows() {
 void frmMap::mnuQuery_Click() {
     if (model::LayerCount <= 0) return;
     EditPicSetFocus();
-    openQueryWindow<analysis::frmQuery>(*this, "frmQuery", analysis::QueryFormOpen);
+    ShowToolWindow("frmQuery", analysis::QueryFormOpen, false);
 }
 
 void frmMap::mnuNestedQuery_Click() {
     if (model::LayerCount <= 0) return;
     EditPicSetFocus();
-    openQueryWindow<analysis::frmNestedQuery>(*this, "frmNestedQuery", analysis::NestedQueryFormOpen);
+    ShowToolWindow("frmNestedQuery", analysis::NestedQueryFormOpen, false);
 }
 
 } // namespace mainwindow

@@ -1,6 +1,7 @@
 // The Tools menu's handlers on the main window: its enabling rule, and the items that show a tool
 // window or bring an open one back. An item is wired once its window has a creator in
 // toolWindowCreators; until then it stays present and disabled.
+#include "analysis/tool_window_frame_qt.h"
 #include "coords/tool_window_flags.h"
 #include "editing/tool_window_flags.h"
 #include "exchange/tool_window_flags.h"
@@ -69,8 +70,11 @@ void frmMap::mnuTools_Click() {
         setCommandEnabled(menuItem(name), true);
 }
 
-void frmMap::ShowToolWindow(const std::string& window, bool open) {
+void frmMap::ShowToolWindow(const std::string& window, bool open, bool focusCanvas) {
     QPointer<QWidget>& instance = ToolWindowInstances[window];
+    if (auto* frame = qobject_cast<analysis::ToolWindowFrame*>(instance.data());
+        frame && frame->UnloadRequested)
+        return;
     if (open && instance) {
         instance->setWindowState(instance->windowState() & ~Qt::WindowMinimized);
         instance->show();
@@ -84,7 +88,7 @@ void frmMap::ShowToolWindow(const std::string& window, bool open) {
         // Modeless and owned by this window; the window sets its open flag when it loads.
         if (instance) instance->show();
     }
-    if (model::LayerCount > 0) EditPicSetFocus();
+    if (focusCanvas && model::LayerCount > 0) EditPicSetFocus();
 }
 
 } // namespace mainwindow

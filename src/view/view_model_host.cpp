@@ -88,6 +88,18 @@ void ViewModelHost::layersClosed() {
     MapViewState.EditTarget.Kind = 0;
 }
 
+namespace {
+model::ComboList* datumCombo = nullptr;
+} // namespace
+
+void setDatumProjectionCombo(model::ComboList* combo) {
+    datumCombo = combo;
+}
+
+model::ComboList* ViewModelHost::datumProjectionCombo() {
+    return datumCombo;
+}
+
 void ViewModelHost::saveProjectAs() {
     MainForm().mnuSave_Click();
 }

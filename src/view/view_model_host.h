@@ -27,6 +27,7 @@ public:
     void remapLayerReferences(const std::function<long(long)>& remap) override;
     void layersClosed() override;
     void saveProjectAs() override;
+    model::ComboList* datumProjectionCombo() override;
     void updateImageFootprint(long layer) override;
     void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
                          int axisFlags) override;
@@ -34,6 +35,10 @@ public:
     bool saveImageLayerPicture(long layer, const std::string& path) override;
     bool saveImageWorldFile(long layer, const std::string& path) override;
 };
+
+// The projection list of the coordinate-system editor while it is open (the editor sets it at its
+// load and clears it at its unload); the .prj reader refills it through datumProjectionCombo().
+void setDatumProjectionCombo(model::ComboList* combo);
 
 // Installs one ViewModelHost in the slot of every role it serves; returns it. The layer-list marks
 // stay with the main window's layer list.

@@ -50,8 +50,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
         "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
-        "mnuGPSSettings", "mnuConvertShape", "mnuCoordinatesSystem", "mnuCoordinatesSystemCalculator",
-        "mnuAddCoordinatesSystem", "mnuHGTtoShape", "mnuDXFtoShape", "mnuShapetoDXF", "mnuShapetoKML",
+        "mnuGPSSettings", "mnuConvertShape", "mnuHGTtoShape", "mnuDXFtoShape", "mnuShapetoDXF", "mnuShapetoKML",
         "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
@@ -66,7 +65,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
           "mnuClose", "mnuExit", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuStartPanMode", "mnuSetScale",
           "mnuMapScale(1)", "mnuMapScale(12)", "mnuMapScaleCustom", "mnuRefreshMap", "mnuCopyViewerImage",
           "mnuNewLayer", "mnuNewPointLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer",
-          "mnuZoomToGPSPoint", "mnuHelpQuickStart", "mnuAbout", "mnuQuery", "mnuNestedQuery"}) {
+          "mnuZoomToGPSPoint", "mnuHelpQuickStart", "mnuAbout", "mnuQuery", "mnuNestedQuery", "mnuCoordinatesSystem",
+          "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }

@@ -1,0 +1,234 @@
+#include "coords/layer_conversion.h"
+
+#include "editing/selection_operations.h"
+#include "model/busy_stop.h"
+#include "model/extents.h"
+#include "model/layer_table.h"
+#include "model/measures.h"
+#include "model/progress_panel.h"
+#include "model/spheroid_table.h"
+#include "model/utm.h"
+#include "platform/do_events.h"
+#include "platform/vb_runtime.h"
+#include "view/gdi_wrappers.h"
+#include "view/image_layers.h"
+#include "view/map_view_state.h"
+#include "view/message_log.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace coords {
+
+namespace {
+
+constexpr const char* FunctionName = "Coordinates System Converting";
+
+const model::SpheroidRecord& systemRecord(long index) {
+    if (!model::isSpheroidIndex(index)) throw std::out_of_range("coordinate system index");
+    return model::SpheroidTable[static_cast<std::size_t>(index)];
+}
+
+// One point of the pass: lat-long (X longitude, Y latitude) to (easting, northing), or back.
+model::UTMPair convertPoint(bool toUTM, double x, double y, long crs, long zone, bool south) {
+    return toUTM ? model::LatLonToUTM(y, x, zone, south, crs) : model::UTMToLatLon(x, y, zone, south, crs);
+}
+
+void vectorPass(bool toUTM, long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    systemRecord(crs);
+    const long n = model::LayerTable[layer].Shape.FeatureCount;
+    if (window) window->setProgressRange(0, static_cast<int>(n + 1));
+    if (toUTM)
+        model::LayerBoxLatLongToUTM(layer, zone, south, crs);
+    else
+        model::LayerBoxUTMToLatLong(layer, crs, zone, south);
+    for (long f = 1; f <= n; ++f) {
+        // Deleted features keep their coordinates (the helpers leave shape type 0 alone).
+        if (toUTM)
+            model::FeatureLatLongToUTM(layer, f, zone, south, crs);
+        else
+            model::FeatureUTMToLatLong(layer, f, crs, zone, south);
+        model::RecalcFeatureExtent(layer, f);
+        platform::DoEvents();
+        if (model::CheckLayerStop(layer)) break;
+        if (window) window->setProgressValue(static_cast<int>(f));
+    }
+}
+
+// The memory device context of the pass; released (the previous object selected back) on every
+// way out, the failure path included.
+class MemoryDC {
+public:
+    explicit MemoryDC(long layer) : layer_(layer) {}
+    ~MemoryDC() { release(); }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+    void select(platform::HBITMAP bitmap, platform::BITMAP& info) {
+        view::GdiSelectIntoMemDC(bitmap, dc, previous, info);
+        model::LayerImageState& img = model::LayerTable[layer_].Image;
+        img.MemDC = dc;
+        img.PrevObject = previous;
+        view::SetLayerBitmapInfo(layer_, info);
+    }
+    void release() {
+        if (!dc) return;
+        view::GdiReleaseMemDC(dc, previous);
+        dc = 0;
+        if (model::IsLayerSlot(layer_)) {
+            model::LayerImageState& img = model::LayerTable[layer_].Image;
+            img.MemDC = 0;
+            img.PrevObject = 0;
+        }
+    }
+    platform::HDC dc = 0;
+    platform::HGDIOBJ previous = 0;
+
+private:
+    long layer_;
+};
+
+// A target pixel position: nearest whole number, halves to even. A position beyond the range of a
+// Long (a degenerate extent divides by zero) is a run-time error, as the pixel call would raise.
+std::int32_t pixelPosition(double v) {
+    std::int32_t out = 0;
+    if (!platform::TryToLong(v, out)) throw std::overflow_error("pixel position");
+    return out;
+}
+
+void imagePass(bool toUTM, long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    systemRecord(crs);
+    view::Picture* picture = view::LayerImagePicture(layer);
+    if (!picture || !picture->Handle()) throw std::runtime_error("image layer without a picture");
+    MemoryDC mem(layer);
+    platform::BITMAP info;
+    mem.select(picture->Handle(), info);
+    view::DibBuffer pixels;
+    view::Dib24Info header;
+    view::DibGetBits(mem.dc, picture->Handle(), pixels, info, header);
+    const long W = info.bmWidth;
+    const long H = info.bmHeight;
+    if (window) window->setProgressRange(0, static_cast<int>(H));
+
+    // The two corners (Xmin, Ymax) and (Xmax, Ymin) alone define the new extent.
+    const model::ShpFileHeader box = model::LayerTable[layer].Shape.ShpHeader;
+    const model::UTMPair topLeft = convertPoint(toUTM, box.Xmin, box.Ymax, crs, zone, south);
+    const model::UTMPair bottomRight = convertPoint(toUTM, box.Xmax, box.Ymin, crs, zone, south);
+    const double L = topLeft.x, T = topLeft.y, R = bottomRight.x, B = bottomRight.y;
+    const double sx = (box.Xmax - box.Xmin) / static_cast<double>(W);
+    const double sy = (box.Ymax - box.Ymin) / static_cast<double>(H);
+    const double tx = (R - L) / static_cast<double>(W);
+    const double ty = (T - B) / static_cast<double>(H);
+
+    view::GdiClearRect(mem.dc, 0, 0, W, H, platform::RGB(255, 255, 255));
+    // Forward pass: one point per source column (its pixel's top-left corner) carries that pixel and
+    // the next two to the rounded target position. No interpolation: target pixels no write reaches
+    // stay white, and the last two columns start no point of their own.
+    for (double r = 0; r <= static_cast<double>(H - 1); r += 1) {
+        const auto row = static_cast<std::int32_t>(H - 1 - static_cast<long>(r));
+        for (double c = 0; c <= static_cast<double>(W - 3); c += 1) {
+            const model::UTMPair p =
+                convertPoint(toUTM, box.Xmin + c * sx, box.Ymax - r * sy, crs, zone, south);
+            const std::int32_t u = pixelPosition((p.x - L) / tx);
+            const std::int32_t v = pixelPosition((T - p.y) / ty);
+            for (std::int32_t k = 0; k < 3; ++k) {
+                const auto byte = static_cast<std::int32_t>(3 * (static_cast<long>(c) + k));
+                const platform::COLORREF colour =
+                    platform::RGB(pixels(byte + 2, row), pixels(byte + 1, row), pixels(byte, row));
+                platform::SetPixel(mem.dc, u + k, v, colour);
+            }
+        }
+        platform::DoEvents();
+        if (model::CheckLayerStop(layer)) break;
+        if (window) window->setProgressValue(static_cast<int>(r));
+    }
+
+    model::LayerImageState& img = model::LayerTable[layer].Image;
+    img.PictureModified = true;
+    img.HasWorldFile = true;
+    img.Pixels.clear();
+    pixels.bytes.clear();
+    mem.release();
+    img.StoredLeft = L;
+    img.StoredTop = T;
+    img.StoredRight = R;
+    img.StoredBottom = B;
+    // The control points name positions of the old placement.
+    const long n = model::LayerTable[layer].Shape.FeatureCount;
+    if (n >= 1) editing::DeleteFeatureRange(layer, 1, n);
+    view::ResetImagePlacement(layer);
+}
+
+} // namespace
+
+void ClearLayerConversion() {
+    CoordsConvertFailed = false;
+}
+
+void LayerLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    vectorPass(true, layer, crs, zone, south, window);
+}
+
+void LayerUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    vectorPass(false, layer, crs, zone, south, window);
+}
+
+void ImageLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    imagePass(true, layer, crs, zone, south, window);
+}
+
+void ImageUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    imagePass(false, layer, crs, zone, south, window);
+}
+
+void ConvertLayerCoords(long layer, long source, long target, long zone, bool south,
+                        model::ProgressPanel* window) {
+    CoordsConvertFailed = false;
+    if (!model::IsLayerSlot(layer)) {
+        CoordsConvertFailed = true;
+        view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
+        return;
+    }
+    model::LayerRecord& rec = model::LayerTable[layer];
+    model::SetLayerBusy(layer, true, FunctionName);
+    if (window) {
+        window->setProgressRange(0, static_cast<int>(rec.Shape.FeatureCount + 1));
+        window->setProgressValue(0);
+        window->setStatusText(rec.BusyFunction);
+        window->setProgressVisible(true);
+    }
+    try {
+        if (source != 0) {
+            if (window)
+                window->setStatusText("Converting Coordinates in Layer " + rec.Name + " from " +
+                                      systemRecord(source).Name + " to Geographic ");
+            if (rec.LoadState == model::LayerShapeLoaded)
+                LayerUTMToLatLong(layer, source, zone, south, window);
+            else if (rec.LoadState == model::LayerImageLoaded)
+                ImageUTMToLatLong(layer, source, zone, south, window);
+        } else {
+            if (window)
+                window->setStatusText("Converting Coordinates in Layer " + rec.Name + " from Geographic to " +
+                                      systemRecord(target).Name);
+            if (rec.LoadState == model::LayerShapeLoaded)
+                LayerLatLongToUTM(layer, target, zone, south, window);
+            else if (rec.LoadState == model::LayerImageLoaded)
+                ImageLatLongToUTM(layer, target, zone, south, window);
+        }
+        model::RecalcLayerExtent(layer);
+        view::MainForm().mnuFullExtend_Click();
+    } catch (...) {
+        model::LayerTable[layer].Image.Pixels.clear();
+        CoordsConvertFailed = true;
+        view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
+        if (window) {
+            window->setProgressVisible(false);
+            window->setStatusText("");
+        }
+        model::SetLayerBusy(layer, false, "");
+        return;
+    }
+    if (window) window->setProgressVisible(false);
+    model::SetLayerBusy(layer, false, "");
+}
+
+} // namespace coords

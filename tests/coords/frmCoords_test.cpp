@@ -1,0 +1,170 @@
+// The layer conversion window: zones of a geographic layer, ">>" then "<<" on nc with the choice
+// carried over, the zone check, the busy and failure lines, and a close during a conversion.
+#include "coords_fixture.h"
+
+#include "coords/frmCoords.h"
+#include "coords/tool_window_flags.h"
+#include "model/busy_stop.h"
+#include "model/feature_access.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace coords_testing;
+
+namespace {
+
+class FrmCoordsTest : public CoordsFixture {
+protected:
+    void SetUp() override {
+        CoordsFixture::SetUp();
+        view::MapViewState.MapProjectionSettings.MeasureCrs = 23;
+        view::MapViewState.MapProjectionSettings.MeasureZone = 1;
+    }
+    void TearDown() override {
+        delete window.data();
+        CoordsFixture::TearDown();
+    }
+    coords::frmCoords& open() {
+        window = new coords::frmCoords(nullptr);
+        return *window;
+    }
+    long geographicLayer(const std::string& name) {
+        const long layer = addBareLayer(name);
+        model::ShpFileHeader& h = model::LayerTable[layer].Shape.ShpHeader;
+        h.Xmin = 34.2, h.Xmax = 35.9, h.Ymin = 29.5, h.Ymax = 31.7;
+        return layer;
+    }
+    void choose(long layer) { window->cmbLyr->setCurrentIndex(window->cmbLyr->findData(qlonglong(layer))); }
+    bool logged(const std::string& line) { return log().find(line) != std::string::npos; }
+
+    QPointer<coords::frmCoords> window;
+};
+
+TEST_F(FrmCoordsTest, AGeographicLayerShowsItsZonesAndOffersOnlyToUtm) {
+    view::MapViewState.MapProjectionSettings.MeasureCrs = 0;
+    const long layer = geographicLayer("sinai");
+    coords::frmCoords& w = open();
+    EXPECT_TRUE(coords::CoordsFormOpen);
+    EXPECT_EQ(w.Coordcmb->currentData().toLongLong(), 23) << "WGS 84 when no measuring system is set";
+    EXPECT_FALSE(w.Cmd[0]->isEnabled());
+    EXPECT_FALSE(w.Cmd[1]->isEnabled());
+    choose(layer);
+    EXPECT_EQ(w.ZoneLbl[0]->text(), "36 North");
+    EXPECT_EQ(w.ZoneLbl[1]->text(), "36 North");
+    EXPECT_FALSE(w.Cmd[0]->isEnabled());
+    EXPECT_TRUE(w.Cmd[1]->isEnabled());
+    EXPECT_TRUE(w.Hemisphere[2]->isChecked());
+    screenshot(w, "frmCoords_geographic_layer");
+    // Beyond ±360 the layer counts as projected.
+    model::LayerTable[layer].Shape.ShpHeader.Xmax = 361;
+    w.cmbLyr_Click();
+    EXPECT_TRUE(w.Cmd[0]->isEnabled());
+    EXPECT_FALSE(w.Cmd[1]->isEnabled());
+    EXPECT_EQ(w.ZoneLbl[0]->text(), "");
+}
+
+TEST_F(FrmCoordsTest, ConvertToUtmAndBackCarriesTheChoice) {
+    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const model::ShpPoint before = model::CountedFeature(layer, 1)->Parts[0].Points[0];
+    coords::frmCoords& w = open();
+    choose(layer);
+    w.ZoneTxt[1]->setText("17");
+    QTest::mouseClick(w.Cmd[1], Qt::LeftButton);
+    EXPECT_TRUE(
+        logged("Converting Coordinates System in Layer nc.shp from Geographic to World Geodetic System "
+               "1984 (WGS 84)"));
+    EXPECT_GT(model::CountedFeature(layer, 1)->Parts[0].Points[0].X, 100000);
+    EXPECT_EQ(w.ZoneTxt[0]->text(), "17");
+    EXPECT_TRUE(w.Hemisphere[0]->isChecked());
+    EXPECT_TRUE(w.Cmd[0]->isEnabled());
+    EXPECT_FALSE(w.Cmd[1]->isEnabled());
+    EXPECT_FALSE(w.Cmd[2]->isEnabled());
+    QTest::mouseClick(w.Cmd[0], Qt::LeftButton);
+    EXPECT_TRUE(
+        logged("Converting Coordinates System in Layer nc.shp from World Geodetic System 1984 (WGS 84) "
+               "to Geographic \r\n"));
+    const model::ShpPoint after = model::CountedFeature(layer, 1)->Parts[0].Points[0];
+    EXPECT_NEAR(after.X, before.X, 2e-9);
+    EXPECT_NEAR(after.Y, before.Y, 2e-9);
+    EXPECT_TRUE(w.Cmd[1]->isEnabled());
+}
+
+TEST_F(FrmCoordsTest, ZonesAreRoundedFirstThenChecked) {
+    const long layer = geographicLayer("grid");
+    coords::frmCoords& w = open();
+    choose(layer);
+    const std::pair<const char*, bool> cases[] = {{"60", true},   {"36.5", true}, {"60.6", false},
+                                                  {"0.4", false}, {"61", false},  {"", false}};
+    for (const auto& [zone, valid] : cases) {
+        SCOPED_TRACE(zone);
+        view::ClearMessageLog();
+        w.zoneErr[1]->setVisible(false);
+        w.ZoneTxt[1]->setText(zone);
+        w.Cmd_Click(1);
+        EXPECT_EQ(w.zoneErr[1]->isVisibleTo(&w), !valid);
+        EXPECT_EQ(logged("Converting Coordinates System in Layer grid"), valid);
+    }
+}
+
+TEST_F(FrmCoordsTest, BusyAndFailureLines) {
+    const long busy = geographicLayer("busy");
+    const long broken = geographicLayer("broken");
+    // An image layer without a picture ends the conversion with a run-time error.
+    model::LayerTable[broken].LoadState = model::LayerImageLoaded;
+    coords::frmCoords& w = open();
+    model::SetLayerBusy(busy, true, "Other Work");
+    choose(busy);
+    w.ZoneTxt[1]->setText("36");
+    w.Cmd_Click(1);
+    EXPECT_TRUE(
+        logged(" *** Sorry Layer busy is busy with Other Work function, Please terminate it first, or "
+               "Please wait *** \r\n"));
+    EXPECT_TRUE(logged(" *** Converting Coordinates System in Layer busy from Geographic to World Geodetic "
+                       "System 1984 (WGS 84) has been canceled *** "));
+    choose(broken);
+    w.ZoneTxt[1]->setText("36");
+    w.ZoneTxt[0]->setText("5");
+    w.Cmd_Click(1);
+    EXPECT_TRUE(logged(" *** Coordinates System Converting has been canceled *** "));
+    EXPECT_TRUE(logged(" *** Converting Coordinates System in Layer broken from Geographic to World Geodetic "
+                       "System 1984 (WGS 84) has been canceled *** "));
+    EXPECT_EQ(w.ZoneTxt[0]->text(), "5") << "nothing carried over after a failure";
+    EXPECT_FALSE(model::IsLayerBusy(broken));
+}
+
+TEST_F(FrmCoordsTest, ClosingMidConversionHidesTheWindowWhichUnloadsAfter) {
+    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    coords::frmCoords& w = open();
+    w.show();
+    choose(layer);
+    w.ZoneTxt[1]->setText("17");
+    int yields = 0;
+    bool hiddenWhileRunning = false;
+    platform::setDoEventsHook([&] {
+        if (++yields == 3) {
+            w.close();
+            hiddenWhileRunning = !w.isVisible() && coords::CoordsFormOpen;
+        }
+    });
+    w.Cmd_Click(1);
+    platform::setDoEventsHook({});
+    EXPECT_TRUE(hiddenWhileRunning);
+    // The close stopped the conversion at once, without a question.
+    EXPECT_TRUE(
+        logged(" *** Function Coordinates System Converting in Layer nc.shp has been terminated *** "));
+    EXPECT_TRUE(coords::CoordsFormOpen);
+    for (int i = 0; i < 20 && window; ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(coords::CoordsFormOpen);
+}
+
+} // namespace

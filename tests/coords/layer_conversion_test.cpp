@@ -1,0 +1,295 @@
+// Whole-layer conversion between lon/lat and UTM: vector layers against cs2cs vertex by vertex and
+// back, a user system with a seven-parameter shift against cs2cs +towgs84, and the forward pixel pass
+// of image layers against the same pass computed from cs2cs positions, with its stop, its failure
+// path and the save read back by gdalinfo.
+#include "coords_fixture.h"
+
+#include "model/busy_stop.h"
+#include "model/feature_access.h"
+#include "model/geometry_edit.h"
+#include "model/layer_lifecycle.h"
+#include "model/shape_store.h"
+#include "platform/do_events.h"
+#include "platform/vb_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+using namespace coords_testing;
+using testing_support::runCommand;
+
+namespace {
+
+struct XY {
+    double x = 0, y = 0;
+};
+
+// cs2cs over a batch of points; each result is (x, y) as cs2cs writes them.
+std::vector<XY> cs2cs(const std::string& args, const std::vector<XY>& points, const std::string& file) {
+    EXPECT_TRUE(testing_support::haveTool("cs2cs"));
+    std::ostringstream in;
+    in.precision(17);
+    for (const XY& p : points)
+        in << p.x << ' ' << p.y << '\n';
+    testing_support::writeFileText(file, in.str());
+    std::istringstream out(runCommand("cs2cs -f %.10f " + args + " '" + file + "'"));
+    std::vector<XY> result;
+    double x = 0, y = 0, z = 0;
+    while (out >> x >> y >> z)
+        result.push_back({x, y});
+    EXPECT_EQ(result.size(), points.size());
+    return result;
+}
+
+const char* const LonLatWgs84 = "+proj=longlat +datum=WGS84 +to ";
+
+// Every live vertex of the layer's features, feature by feature.
+std::vector<XY> vertices(long layer, const std::vector<long>& features) {
+    std::vector<XY> out;
+    for (long f : features) {
+        const model::ShpFeature* feature = model::CountedFeature(layer, f);
+        for (long p = 0; p < feature->NumParts; ++p)
+            for (const model::ShpPoint& v : feature->Parts[static_cast<std::size_t>(p)].Points)
+                out.push_back({v.X, v.Y});
+    }
+    return out;
+}
+
+class LayerConversionTest : public CoordsFixture {};
+
+TEST_F(LayerConversionTest, NcToUtm17MatchesCs2csAndConvertsBack) {
+    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long n = model::LayerTable[layer].Shape.FeatureCount;
+    ASSERT_EQ(n, 100);
+    model::DeleteFeature(layer, 5, false);
+    std::vector<long> live;
+    for (long f = 1; f <= n; ++f)
+        if (f != 5) live.push_back(f);
+    const std::vector<XY> before = vertices(layer, live);
+    const std::vector<XY> deletedBefore = vertices(layer, {5});
+    const std::vector<XY> expected =
+        cs2cs(std::string(LonLatWgs84) + "+proj=utm +zone=17 +datum=WGS84", before, temp.file("in.txt"));
+
+    RecordingPanel panel;
+    coords::ConvertLayerCoords(layer, 0, 23, 17, false, &panel);
+    EXPECT_FALSE(coords::CoordsConvertFailed);
+    const std::vector<XY> after = vertices(layer, live);
+    ASSERT_EQ(after.size(), expected.size());
+    double worst = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        worst =
+            std::max({worst, std::fabs(after[i].x - expected[i].x), std::fabs(after[i].y - expected[i].y)});
+    EXPECT_LT(worst, 0.001) << "metres";
+
+    // The deleted feature keeps its lon/lat.
+    const std::vector<XY> deletedAfter = vertices(layer, {5});
+    for (std::size_t i = 0; i < deletedAfter.size(); ++i) {
+        EXPECT_EQ(deletedAfter[i].x, deletedBefore[i].x);
+        EXPECT_EQ(deletedAfter[i].y, deletedBefore[i].y);
+    }
+    // The box is rebuilt from the undeleted features, the map zooms to the full extent, and the
+    // layer is free again with its caption left in txtFunc and the bar hidden.
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (const XY& p : after) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    const model::ShpFileHeader& box = model::LayerTable[layer].Shape.ShpHeader;
+    EXPECT_NEAR(box.Xmin, xmin, 0.5);
+    EXPECT_NEAR(box.Xmax, xmax, 0.5);
+    EXPECT_NEAR(box.Ymin, ymin, 0.5);
+    EXPECT_NEAR(box.Ymax, ymax, 0.5);
+    EXPECT_NE(std::find(coordsForm.calls.begin(), coordsForm.calls.end(), "mnuFullExtend_Click()"),
+              coordsForm.calls.end());
+    EXPECT_FALSE(model::IsLayerBusy(layer));
+    EXPECT_FALSE(panel.visible);
+    EXPECT_EQ(panel.max, n + 1);
+    EXPECT_EQ(panel.value, n);
+    ASSERT_EQ(panel.texts.size(), 2u);
+    EXPECT_EQ(panel.texts[0], "Coordinates System Converting");
+    EXPECT_EQ(
+        panel.texts[1],
+        "Converting Coordinates in Layer nc.shp from Geographic to World Geodetic System 1984 (WGS 84)");
+
+    coords::ConvertLayerCoords(layer, 23, 0, 17, false, &panel);
+    EXPECT_FALSE(coords::CoordsConvertFailed);
+    EXPECT_EQ(
+        panel.texts.back(),
+        "Converting Coordinates in Layer nc.shp from World Geodetic System 1984 (WGS 84) to Geographic ");
+    const std::vector<XY> back = vertices(layer, live);
+    worst = 0;
+    for (std::size_t i = 0; i < back.size(); ++i)
+        worst = std::max({worst, std::fabs(back[i].x - before[i].x), std::fabs(back[i].y - before[i].y)});
+    // The inverse series of the UTM maths returns within about 1.2e-9 degrees (0.13 mm) at 5.5 degrees
+    // from the central meridian, the far edge of this layer.
+    EXPECT_LT(worst, 2e-9) << "degrees";
+}
+
+TEST_F(LayerConversionTest, SevenParameterUserSystemMatchesCs2csTowgs84) {
+    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    // A transverse Mercator system of its own on Clarke 1866 with a full shift to WGS 84.
+    model::AddSpheroidRecord("NC test grid", "Clarke 1866", 6378206.4, 6356583.8, 0, 609601.22, 50000, 50000,
+                             -79, 0.9999, 33.75, -8.1, 160.2, 176.3, 0.25, -0.5, 0.75, 1.5);
+    const long crs = model::spheroidUpperBound();
+    std::vector<long> all;
+    for (long f = 1; f <= 20; ++f)
+        all.push_back(f);
+    const std::vector<XY> before = vertices(layer, all);
+    const std::vector<XY> expected =
+        cs2cs(std::string(LonLatWgs84) +
+                  "+proj=tmerc +lat_0=33.75 +lon_0=-79 +k=0.9999 +x_0=609601.22 +y_0=50000 +a=6378206.4 "
+                  "+b=6356583.8 +towgs84=-8.1,160.2,176.3,0.25,-0.5,0.75,1.5",
+              before, temp.file("in.txt"));
+    // The zone plays no part for a system with its own central meridian.
+    coords::ConvertLayerCoords(layer, 0, crs, 5, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed);
+    const std::vector<XY> after = vertices(layer, all);
+    double worst = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        worst =
+            std::max({worst, std::fabs(after[i].x - expected[i].x), std::fabs(after[i].y - expected[i].y)});
+    // The shift is inverted through geocentric coordinates at height 0 with a closed-form return to
+    // geodetic, which stays within about a millimetre of PROJ's exact inverse here.
+    EXPECT_LT(worst, 0.002) << "metres";
+}
+
+TEST_F(LayerConversionTest, UnknownSystemFailsWithTheCancelNoticeAndFreesTheLayer) {
+    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    RecordingPanel panel;
+    coords::ConvertLayerCoords(layer, 0, 999, 17, false, &panel);
+    EXPECT_TRUE(coords::CoordsConvertFailed);
+    EXPECT_NE(log().find(" *** Coordinates System Converting has been canceled *** "), std::string::npos);
+    EXPECT_FALSE(model::IsLayerBusy(layer));
+    EXPECT_FALSE(panel.visible);
+    // A new conversion clears the flag.
+    coords::ConvertLayerCoords(layer, 0, 23, 17, false, &panel);
+    EXPECT_FALSE(coords::CoordsConvertFailed);
+}
+
+// ---- Image layers ------------------------------------------------------------------------------
+
+// Every source pixel has its own colour.
+Rgb sourceColour(int c, int r) {
+    return {10 + 20 * c, 10 + 25 * r, 128};
+}
+
+class ImageConversionTest : public CoordsFixture {
+protected:
+    static constexpr int W = 12, H = 8;
+    static constexpr double Left = 34.2, Top = 31.7, Right = 35.9, Bottom = 29.5;
+    const std::string toUtm36 = std::string(LonLatWgs84) + "+proj=utm +zone=36 +datum=WGS84";
+
+    // The forward pass over source rows 0..lastRow computed from cs2cs positions: one point per
+    // column 0..width-3 carries its pixel and the next two to the rounded target position.
+    std::vector<Rgb> referencePass(int width, int height, int lastRow, XY& topLeft, XY& bottomRight) {
+        std::vector<XY> points{{Left, Top}, {Right, Bottom}};
+        const double sx = (Right - Left) / width, sy = (Top - Bottom) / height;
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c <= width - 3; ++c)
+                points.push_back({Left + c * sx, Top - r * sy});
+        const std::vector<XY> p = cs2cs(toUtm36, points, temp.file("pixels.txt"));
+        topLeft = p[0];
+        bottomRight = p[1];
+        const double tx = (p[1].x - p[0].x) / width, ty = (p[0].y - p[1].y) / height;
+        std::vector<Rgb> out(static_cast<std::size_t>(width * height), Rgb{255, 255, 255});
+        std::size_t i = 2;
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c <= width - 3; ++c, ++i) {
+                if (r > lastRow) continue;
+                const auto u = static_cast<int>(platform::RoundHalfEven((p[i].x - p[0].x) / tx));
+                const auto v = static_cast<int>(platform::RoundHalfEven((p[0].y - p[i].y) / ty));
+                for (int k = 0; k < 3; ++k)
+                    if (u + k >= 0 && u + k < width && v >= 0 && v < height)
+                        out[static_cast<std::size_t>(v * width + u + k)] = sourceColour(c + k, r);
+            }
+        return out;
+    }
+};
+
+TEST_F(ImageConversionTest, PixelsLandWhereTheCs2csPassPutsThemAndTheSaveIsPlacedThere) {
+    const long layer = addImageLayer("scan.png", W, H, Left, Top, Right, Bottom, sourceColour);
+    XY tl, br;
+    const std::vector<Rgb> expected = referencePass(W, H, H - 1, tl, br);
+    RecordingPanel panel;
+    coords::ConvertLayerCoords(layer, 0, 23, 36, false, &panel);
+    ASSERT_FALSE(coords::CoordsConvertFailed);
+    EXPECT_EQ(panel.max, H);
+    const model::LayerImageState& img = model::LayerTable[layer].Image;
+    EXPECT_NEAR(img.StoredLeft, tl.x, 0.001);
+    EXPECT_NEAR(img.StoredTop, tl.y, 0.001);
+    EXPECT_NEAR(img.StoredRight, br.x, 0.001);
+    EXPECT_NEAR(img.StoredBottom, br.y, 0.001);
+    EXPECT_TRUE(img.PictureModified);
+    EXPECT_TRUE(img.Pixels.empty());
+    EXPECT_EQ(img.MemDC, 0);
+    int w = 0, h = 0;
+    const std::vector<Rgb> got = layerPixels(layer, w, h);
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            SCOPED_TRACE("pixel " + std::to_string(c) + "," + std::to_string(r));
+            EXPECT_EQ(got[static_cast<std::size_t>(r * W + c)],
+                      expected[static_cast<std::size_t>(r * W + c)]);
+        }
+
+    // The layer's save writes the picture and its world file where GDAL finds the new placement.
+    model::SaveLayerIfModified(layer);
+    const std::string text =
+        runCommand("gdalinfo --config GDAL_PAM_ENABLED NO '" + temp.file("scan.png") + "' 2>/dev/null");
+    double ox = 0, oy = 0, px = 0, py = 0;
+    ASSERT_NE(text.find("Origin = "), std::string::npos) << text;
+    std::sscanf(text.c_str() + text.find("Origin = "), "Origin = (%lf,%lf)", &ox, &oy);
+    std::sscanf(text.c_str() + text.find("Pixel Size = "), "Pixel Size = (%lf,%lf)", &px, &py);
+    EXPECT_NEAR(ox, tl.x, 0.01);
+    EXPECT_NEAR(oy, tl.y, 0.01);
+    EXPECT_NEAR(px, (br.x - tl.x) / W, 1e-6);
+    EXPECT_NEAR(py, -(tl.y - br.y) / H, 1e-6);
+    int sw = 0, sh = 0;
+    // The saved picture holds the converted pixels.
+    model::ReloadLayerByExt(layer);
+    EXPECT_EQ(layerPixels(layer, sw, sh), expected);
+}
+
+TEST_F(ImageConversionTest, AnImageUnderThreePixelsWideTurnsWhiteAtTheNewExtent) {
+    const long layer = addImageLayer("narrow.png", 2, 4, Left, Top, Right, Bottom, sourceColour);
+    coords::ConvertLayerCoords(layer, 0, 23, 36, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed);
+    int w = 0, h = 0;
+    for (const Rgb& p : layerPixels(layer, w, h))
+        EXPECT_EQ(p, (Rgb{255, 255, 255}));
+    EXPECT_GT(model::LayerTable[layer].Image.StoredLeft, 100000);
+}
+
+TEST_F(ImageConversionTest, StopAfterARowLeavesLaterRowsWhiteAndTheDeleteStopsToo) {
+    const long layer = addImageLayer("scan.png", W, H, Left, Top, Right, Bottom, sourceColour);
+    // Two control points, which the conversion deletes.
+    model::AddNewFeature(layer);
+    model::AddNewFeature(layer);
+    const int lastRow = 2;
+    XY tl, br;
+    const std::vector<Rgb> expected = referencePass(W, H, lastRow, tl, br);
+    int yields = 0;
+    platform::setDoEventsHook([&] {
+        if (++yields == lastRow + 1) model::SetLayerStop(layer, true);
+    });
+    coords::ConvertLayerCoords(layer, 0, 23, 36, false, nullptr);
+    platform::setDoEventsHook({});
+    EXPECT_FALSE(coords::CoordsConvertFailed) << "a stop is not a failure";
+    int w = 0, h = 0;
+    EXPECT_EQ(layerPixels(layer, w, h), expected);
+    EXPECT_NEAR(model::LayerTable[layer].Image.StoredLeft, tl.x, 0.001);
+    EXPECT_NE(
+        log().find(" *** Function Coordinates System Converting in Layer scan.png has been terminated *** "),
+        std::string::npos);
+    // The stop is still set: the delete stops after its first record with its own notice.
+    EXPECT_NE(log().find(" *** Function Delete Features in Layer scan.png has been terminated *** "),
+              std::string::npos);
+    EXPECT_EQ(model::CountedFeature(layer, 1)->ShapeType, 0);
+    EXPECT_NE(model::CountedFeature(layer, 2)->ShapeType, 0);
+}
+
+} // namespace
