@@ -50,8 +50,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
         "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
-        "mnuGPSSettings", "mnuConvertShape", "mnuHGTtoShape", "mnuDXFtoShape", "mnuShapetoDXF", "mnuShapetoKML",
-        "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap"};
+        "mnuGPSSettings", "mnuConvertShape", "mnuHGTtoShape", "mnuDXFtoShape", "mnuShapetoDXF",
+        "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -60,13 +60,37 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
     }
     // The commands of these menus that exist today: the File menu, the View menu's map commands with
     // its scales, the new layers, the Help menu and the query windows.
-    for (const char* name :
-         {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrintSetup", "mnuPrintMap", "mnuSaveImages",
-          "mnuClose", "mnuExit", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuStartPanMode", "mnuSetScale",
-          "mnuMapScale(1)", "mnuMapScale(12)", "mnuMapScaleCustom", "mnuRefreshMap", "mnuCopyViewerImage",
-          "mnuNewLayer", "mnuNewPointLayer", "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer",
-          "mnuZoomToGPSPoint", "mnuHelpQuickStart", "mnuAbout", "mnuQuery", "mnuNestedQuery", "mnuCoordinatesSystem",
-          "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem"}) {
+    for (const char* name : {"mnuNew",
+                             "mnuOpen",
+                             "mnuSave",
+                             "mnuSaveAs",
+                             "mnuPrintSetup",
+                             "mnuPrintMap",
+                             "mnuSaveImages",
+                             "mnuClose",
+                             "mnuExit",
+                             "mnuFullExtend",
+                             "mnuZoomIn",
+                             "mnuZoomOut",
+                             "mnuStartPanMode",
+                             "mnuSetScale",
+                             "mnuMapScale(1)",
+                             "mnuMapScale(12)",
+                             "mnuMapScaleCustom",
+                             "mnuRefreshMap",
+                             "mnuCopyViewerImage",
+                             "mnuNewLayer",
+                             "mnuNewPointLayer",
+                             "mnuNewPolygonMZLayer",
+                             "mnuNewMultiPointsMLayer",
+                             "mnuZoomToGPSPoint",
+                             "mnuHelpQuickStart",
+                             "mnuAbout",
+                             "mnuQuery",
+                             "mnuNestedQuery",
+                             "mnuCoordinatesSystem",
+                             "mnuCoordinatesSystemCalculator",
+                             "mnuAddCoordinatesSystem"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }

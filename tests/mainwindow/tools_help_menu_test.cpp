@@ -45,7 +45,7 @@ TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
         // Only the item without a window works; the windows' items wait for their windows.
         EXPECT_EQ(f.menuItem("mnuZoomToGPSPoint")->isEnabled(), layers);
         for (const char* name : {"mnuConvertShape", "mnuGPSSettings", "mnuDXFtoShape", "mnuShapetoDXF",
-                                 "mnuAddCoordinatesSystem", "mnuSynchronizeGEMap", "mnuHGTtoShape"})
+                                 "mnuSynchronizeGEMap", "mnuHGTtoShape"})
             EXPECT_FALSE(f.menuItem(name)->isEnabled()) << name;
     }
 }
