@@ -63,13 +63,19 @@ bool AddEllipseArcVertices(long layer, long feature, long part, double cx, doubl
     const double a = std::sqrt(majorX * majorX + majorY * majorY), b = a * ratio;
     const double theta = std::atan2(majorY, majorX);
     const double c = std::cos(theta), s = std::sin(theta);
-    const double last = endParameter + Pi / (2.0 * halfSteps);
-    for (long k = 0;; ++k) {
-        const double t = startParameter + static_cast<double>(k) * step;
-        if (!(t <= last)) break;
+    auto append = [&](double t) {
         const double ox = a * std::cos(t), oy = b * std::sin(t);
         model::AppendVertex(layer, feature, part, cx + c * ox - s * oy, cy + s * ox + c * oy, 0.0, z);
+    };
+    // Whole steps while they stay clearly before the end, then the end parameter itself, so the arc
+    // ends where the drawing says also when its span is no multiple of the step.
+    const double before = endParameter - step * 1e-6;
+    for (long k = 0;; ++k) {
+        const double t = startParameter + static_cast<double>(k) * step;
+        if (!(t < before)) break;
+        append(t);
     }
+    append(endParameter);
     return true;
 }
 

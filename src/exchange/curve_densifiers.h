@@ -21,9 +21,10 @@ bool AddCircleVertices(long layer, long feature, long part, double cx, double cy
 bool AddArcVertices(long layer, long feature, long part, double cx, double cy, double z, double radius,
                     double startAngle, double endAngle);
 // (majorX, majorY) is the end of the major axis relative to the centre, ratio the minor over the
-// major axis; parameters advance by pi / halfSteps up to the end parameter (half a step of tolerance
-// reaches it despite rounding). An end parameter below the start gets 2 pi added, as DXF runs
-// ellipses counter-clockwise through the zero parameter.
+// major axis; parameters advance by pi / halfSteps and the last vertex is the end parameter's own
+// (a span that is a whole number of steps gives 2 * halfSteps + 1 vertices for a full ellipse). An
+// end parameter below the start gets 2 pi added, as DXF runs ellipses counter-clockwise through the
+// zero parameter.
 bool AddEllipseArcVertices(long layer, long feature, long part, double cx, double cy, double majorX,
                            double majorY, double z, double ratio, double startParameter, double endParameter,
                            int halfSteps);

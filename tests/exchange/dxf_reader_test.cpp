@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
             {{{1, 0},
               {std::cos(5 * M_PI / 180), std::sin(5 * M_PI / 180)},
               {std::cos(10 * M_PI / 180), std::sin(10 * M_PI / 180)}}}},
-        // An end parameter below the start runs on through 0 (DXF ellipses are counter-clockwise).
+        // An end parameter below the start runs on through 0 (DXF ellipses are counter-clockwise); the
+        // last vertex is the end parameter's own.
         ReaderCase{"EllipseThroughZeroParameter",
                    cat({head,
                         {"0",  "ELLIPSE", "8", "0",  "10", "0",  "20",  "0",  "30",
@@ -166,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                    PolyLineZ,
                    {{{2 * std::cos(-0.1), 1 * std::sin(-0.1)},
                      {2 * std::cos(-0.1 + M_PI / 32), std::sin(-0.1 + M_PI / 32)},
-                     {2 * std::cos(-0.1 + 2 * M_PI / 32), std::sin(-0.1 + 2 * M_PI / 32)}}}},
+                     {2 * std::cos(-0.1 + 2 * M_PI / 32), std::sin(-0.1 + 2 * M_PI / 32)},
+                     {2 * std::cos(0.1), std::sin(0.1)}}}},
         ReaderCase{"NamesInLowerCaseCountWithTrailingBlanksNot",
                    cat({head,
                         {"0", "line", "8", "0", "10", "0", "20", "0", "11", "1", "21", "1"},
