@@ -3,7 +3,7 @@
 
   dxf_oracle.py make FOLDER           writes the import fixtures (R12 and R2000, with Z and flat,
                                       LF and CR LF) and prints their names
-  dxf_oracle.py import DXF SHP        compares the shapefile made from DXF with what ezdxf reads
+  dxf_oracle.py import DXF SHP ...    compares the shapefile made from each DXF with what ezdxf reads
   dxf_oracle.py export SHP DXF        audits DXF with ezdxf and compares what ogrinfo reads from it
                                       with what pyshp reads from SHP
 
@@ -120,8 +120,25 @@ def exploded(doc, entities, source=None):
             yield kind, e
 
 
-def check_import(dxf, shp):
-    doc = ezdxf.readfile(dxf)
+SKIPPED = []
+
+
+def check_imports(pairs):
+    errors = []
+    for dxf, shp in zip(pairs[::2], pairs[1::2]):
+        errors += [dxf + ": " + e for e in import_errors(dxf, shp)]
+    if SKIPPED:
+        print("not read by ezdxf: " + " ".join(SKIPPED))
+    return report(errors)
+
+
+def import_errors(dxf, shp):
+    try:
+        doc = ezdxf.readfile(dxf)
+    except ezdxf.DXFStructureError:
+        # Drawings ezdxf refuses (numbers with a decimal comma, for one) have no oracle here.
+        SKIPPED.append(os.path.basename(dxf))
+        return []
     expected = [(k, e) for k, e in exploded(doc, list(doc.modelspace())) if k in (
         "LINE", "POINT", "LWPOLYLINE", "POLYLINE", "CIRCLE", "ARC", "ELLIPSE", "SOLID", "TEXT", "MTEXT")]
     reader = shapefile.Reader(shp)
@@ -139,7 +156,7 @@ def check_import(dxf, shp):
         err = compare(e, pts)
         if err:
             errors.append("feature %d (%s): %s" % (n, e.dxftype(), err))
-    return report(errors)
+    return errors
 
 
 def same_points(want, got, with_z=True):
@@ -249,7 +266,7 @@ if __name__ == "__main__":
     if command == "make":
         sys.exit(make(sys.argv[2]))
     if command == "import":
-        sys.exit(check_import(sys.argv[2], sys.argv[3]))
+        sys.exit(check_imports(sys.argv[2:]))
     if command == "export":
         sys.exit(check_export(sys.argv[2], sys.argv[3]))
     sys.exit("unknown command " + command)
