@@ -29,7 +29,7 @@ namespace exchange {
 inline long DxfImportCount = 0;
 inline int DxfImportFailed = 0;
 // Groups that replays of blocks may hand out in one import (every INSERT replays its whole block).
-inline long long DxfReplayBudget = 200'000'000;
+inline long long DxfReplayBudget = 50'000'000;
 
 // Converts the DXF of path (its extension forced to "dxf") into a shapefile of shapeType (1, 3, 5, 8,
 // 11, 13, 15, 18, 21, 23, 25 or 28) beside it, driving the window's progress (nullptr: none).
