@@ -305,8 +305,17 @@ void MoveAllFeaturesBy(long layer, long editLayer, double dx, double dy, int fla
     flagLayer(layer);
 }
 
+void SwapSelectionFor(SelectionSource source, long layer) {
+    if (source == SelectionSource::UndoStep) view::SwapUndoSelection(layer);
+}
+
 void MoveToByScope(int scope, long editLayer, long record, long part, long vertex, double x, double y,
-                   int flags, double m, double z) {
+                   int flags, double m, double z, SelectionSource selection) {
+    auto selected = [&](long layer) {
+        SwapSelectionFor(selection, layer);
+        MoveSelectedTo(layer, editLayer, record, part, vertex, x, y, flags, m, z);
+        SwapSelectionFor(selection, layer);
+    };
     switch (scope) {
     case 0:
         MoveVertexTo(editLayer, record, part, vertex, x, y, flags, m, z);
@@ -321,9 +330,8 @@ void MoveToByScope(int scope, long editLayer, long record, long part, long verte
     case 5:
         if (scope == 5)
             for (long l = 1; l <= model::LayerCount; ++l)
-                if (l != editLayer && isVisibleLoaded(l))
-                    MoveSelectedTo(l, editLayer, record, part, vertex, x, y, flags, m, z);
-        MoveSelectedTo(editLayer, editLayer, record, part, vertex, x, y, flags, m, z);
+                if (l != editLayer && isVisibleLoaded(l)) selected(l);
+        selected(editLayer);
         break;
     case 4:
     case 6:
@@ -339,7 +347,12 @@ void MoveToByScope(int scope, long editLayer, long record, long part, long verte
 }
 
 void MoveByScope(int scope, long editLayer, long record, long part, double dx, double dy, int flags,
-                 double dm, double dz) {
+                 double dm, double dz, SelectionSource selection) {
+    auto selected = [&](long layer) {
+        SwapSelectionFor(selection, layer);
+        MoveSelectedBy(layer, editLayer, record, dx, dy, flags, dm, dz);
+        SwapSelectionFor(selection, layer);
+    };
     switch (scope) {
     case 0:
     case 1:
@@ -349,16 +362,15 @@ void MoveByScope(int scope, long editLayer, long record, long part, double dx, d
         MoveFeatureBy(editLayer, record, dx, dy, flags, dm, dz);
         break;
     case 3:
-        MoveSelectedBy(editLayer, editLayer, record, dx, dy, flags, dm, dz);
+        selected(editLayer);
         break;
     case 4:
         MoveAllFeaturesBy(editLayer, editLayer, dx, dy, flags, dm, dz);
         break;
     case 5:
         for (long l = 1; l <= model::LayerCount; ++l)
-            if (l != editLayer && isVisibleLoaded(l))
-                MoveSelectedBy(l, editLayer, record, dx, dy, flags, dm, dz);
-        MoveSelectedBy(editLayer, editLayer, record, dx, dy, flags, dm, dz);
+            if (l != editLayer && isVisibleLoaded(l)) selected(l);
+        selected(editLayer);
         break;
     case 6:
         for (long l = 1; l <= model::LayerCount; ++l)

@@ -57,17 +57,27 @@ void KeepLayoutRectangle(long layer, long record, long vertex);
 void StoreRectifyPoint(long layer, long record, long vertex, double x, double y);
 
 // ---- Over the move-settings scope ----------------------------------------------------------------
+// Where the selected-features operations of a scope take their selection from: the layer's own, or,
+// when a recorded step is replayed, the copy kept with the undo step at the current position. That
+// copy is swapped in for the one call and swapped back after it, so the layer's own selection is in
+// place again afterwards and the step keeps its copy.
+enum class SelectionSource { Layer, UndoStep };
+
+// Exchanges layer's selection with the current undo step's copy when source is UndoStep; nothing
+// for Layer. Called in pairs around one selected-features call.
+void SwapSelectionFor(SelectionSource source, long layer);
+
 // The operation a scope (0..6) chooses, with editLayer the layer being edited: 0 MoveVertexTo,
 // 1 MovePartTo, 2 MoveFeatureTo, 3 MoveSelectedTo of editLayer, 4 MoveAllFeaturesTo of editLayer,
 // 5 and 6 the same over every visible loaded layer, editLayer last (the offset is measured from the
 // chosen vertex as it stands, so it must move after the others).
 void MoveToByScope(int scope, long editLayer, long record, long part, long vertex, double x, double y,
-                   int flags, double m, double z);
+                   int flags, double m, double z, SelectionSource selection = SelectionSource::Layer);
 // 0 and 1 MovePartBy, 2 MoveFeatureBy, 3 MoveSelectedBy, 4 MoveAllFeaturesBy of editLayer; 5 the
 // selected features of every other visible loaded layer, then of editLayer; 6 every visible loaded
 // layer in list order.
 void MoveByScope(int scope, long editLayer, long record, long part, double dx, double dy, int flags,
-                 double dm, double dz);
+                 double dm, double dz, SelectionSource selection = SelectionSource::Layer);
 
 // Ends an editing command: rebuilds the box of every layer whose ExtentPending is set and, when a
 // step was recorded with the move settings applied (keys bit 2), keeps with it the selection of the

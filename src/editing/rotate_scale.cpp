@@ -73,7 +73,13 @@ bool isVisibleLoaded(long layer) {
 }
 
 template <typename Transform>
-void transformByScope(int scope, long layer, long record, long part, Transform transform) {
+void transformByScope(int scope, long layer, long record, long part, Transform transform,
+                      SelectionSource source) {
+    auto selected = [&](long i) {
+        SwapSelectionFor(source, i);
+        transformSelected(i, layer, record, transform);
+        SwapSelectionFor(source, i);
+    };
     switch (scope) {
     case 1:
         transformFeature(layer, record, part < 0 ? 0 : part, transform);
@@ -82,7 +88,7 @@ void transformByScope(int scope, long layer, long record, long part, Transform t
         transformFeature(layer, record, -1, transform);
         break;
     case 3:
-        transformSelected(layer, layer, record, transform);
+        selected(layer);
         break;
     case 4:
         transformAll(layer, transform);
@@ -92,7 +98,7 @@ void transformByScope(int scope, long layer, long record, long part, Transform t
         for (long i = 1; i <= model::LayerCount; ++i) {
             if (!isVisibleLoaded(i)) continue;
             if (scope == 5)
-                transformSelected(i, layer, record, transform);
+                selected(i);
             else
                 transformAll(i, transform);
         }
@@ -187,12 +193,14 @@ void ScaleAllFeatures(long layer, double baseX, double baseY, double sX, double 
     transformAll(layer, scaling(baseX, baseY, sX, sY));
 }
 
-void RotateByScope(int scope, long layer, long record, long part, double px, double py, double angle) {
-    transformByScope(scope, layer, record, part, rotation(px, py, angle));
+void RotateByScope(int scope, long layer, long record, long part, double px, double py, double angle,
+                   SelectionSource selection) {
+    transformByScope(scope, layer, record, part, rotation(px, py, angle), selection);
 }
 
-void ScaleByScope(int scope, long layer, long record, long part, double px, double py, double sX, double sY) {
-    transformByScope(scope, layer, record, part, scaling(px, py, sX, sY));
+void ScaleByScope(int scope, long layer, long record, long part, double px, double py, double sX, double sY,
+                  SelectionSource selection) {
+    transformByScope(scope, layer, record, part, scaling(px, py, sX, sY), selection);
 }
 
 std::string RotateLine(long layer, long record, long part, double px, double py, double angle, int keys,

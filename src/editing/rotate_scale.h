@@ -13,6 +13,8 @@
 //   Rotate Vertex 'path' record part 0 pivotX pivotY angleRadians keys scope
 //   Scale Vertex 'path' record part 0 pivotX pivotY factorX factorY keys scope
 // The undo line carries the negated angle, or the reciprocal factors.
+#include "editing/move_engine.h"
+
 #include <functional>
 #include <string>
 
@@ -57,8 +59,12 @@ void ScaleAllFeatures(long layer, double baseX, double baseY, double sX, double 
 // By a move-settings scope 1..6 (0 and others: nothing): 1 the part, 2 the feature, 3 the selected
 // features of layer, 4 all of layer, 5 the selected features of every visible loaded layer, 6 all
 // features of every visible loaded layer.
-void RotateByScope(int scope, long layer, long record, long part, double px, double py, double angle);
-void ScaleByScope(int scope, long layer, long record, long part, double px, double py, double sX, double sY);
+// With SelectionSource::UndoStep the selected scopes (3, 5) work on the selections kept with the
+// current undo step (a replay of a recorded line).
+void RotateByScope(int scope, long layer, long record, long part, double px, double py, double angle,
+                   SelectionSource selection = SelectionSource::Layer);
+void ScaleByScope(int scope, long layer, long record, long part, double px, double py, double sX, double sY,
+                  SelectionSource selection = SelectionSource::Layer);
 
 // The two line forms.
 std::string RotateLine(long layer, long record, long part, double px, double py, double angle, int keys,

@@ -1,5 +1,7 @@
 #include "mainwindow/command_language.h"
 
+#include "editing/move_engine.h"
+#include "editing/rotate_scale.h"
 #include "model/command_tokeniser.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -231,9 +233,83 @@ void setData(Command& c) {
 
 void noAction(Command&) {}
 
+// ---- Moving, rotating and scaling -----------------------------------------------------------------
+// A replayed transform applies to the scope its line carries: with bit value 2 of the keys word
+// (Ctrl when the edit was made) the scope word decides, without it the feature (the vertex for
+// MOVETO). The selected scopes work on the selections kept with the undo step at the current
+// position, and every layer the transform left with its box pending has it rebuilt once at the end.
+
+bool ctrlHeld(const Command& c, std::size_t k) {
+    return (c.integerAt(k) & 2) != 0;
+}
+
+// The scope word compared as parsed with 0..6 (2.5 is no scope); -1 for any other value.
+int scopeAt(const Command& c, std::size_t k) {
+    const double s = c.numberAt(k);
+    for (int i = 0; i <= 6; ++i)
+        if (s == i) return i;
+    return -1;
+}
+
+// The scope of a transform of a whole feature: the feature without Ctrl, else the line's scope
+// (0, This Vertex, moves nothing here).
+int featureScope(const Command& c, std::size_t keys) {
+    if (!ctrlHeld(c, keys)) return 2;
+    const int scope = scopeAt(c, keys + 1);
+    return scope >= 1 ? scope : -1;
+}
+
+void refreshPendingExtents() {
+    editing::FinishEditCommand(false, 0, 0, 0);
+}
+
+constexpr auto Recorded = editing::SelectionSource::UndoStep;
+
+// MoveLen Vertex path f p x1 y1 x2 y2 keys scope: a move by (x2 - x1, y2 - y1).
+void moveLen(Command& c) {
+    const long f = c.integerAt(3), p = c.integerAt(4);
+    const double dx = c.numberAt(7) - c.numberAt(5), dy = c.numberAt(8) - c.numberAt(6);
+    const int scope = featureScope(c, 9);
+    if (scope >= 0) editing::MoveByScope(scope, c.layer, f, p, dx, dy, 3, 0, 0, Recorded);
+    refreshPendingExtents();
+}
+
+// MoveTo Vertex path f p v x y keys scope, repeated in groups of ten words: each group brings its
+// vertex onto (x, y). A group whose layer is unknown or whose feature is beyond the count is
+// skipped; the command's layer is that of the last group.
+void moveTo(Command& c) {
+    for (std::size_t k = 0; k + 10 <= c.size(); k += 10) {
+        c.layer = FindLayerByPath(c.pathAt(k + 2));
+        if (c.layer < 0 || c.numberAt(k + 3) > LayerTable[c.layer].Shape.FeatureCount) continue;
+        const long f = c.integerAt(k + 3), p = c.integerAt(k + 4), v = c.integerAt(k + 5);
+        const double x = c.numberAt(k + 6), y = c.numberAt(k + 7);
+        const int scope = ctrlHeld(c, k + 8) ? scopeAt(c, k + 9) : 0;
+        if (scope >= 0) editing::MoveToByScope(scope, c.layer, f, p, v, x, y, 3, 0, 0, Recorded);
+    }
+    refreshPendingExtents();
+}
+
+// Rotate Vertex path f p v px py angle keys scope (v is not read; the angle in radians).
+void rotate(Command& c) {
+    const long f = c.integerAt(3), p = c.integerAt(4);
+    const double px = c.numberAt(6), py = c.numberAt(7), angle = c.numberAt(8);
+    const int scope = featureScope(c, 9);
+    if (scope >= 0) editing::RotateByScope(scope, c.layer, f, p, px, py, angle, Recorded);
+    refreshPendingExtents();
+}
+
+// Scale Vertex path f p v px py sx sy keys scope (v is not read).
+void scale(Command& c) {
+    const long f = c.integerAt(3), p = c.integerAt(4);
+    const double px = c.numberAt(6), py = c.numberAt(7), sx = c.numberAt(8), sy = c.numberAt(9);
+    const int scope = featureScope(c, 10);
+    if (scope >= 0) editing::ScaleByScope(scope, c.layer, f, p, px, py, sx, sy, Recorded);
+    refreshPendingExtents();
+}
+
 using L = LayerLookup;
 // Rows whose action is nullptr are completed by later parts of the program (field structure
-// changes, combine and divide, the move, rotate and scale replays). Until then such a line fails
+// changes, combine and divide). Until then such a line fails
 // with the error notice and no EXIT tail, so that a batch never reports work it did not do.
 constexpr VerbRow VerbTable[] = {
     {"MAKE", "LAYER", 3, false, L::None, false, makeLayer},
@@ -257,11 +333,11 @@ constexpr VerbRow VerbTable[] = {
     {"UNDELETE", "FEATURE", 4, false, L::Existing, true, undeleteFeature},
     {"UNDELETE", "PART", 5, false, L::Existing, true, undeletePart},
     {"INSERT", "VERTEX", 8, false, L::Existing, true, insertVertex},
-    {"MOVELEN", "VERTEX", 11, false, L::Existing, true, nullptr},
+    {"MOVELEN", "VERTEX", 11, false, L::Existing, true, moveLen},
     // Each group of ten words names its own layer: the action looks every group up itself.
-    {"MOVETO", "VERTEX", 10, false, L::None, false, nullptr},
-    {"ROTATE", "VERTEX", 11, false, L::Existing, true, nullptr},
-    {"SCALE", "VERTEX", 12, false, L::Existing, true, nullptr},
+    {"MOVETO", "VERTEX", 10, false, L::None, false, moveTo},
+    {"ROTATE", "VERTEX", 11, false, L::Existing, true, rotate},
+    {"SCALE", "VERTEX", 12, false, L::Existing, true, scale},
     {"SAVE", "LAYER", 3, false, L::None, false, saveLayer},
     {"SAVE", "PROJECT", 2, false, L::None, false, noAction},
     {"REMOVE", "LAYER", 3, true, L::None, false, removeLayer},

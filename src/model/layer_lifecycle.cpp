@@ -269,6 +269,13 @@ bool SwapLayers(long i, long j) {
     return true;
 }
 
+// Writes an image layer's picture; a written picture is no longer modified, a failed one stays so.
+static bool saveImagePicture(long i, const std::string& path) {
+    if (!imagePictures().saveImageLayerPicture(i, path)) return false;
+    LayerTable[i].Image.PictureModified = false;
+    return true;
+}
+
 void SaveLayerIfModified(long i) {
     if (!isUserLayer(i)) return;
     if (CheckLayerBusy(i)) {
@@ -292,8 +299,9 @@ void SaveLayerIfModified(long i) {
         SaveDbf(i);
         failed = failed || DbfError != 0;
     }
-    if (LayerTable[i].Image.PictureModified) imagePictures().saveImageLayerPicture(i, path);
-    if (LayerTable[i].Image.HasWorldFile) imagePictures().saveImageWorldFile(i, GetWorldFilePath(path));
+    if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
+    if (LayerTable[i].Image.HasWorldFile)
+        failed = !imagePictures().saveImageWorldFile(i, GetWorldFilePath(path)) || failed;
     // A save that did not reach the files is no save.
     if (failed)
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
@@ -315,8 +323,11 @@ void SaveLayerCmd(long i) {
     DbfError = 0;
     SaveDbf(i);
     failed = failed || DbfError != 0;
-    imagePictures().saveImageLayerPicture(i, path);
-    if (LayerTable[i].Image.HasWorldFile) imagePictures().saveImageWorldFile(i, GetWorldFilePath(path));
+    // The picture is written unconditionally; only an image layer has one to write.
+    if (LayerTable[i].Shape.WorkShapeType == ShapeTypeCode::RasterImage)
+        failed = !saveImagePicture(i, path) || failed;
+    if (LayerTable[i].Image.HasWorldFile)
+        failed = !imagePictures().saveImageWorldFile(i, GetWorldFilePath(path)) || failed;
     if (failed)
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
     else

@@ -137,7 +137,7 @@ void convertPoint(ShpPoint& p, Converter convert, long zone, bool south, long sy
     p.Y = r.y;
 }
 
-void convertFeature(long layer, long feature, Converter convert, long zone, bool south, long system) {
+void projectFeatureVertices(long layer, long feature, Converter convert, long zone, bool south, long system) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return;
     const long t = f->ShapeType;
@@ -230,7 +230,7 @@ void LayerBoxLatLongToUTM(long layer, long zone, bool south, long system) {
 }
 
 void FeatureLatLongToUTM(long layer, long feature, long zone, bool south, long system) {
-    convertFeature(layer, feature, toUTM, zone, south, system);
+    projectFeatureVertices(layer, feature, toUTM, zone, south, system);
 }
 
 void LayerBoxUTMToLatLong(long layer, long system, long zone, bool south) {
@@ -239,7 +239,7 @@ void LayerBoxUTMToLatLong(long layer, long system, long zone, bool south) {
 }
 
 void FeatureUTMToLatLong(long layer, long feature, long system, long zone, bool south) {
-    convertFeature(layer, feature, toLatLong, zone, south, system);
+    projectFeatureVertices(layer, feature, toLatLong, zone, south, system);
 }
 
 } // namespace model

@@ -74,9 +74,16 @@ public:
         (void)layer, (void)path;
         return 1;
     }
-    // Writes a changed picture back to path; writes the layer's world file to path.
-    virtual void saveImageLayerPicture(long layer, const std::string& path) { (void)layer, (void)path; }
-    virtual void saveImageWorldFile(long layer, const std::string& path) { (void)layer, (void)path; }
+    // Writes a changed picture back to path; writes the layer's world file to path. Each returns
+    // whether the file was written; without an image module nothing is, and the save has failed.
+    virtual bool saveImageLayerPicture(long layer, const std::string& path) {
+        (void)layer, (void)path;
+        return false;
+    }
+    virtual bool saveImageWorldFile(long layer, const std::string& path) {
+        (void)layer, (void)path;
+        return false;
+    }
     // An image layer's footprint (feature slot 0) and layer box must be rebuilt from the image's
     // placement.
     virtual void updateImageFootprint(long layer) { (void)layer; }

@@ -1,8 +1,8 @@
 #pragma once
-// A dynamic array whose indexes run lower..upper with a lower bound other than 0, as the tables of
-// the system are specified (LayerTable runs -100..LayerCount). Resizing keeps the elements whose
-// indexes survive, like a preserving redimension. Out-of-range access is a programming error and
-// is caught by at() in every build.
+// A dynamic array whose indexes run lower..upper with a lower bound other than 0, so that an index
+// means what it says (LayerTable runs -100..LayerCount: temporary slots below 1, user layers above). Resizing
+// keeps the elements whose indexes survive, like a preserving redimension. Out-of-range access is a
+// programming error and is caught by at() in every build.
 #include <cassert>
 #include <stdexcept>
 #include <vector>

@@ -66,7 +66,7 @@ bool isBlank(char c) {
 
 } // namespace
 
-void clearPrjReader() {
+void ClearPrjReader() {
     PrjText.clear();
     PrjIsTransverseMercator = false;
 }

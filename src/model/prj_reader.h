@@ -12,7 +12,7 @@ inline std::string PrjText;
 inline bool PrjIsTransverseMercator = false;
 
 // Resets the reader's module state (tests call it in SetUp).
-void clearPrjReader();
+void ClearPrjReader();
 
 // Reads the .prj that belongs to path (any file of the data set: the extension is replaced by
 // "prj"), makes the folder of path the CurrentDir, and, when the file describes a transverse

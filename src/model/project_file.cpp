@@ -389,7 +389,9 @@ void SaveProject(const std::string& path) {
             // Saved first, so that SavedCount and the extent written below are those on disk.
             SaveLayerIfModified(k);
             const LayerRecord& r = LayerTable[k];
-            if (unsaved.empty() && (r.Shape.ShapesModified || r.Table.TableModified)) unsaved = r.Name;
+            if (unsaved.empty() &&
+                (r.Shape.ShapesModified || r.Table.TableModified || r.Image.PictureModified))
+                unsaved = r.Name;
             writeLayerBlock(out, k);
         }
         // Every layer had its try; a project that says it was saved must not hide a failed one.

@@ -66,7 +66,7 @@ void InitSpheroidTable() {
     }
 }
 
-void clearCoordinateSystems() {
+void ClearCoordinateSystems() {
     InitSpheroidTable();
     SpheroidTableSaved.clear();
     SpheroidScratch = SpheroidRecord{};

@@ -57,7 +57,7 @@ inline bool DatumFormOpen = false;
 void InitSpheroidTable();
 // Resets every piece of module state of the coordinate-system module (tests call it in SetUp):
 // the built-in table, an empty saved copy, an empty scratch record, the editor closed.
-void clearCoordinateSystems();
+void ClearCoordinateSystems();
 
 // Index of the last entry.
 inline long spheroidUpperBound() {

@@ -106,12 +106,13 @@ int ViewModelHost::loadImagePicture(long layer, const std::string& path) {
     return ImageIOOk;
 }
 
-void ViewModelHost::saveImageLayerPicture(long layer, const std::string& path) {
+bool ViewModelHost::saveImageLayerPicture(long layer, const std::string& path) {
     SaveImageLayerPicture(layer, path);
+    return ImageIOOk == 0;
 }
 
-void ViewModelHost::saveImageWorldFile(long layer, const std::string& path) {
-    SaveImageWorldFile(layer, path);
+bool ViewModelHost::saveImageWorldFile(long layer, const std::string& path) {
+    return SaveImageWorldFile(layer, path);
 }
 
 ViewModelHost& InstallViewModelHost() {

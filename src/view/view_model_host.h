@@ -31,8 +31,8 @@ public:
     void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
                          int axisFlags) override;
     int loadImagePicture(long layer, const std::string& path) override;
-    void saveImageLayerPicture(long layer, const std::string& path) override;
-    void saveImageWorldFile(long layer, const std::string& path) override;
+    bool saveImageLayerPicture(long layer, const std::string& path) override;
+    bool saveImageWorldFile(long layer, const std::string& path) override;
 };
 
 // Installs one ViewModelHost in the slot of every role it serves; returns it. The layer-list marks

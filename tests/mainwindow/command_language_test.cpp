@@ -5,9 +5,11 @@
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/geometry_edit.h"
+#include "model/model_host.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using command_testing::CommandFixture;
 using model::LayerTable;
@@ -203,6 +205,142 @@ const VerbCase VerbCases[] = {
          model::DeleteVerticesRefresh(2, 3, 0, 0);
      }},
 
+    // ---- Moving, rotating and scaling (keys 2 lets the scope word decide) ----
+    {"MoveToTwentyWordsMovesTwoVertices",
+     {"MOVETO VERTEX '{L}' 1 0 1 9 9 0 0 MoveTo Vertex '{L}' 2 0 0 -1 -2 0 0"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 1, 0), "0 0, 9 9, 2 0");
+         EXPECT_EQ(t.points(2, 2, 0), "-1 -2, 11 12");
+         EXPECT_EQ(LayerTable[2].Shape.ShpHeader.Ymin, -2);
+         EXPECT_FALSE(LayerTable[2].Shape.ExtentPending);
+     }},
+    {"MoveToNineteenWordsRunsTheFirstGroup",
+     {"MOVETO VERTEX '{L}' 1 0 1 9 9 0 0 MoveTo Vertex '{L}' 2 0 0 -1 -2 0"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 1, 0), "0 0, 9 9, 2 0");
+         EXPECT_EQ(t.points(2, 2, 0), "10 10, 11 12");
+     }},
+    {"MoveToSkipsGroupsOfAnUnknownLayerOrFeature",
+     {"MOVETO VERTEX '{D}/none.shp' 1 0 0 9 9 0 0 MoveTo Vertex '{L}' 4 0 0 9 9 0 0 "
+      "MoveTo Vertex '{L}' 3 0 1 30 30 0 0"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 3, 0), "20 20, 30 30");
+         EXPECT_EQ(t.points(2, 1, 0), "0 0, 1 1, 2 0");
+     }},
+    // Without the keys bit MOVETO moves the vertex and the others the feature, whatever the scope.
+    {"WithoutCtrlTheScopeIsNotRead",
+     {"MOVETO VERTEX '{L}' 1 2 0 9 9 1 4", "MOVELEN VERTEX '{L}' 1 1 0 0 1 -1 0 1"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 1, 0), "1 -1, 2 0, 3 -1");
+         EXPECT_EQ(t.points(2, 1, 1), "4 2, 5 3");
+         EXPECT_EQ(t.points(2, 1, 2), "10 8, 7 5, 8 4");
+         EXPECT_EQ(t.points(2, 2, 0), "10 10, 11 12");
+     }},
+    // Scope 0 (This Vertex) and a scope that is no whole number move nothing with Ctrl; MOVETO's
+    // scope 0 moves its vertex.
+    {"CtrlWithScopeZeroOrNoScopeMovesNothing",
+     {"MOVELEN VERTEX '{L}' 1 0 0 0 5 5 2 0", "MOVELEN VERTEX '{L}' 1 0 0 0 5 5 2 2.5",
+      "ROTATE VERTEX '{L}' 1 0 0 0 0 1 2 0", "SCALE VERTEX '{L}' 1 0 0 0 0 2 2 2 7",
+      "MOVETO VERTEX '{L}' 1 0 0 9 9 2 6.5"},
+     {},
+     nullptr},
+    {"MoveToScopeZeroWithCtrlMovesTheVertex",
+     {"MOVETO VERTEX '{L}' 1 0 0 9 9 6 0"},
+     {},
+     [](CommandFixture& t) { EXPECT_EQ(t.points(2, 1, 0), "9 9, 1 1, 2 0"); }},
+    {"MoveLenByScope",
+     {"MOVELEN VERTEX '{L}' 1 1 0 0 10 0 2 1", "MOVELEN VERTEX '{L}' 2 0 0 0 0 10 2 2",
+      "MOVELEN VERTEX '{W}' 1 0 1 1 2 3 2 4"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 1, 0), "0 0, 1 1, 2 0");
+         EXPECT_EQ(t.points(2, 1, 1), "13 3, 14 4");
+         EXPECT_EQ(t.points(2, 2, 0), "10 20, 11 22");
+         EXPECT_EQ(t.points(1, 1, 0), "2 4");
+         EXPECT_EQ(t.points(1, 50, 0), "51 102");
+     }},
+    // Scope 3 moves the selected features and the edited one.
+    {"MoveLenSelectedScope",
+     {"MOVELEN VERTEX '{L}' 2 0 0 0 1 1 2 3"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 1, 0), "0 0, 1 1, 2 0");
+         EXPECT_EQ(t.points(2, 2, 0), "11 11, 12 13");
+         EXPECT_EQ(t.points(2, 3, 0), "21 21, 22 22");
+         EXPECT_TRUE(model::IsFeatureSelected(2, 3));
+     },
+     false,
+     [](CommandFixture&) { model::SelectFeature(2, 3); }},
+    // The other layers take the offset measured from the editing layer's vertex before it moves.
+    {"MoveToScopeSixMovesTheEditingLayerLast",
+     {"MOVETO VERTEX '{L}' 1 0 0 100 100 2 6"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(1, 1, 0), "101 102");
+         EXPECT_EQ(t.points(2, 1, 0), "100 100, 101 101, 102 100");
+         EXPECT_EQ(t.points(2, 3, 0), "120 120, 121 121");
+     }},
+    {"MoveToScopeFiveMovesTheEditingLayerLast",
+     {"MOVETO VERTEX '{L}' 1 0 0 100 100 2 5"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(1, 2, 0), "102 104");
+         EXPECT_EQ(t.points(1, 3, 0), "3 6");
+         EXPECT_EQ(t.points(2, 1, 0), "100 100, 1 1, 2 0") << "the edited feature, not selected";
+         EXPECT_EQ(t.points(2, 3, 0), "120 120, 121 121");
+     },
+     false,
+     [](CommandFixture&) {
+         model::SelectFeature(1, 2);
+         model::SelectFeature(2, 3);
+     }},
+    // A hidden editing layer: MOVELEN scope 6 leaves it, MOVETO scope 6 still moves it.
+    {"ScopeSixAndAHiddenEditingLayer",
+     {"MOVELEN VERTEX '{L}' 1 0 0 0 5 5 2 6", "MOVETO VERTEX '{L}' 1 0 0 1 1 2 6"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(1, 1, 0), "7 8");
+         EXPECT_EQ(t.points(2, 1, 0), "1 1, 2 2, 3 1");
+     },
+     false,
+     [](CommandFixture&) { LayerTable[2].Visible = false; }},
+    {"RotateByScope",
+     {"ROTATE VERTEX '{L}' 3 0 0 20 20 1.5707963267948966 0 1",
+      "ROTATE VERTEX '{L}' 1 2 9 5 5 3.141592653589793 2 1"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 3, 0), "20 20, 19 21");
+         EXPECT_EQ(t.points(2, 1, 2), "5 5, 4 4, 3 5");
+         EXPECT_EQ(t.points(2, 1, 1), "3 3, 4 4");
+     }},
+    {"ScaleByScope",
+     {"SCALE VERTEX '{L}' 2 0 0 10 10 2 0.5 0 0", "SCALE VERTEX '{W}' 1 0 0 0 0 -1 0.5 2 4"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(t.points(2, 2, 0), "10 10, 12 11");
+         EXPECT_EQ(t.points(1, 50, 0), "-50 50");
+         EXPECT_EQ(LayerTable[1].Shape.ShpHeader.Xmin, -50);
+     }},
+    {"TransformsOfAnUnknownLayerOrFeatureAreSkipped",
+     {"MOVELEN VERTEX '{L}' 4 0 0 0 5 5 0 0", "ROTATE VERTEX '{D}/none.shp' 1 0 0 0 0 1 0 0",
+      "SCALE VERTEX '{L}' 3.4 0 0 0 0 2 2 0 0"},
+     {},
+     nullptr},
+    {"TransformThenExitSavesTheLayer",
+     {"SCALE VERTEX '{L}' 2 0 0 10 10 2 0.5 0 0 EXIT"},
+     {"RemoveLayerAt(2,True)"},
+     [](CommandFixture& t) {
+         EXPECT_EQ(model::LayerCount, 1);
+         EXPECT_EQ(
+             testing_support::runCommand("/usr/bin/python3 -c \"import shapefile; print(shapefile.Reader('" +
+                                         t.lines + "').shape(1).points, end='')\""),
+             "[(10.0, 10.0), (12.0, 11.0)]");
+     }},
+
     // ---- Layers and projects ----
     {"MakeLayerIsAPointLayer",
      {"MAKE LAYER '{D}/new'"},
@@ -334,10 +472,6 @@ const VerbCase VerbCases[] = {
     {"UncombineNotYetAvailable", {"UNCOMBINE FEATURE '{L}' 1 2 EXIT"}, {}, nullptr, true},
     {"DivideNotYetAvailable", {"DIVIDE FEATURE '{L}' 1 0 1 0 4 EXIT"}, {}, nullptr, true},
     {"UndivideNotYetAvailable", {"UNDIVIDE FEATURE '{L}' 1 4 EXIT"}, {}, nullptr, true},
-    {"MoveLenNotYetAvailable", {"MOVELEN VERTEX '{L}' 1 0 0 0 1 1 0 1 EXIT"}, {}, nullptr, true},
-    {"MoveToNotYetAvailable", {"MOVETO VERTEX '{L}' 1 0 0 5 5 0 1 EXIT"}, {}, nullptr, true},
-    {"RotateNotYetAvailable", {"ROTATE VERTEX '{L}' 1 0 0 0 0 90 0 1 EXIT"}, {}, nullptr, true},
-    {"ScaleNotYetAvailable", {"SCALE VERTEX '{L}' 1 0 0 0 0 2 2 0 1 EXIT"}, {}, nullptr, true},
     // Too few words are silent here as in every row.
     {"CombineWithTooFewWordsIsSilent", {"COMBINE FEATURE '{L}' 1 EXIT"}, {}, nullptr},
 };
@@ -443,6 +577,40 @@ TEST_F(LayerBoxTest, BoxStaysExactWhileFeaturesComeAndGo) {
     }
     EXPECT_EQ(LayerTable[2].Shape.ShpHeader.Xmin, 0) << "the last feature has no vertex and counts as 0, 0";
     EXPECT_EQ(LayerTable[1].Shape.FeatureCount, 54);
+}
+
+// Counts the layer box rebuilds (each one marks the layer's list item modified).
+struct RebuildCounter : model::LayerListMarks {
+    std::map<long, int> rebuilds;
+    void MarkLayerModified(long layer) override { ++rebuilds[layer]; }
+};
+
+// A transform rebuilds the box of every layer it moved once, and of no other: a layer that did not
+// move keeps its box as it was, even a wrong one.
+TEST_F(LayerBoxTest, TransformsRebuildTheBoxOfEachMovedLayerOnce) {
+    LayerTable[1].Shape.ShpHeader.Xmin = -999;
+    const struct {
+        const char* line;
+        std::map<long, int> rebuilds;
+    } cases[] = {
+        {"MOVELEN VERTEX '{L}' 3 0 0 0 40 -50 0 0", {{2, 1}}},
+        {"ROTATE VERTEX '{L}' 1 0 0 0 0 0.5 2 1", {{2, 1}}},
+        {"SCALE VERTEX '{L}' 2 0 0 0 0 3 0.25 2 4", {{2, 1}}},
+        {"MOVETO VERTEX '{L}' 1 2 2 -7 9 2 3", {{2, 1}}},
+        {"MOVELEN VERTEX '{L}' 1 0 0 0 1 1 2 6", {{1, 1}, {2, 1}}},
+    };
+    for (const auto& c : cases) {
+        const std::string line = replaceAll(c.line, "{L}", lines);
+        RebuildCounter counter;
+        model::LayerListMarks* kept = model::setLayerListMarks(&counter);
+        run(line);
+        model::setLayerListMarks(kept);
+        EXPECT_EQ(counter.rebuilds, c.rebuilds) << line;
+        EXPECT_FALSE(LayerTable[2].Shape.ExtentPending) << line;
+        expectExactBox(2, line);
+    }
+    EXPECT_EQ(LayerTable[1].Shape.ShpHeader.Xmin, 2) << "rebuilt by the last line alone";
+    expectExactBox(1, "scope 6");
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 
 class DatumShiftTest : public ::testing::Test {
 protected:
-    void SetUp() override { clearCoordinateSystems(); }
+    void SetUp() override { ClearCoordinateSystems(); }
 };
 
 TEST_F(DatumShiftTest, HelmertUsesThePositionVectorConvention) {

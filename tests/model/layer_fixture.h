@@ -37,6 +37,10 @@ public:
     void blockTable(long layer, bool block) override { blocks.emplace_back(layer, block); }
     void MarkLayerModified(long layer) override { refreshedItems.push_back(layer); }
     void updateImageFootprint(long layer) override { footprints.push_back(layer); }
+    // The image module's answers to picture and world-file saves.
+    bool pictureSaves = true, worldFileSaves = true;
+    bool saveImageLayerPicture(long, const std::string&) override { return pictureSaves; }
+    bool saveImageWorldFile(long, const std::string&) override { return worldFileSaves; }
 };
 
 class LayerFixture : public ::testing::Test {

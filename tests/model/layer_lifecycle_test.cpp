@@ -188,6 +188,39 @@ TEST_F(LayerLifecycleTest, SaveLayerIfModifiedDoesNothingForAnUnchangedLayer) {
     EXPECT_TRUE(lhost.blocks.empty()) << "no busy mark taken";
 }
 
+TEST_F(LayerLifecycleTest, AnImageLayerSaveReportsTheImageModulesResult) {
+    testing_support::TempDir dir;
+    const struct {
+        bool picture, worldFile;
+        const char* line;
+    } cases[] = {{true, true, "Save Layer photo.tif"},
+                 {false, true, " *** Save Layer photo.tif has been canceled *** "},
+                 {true, false, " *** Save Layer photo.tif has been canceled *** "}};
+    const struct {
+        const char* name;
+        void (*save)(long);
+    } saves[] = {{"SaveLayerIfModified", SaveLayerIfModified}, {"SaveLayerCmd", SaveLayerCmd}};
+    for (const auto& save : saves)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(save.name) + (c.picture ? " picture" : " no picture") +
+                         (c.worldFile ? " world file" : " no world file"));
+            ClearLayerTable();
+            InitLayerModule();
+            const long i = addLayer(ShapeTypeCode::RasterImage, "photo.tif");
+            LayerTable[i].Path = dir.file("photo.tif");
+            LayerTable[i].Shape.ShapesModified = true; // something to save for SaveLayerIfModified
+            LayerTable[i].Image.PictureModified = true;
+            LayerTable[i].Image.HasWorldFile = true;
+            lhost.pictureSaves = c.picture;
+            lhost.worldFileSaves = c.worldFile;
+            lhost.messages.clear();
+            save.save(i);
+            EXPECT_EQ(log().back(), c.line);
+            EXPECT_EQ(LayerTable[i].Image.PictureModified, !c.picture)
+                << "an unwritten picture stays changed";
+        }
+}
+
 TEST_F(LayerLifecycleTest, CloseAllLayersEmptiesTheTableToItsTemporarySlots) {
     addThree();
     ProjectPath = "/data/p.qvx";

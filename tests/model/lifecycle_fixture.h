@@ -61,11 +61,11 @@ protected:
         model::InstallModelHostRoles(&lhost);
         model::ClearProjectFile();
         model::ClearFileServices();
-        model::clearCoordinateSystems();
+        model::ClearCoordinateSystems();
     }
     void TearDown() override {
         model::ClearProjectFile();
-        model::clearCoordinateSystems();
+        model::ClearCoordinateSystems();
         LayerFixture::TearDown();
     }
     const std::vector<std::string>& log() const { return lhost.messages; }

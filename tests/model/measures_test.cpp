@@ -28,7 +28,7 @@ class MeasuresLocaleTest : public EditFixture {
 protected:
     void SetUp() override {
         EditFixture::SetUp();
-        clearCoordinateSystems();
+        ClearCoordinateSystems();
     }
 };
 
@@ -250,7 +250,7 @@ class MeasuresTest : public EditFixture {
 protected:
     void SetUp() override {
         EditFixture::SetUp();
-        clearCoordinateSystems();
+        ClearCoordinateSystems();
     }
 
     // Reads the polygon or polyline records of a .shp into a new layer of its type, in file order

@@ -65,8 +65,8 @@ struct RecordingHost : WindowHooks {
 class PrjReaderLocaleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearCoordinateSystems();
-        clearPrjReader();
+        ClearCoordinateSystems();
+        ClearPrjReader();
         CurrentDir.clear();
     }
     void TearDown() override { ClearModelHost(); }

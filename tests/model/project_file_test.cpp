@@ -95,7 +95,7 @@ TEST_F(ProjectFileTest, RecordRoundTripKeepsEverySavedField) {
     // Clear everything, as closing the project does.
     CloseAllLayers();
     ClearLayerTable();
-    clearCoordinateSystems();
+    ClearCoordinateSystems();
     lhost.projection = StartMapProjection;
     ProjectReserved = 0;
 
@@ -380,7 +380,7 @@ TEST_F(ProjectFileTest, OlderVersionsGiveTheirDefaults) {
         SCOPED_TRACE(c.version);
         CloseAllLayers();
         ClearLayerTable();
-        clearCoordinateSystems();
+        ClearCoordinateSystems();
         lhost.projection = StartMapProjection;
         const std::string file = dir.file("v" + std::to_string(c.version) + ".qvx");
         writeHandBuiltProject(file, c.version);
@@ -472,7 +472,7 @@ TEST_F(ProjectFileTest, DatumShiftsGoToTheSystemsThisProjectAppended) {
     SaveProject(dir.file("p.qvx"));
     // Opened while the table already holds a user system of its own: the project's system lands at
     // 25 and takes its shift there; entry 24 keeps its own.
-    clearCoordinateSystems();
+    ClearCoordinateSystems();
     AddSpheroidRecord("Other", "OT", 6378137, 0, 298.257223563, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     SetDatumShift(24, 1, 1, 1, 0, 0, 0, 0);
     openProject(dir.file("p.qvx"));

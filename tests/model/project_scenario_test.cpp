@@ -50,7 +50,7 @@ protected:
     void clearProject() {
         CloseAllLayers();
         ClearLayerTable();
-        clearCoordinateSystems();
+        ClearCoordinateSystems();
         lhost.projection = StartMapProjection;
     }
 };

@@ -11,7 +11,7 @@ namespace {
 
 class SpheroidTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { clearCoordinateSystems(); }
+    void SetUp() override { ClearCoordinateSystems(); }
 
     static void addUserSystem(const std::string& name) {
         AddSpheroidRecord(name, "XX", 6378137, 6356752.3142, 0, 500000, 0, 10000000, 9, 0.9996, 0, 0, 0, 0, 0,

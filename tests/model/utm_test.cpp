@@ -20,7 +20,7 @@ namespace {
 
 class UtmTest : public ::testing::Test {
 protected:
-    void SetUp() override { clearCoordinateSystems(); }
+    void SetUp() override { ClearCoordinateSystems(); }
 };
 
 TEST_F(UtmTest, ZonesFollowTheNorwayAndSvalbardRules) {

@@ -19,7 +19,7 @@ protected:
         ViewFixture::SetUp();
         view::InstallViewModelHost();
         ClearProjectFile();
-        clearCoordinateSystems();
+        ClearCoordinateSystems();
     }
     void TearDown() override {
         ClearModelHost();

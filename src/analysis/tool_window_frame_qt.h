@@ -1,0 +1,153 @@
+#pragma once
+// The frame of the tool windows that run a long engine over whole layers (find by data, nested find
+// by data, find by location, snap, combine parts, divide, convert, and the surface and network
+// builders). A window derives from ToolWindowFrame, builds its own controls in its constructor,
+// hands the frame the controls the frame drives (useLayerCombos, useCriteriaMethod,
+// buildToleranceGroup, lockWhileRunning) and ends its constructor with Form_Load().
+//
+// What the frame gives every window:
+//  - the open flag (one of the tool folder's tool_window_flags.h), True from Form_Load until the
+//    final unload;
+//  - layer combos: "None" (item data 0), then the admitted layers 1..LayerCount with their layer
+//    index as item data. Positions are not indexes: every reader takes itemData();
+//  - the criteria and method combos with their item data, and the enabling rule over them: a window
+//    cannot run while a layer combo stands on "None", or with "Inside Selected Features" and "Add to
+//    Selection", or with "Outside Selected Features" and "Clear From Selection";
+//  - the tolerance group (ToleranceFrame, ApplyTolerance, Tolerance, lbl(5), lbl(6)), its start value
+//    by the map unit, its enabling and toleranceValue() (0 when not ticked);
+//  - number boxes that keep only number characters when they lose the focus;
+//  - the run protocol of the action button: startRun refuses a busy layer with the window's notice,
+//    clears the stop requests and locks; finishRun unlocks. runLocked wraps a run;
+//  - "Terminate" (Cmd(2)): asks once and sets the stop request of the target layer (and of a busy
+//    second layer), which the running engine sees at its next poll;
+//  - closing: an idle window unloads at once (the main window is shown again, its canvas focused,
+//    and the window deleted later). A close during a run asks the engine to stop and hides the
+//    window; UnloadTimer (100 ms) closes it again and the first tick after the engine has returned
+//    completes the unload. The window is never deleted while its engine is on the stack. An idle
+//    close sets no stop request, so it never ends a function another window started on the layer.
+//
+// Engines report into progressPanel(): the bar and txtFunc are shown while the run lasts; at the end
+// only the bar is hidden, so txtFunc keeps the result line.
+#include "model/progress_panel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace analysis {
+
+class ToolWindowFrame : public QWidget {
+    Q_OBJECT
+public:
+    // openFlag: the window's flag in its tool folder's tool_window_flags.h. titleWord: the word of
+    // the "Terminate" question's title (" : Query Message Box ").
+    ToolWindowFrame(QWidget* owner, bool& openFlag, std::string titleWord);
+    ~ToolWindowFrame() override;
+
+    // Set from the action button's start until the engine has returned.
+    bool FunctionRunning = false;
+    // Set at the first close request; never cleared while the window lives.
+    bool UnloadRequested = false;
+
+    // Cmd(0) (a third button, optional), Cmd(1) the action, Cmd(2) "Terminate"; made by the frame,
+    // placed by the window. Cmd(1) and Cmd(2) start disabled; Cmd(0) is created by makeCmd0.
+    std::array<QPushButton*, 3> Cmd{};
+    QProgressBar* ProgBar = nullptr;
+    QLabel* txtFunc = nullptr;
+    QTimer* UnloadTimer = nullptr;
+    // The tolerance group; null until buildToleranceGroup.
+    QGroupBox* ToleranceFrame = nullptr;
+    QCheckBox* ApplyTolerance = nullptr;
+    QLineEdit* Tolerance = nullptr;
+    std::array<QLabel*, 7> lbl{}; // lbl(5) "Tolerance", lbl(6) the unit note
+
+    // The frame's load: flags, the open flag, every combo filled and put on its first item (which
+    // runs the enabling rule), the tolerance start value. The window calls it once, last in its
+    // constructor.
+    void Form_Load();
+    // The action button's click is the window's; "Terminate" is the frame's.
+    void Cmd2_Click();
+    // The close request: see the header comment. Runs from closeEvent and from UnloadTimer.
+    void Form_QueryUnload(bool& cancel);
+    void UnloadTimer_Timer();
+
+    // The item data of the combo's current item (0 when nothing is chosen).
+    static long itemData(const QComboBox* combo);
+    // The engine's tolerance: the parsed Tolerance text when ApplyTolerance is ticked, else 0.
+    double toleranceValue() const;
+    model::ProgressPanel& progressPanel();
+
+    // True when the window may run: the enabling rule over the layer combos, criteria and method.
+    bool canRun() const;
+    // The enabling rule applied to the controls; a window with more buttons overrides it.
+    virtual void ApplyEnablingRule();
+    // The tolerance rule (click of ApplyTolerance).
+    void ApplyTolerance_Click();
+
+protected:
+    // Shape types admitted by a layer combo; an empty list admits every layer.
+    using ShapeTypes = std::vector<long>;
+    // A layer combo: "None" plus the admitted layers, filled at load. The first one given is the
+    // target layer that "Terminate" stops; the second one, when given, the reference layer.
+    QComboBox* makeLayerCombo(const char* name, ShapeTypes admitted = {});
+    // The criteria ("Creteria") and method combos with their item data.
+    QComboBox* makeCriteriaCombo();
+    QComboBox* makeMethodCombo();
+    // A combo whose click runs the enabling rule (a window's own combos).
+    void runsEnablingRule(QComboBox* combo);
+    // The tolerance group with the unit note of the window ("Map Unites ( ... )").
+    QGroupBox* buildToleranceGroup(const char* unitNote);
+    QPushButton* makeCmd0(const char* caption);
+    // A text box cleaned on focus loss (KeepNumberChars: digits, "-" and the decimal separator).
+    void watchNumberBox(QLineEdit* box);
+    // Controls disabled while a run lasts (the frame's combos and tolerance group are added by the
+    // frame itself).
+    void lockWhileRunning(std::initializer_list<QWidget*> inputs);
+
+    // The layer chosen in layer combo k (0 target, 1 reference); 0 when none or no such combo.
+    long chosenLayer(std::size_t k) const;
+
+    // Steps 1 to 4 of a run: false when a layer combo stands on "None", or (after CheckLayerBusy's
+    // notice and the window's refusalNotice) when a chosen layer is busy. Otherwise the chosen
+    // layers' stop requests are cleared and the window is locked.
+    bool startRun(const std::string& refusalNotice);
+    // The run's end: unlocked again (the tolerance rule and the enabling rule reapplied).
+    void finishRun();
+    // Locks for a run and unlocks when it returns, also when it throws (logged as the handler's
+    // error); the stop requests are the caller's business.
+    void runLocked(const std::string& handlerName, const std::function<void()>& run);
+    // The end of every Cmd click: the window takes the focus unless a close was requested.
+    void endClick();
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setLocked(bool locked);
+    void fillLayerCombo(QComboBox* combo, const ShapeTypes& admitted);
+
+    bool& openFlag_;
+    std::string titleWord_;
+    std::vector<std::pair<QComboBox*, ShapeTypes>> layerCombos_;
+    QComboBox* criteria_ = nullptr;
+    QComboBox* method_ = nullptr;
+    std::vector<QComboBox*> ruleCombos_;
+    std::vector<QWidget*> lockedInputs_;
+    std::unique_ptr<model::ProgressPanel> panel_;
+    bool unloaded_ = false;
+};
+
+} // namespace analysis
