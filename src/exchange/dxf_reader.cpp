@@ -511,6 +511,7 @@ std::size_t FindDxfBlock(const std::string& name) {
 }
 
 void ReadDxfInsert() {
+    const std::size_t depth = Reader.Replays.size();
     std::string name, layerName;
     bool named = false;
     double x = 0, y = 0, xScale = 0, yScale = 0, rotation = 0;
@@ -543,6 +544,9 @@ void ReadDxfInsert() {
         }
     }
     if (!named) return;
+    // An INSERT cut off by the end of the block it stands in is incomplete: inserting it there would
+    // replay that block from inside itself again and again.
+    if (Reader.Replays.size() != depth) return;
     const std::size_t block = FindDxfBlock(name);
     if (block == 0) return;
     // A block within itself, or nested too deep, is skipped: reading goes on after its INSERT.

@@ -91,6 +91,11 @@ public:
     // View > Map Scale > Custom Scale: the scale window, modal, with drag-and-drop off around it.
     void mnuMapScaleCustom_Click();
 
+    // ---- Tools menu: DXF ----
+    // The DXF import and export windows: an open one is brought forward instead of made twice.
+    void mnuDXFtoShape_Click();
+    void mnuShapetoDXF_Click();
+
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
     // scripts and every other file) the desktop's associated program.

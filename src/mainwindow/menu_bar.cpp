@@ -326,8 +326,10 @@ void frmMap::buildMenuBar() {
         m.separator();
         m.item("mnuHGTtoShape", "Convert (ASTER && SRTM) DEM to Point Shape file...");
         m.separator();
-        m.item("mnuDXFtoShape", "Convert Autocad Dxf to Shape file...");
-        m.item("mnuShapetoDXF", "Convert Shape file to  Autocad Dxf...");
+        wireCommand(m.item("mnuDXFtoShape", "Convert Autocad Dxf to Shape file..."),
+                    [this] { mnuDXFtoShape_Click(); });
+        wireCommand(m.item("mnuShapetoDXF", "Convert Shape file to  Autocad Dxf..."),
+                    [this] { mnuShapetoDXF_Click(); });
         m.item("mnuShapetoKML", "Convert Shape file to  Google KML...");
         m.item("mnuShapetoGMap", "Convert Shape files to HTML GIS Web Site Application...");
         m.separator();

@@ -200,6 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
                         eof}),
                    PolyLineZ,
                    {{{100, 3}, {100, 4}}, {{100, 0}, {99, 0}}, {{5, 5}, {6, 6}}}},
+        // An INSERT that its block's end cuts off inserts nothing (else the block would replay itself
+        // from within without end).
+        ReaderCase{"InsertCutOffByTheEndOfItsBlock",
+                   cat({head,
+                        {"0", "BLOCK", "2", "A", "10", "0", "20", "0"},
+                        line("0", 0, 0, 1, 0),
+                        {"0", "INSERT", "2", "A", "0", "ENDBLK"},
+                        insert("A", "0", 10, 0, 1, 0),
+                        line("0", 5, 5, 6, 6),
+                        eof}),
+                   PolyLineZ,
+                   {{{10, 0}, {11, 0}}, {{5, 5}, {6, 6}}}},
         ReaderCase{"SelfInsertingBlockIsSkipped",
                    cat({head,
                         {"0", "BLOCK", "2", "S", "10", "0", "20", "0"},

@@ -41,6 +41,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = pattern;
     std::atexit(removeFolder);
     model::InitSelBitMasks();
+    // Nested blocks multiply what a few bytes ask for, up to the replay budget; a smaller budget keeps
+    // every input within the fuzzer's time limit while still reaching the budget's failure path.
+    exchange::DxfReplayBudget = 200'000;
     return 0;
 }
 

@@ -56,9 +56,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
         "mnuGPSSettings", "mnuZoomToGPSPoint", "mnuConvertShape", "mnuCoordinatesSystem",
-        "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem", "mnuHGTtoShape", "mnuDXFtoShape",
-        "mnuShapetoDXF", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap",
-        "mnuAbout"};
+        "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem", "mnuHGTtoShape", "mnuShapetoKML",
+        "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap", "mnuAbout"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -66,9 +65,10 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     // The commands of these menus that exist today: closing the program, the custom scale (its
-    // submenu opens for it; the fixed scales stay disabled) and the new layers.
-    for (const char* name : {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
-                             "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer"}) {
+    // submenu opens for it; the fixed scales stay disabled), the new layers and the DXF windows.
+    for (const char* name :
+         {"mnuExit", "mnuSetScale", "mnuMapScaleCustom", "mnuNewLayer", "mnuNewPointLayer",
+          "mnuNewPolygonMZLayer", "mnuNewMultiPointsMLayer", "mnuDXFtoShape", "mnuShapetoDXF"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
