@@ -28,7 +28,7 @@ struct DxfBenchFiles {
         folder = fs::temp_directory_path() / ("vexil-bench-dxf-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         drawing = (folder / "drawing.dxf").string();
-        const std::string maker = (fs::path(__FILE__).parent_path() / "make_bench_dxf.py").string();
+        const std::string maker = (fs::path(VEXIL_BENCH_DIR) / "make_bench_dxf.py").string();
         if (std::system(("/usr/bin/python3 '" + maker + "' '" + drawing + "' 100 > /dev/null").c_str()) != 0)
             std::abort();
         drawingBytes = static_cast<double>(fs::file_size(drawing));
@@ -88,7 +88,8 @@ BENCHMARK(BM_ImportDxf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 void BM_Ogr2ogrImportDxf(benchmark::State& state) {
     DxfBenchFiles& f = files();
     const std::string out = (f.folder / "ogr_drawing").string();
-    const std::string command = "ogr2ogr -overwrite -f \"ESRI Shapefile\" '" + out + "' '" + f.drawing + "'";
+    const std::string command =
+        "ogr2ogr -overwrite -f \"ESRI Shapefile\" '" + out + "' '" + f.drawing + "' 2> /dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
 }
