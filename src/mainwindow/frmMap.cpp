@@ -66,6 +66,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireCanvasNavigation();
     wireQueryWindows();
     wireCoordinatesMenu();
+    wireExchangeMenu();
 }
 
 frmMap::~frmMap() {

@@ -169,6 +169,13 @@ public:
     void mnuCoordinatesSystemCalculator_Click();
     void mnuAddCoordinatesSystem_Click();
 
+    // ---- Tools menu: DXF ----
+    // The DXF import and export windows: an open one is brought forward instead of made twice.
+    void mnuDXFtoShape_Click();
+    void mnuShapetoDXF_Click();
+    // Registers the DXF windows' creators and wires their Tools items.
+    void wireExchangeMenu();
+
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
     // scripts and every other file) the desktop's associated program.

@@ -1,0 +1,172 @@
+#include "exchange/FrmDxfShp.h"
+
+#include "exchange/dxf_reader.h"
+#include "exchange/tool_window_flags.h"
+#include "model/busy_stop.h"
+#include "model/current_dir.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "platform/dialogs.h"
+#include "platform/do_events.h"
+#include "view/message_log.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace exchange {
+
+namespace {
+
+std::string trimmedText(const QLineEdit* box) {
+    return box->text().trimmed().toStdString();
+}
+
+QLabel* label(const char* text, const char* name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+FrmDxfShp::FrmDxfShp(QWidget* owner) : ToolWindowFrame(owner, DxfShpFormOpen, "DXF") {
+    setWindowTitle("Convert Autocad DXF to Shape file");
+    DxfFile = new QLineEdit(this);
+    DxfFile->setObjectName("DxfFile");
+    toTypLyr = new QComboBox(this);
+    toTypLyr->setObjectName("toTypLyr");
+    const std::pair<const char*, long> types[] = {{"None", 0},
+                                                  {"Point", 1},
+                                                  {"PolyLine", 3},
+                                                  {"Polygon", 5},
+                                                  {"MultiPoints", 8},
+                                                  {"Point + Measure", 21},
+                                                  {"PolyLine + Measure", 23},
+                                                  {"Polygon + Measure", 25},
+                                                  {"MultiPoints + Measure", 28},
+                                                  {"Point + Measure + Z", 11},
+                                                  {"PolyLine + Measure + Z", 13},
+                                                  {"Polygon + Measure + Z", 15},
+                                                  {"MultiPoints + Measure + Z", 18}};
+    for (const auto& [text, code] : types)
+        toTypLyr->addItem(text, static_cast<qlonglong>(code));
+    runsEnablingRule(toTypLyr);
+    lockWhileRunning({DxfFile, toTypLyr});
+
+    makeCmd0("Browse");
+    Cmd[1]->setText("Convert");
+    for (int k = 0; k <= 1; ++k)
+        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+    // Terminate stops the import's own slot, not a layer of a combo.
+    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
+    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    connect(DxfFile, &QLineEdit::textChanged, this, [this] { DxfFile_Change(); });
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label("DXF File", "lblDxfFile", this), 0, 0);
+    grid->addWidget(DxfFile, 0, 1);
+    grid->addWidget(Cmd[0], 0, 2);
+    grid->addWidget(label("Shape Type", "lblShapeType", this), 1, 0);
+    grid->addWidget(toTypLyr, 1, 1, 1, 2);
+    grid->addWidget(label("Note : ", "lblNote", this), 2, 0);
+    grid->addWidget(
+        label("Convert Autocad DXF to Shape file is converting the following Entities", "lblNoteText", this),
+        2, 1, 1, 2);
+    grid->addWidget(label("Arc, Block, Circle, Ellipse, Line, Point, Polyline, Solid, Text, Vertex. ",
+                          "lblEntities", this),
+                    3, 1, 1, 2);
+    grid->addWidget(Cmd[1], 4, 1);
+    grid->addWidget(Cmd[2], 4, 2);
+    grid->addWidget(ProgBar, 5, 0, 1, 3);
+    grid->addWidget(txtFunc, 6, 0, 1, 3);
+
+    Form_Load();
+    Cmd[0]->setEnabled(true);
+    DxfFile->setText(" ");
+}
+
+void FrmDxfShp::ApplyEnablingRule() {
+    if (FunctionRunning) return;
+    const bool hasPath = !trimmedText(DxfFile).empty();
+    Cmd[1]->setEnabled(hasPath && itemData(toTypLyr) != 0);
+    toTypLyr->setEnabled(hasPath);
+}
+
+void FrmDxfShp::DxfFile_Change() {
+    ApplyEnablingRule();
+}
+
+void FrmDxfShp::toTypLyr_Click() {
+    ApplyEnablingRule();
+}
+
+void FrmDxfShp::Cmd_Click(int index) {
+    try {
+        if (index == 0) browse();
+        if (index == 1) convert();
+        if (index == 2) terminate();
+    } catch (...) {
+        view::LogMessage(" *** Error in Cmd_Click *** ");
+    }
+    endClick();
+}
+
+void FrmDxfShp::browse() {
+    view::LockLayerList();
+    platform::FileDialogRequest request;
+    request.title = "Convert Autocad Dxf to shape File ";
+    request.defaultExt = "dxf";
+    request.filter = "Dxf files (*.dxf)|*.dxf|All files (*.*)|*.*";
+    request.filterIndex = 1;
+    request.fileMustExist = true;
+    const std::string typed = trimmedText(DxfFile);
+    request.initialFolder = typed.empty() ? model::CurrentDir : model::GetFileDir(typed);
+    request.fileName = typed.empty() ? "*.dxf" : model::GetFileTitle(typed);
+    const platform::FileDialogResult chosen = platform::dialogs().openFile(request);
+    if (chosen.accepted && !chosen.fileName().empty()) {
+        model::CurrentDir = model::GetFileDir(chosen.fileName());
+        DxfFile->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "dxf")));
+    }
+    view::UnlockLayerList();
+}
+
+void FrmDxfShp::convert() {
+    if (!Cmd[1]->isEnabled()) return;
+    const long type = itemData(toTypLyr);
+    const std::string path = model::ChangeFileExt(trimmedText(DxfFile), "dxf");
+    runLocked("Cmd_Click", [&] {
+        DxfFile->setText(QString::fromStdString(path));
+        ImportDxfToShape(path, type, &progressPanel());
+    });
+    ApplyEnablingRule();
+}
+
+void FrmDxfShp::terminate() {
+    const long slot = DxfImportSlot();
+    if (!model::IsTempLayerSlot(slot) || !model::IsLayerBusy(slot)) return;
+    const model::LayerRecord& r = model::LayerTable[slot];
+    const std::string prompt =
+        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
+    if (platform::dialogs().messageBox(prompt, r.Name + " : DXF Message Box ",
+                                       platform::MessageButtons::YesNo,
+                                       platform::MessageIcon::Question) == platform::MessageResult::Yes) {
+        model::SetLayerStop(slot, true);
+        platform::DoEvents();
+    }
+}
+
+void FrmDxfShp::closeEvent(QCloseEvent* event) {
+    // The first close during a run stops the import at its next entity; what was read is saved.
+    if (!UnloadRequested && FunctionRunning) {
+        const long slot = DxfImportSlot();
+        if (model::IsTempLayerSlot(slot)) model::SetLayerStop(slot, true);
+    }
+    ToolWindowFrame::closeEvent(event);
+}
+
+} // namespace exchange

@@ -1,0 +1,141 @@
+#include "exchange/FrmShpDxf.h"
+
+#include "exchange/dxf_writer.h"
+#include "exchange/tool_window_flags.h"
+#include "model/current_dir.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "model/shape_types.h"
+#include "platform/dialogs.h"
+#include "view/message_log.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace exchange {
+
+namespace {
+
+std::string trimmedText(const QLineEdit* box) {
+    return box->text().trimmed().toStdString();
+}
+
+QLabel* label(const char* text, const char* name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+FrmShpDxf::FrmShpDxf(QWidget* owner)
+    : ToolWindowFrame(owner, ShpDxfFormOpen, "Convert Shape Layer to Autocad Dxf File") {
+    setWindowTitle("Convert Shape Layer to Autocad Dxf File");
+    // Every layer but image layers.
+    FrmcmbLyr = makeLayerCombo("FrmcmbLyr", {1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28, 31, 100});
+    cmdCrt = makeCriteriaCombo();
+    IsLabeled = new QCheckBox("Apply Label settings in Layer Properties menu", this);
+    IsLabeled->setObjectName("IsLabeled");
+    ToDxf = new QLineEdit(this);
+    ToDxf->setObjectName("ToDxf");
+    lockWhileRunning({IsLabeled, ToDxf});
+
+    makeCmd0("Browse");
+    Cmd[1]->setText("Convert");
+    for (int k = 0; k <= 1; ++k)
+        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+    connect(ToDxf, &QLineEdit::textChanged, this, [this] { ToDxf_Change(); });
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label("From Layer", "lblFromLayer", this), 0, 0);
+    grid->addWidget(FrmcmbLyr, 0, 1, 1, 2);
+    grid->addWidget(label("Creteria", "lblCriteria", this), 1, 0);
+    grid->addWidget(cmdCrt, 1, 1, 1, 2);
+    grid->addWidget(IsLabeled, 2, 1, 1, 2);
+    grid->addWidget(label("Autocad Dxf File", "lblDxfFile", this), 3, 0);
+    grid->addWidget(ToDxf, 3, 1);
+    grid->addWidget(Cmd[0], 3, 2);
+    grid->addWidget(label("Note : ", "lblNote", this), 4, 0);
+    grid->addWidget(
+        label("Convert Shape to Autocad Dxf is a very powerfull tool, So please use it carefully. ",
+              "lblNoteText", this),
+        4, 1, 1, 2);
+    grid->addWidget(Cmd[1], 5, 1);
+    grid->addWidget(Cmd[2], 5, 2);
+    grid->addWidget(ProgBar, 6, 0, 1, 3);
+    grid->addWidget(txtFunc, 7, 0, 1, 3);
+
+    Form_Load();
+    Cmd[0]->setEnabled(true);
+    ToDxf->setText(" ");
+}
+
+void FrmShpDxf::ApplyEnablingRule() {
+    if (FunctionRunning) return;
+    const bool chosen = itemData(FrmcmbLyr) != 0;
+    cmdCrt->setEnabled(chosen);
+    Cmd[1]->setEnabled(chosen && !trimmedText(ToDxf).empty());
+    if (!chosen) Cmd[2]->setEnabled(false);
+}
+
+void FrmShpDxf::FrmcmbLyr_Click() {
+    ApplyEnablingRule();
+}
+
+void FrmShpDxf::ToDxf_Change() {
+    ApplyEnablingRule();
+}
+
+void FrmShpDxf::Cmd_Click(int index) {
+    try {
+        if (index == 0) browse();
+        if (index == 1) convert();
+    } catch (...) {
+        view::LogMessage(" *** Error in Cmd_Click *** ");
+    }
+    endClick();
+}
+
+void FrmShpDxf::browse() {
+    view::LockLayerList();
+    const long layer = itemData(FrmcmbLyr);
+    platform::FileDialogRequest request;
+    request.title = "Make New AutoCad Dxf File";
+    request.defaultExt = "dxf";
+    request.filter = "Dxf files (*.dxf)|*.dxf|All files (*.*)|*.*";
+    request.filterIndex = 1;
+    request.initialFolder = model::CurrentDir;
+    const std::string base =
+        layer > 0 ? model::GetFileBaseName(model::LayerTable[layer].Path) : std::string();
+    request.fileName = model::CurrentDir + base + ".dxf";
+    request.overwritePrompt = true;
+    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
+    if (chosen.accepted && !chosen.fileName().empty()) {
+        model::CurrentDir = model::GetFileDir(chosen.fileName());
+        ToDxf->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "dxf")));
+    }
+    view::UnlockLayerList();
+}
+
+void FrmShpDxf::convert() {
+    const long layer = itemData(FrmcmbLyr);
+    if (layer == 0) return;
+    if (!startRun(" *** Convert Shape Layer to Autocad Dxf File has been canceled *** ")) return;
+    try {
+        const std::string path = model::ChangeFileExt(trimmedText(ToDxf), "dxf");
+        ToDxf->setText(QString::fromStdString(path));
+        ExportLayerToDxf(layer, static_cast<int>(itemData(cmdCrt)), path, IsLabeled->isChecked(),
+                         &progressPanel());
+    } catch (...) {
+        view::LogMessage(" *** Error in Cmd_Click *** ");
+    }
+    finishRun();
+    ApplyEnablingRule();
+}
+
+} // namespace exchange

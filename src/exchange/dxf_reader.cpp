@@ -1,0 +1,724 @@
+#include "exchange/dxf_reader.h"
+
+#include "editing/close_edges.h"
+#include "editing/rotate_scale.h"
+#include "exchange/curve_densifiers.h"
+#include "exchange/dxf_group_stream.h"
+#include "model/busy_stop.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/dbf_layouts.h"
+#include "model/extents.h"
+#include "model/feature_access.h"
+#include "model/layer_lifecycle.h"
+#include "model/layer_table.h"
+#include "model/number_services.h"
+#include "model/path_services.h"
+#include "model/pivot_angle.h"
+#include "model/shape_layer_files.h"
+#include "model/shape_store.h"
+#include "model/shapefile_writer.h"
+#include "platform/do_events.h"
+#include "view/message_log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <unordered_map>
+#include <vector>
+
+namespace exchange {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979;
+constexpr std::size_t MaxInsertDepth = 16;
+constexpr int EllipseHalfSteps = 32;
+
+struct DxfGroup {
+    int Code = 0;
+    std::string Value;
+};
+
+// A recorded block definition: its name, its base point and every group from its header to the
+// group before ENDBLK.
+struct DxfBlockRecord {
+    std::string Name;
+    double BaseX = 0;
+    double BaseY = 0;
+    std::vector<DxfGroup> Pairs;
+};
+
+// One running replay of a block: where it stands, the group that ended its INSERT (current again
+// once the block is through), and the insertion.
+struct DxfReplay {
+    std::size_t Block = 0;
+    std::size_t Position = 0;
+    DxfGroup Saved;
+    double InsertX = 0;
+    double InsertY = 0;
+    double XScale = 1;
+    double YScale = 1;
+    double Rotation = 0; // radians
+    std::string LayerName;
+};
+
+struct DxfReaderState {
+    DxfGroup Current;
+    // Entry 0 stands for no block, so that a block's index is never 0.
+    std::vector<DxfBlockRecord> Blocks;
+    std::unordered_map<std::string, std::size_t> BlockIndex; // first block of each name
+    std::vector<DxfReplay> Replays;                          // innermost last
+    DxfLineInput Input;
+    bool InputOpen = false;
+    long long ReplayedGroups = 0;
+    long Slot = model::NoFreeTempLayer;
+};
+
+DxfReaderState Reader;
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::string upperTrimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return upper(s);
+}
+
+void ClearDxfBlocks() {
+    Reader.Blocks.assign(1, DxfBlockRecord{});
+    Reader.BlockIndex.clear();
+    Reader.Replays.clear();
+    Reader.ReplayedGroups = 0;
+}
+
+void OpenDxfInput(const std::string& path) {
+    Reader.InputOpen = Reader.Input.open(model::ChangeFileExt(path, "dxf"));
+    ClearDxfBlocks();
+    Reader.Current = DxfGroup{};
+}
+
+void CloseDxfInput(long slot) {
+    if (!Reader.InputOpen) return;
+    ClearDxfBlocks();
+    model::ClearLayerRecord(slot);
+    Reader.Input.close();
+    Reader.InputOpen = false;
+}
+
+// Makes the next group current: the next pair of the innermost replay, the group that ended its
+// INSERT once the block is through, else the next two lines of the file.
+void ReadDxfGroup() {
+    if (!Reader.Replays.empty()) {
+        DxfReplay& r = Reader.Replays.back();
+        const std::vector<DxfGroup>& pairs = Reader.Blocks[r.Block].Pairs;
+        if (r.Position < pairs.size()) {
+            if (++Reader.ReplayedGroups > DxfReplayBudget) throw DxfInputError("too many replayed groups");
+            Reader.Current = pairs[r.Position++];
+        } else {
+            Reader.Current = std::move(r.Saved);
+            Reader.Replays.pop_back();
+        }
+        return;
+    }
+    std::string line;
+    if (!Reader.Input.readLine(line)) throw DxfInputError("end of file inside a group");
+    const int code = ParseDxfGroupCode(line);
+    if (!Reader.Input.readLine(Reader.Current.Value)) throw DxfInputError("end of file inside a group");
+    Reader.Current.Code = code;
+}
+
+// ---- The frame every entity reader shares --------------------------------------------------------
+
+// The feature being read and the replays it belongs to (innermost last), whose insertions turn it
+// once it is complete.
+struct EntityFrame {
+    long Layer = 0;
+    long Feature = 0;
+    std::vector<DxfReplay> Insertions;
+};
+
+EntityFrame beginEntity(long layer) {
+    EntityFrame e;
+    e.Layer = layer;
+    for (const DxfReplay& r : Reader.Replays) {
+        DxfReplay copy;
+        copy.InsertX = r.InsertX;
+        copy.InsertY = r.InsertY;
+        copy.XScale = r.XScale;
+        copy.YScale = r.YScale;
+        copy.Rotation = r.Rotation;
+        copy.Block = r.Block;
+        copy.LayerName = r.LayerName;
+        e.Insertions.push_back(std::move(copy));
+    }
+    model::AddNewFeature(layer);
+    e.Feature = model::LayerTable[layer].Shape.FeatureCount;
+    model::AddPart(layer, e.Feature);
+    model::AppendBlankRecord(layer, e.Feature - 1);
+    model::SetFieldValue(layer, 1, std::to_string(e.Feature));
+    model::SetFieldValue(layer, 3, Reader.Current.Value);
+    return e;
+}
+
+// Group 8: the entity's own layer, or inside a replay the INSERT's.
+void SetDxfLayerField(const EntityFrame& e) {
+    model::SetFieldValue(e.Layer, 2,
+                         e.Insertions.empty() ? Reader.Current.Value : e.Insertions.back().LayerName);
+}
+
+void appendVertex(const EntityFrame& e, double x, double y, double z) {
+    model::AppendVertex(e.Layer, e.Feature, 0, x, y, 0.0, z);
+}
+
+// Innermost insertion first: move the block's base point onto the insertion point, scale, then turn
+// about it.
+void ApplyDxfInsertTransform(const EntityFrame& e) {
+    for (auto it = e.Insertions.rbegin(); it != e.Insertions.rend(); ++it) {
+        const DxfBlockRecord& b = Reader.Blocks[it->Block];
+        const double dx = it->InsertX - b.BaseX, dy = it->InsertY - b.BaseY;
+        if (model::ShpFeature* f = model::CountedFeature(e.Layer, e.Feature)) {
+            for (model::ShpPart& p : f->Parts) {
+                const std::size_t n = model::LiveVertexCount(p);
+                for (std::size_t k = 0; k < n; ++k) {
+                    p.Points[k].X += dx;
+                    p.Points[k].Y += dy;
+                }
+            }
+        }
+        if (it->XScale != 1.0 || it->YScale != 1.0)
+            editing::ScaleFeature(e.Layer, e.Feature, it->InsertX, it->InsertY, it->XScale, it->YScale);
+        if (it->Rotation != 0.0)
+            editing::RotateFeature(e.Layer, e.Feature, it->InsertX, it->InsertY, it->Rotation);
+    }
+}
+
+void endEntity(const EntityFrame& e) {
+    ApplyDxfInsertTransform(e);
+    model::RecalcFeatureExtent(e.Layer, e.Feature);
+    model::CommitDbfRecord(e.Layer, e.Feature - 1);
+    ++DxfImportCount;
+}
+
+void closeFeature(const EntityFrame& e) {
+    bool changed = false;
+    editing::CloseFeatureEdges(e.Layer, e.Feature, changed);
+}
+
+double number() {
+    return ParseDxfNumber(Reader.Current.Value);
+}
+
+// A point given by groups 10..19, 20..29 and 30..39. It is complete when X, Y and Z are set; a point
+// whose Z group is missing counts as Z 0 and is taken when the next X begins or the entity ends.
+struct PendingPoint {
+    double X = 0, Y = 0, Z = 0;
+    bool HasX = false, HasY = false, HasZ = false;
+
+    // Feeds one group; true when it completed a point, which take() then hands out.
+    template <typename Take> void feed(int code, double v, Take take) {
+        if (code >= 10 && code <= 19) {
+            if (HasX && HasY) take(release());
+            X = v;
+            HasX = true;
+        } else if (code >= 20 && code <= 29) {
+            Y = v;
+            HasY = true;
+        } else if (code >= 30 && code <= 39) {
+            Z = v;
+            HasZ = true;
+        } else {
+            return;
+        }
+        if (HasX && HasY && HasZ) take(release());
+    }
+    template <typename Take> void finish(Take take) {
+        if (HasX && HasY) take(release());
+    }
+    PendingPoint release() {
+        PendingPoint p = *this;
+        *this = PendingPoint{};
+        return p;
+    }
+};
+
+bool isCoordinate(int code) {
+    return code >= 10 && code <= 39;
+}
+
+// ---- Entity readers: entered with the entity's code-0 group current, left with the next --------
+
+void ReadDxfPointLine(long layer) {
+    EntityFrame e = beginEntity(layer);
+    PendingPoint p;
+    auto take = [&](const PendingPoint& q) { appendVertex(e, q.X, q.Y, q.Z); };
+    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
+        const int code = Reader.Current.Code;
+        if (code == 8) {
+            SetDxfLayerField(e);
+        } else if (isCoordinate(code)) {
+            p.feed(code, number(), take);
+        }
+    }
+    p.finish(take);
+    endEntity(e);
+}
+
+void ReadDxfSolid(long layer) {
+    EntityFrame e = beginEntity(layer);
+    PendingPoint p;
+    std::vector<PendingPoint> corners;
+    auto take = [&](const PendingPoint& q) { corners.push_back(q); };
+    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
+        const int code = Reader.Current.Code;
+        if (code == 8) {
+            SetDxfLayerField(e);
+        } else if (isCoordinate(code)) {
+            p.feed(code, number(), take);
+        }
+    }
+    p.finish(take);
+    // A solid's corners run 1, 2, 4, 3 around its outline.
+    if (corners.size() >= 4) std::swap(corners[2], corners[3]);
+    for (const PendingPoint& c : corners)
+        appendVertex(e, c.X, c.Y, c.Z);
+    closeFeature(e);
+    endEntity(e);
+}
+
+// ARC (withAngles) and CIRCLE: centre 10/20/30, radius 40, angles 50/51 in degrees. Each complete
+// set appends its curve; a set that lacks only its Z is appended with Z 0 at the end.
+void ReadDxfCircleOrArc(long layer, bool withAngles) {
+    EntityFrame e = beginEntity(layer);
+    double cx = 0, cy = 0, cz = 0, radius = 0, start = 0, end = 0;
+    bool hx = false, hy = false, hz = false, hr = false, hs = !withAngles, he = !withAngles;
+    auto append = [&] {
+        const bool ok = withAngles ? AddArcVertices(layer, e.Feature, 0, cx, cy, cz, radius, start, end)
+                                   : AddCircleVertices(layer, e.Feature, 0, cx, cy, cz, radius);
+        if (!ok) throw DxfInputError("curve without bound");
+        hx = hy = hz = hr = false;
+        hs = he = !withAngles;
+        cz = 0;
+    };
+    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
+        switch (Reader.Current.Code) {
+        case 8:
+            SetDxfLayerField(e);
+            break;
+        case 10:
+            cx = number(), hx = true;
+            break;
+        case 20:
+            cy = number(), hy = true;
+            break;
+        case 30:
+            cz = number(), hz = true;
+            break;
+        case 40:
+            radius = number(), hr = true;
+            break;
+        case 50:
+            start = number(), hs = true;
+            break;
+        case 51:
+            end = number(), he = true;
+            break;
+        default:
+            continue;
+        }
+        if (hx && hy && hz && hr && hs && he) append();
+    }
+    if (hx && hy && hr && hs && he) append();
+    endEntity(e);
+}
+
+void ReadDxfEllipse(long layer) {
+    EntityFrame e = beginEntity(layer);
+    double cx = 0, cy = 0, cz = 0, mx = 0, my = 0, ratio = 0, start = 0, end = 0;
+    bool h[8] = {};
+    auto complete = [&](bool withZ) {
+        for (int k = 0; k < 8; ++k)
+            if (!h[k] && (withZ || k != 4)) return false;
+        return true;
+    };
+    auto append = [&] {
+        if (!AddEllipseArcVertices(layer, e.Feature, 0, cx, cy, mx, my, cz, ratio, start, end,
+                                   EllipseHalfSteps))
+            throw DxfInputError("curve without bound");
+        std::fill(std::begin(h), std::end(h), false);
+        cz = 0;
+    };
+    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
+        switch (Reader.Current.Code) {
+        case 8:
+            SetDxfLayerField(e);
+            break;
+        case 10:
+            cx = number(), h[0] = true;
+            break;
+        case 20:
+            cy = number(), h[1] = true;
+            break;
+        case 11:
+            mx = number(), h[2] = true;
+            break;
+        case 21:
+            my = number(), h[3] = true;
+            break;
+        case 30:
+            cz = number(), h[4] = true;
+            break;
+        case 40:
+            ratio = number(), h[5] = true;
+            break;
+        case 41:
+            start = number(), h[6] = true;
+            break;
+        case 42:
+            end = number(), h[7] = true;
+            break;
+        default:
+            continue;
+        }
+        if (complete(true)) append();
+    }
+    if (complete(false)) append();
+    endEntity(e);
+}
+
+// POLYLINE with the VERTEX entities that follow it, and LWPOLYLINE. Z (group 30, or 38 the
+// elevation) carries over to later vertices until changed; a POLYLINE's own 10/20 point is no
+// vertex and only its own group 70 decides whether it is closed.
+void ReadDxfPolyline(long layer) {
+    EntityFrame e = beginEntity(layer);
+    const bool heavy = upper(Reader.Current.Value) == "POLYLINE";
+    bool inVertices = !heavy, closed = false, hx = false, hy = false;
+    double x = 0, y = 0, z = 0;
+    auto flush = [&] {
+        if (hx && hy) appendVertex(e, x, y, z);
+        hx = hy = false;
+    };
+    for (ReadDxfGroup(); Reader.Current.Code != 0 || upperTrimmed(Reader.Current.Value) == "VERTEX";
+         ReadDxfGroup()) {
+        const int code = Reader.Current.Code;
+        if (code == 0) {
+            inVertices = true;
+        } else if (code == 8) {
+            SetDxfLayerField(e);
+        } else if (code >= 10 && code <= 19) {
+            if (!inVertices) continue;
+            flush();
+            x = number();
+            hx = true;
+        } else if (code >= 20 && code <= 29) {
+            if (!inVertices) continue;
+            y = number();
+            hy = true;
+        } else if (code >= 30 && code <= 39) {
+            z = number();
+        } else if (code == 70) {
+            if (heavy && inVertices) continue;
+            closed = (ParseDxfInteger(Reader.Current.Value) & 1) != 0;
+        }
+    }
+    flush();
+    if (closed) closeFeature(e);
+    endEntity(e);
+}
+
+// Characters of a text, without its trailing blanks: code points for UTF-8 text, else bytes.
+std::size_t textLength(std::string_view text) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!model::IsUtf8Text(text)) return text.size();
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// TEXT and MTEXT: the insertion point and the end of the baseline (insertion + characters * height
+// along X, turned by the rotation about the insertion point).
+void ReadDxfText(long layer) {
+    EntityFrame e = beginEntity(layer);
+    PendingPoint p;
+    std::string text;
+    double lastX = 0, lastY = 0, lastZ = 0, height = 0, rotation = 0;
+    bool hasHeight = false, hasRotation = false;
+    auto take = [&](const PendingPoint& q) { appendVertex(e, q.X, q.Y, q.Z); };
+    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
+        const int code = Reader.Current.Code;
+        if (code == 8) {
+            SetDxfLayerField(e);
+        } else if (code == 1) {
+            text = Reader.Current.Value;
+            model::SetFieldValue(layer, 4, text);
+        } else if (code == 40) {
+            height = number();
+            hasHeight = true;
+        } else if (code == 50) {
+            rotation = number();
+            hasRotation = true;
+        } else if (code == 10 || code == 20 || code == 30) {
+            const double v = number();
+            if (code == 10) lastX = v;
+            if (code == 20) lastY = v;
+            if (code == 30) lastZ = v;
+            p.feed(code, v, take);
+        }
+    }
+    p.finish(take);
+    double endX = lastX, endY = lastY;
+    if (hasHeight) endX = lastX + static_cast<double>(textLength(text)) * height;
+    if (hasRotation) model::RotatePoint(endX, endY, lastX, lastY, rotation * Pi / 180.0);
+    appendVertex(e, endX, endY, lastZ);
+    endEntity(e);
+}
+
+// A block definition: recorded from the group after BLOCK to the group before ENDBLK. Inside a
+// replay it is neither recorded nor skipped.
+void ReadDxfBlock() {
+    ReadDxfGroup();
+    if (!Reader.Replays.empty()) return;
+    Reader.Blocks.emplace_back();
+    const std::size_t index = Reader.Blocks.size() - 1;
+    bool named = false, inHeader = true;
+    while (!(Reader.Current.Code == 0 && upperTrimmed(Reader.Current.Value) == "ENDBLK")) {
+        DxfBlockRecord& b = Reader.Blocks[index];
+        const int code = Reader.Current.Code;
+        if (!named && code == 2) {
+            b.Name = Reader.Current.Value;
+            named = true;
+        }
+        if (code == 0) inHeader = false;
+        if (inHeader && code == 10) b.BaseX = number();
+        if (inHeader && code == 20) b.BaseY = number();
+        b.Pairs.push_back(Reader.Current);
+        ReadDxfGroup();
+    }
+    DxfBlockRecord& b = Reader.Blocks[index];
+    if (named) Reader.BlockIndex.emplace(b.Name, index);
+}
+
+std::size_t FindDxfBlock(const std::string& name) {
+    const auto it = Reader.BlockIndex.find(name);
+    return it == Reader.BlockIndex.end() ? 0 : it->second;
+}
+
+void ReadDxfInsert() {
+    const std::size_t depth = Reader.Replays.size();
+    std::string name, layerName;
+    bool named = false;
+    double x = 0, y = 0, xScale = 0, yScale = 0, rotation = 0;
+    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
+        switch (Reader.Current.Code) {
+        case 2:
+            name = Reader.Current.Value;
+            named = true;
+            break;
+        case 8:
+            layerName = Reader.Current.Value;
+            break;
+        case 10:
+            x = number();
+            break;
+        case 20:
+            y = number();
+            break;
+        case 41:
+            xScale = number();
+            break;
+        case 42:
+            yScale = number();
+            break;
+        case 50:
+            rotation = number();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!named) return;
+    // An INSERT cut off by the end of the block it stands in is incomplete: inserting it there would
+    // replay that block from inside itself again and again.
+    if (Reader.Replays.size() != depth) return;
+    const std::size_t block = FindDxfBlock(name);
+    if (block == 0) return;
+    // A block within itself, or nested too deep, is skipped: reading goes on after its INSERT.
+    if (Reader.Replays.size() >= MaxInsertDepth) return;
+    for (const DxfReplay& r : Reader.Replays)
+        if (r.Block == block) return;
+    DxfReplay r;
+    r.Block = block;
+    r.Saved = std::move(Reader.Current);
+    r.InsertX = x;
+    r.InsertY = y;
+    r.XScale = xScale == 0.0 ? 1.0 : xScale;
+    r.YScale = yScale == 0.0 ? 1.0 : yScale;
+    r.Rotation = rotation * Pi / 180.0;
+    r.LayerName = std::move(layerName);
+    Reader.Replays.push_back(std::move(r));
+    ReadDxfGroup();
+}
+
+void ReadDxfEntity(long layer) {
+    if (Reader.Current.Code != 0) {
+        ReadDxfGroup();
+        return;
+    }
+    const std::string name = upper(Reader.Current.Value);
+    if (name == "LINE" || name == "POINT" || name == "VERTEX") {
+        ReadDxfPointLine(layer);
+    } else if (name == "LWPOLYLINE" || name == "POLYLINE") {
+        ReadDxfPolyline(layer);
+    } else if (name == "ARC") {
+        ReadDxfCircleOrArc(layer, true);
+    } else if (name == "CIRCLE") {
+        ReadDxfCircleOrArc(layer, false);
+    } else if (name == "ELLIPSE") {
+        ReadDxfEllipse(layer);
+    } else if (name == "SOLID") {
+        ReadDxfSolid(layer);
+    } else if (name == "TEXT" || name == "MTEXT") {
+        ReadDxfText(layer);
+    } else if (name == "BLOCK") {
+        ReadDxfBlock();
+    } else if (name == "INSERT") {
+        ReadDxfInsert();
+    } else {
+        ReadDxfGroup();
+    }
+}
+
+// Kilobytes read, counted in whole 128-byte blocks.
+int progressKiB() {
+    const std::uint64_t blocks = (Reader.Input.position() + 127) / 128;
+    return static_cast<int>((blocks > 0 ? blocks - 1 : 0) * 128 / 1024);
+}
+
+// True when path names the shapefile of a loaded user layer.
+bool belongsToLoadedLayer(const std::string& shp) {
+    namespace fs = std::filesystem;
+    for (long i = 1; i <= model::LayerCount; ++i) {
+        const model::LayerRecord& r = model::LayerTable[i];
+        if (r.LoadState == model::LayerNotLoaded || r.Path.empty()) continue;
+        std::error_code ec;
+        if (fs::equivalent(fs::path(r.Path), fs::path(shp), ec) && !ec) return true;
+        if (fs::path(r.Path).lexically_normal() == fs::path(shp).lexically_normal()) return true;
+    }
+    return false;
+}
+
+void failImport(long slot, const std::string& dxfPath) {
+    view::LogMessage(" *** Can not open DXF File " + dxfPath + " *** ");
+    model::CloseShapeFiles(slot);
+    model::CloseDbf(slot);
+    CloseDxfInput(slot);
+    DxfImportFailed = 1;
+}
+
+} // namespace
+
+long DxfImportSlot() {
+    return Reader.Slot;
+}
+
+void MakeDxfShapeFile(long slot, const std::string& path, long shapeType) {
+    const std::string shp = model::ChangeFileExt(path, "shp");
+    model::SetLayerBusy(slot, true, "Make New Dxf Shape File");
+    model::CreateShapeFile(slot, shp, shapeType);
+    if (model::ShpIOError == 0) {
+        model::CreateDxfDbf(slot, shp);
+        if (model::DbfError != 0) model::ShpIOError = 1;
+    } else {
+        model::DbfError = 1;
+    }
+    model::CloseDbf(slot);
+    model::CloseShapeFiles(slot);
+    model::SetLayerBusy(slot, false, std::string());
+}
+
+void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window) {
+    DxfImportCount = 0;
+    DxfImportFailed = 0;
+    const std::string dxfPath = model::ChangeFileExt(path, "dxf");
+    const std::string shpPath = model::ChangeFileExt(path, "shp");
+    const long slot = model::GetFreeTempLayer();
+    if (!model::IsTempLayerSlot(slot)) {
+        view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        DxfImportFailed = 1;
+        return;
+    }
+    model::SetLayerStop(slot, false);
+    OpenDxfInput(path);
+    if (!Reader.InputOpen) {
+        view::LogMessage(" *** Can not open DXF File " + dxfPath + " *** ");
+        CloseDxfInput(slot);
+        DxfImportFailed = 1;
+        return;
+    }
+    // Replacing the files of a layer that is open would pull them from under it.
+    if (belongsToLoadedLayer(shpPath)) {
+        view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        CloseDxfInput(slot);
+        DxfImportFailed = 1;
+        return;
+    }
+    MakeDxfShapeFile(slot, path, shapeType);
+    if (model::ShpIOError != 0 || model::DbfError != 0) {
+        view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        CloseDxfInput(slot);
+        DxfImportFailed = 1;
+        return;
+    }
+
+    Reader.Slot = slot;
+    model::LayerBusyGuard busy(slot, "Convert AutoCad DXF to Shape file");
+    model::ProgressReport progress(window, false);
+    try {
+        model::OpenLayerFile(slot, shpPath);
+        if (model::LayerLoadResult != 0) throw DxfInputError("the new shapefile cannot be opened");
+        progress.start(0, static_cast<int>(Reader.Input.size() / 1024) - 1,
+                       model::LayerTable[slot].BusyFunction);
+        ReadDxfGroup();
+        while (!Reader.Input.atEnd() || !Reader.Replays.empty()) {
+            ReadDxfEntity(slot);
+            platform::DoEvents();
+            if (model::CheckLayerStop(slot)) break;
+            progress.step(progressKiB());
+        }
+    } catch (...) {
+        failImport(slot, dxfPath);
+        Reader.Slot = model::NoFreeTempLayer;
+        return;
+    }
+    progress.step(progressKiB());
+    model::RecalcLayerExtent(slot);
+    model::SaveShapeLayer(slot, shpPath);
+    bool saved = model::ShpIOError == 0;
+    model::SaveDbf(slot);
+    saved = saved && model::DbfError == 0;
+    model::CloseShapeFiles(slot);
+    model::CloseDbf(slot);
+    const std::string caption = std::to_string(DxfImportCount) +
+                                " Autocad DXF Features have been Converted Successfully to Shape File " +
+                                model::LayerTable[slot].Name;
+    if (saved) {
+        if (window) window->setStatusText(caption);
+    } else {
+        // A save that failed is not reported as a conversion.
+        view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        DxfImportFailed = 1;
+    }
+    progress.finish();
+    busy.release();
+    CloseDxfInput(slot);
+    Reader.Slot = model::NoFreeTempLayer;
+}
+
+} // namespace exchange

@@ -1,0 +1,49 @@
+#pragma once
+// The DXF reader: the drawing entities of a DXF text file become a new shapefile set beside it (same
+// base name) with the table "ID" C 10, "Layer" C 20, "Entity" C 20, "Text" C 245; record r - 1
+// belongs to feature r. The result is written and released, not added to the map.
+//
+// Entities: ARC, CIRCLE, ELLIPSE (densified), LINE, POINT, VERTEX, POLYLINE and LWPOLYLINE (one part,
+// closed by flag 70 bit 1), SOLID (outline order 1, 2, 4, 3, closed), TEXT and MTEXT (the baseline
+// from the insertion point), BLOCK definitions and their INSERTs. Entity names are found by code-0
+// groups wherever they stand (sections are not tracked); everything else is skipped. A missing Z
+// group counts as 0.
+//
+// Blocks: a definition is recorded as its groups and replayed at every INSERT. A block vertex b ends
+// at insertion + R * S * (b - base), base being the block's own 10/20 point, scaling before
+// rotation (zero or missing scales count as 1). INSERTs inside a replayed block nest through a
+// stack, so the rest of the outer block and of the file is read on; deeper than 16 levels, and
+// blocks that would insert themselves, are skipped. Inside a replay the "Layer" field holds the
+// INSERT's layer.
+//
+// The input is untrusted: a file that ends inside a group, a group code beyond 16 bits, a value that
+// asks for an unbounded curve or more replayed groups than DxfReplayBudget takes the failure path
+// (" *** Can not open DXF File <path> *** ", nothing saved), never a crash.
+#include "model/progress_panel.h"
+
+#include <string>
+
+namespace exchange {
+
+// Features converted by the last import, and 1 when it failed.
+inline long DxfImportCount = 0;
+inline int DxfImportFailed = 0;
+// Groups that replays of blocks may hand out in one import (every INSERT replays its whole block).
+inline long long DxfReplayBudget = 50'000'000;
+
+// Converts the DXF of path (its extension forced to "dxf") into a shapefile of shapeType (1, 3, 5, 8,
+// 11, 13, 15, 18, 21, 23, 25 or 28) beside it, driving the window's progress (nullptr: none).
+// Works in a temporary layer slot under the busy mark "Convert AutoCad DXF to Shape file"; a stop
+// request on that slot ends the reading and saves what was read. A shapefile path that belongs to a
+// loaded layer is refused with " *** Can not Make Shape File <path> *** ".
+void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window);
+
+// Creates the empty shapefile of shapeType for path (extension "shp") with its table in slot, then
+// closes both; the outcome is in ShpIOError and DbfError.
+void MakeDxfShapeFile(long slot, const std::string& path, long shapeType);
+
+// The slot the running import works in (NoFreeTempLayer when none runs): its window asks it for the
+// stop question.
+long DxfImportSlot();
+
+} // namespace exchange

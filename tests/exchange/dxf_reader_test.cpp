@@ -1,0 +1,344 @@
+// The DXF reader on small drawings written group by group: what each entity kind becomes, blocks
+// and their insertions, line ends, and the failure and stop paths.
+#include "exchange_fixture.h"
+
+#include "exchange/dxf_reader.h"
+#include "model/busy_stop.h"
+#include "model/layer_table.h"
+#include "model/shape_types.h"
+#include "platform/do_events.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace exchange_test {
+namespace {
+
+using L = std::vector<std::string>;
+using Pts = std::vector<Xyz>;
+
+L cat(std::initializer_list<L> parts) {
+    L out;
+    for (const L& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+L line(const std::string& layer, double x0, double y0, double x1, double y1) {
+    return {"0",  "LINE",
+            "8",  layer,
+            "10", std::to_string(x0),
+            "20", std::to_string(y0),
+            "30", "0",
+            "11", std::to_string(x1),
+            "21", std::to_string(y1),
+            "31", "0"};
+}
+
+const L eof = {"0", "ENDSEC", "0", "EOF"};
+const L head = {"0", "SECTION", "2", "ENTITIES"};
+
+struct ReaderCase {
+    const char* name;
+    L groups;
+    long type;
+    std::vector<Pts> features; // part 0 of every feature, in order
+};
+
+class DxfReaderTest : public DxfFixture, public ::testing::WithParamInterface<ReaderCase> {};
+
+void expectFeatures(const std::vector<ReadFeature>& got, const std::vector<Pts>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t f = 0; f < want.size(); ++f) {
+        SCOPED_TRACE("feature " + std::to_string(f + 1));
+        ASSERT_EQ(got[f].points.size(), want[f].size());
+        for (std::size_t k = 0; k < want[f].size(); ++k) {
+            EXPECT_NEAR(got[f].points[k].x, want[f][k].x, 1e-9) << "vertex " << k;
+            EXPECT_NEAR(got[f].points[k].y, want[f][k].y, 1e-9) << "vertex " << k;
+            EXPECT_NEAR(got[f].points[k].z, want[f][k].z, 1e-9) << "vertex " << k;
+        }
+    }
+}
+
+TEST_P(DxfReaderTest, EntitiesBecomeFeatures) {
+    const ReaderCase& c = GetParam();
+    const std::string path = writeDxf("case.dxf", c.groups);
+    expectFeatures(importDxf(path, c.type), c.features);
+}
+
+const long PolyLineZ = model::ShapeTypeCode::PolyLineZ;
+const long PolygonZ = model::ShapeTypeCode::PolygonZ;
+
+// A block "B" whose base point is (1, 0), holding one line from its base one unit along X.
+const L blockB = {"0",  "BLOCK", "8",  "inner", "2",    "B", "70",    "0",  "10", "1",     "20",
+                  "0",  "30",    "0",  "0",     "LINE", "8", "inner", "10", "1",  "20",    "0",
+                  "30", "0",     "11", "2",     "21",   "0", "31",    "0",  "0",  "ENDBLK"};
+L insert(const std::string& block, const std::string& layer, double x, double y, double scale, double rot) {
+    return {"0",  "INSERT",
+            "8",  layer,
+            "2",  block,
+            "10", std::to_string(x),
+            "20", std::to_string(y),
+            "30", "0",
+            "41", std::to_string(scale),
+            "42", std::to_string(scale),
+            "50", std::to_string(rot)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entities, DxfReaderTest,
+    ::testing::Values(
+        ReaderCase{"LwpolylineClosed",
+                   cat({head,
+                        {"0",  "LWPOLYLINE", "8",  "0", "90", "4", "70", "1", "10", "0", "20", "0",
+                         "10", "1",          "20", "0", "10", "1", "20", "1", "10", "0", "20", "1"},
+                        eof}),
+                   PolyLineZ,
+                   {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}}},
+        ReaderCase{"LwpolylineOpenWithElevation",
+                   cat({head,
+                        {"0",  "LWPOLYLINE", "8",  "0", "38", "7", "70", "0", "10", "0", "20", "0",
+                         "10", "1",          "20", "0", "10", "1", "20", "1", "10", "0", "20", "1"},
+                        eof}),
+                   PolyLineZ,
+                   {{{0, 0, 7}, {1, 0, 7}, {1, 1, 7}, {0, 1, 7}}}},
+        // Only the POLYLINE's own flags count; its own point is no vertex, its Z the elevation.
+        ReaderCase{
+            "PolylineElevationAndFlags",
+            cat({head,
+                 {"0",  "POLYLINE", "8",  "0",      "66", "1", "10", "0", "20", "0",     "30", "5",
+                  "70", "1",        "0",  "VERTEX", "8",  "0", "10", "2", "20", "2",     "70", "0",
+                  "0",  "VERTEX",   "8",  "0",      "10", "3", "20", "2", "70", "0",     "0",  "VERTEX",
+                  "8",  "0",        "10", "3",      "20", "3", "70", "0", "0",  "SEQEND"},
+                 eof}),
+            PolyLineZ,
+            {{{2, 2, 5}, {3, 2, 5}, {3, 3, 5}, {2, 2, 5}}}},
+        ReaderCase{"SolidOutlineOrder",
+                   cat({head,
+                        {"0",  "SOLID", "8",  "0", "10", "0", "20", "0", "30", "0", "11", "1", "21", "0",
+                         "31", "0",     "12", "0", "22", "1", "32", "0", "13", "1", "23", "1", "33", "0"},
+                        eof}),
+                   PolygonZ,
+                   {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}}},
+        ReaderCase{"SolidTriangle",
+                   cat({head,
+                        {"0",  "SOLID", "8",  "0", "10", "0", "20", "0", "11", "2",
+                         "21", "0",     "12", "0", "22", "2", "13", "0", "23", "2"},
+                        eof}),
+                   PolygonZ,
+                   {{{0, 0}, {2, 0}, {0, 2}, {0, 2}, {0, 0}}}},
+        ReaderCase{"TextBaselineIgnoresTrailingBlanks",
+                   cat({head,
+                        {"0", "TEXT", "8", "0", "10", "1", "20", "1", "30", "0", "40", "2", "1", "ab  "},
+                        eof}),
+                   PolyLineZ,
+                   {{{1, 1}, {5, 1}}}},
+        ReaderCase{"TextTurnedWithoutZ",
+                   cat({head,
+                        {"0", "TEXT", "8", "0", "10", "1", "20", "1", "40", "1", "50", "90", "1", "abc"},
+                        eof}),
+                   PolyLineZ,
+                   {{{1, 1}, {1, 4}}}},
+        // Missing Z groups count as 0: the vertices are still taken.
+        ReaderCase{"LineAndPointWithoutZ",
+                   cat({head,
+                        {"0",  "LINE", "8", "0",     "10", "1", "20", "2", "11", "3",
+                         "21", "4",    "0", "POINT", "8",  "0", "10", "5", "20", "6"},
+                        eof}),
+                   PolyLineZ,
+                   {{{1, 2}, {3, 4}}, {{5, 6}}}},
+        ReaderCase{
+            "ArcWithoutZ",
+            cat({head, {"0", "ARC", "8", "0", "10", "0", "20", "0", "40", "1", "50", "0", "51", "10"}, eof}),
+            PolyLineZ,
+            {{{1, 0},
+              {std::cos(5 * M_PI / 180), std::sin(5 * M_PI / 180)},
+              {std::cos(10 * M_PI / 180), std::sin(10 * M_PI / 180)}}}},
+        // An end parameter below the start runs on through 0 (DXF ellipses are counter-clockwise); the
+        // last vertex is the end parameter's own.
+        ReaderCase{"EllipseThroughZeroParameter",
+                   cat({head,
+                        {"0",  "ELLIPSE", "8", "0",  "10", "0",  "20",  "0",  "30",
+                         "0",  "11",      "2", "21", "0",  "40", "0.5", "41", "6.183185307179586",
+                         "42", "0.1"},
+                        eof}),
+                   PolyLineZ,
+                   {{{2 * std::cos(-0.1), 1 * std::sin(-0.1)},
+                     {2 * std::cos(-0.1 + M_PI / 32), std::sin(-0.1 + M_PI / 32)},
+                     {2 * std::cos(-0.1 + 2 * M_PI / 32), std::sin(-0.1 + 2 * M_PI / 32)},
+                     {2 * std::cos(0.1), std::sin(0.1)}}}},
+        ReaderCase{"NamesInLowerCaseCountWithTrailingBlanksNot",
+                   cat({head,
+                        {"0", "line", "8", "0", "10", "0", "20", "0", "11", "1", "21", "1"},
+                        {"0", "LINE ", "8", "0", "10", "7", "20", "7", "11", "8", "21", "8"},
+                        eof}),
+                   PolyLineZ,
+                   {{{0, 0}, {1, 1}}}},
+        // Insertion + R * S * (b - base), twice; the rest of the file is read on.
+        ReaderCase{"BlockInsertedTwice",
+                   cat({head, blockB, insert("B", "outer", 10, 10, 2, 90), insert("B", "outer", 20, 0, 2, 90),
+                        line("0", 0, 0, 1, 1), eof}),
+                   PolyLineZ,
+                   {{{10, 10}, {10, 12}}, {{20, 0}, {20, 2}}, {{0, 0}, {1, 1}}}},
+        ReaderCase{"UndefinedBlockInsertsNothing",
+                   cat({head, insert("Nowhere", "0", 5, 5, 1, 0), line("0", 0, 0, 1, 1), eof}),
+                   PolyLineZ,
+                   {{{0, 0}, {1, 1}}}},
+        // A inserts B at its own (3, 0) and has a line of its own; A is inserted at (100, 0) turned
+        // 90 degrees. Nothing after the inner or the outer insertion is lost.
+        ReaderCase{"NestedInsertions",
+                   cat({head,
+                        blockB,
+                        {"0", "BLOCK", "8", "0", "2", "A", "70", "0", "10", "0", "20", "0", "30", "0"},
+                        insert("B", "mid", 3, 0, 1, 0),
+                        line("0", 0, 0, 0, 1),
+                        {"0", "ENDBLK"},
+                        insert("A", "outer", 100, 0, 1, 90),
+                        line("0", 5, 5, 6, 6),
+                        eof}),
+                   PolyLineZ,
+                   {{{100, 3}, {100, 4}}, {{100, 0}, {99, 0}}, {{5, 5}, {6, 6}}}},
+        // An INSERT that its block's end cuts off inserts nothing (else the block would replay itself
+        // from within without end).
+        ReaderCase{"InsertCutOffByTheEndOfItsBlock",
+                   cat({head,
+                        {"0", "BLOCK", "2", "A", "10", "0", "20", "0"},
+                        line("0", 0, 0, 1, 0),
+                        {"0", "INSERT", "2", "A", "0", "ENDBLK"},
+                        insert("A", "0", 10, 0, 1, 0),
+                        line("0", 5, 5, 6, 6),
+                        eof}),
+                   PolyLineZ,
+                   {{{10, 0}, {11, 0}}, {{5, 5}, {6, 6}}}},
+        ReaderCase{"SelfInsertingBlockIsSkipped",
+                   cat({head,
+                        {"0", "BLOCK", "2", "S", "10", "0", "20", "0"},
+                        insert("S", "0", 1, 1, 1, 0),
+                        line("0", 0, 0, 1, 0),
+                        {"0", "ENDBLK"},
+                        insert("S", "0", 10, 0, 1, 0),
+                        eof}),
+                   PolyLineZ,
+                   {{{10, 0}, {11, 0}}}}),
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DxfFixture, OneLineGivesOneFeatureAndItsRecordUnderEveryLineEnd) {
+    for (const char* eol : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? (eol[1] ? "CR LF" : "CR") : "LF");
+        const std::string path = writeDxf(std::string("one") + std::to_string(std::string(eol).size()) +
+                                              (eol[0] == '\n' ? "n" : "r") + ".dxf",
+                                          cat({head, line("Roads", 0, 0, 10, 5), eof}), eol);
+        const std::vector<ReadFeature> got = importDxf(path, model::ShapeTypeCode::PolyLine);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].points.size(), 2u);
+        EXPECT_EQ(got[0].points[1].x, 10);
+        EXPECT_EQ(got[0].points[1].y, 5);
+        EXPECT_EQ(trimmed(got[0].id), "1");
+        EXPECT_EQ(trimmed(got[0].layer), "Roads");
+        EXPECT_EQ(trimmed(got[0].entity), "LINE");
+        EXPECT_EQ(trimmed(got[0].text), "");
+        EXPECT_EQ(panel.status, "1 Autocad DXF Features have been Converted Successfully to Shape File " +
+                                    model::GetFileTitle(model::ChangeFileExt(path, "shp")));
+        EXPECT_FALSE(panel.visible);
+    }
+}
+
+TEST_F(DxfFixture, InsertedEntitiesTakeTheInsertLayerAndTextsTheirText) {
+    const std::string path =
+        writeDxf("fields.dxf", cat({head,
+                                    blockB,
+                                    insert("B", "outer", 0, 0, 1, 0),
+                                    {"0", "MTEXT", "8", "notes", "10", "0", "20", "0", "1", "Hello"},
+                                    eof}));
+    const std::vector<ReadFeature> got = importDxf(path, model::ShapeTypeCode::PolyLine);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(trimmed(got[0].layer), "outer");
+    EXPECT_EQ(trimmed(got[1].layer), "notes");
+    EXPECT_EQ(trimmed(got[1].entity), "MTEXT");
+    EXPECT_EQ(trimmed(got[1].text), "Hello");
+}
+
+TEST_F(DxfFixture, PointLayersKeepTheFirstVertexOfEveryEntity) {
+    const std::string path = writeDxf("points.dxf", cat({head, line("0", 1, 2, 3, 4), eof}));
+    const std::vector<ReadFeature> got = importDxf(path, model::ShapeTypeCode::Point);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].points.size(), 1u);
+    EXPECT_EQ(got[0].points[0].x, 1);
+}
+
+// Untrusted input: every bad file ends in the failure line, with the output files left empty.
+TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
+    struct Bad {
+        const char* name;
+        L groups;
+    } cases[] = {
+        {"EndsInsideAnEntity", cat({head, {"0", "LINE", "8", "0", "10", "1", "20"}})},
+        {"EndsInsideABlock", cat({head, {"0", "BLOCK", "2", "B", "0", "LINE", "10", "1"}})},
+        {"GroupCodeBeyond16Bits", cat({head, {"99999", "x"}, eof})},
+        {"FlagsBeyond32Bits", cat({head, {"0", "LWPOLYLINE", "70", "1e300", "10", "0", "20", "0"}, eof})},
+        {"ArcSweepWithoutBound",
+         cat({head, {"0", "ARC", "10", "0", "20", "0", "40", "1", "50", "0", "51", "1e300"}, eof})},
+        {"EllipseSweepWithoutBound",
+         cat({head,
+              {"0", "ELLIPSE", "10", "0", "20", "0", "11", "1", "21", "0", "40", "1", "41", "0", "42", "1e9"},
+              eof})},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        view::ClearMessageLog();
+        const std::string path = writeDxf(std::string(c.name) + ".dxf", c.groups);
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+        EXPECT_EQ(exchange::DxfImportFailed, 1);
+        EXPECT_TRUE(logHas(" *** Can not open DXF File " + path + " *** ")) << view::MessageLogText();
+        EXPECT_TRUE(readBack(path).empty());
+        EXPECT_FALSE(model::IsLayerBusy(0));
+    }
+}
+
+TEST_F(DxfFixture, MissingFileIsReportedAndNothingIsMade) {
+    const std::string path = dir.file("absent.txt");
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(" *** Can not open DXF File " + dir.file("absent.dxf") + " *** "));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("absent.shp")));
+}
+
+TEST_F(DxfFixture, TheShapefileOfALoadedLayerIsNotReplaced) {
+    const std::string path = writeDxf("taken.dxf", cat({head, line("0", 0, 0, 1, 1), eof}));
+    importDxf(path, model::ShapeTypeCode::PolyLine);
+    ASSERT_EQ(model::LayerCount, 1);
+    const auto before = testing_support::readFileBytes(dir.file("taken.shp"));
+    writeDxf("taken.dxf", cat({head, line("0", 0, 0, 1, 1), line("0", 2, 2, 3, 3), eof}));
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(" *** Can not Make Shape File " + dir.file("taken.shp") + " *** "));
+    EXPECT_EQ(testing_support::readFileBytes(dir.file("taken.shp")), before);
+}
+
+TEST_F(DxfFixture, AStopSavesWhatWasRead) {
+    L groups = head;
+    for (int i = 0; i < 10; ++i) {
+        const L l = line("0", i, 0, i, 1);
+        groups.insert(groups.end(), l.begin(), l.end());
+    }
+    groups.insert(groups.end(), eof.begin(), eof.end());
+    const std::string path = writeDxf("stop.dxf", groups);
+    int yields = 0;
+    platform::setDoEventsHook([&] {
+        if (++yields == 5) model::SetLayerStop(exchange::DxfImportSlot(), true);
+    });
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+    platform::setDoEventsHook({});
+    EXPECT_EQ(exchange::DxfImportFailed, 0);
+    // The first two yields follow the SECTION and ENTITIES groups, the fifth the third line.
+    EXPECT_EQ(exchange::DxfImportCount, 3);
+    ASSERT_FALSE(editHost.messages.empty());
+    EXPECT_EQ(editHost.messages.back(),
+              " *** Function Convert AutoCad DXF to Shape file in Layer stop.shp has been terminated *** ");
+    EXPECT_EQ(readBack(path).size(), 3u);
+}
+
+} // namespace
+} // namespace exchange_test
