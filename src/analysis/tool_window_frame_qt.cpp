@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/do_events.h"
 #include "platform/text_codec.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/progress_panel_qt.h"
@@ -209,7 +210,7 @@ long ToolWindowFrame::chosenLayer(std::size_t k) const {
 
 double ToolWindowFrame::toleranceValue() const {
     if (!ApplyTolerance || !ApplyTolerance->isChecked()) return 0;
-    return model::ParseLocalNumber(Tolerance->text().toStdString());
+    return platform::ParseLocaleNumberLenient(Tolerance->text().toStdString());
 }
 
 model::ProgressPanel& ToolWindowFrame::progressPanel() {

@@ -5,7 +5,7 @@
 #include "editing/number_box_qt.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 
 #include <QCheckBox>
@@ -148,15 +148,15 @@ void frmMove::Cmd1_Click() {
     const std::array<QLineEdit*, 4> texts{Xtxt, Ytxt, Mtxt, Ztxt};
     std::array<double, 4> v{};
     for (std::size_t i = 0; i < 4; ++i)
-        v[i] = model::ParseLocalNumber(texts[i]->text().toStdString());
+        v[i] = platform::ParseLocaleNumberLenient(texts[i]->text().toStdString());
     if (v == MoveOpenValues) {
         close();
         return;
     }
     // The numbers moved are those the rewritten boxes show.
     for (std::size_t i = 0; i < 4; ++i) {
-        texts[i]->setText(QString::fromStdString(model::GeneralNumberText(v[i])));
-        v[i] = model::ParseLocalNumber(texts[i]->text().toStdString());
+        texts[i]->setText(QString::fromStdString(platform::GeneralNumberText(v[i])));
+        v[i] = platform::ParseLocaleNumberLenient(texts[i]->text().toStdString());
     }
     ExecuteMove(v[0], v[1], v[2], v[3], ApplymoveSettings->isChecked());
     close();

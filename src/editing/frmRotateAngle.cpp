@@ -4,7 +4,7 @@
 #include "editing/rotate_scale.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 
 #include <QCheckBox>
@@ -138,13 +138,14 @@ void frmRotateAngle::Form_Load() {
     RefRotateAngle();
     const RotateScaleStateRecord& s = RotateScaleState;
     auto percent = [](double factor) {
-        return model::GeneralNumberText(model::ParseLocalNumber(model::GeneralNumberText(factor * 100)));
+        return platform::GeneralNumberText(
+            platform::ParseLocaleNumberLenient(platform::GeneralNumberText(factor * 100)));
     };
-    setSelectedText(AngleText, model::GeneralNumberText(s.AngleDegrees));
+    setSelectedText(AngleText, platform::GeneralNumberText(s.AngleDegrees));
     setSelectedText(XScaleText, percent(s.ScaleX));
     setSelectedText(YScaleText, percent(s.ScaleY));
-    setSelectedText(XPivotText, model::GeneralNumberText(s.PivotX));
-    setSelectedText(YPivotText, model::GeneralNumberText(s.PivotY));
+    setSelectedText(XPivotText, platform::GeneralNumberText(s.PivotX));
+    setSelectedText(YPivotText, platform::GeneralNumberText(s.PivotY));
 }
 
 void frmRotateAngle::Form_Unload() {
@@ -159,16 +160,17 @@ void frmRotateAngle::RefRotateAngle() {
 }
 
 void frmRotateAngle::cmd1_Click() {
-    RotateFormRotate(model::ParseLocalNumber(number(AngleText)), ApplymoveSettings->isChecked());
+    RotateFormRotate(platform::ParseLocaleNumberLenient(number(AngleText)), ApplymoveSettings->isChecked());
 }
 
 void frmRotateAngle::cmd2_Click() {
-    RotateFormScale(model::ParseLocalNumber(number(XScaleText)), model::ParseLocalNumber(number(YScaleText)),
-                    ApplymoveSettings->isChecked());
+    RotateFormScale(platform::ParseLocaleNumberLenient(number(XScaleText)),
+                    platform::ParseLocaleNumberLenient(number(YScaleText)), ApplymoveSettings->isChecked());
 }
 
 void frmRotateAngle::cmd3_Click() {
-    SetPivotPoint(model::ParseLocalNumber(number(XPivotText)), model::ParseLocalNumber(number(YPivotText)));
+    SetPivotPoint(platform::ParseLocaleNumberLenient(number(XPivotText)),
+                  platform::ParseLocaleNumberLenient(number(YPivotText)));
 }
 
 void frmRotateAngle::Cmd4_Click() {
@@ -180,17 +182,17 @@ void frmRotateAngle::Cmd5_Click() {
 }
 
 void frmRotateAngle::SetAngleText(double degrees) {
-    AngleText->setText(QString::fromStdString(model::FormatNumber(degrees, CanvasPicture)));
+    AngleText->setText(QString::fromStdString(platform::FormatNumber(degrees, CanvasPicture)));
 }
 
 void frmRotateAngle::SetScaleTexts(double sX, double sY) {
-    XScaleText->setText(QString::fromStdString(model::FormatNumber(sX * 100, CanvasPicture)));
-    YScaleText->setText(QString::fromStdString(model::FormatNumber(sY * 100, CanvasPicture)));
+    XScaleText->setText(QString::fromStdString(platform::FormatNumber(sX * 100, CanvasPicture)));
+    YScaleText->setText(QString::fromStdString(platform::FormatNumber(sY * 100, CanvasPicture)));
 }
 
 void frmRotateAngle::SetPivotTexts(double x, double y) {
-    XPivotText->setText(QString::fromStdString(model::GeneralNumberText(x)));
-    YPivotText->setText(QString::fromStdString(model::GeneralNumberText(y)));
+    XPivotText->setText(QString::fromStdString(platform::GeneralNumberText(x)));
+    YPivotText->setText(QString::fromStdString(platform::GeneralNumberText(y)));
 }
 
 } // namespace editing

@@ -3,7 +3,7 @@
 #include "editing/custom_scale.h"
 #include "editing/number_box_qt.h"
 #include "model/number_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 
 #include <QGroupBox>
@@ -61,7 +61,7 @@ void frmScale::done(int result) {
 
 void frmScale::Form_Load() {
     ScaleFormOpen = true;
-    setSelectedText(ScaleText, model::GeneralNumberText(view::MapViewState.MapScale));
+    setSelectedText(ScaleText, platform::GeneralNumberText(view::MapViewState.MapScale));
     ScaleText->setFocus();
 }
 
@@ -71,7 +71,7 @@ void frmScale::Form_Unload() {
 
 void frmScale::Cmd_Click() {
     if (!ScaleFormOpen) return;
-    ZoomToCustomScale(model::ParseLocalNumber(ScaleText->text().toStdString()));
+    ZoomToCustomScale(platform::ParseLocaleNumberLenient(ScaleText->text().toStdString()));
     accept();
 }
 

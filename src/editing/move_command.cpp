@@ -4,7 +4,7 @@
 #include "model/feature_access.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 #include "view/snapping.h"
 #include "view/undo_store.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr const char* StartValuePicture = "####################0.0####################";
 
 std::string roundTripText(double v) {
-    return model::GeneralNumberText(model::ParseLocalNumber(model::GeneralNumberText(v)));
+    return platform::GeneralNumberText(platform::ParseLocaleNumberLenient(platform::GeneralNumberText(v)));
 }
 
 std::string layerPath(long layer) {
@@ -74,15 +74,15 @@ MoveFormSetup LoadMoveForm() {
             if (out.ShowZ && k < p->Z.size()) MoveStartZ = p->Z[k];
         }
         auto shown = [](double start) {
-            if (MoveMode == 1) return model::FormatNumber(0, StartValuePicture);
-            return model::GeneralNumberText(
-                model::ParseLocalNumber(model::FormatNumber(start, StartValuePicture)));
+            if (MoveMode == 1) return platform::FormatNumber(0, StartValuePicture);
+            return platform::GeneralNumberText(
+                platform::ParseLocaleNumberLenient(platform::FormatNumber(start, StartValuePicture)));
         };
         out.Texts[2] = shown(MoveStartM);
         if (out.ShowZ) out.Texts[3] = shown(MoveStartZ);
     }
     for (std::size_t i = 0; i < 4; ++i)
-        MoveOpenValues[i] = model::ParseLocalNumber(out.Texts[i]);
+        MoveOpenValues[i] = platform::ParseLocaleNumberLenient(out.Texts[i]);
     return out;
 }
 

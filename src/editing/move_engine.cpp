@@ -6,7 +6,7 @@
 #include "model/feature_access.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 #include "view/snapping.h"
 #include "view/undo_store.h"
@@ -215,8 +215,8 @@ void StoreRectifyPoint(long layer, long record, long vertex, double x, double y)
     if (vertex == 0 || vertex == 1) {
         const int field = vertex == 0 ? 2 : 4;
         model::ReadDbfRecord(layer, record - 1);
-        model::SetFieldValue(layer, field, model::GeneralNumberText(x));
-        model::SetFieldValue(layer, field + 1, model::GeneralNumberText(y));
+        model::SetFieldValue(layer, field, platform::GeneralNumberText(x));
+        model::SetFieldValue(layer, field + 1, platform::GeneralNumberText(y));
         // The write reads the control point back and places the image corners from its text.
         model::CommitDbfRecord(layer, record - 1);
     }

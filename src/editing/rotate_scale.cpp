@@ -7,7 +7,7 @@
 #include "model/number_services.h"
 #include "model/pivot_angle.h"
 #include "model/selection_bits.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 #include "view/snapping.h"
 #include "view/undo_store.h"
@@ -239,7 +239,7 @@ bool RotateFormScale(double percentX, double percentY, bool applySettings) {
     if (percentX == 0 || percentY == 0 || (percentX == 100 && percentY == 100)) return false;
     // The factors as the window shows them: 15 significant digits.
     auto factor = [](double percent) {
-        return model::ParseLocalNumber(model::GeneralNumberText(percent / 100));
+        return platform::ParseLocaleNumberLenient(platform::GeneralNumberText(percent / 100));
     };
     SetScaleFactors(factor(percentX), factor(percentY));
     const view::PickHit& t = view::MapViewState.RotateTarget;

@@ -14,7 +14,7 @@
 #include "model/path_services.h"
 #include "model/shape_store.h"
 #include "model/text_file.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/undo_store.h"
@@ -47,13 +47,13 @@ bool lastWordIsExit(const std::vector<std::string>& words) {
 // A number word: "." is the decimal separator under every locale; text that is no number reads
 // as its leading number, or 0.
 double number(const std::string& word) {
-    return model::ParseLocalNumber(word);
+    return platform::ParseLocaleNumberLenient(word);
 }
 
 // An integer word (feature, part, vertex, record): the number rounded half to even into a Long.
 long integer(double value) {
     std::int32_t out = 0;
-    if (!model::TryToLong(value, out)) throw std::range_error("integer out of range");
+    if (!platform::TryToLong(value, out)) throw std::range_error("integer out of range");
     return out;
 }
 long integer(const std::string& word) {
@@ -100,7 +100,7 @@ void assignFields(long layer, const Command& c, std::size_t first) {
         const int field = model::FindFieldIndex(layer, w.substr(0, eq));
         std::string value = w.substr(eq + 1);
         if (field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
-            std::replace(value.begin(), value.end(), '.', model::DecimalSeparator());
+            std::replace(value.begin(), value.end(), '.', platform::DecimalSeparator());
         model::SetFieldValue(layer, field, value);
     }
 }
@@ -365,7 +365,8 @@ void runRow(const VerbRow& row, Command& c) {
             c.layer = FindLayerByPath(c.word(2));
         }
         if (c.layer < 0) return;
-        if (row.guarded && model::ParseLocalNumber(c.word(3)) > LayerTable[c.layer].Shape.FeatureCount)
+        if (row.guarded &&
+            platform::ParseLocaleNumberLenient(c.word(3)) > LayerTable[c.layer].Shape.FeatureCount)
             return;
     }
     row.action(c);

@@ -10,6 +10,7 @@
 #include "model/number_services.h"
 #include "model/path_services.h"
 #include "model/table_services.h"
+#include "platform/vb_runtime.h"
 
 #include <algorithm>
 #include <memory>
@@ -84,8 +85,10 @@ void CommitDbfRecord(long i, long r) {
     markTableChanged(i);
     // The control-point table of an image layer places its footprint corners.
     if (rec.LoadState == LayerImageLoaded && t.FieldCount >= 5) {
-        double x0 = ParseLocalNumber(GetDbfFieldText(i, 2)), y0 = ParseLocalNumber(GetDbfFieldText(i, 3));
-        double x1 = ParseLocalNumber(GetDbfFieldText(i, 4)), y1 = ParseLocalNumber(GetDbfFieldText(i, 5));
+        double x0 = platform::ParseLocaleNumberLenient(GetDbfFieldText(i, 2)),
+               y0 = platform::ParseLocaleNumberLenient(GetDbfFieldText(i, 3));
+        double x1 = platform::ParseLocaleNumberLenient(GetDbfFieldText(i, 4)),
+               y1 = platform::ParseLocaleNumberLenient(GetDbfFieldText(i, 5));
         imagePictures().moveImageCorner(i, r + 1, 0, 0, x0, y0, 3);
         imagePictures().moveImageCorner(i, r + 1, 0, 1, x1, y1, 3);
     }

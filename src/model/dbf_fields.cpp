@@ -3,8 +3,8 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/number_services.h"
-#include "model/vb_dates.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,12 +45,12 @@ std::string rawText(const LayerDbfState& t, const DbfFieldDesc& d) {
 
 std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string& value) {
     if (isBlankText(value)) return {};
-    const char sep = DecimalSeparator();
+    const char sep = platform::DecimalSeparator();
     double v = 0;
-    const bool valid = TryParseLocaleNumber(value, v);
-    std::string s = KeepNumberChars(valid ? FormatNumber(v, d.NumberFormat) : value);
-    double n = ParseLocalNumber(s);
-    s = GeneralNumberText(n);
+    const bool valid = platform::TryParseLocaleNumber(value, v);
+    std::string s = KeepNumberChars(valid ? platform::FormatNumber(v, d.NumberFormat) : value);
+    double n = platform::ParseLocaleNumberLenient(s);
+    s = platform::GeneralNumberText(n);
     std::replace(s.begin(), s.end(), sep, '.');
     if (s.size() > static_cast<std::size_t>(d.FieldLength)) {
         // Cutting would store a different number; "*" is the usual overflow mark of the format.
@@ -69,8 +69,8 @@ std::string storedDate(const std::string& value) {
     if (std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || c == '/' || c == '\0'; }))
         return {};
     double serial = 0;
-    DateParts p;
-    if (!parseShownDate(value, serial) || !TrySplitDate(serial, p)) return value;
+    platform::DateParts p;
+    if (!parseShownDate(value, serial) || !platform::TrySplitDate(serial, p)) return value;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
     return buf;
@@ -102,7 +102,7 @@ std::string cutToBytes(const std::string& text, std::size_t n) {
 
 bool parseShownDate(const std::string& text, double& serial) {
     serial = 0;
-    if (!TryParseDateText(text, serial)) return false;
+    if (!platform::TryParseDateText(text, serial)) return false;
     // The general date reading takes a first field above 12 as the day; shown dates are always
     // day first, so a reading that swapped day and month is no date here.
     std::size_t p = text.find_first_not_of(" \t");
@@ -116,8 +116,8 @@ bool parseShownDate(const std::string& text, double& serial) {
         ++p; // the separator
     }
     if (widths[0] >= 3) return true; // year first
-    DateParts parts;
-    if (!TrySplitDate(serial, parts) || parts.day != fields[0] || parts.month != fields[1]) {
+    platform::DateParts parts;
+    if (!platform::TrySplitDate(serial, parts) || parts.day != fields[0] || parts.month != fields[1]) {
         serial = 0;
         return false;
     }
@@ -199,7 +199,7 @@ std::string GetDbfFieldText(long i, int k) {
     if (!d) return {};
     std::string s = rawText(LayerTable[i].Table, *d);
     if (isNumericFieldType(d->FieldType)) {
-        const char sep = DecimalSeparator();
+        const char sep = platform::DecimalSeparator();
         if (sep != '.') std::replace(s.begin(), s.end(), '.', sep);
         return s;
     }
@@ -212,7 +212,7 @@ std::string GetDbfFieldText(long i, int k) {
             s = piece(6, 2) + "/" + piece(4, 2) + "/" + piece(0, 4);
         }
         double serial = 0;
-        if (parseShownDate(s, serial)) return ShortDateText(serial);
+        if (parseShownDate(s, serial)) return platform::ShortDateText(serial);
     }
     return s;
 }

@@ -1,4 +1,5 @@
 #include "model/dbf_file.h"
+#include "platform/vb_runtime.h"
 
 #include "model/dbf_fields.h"
 #include "model/dbf_handles.h"
@@ -8,7 +9,7 @@
 #include "model/number_services.h"
 #include "model/path_services.h"
 #include "model/table_services.h"
-#include "model/vb_dates.h"
+#include "platform/vb_dates.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,8 +78,8 @@ void releaseLayerFiles(LayerDbfState& t) {
 }
 
 void todayDate(std::array<std::uint8_t, 3>& date) {
-    DateParts p;
-    if (!TrySplitDate(Today(), p)) return;
+    platform::DateParts p;
+    if (!platform::TrySplitDate(platform::Today(), p)) return;
     date = {static_cast<std::uint8_t>(std::clamp(p.year - 1900, 0, 255)), static_cast<std::uint8_t>(p.month),
             static_cast<std::uint8_t>(p.day)};
 }

@@ -8,7 +8,7 @@
 #include "model/number_services.h"
 #include "model/shape_store.h"
 #include "model/table_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <algorithm>
 
@@ -193,9 +193,9 @@ void CopyRecordAddNumbers(long i, long r, long j, long s, int mode) {
         if (!isNumericFieldType(fieldAt(i, k)->FieldType)) {
             copyField(i, k, j, kj);
         } else if (!isFieldBlank(i, k)) {
-            const double sum =
-                ParseLocalNumber(GetDbfFieldText(j, kj)) + ParseLocalNumber(GetDbfFieldText(i, k));
-            SetFieldValue(j, kj, GeneralNumberText(sum));
+            const double sum = platform::ParseLocaleNumberLenient(GetDbfFieldText(j, kj)) +
+                               platform::ParseLocaleNumberLenient(GetDbfFieldText(i, k));
+            SetFieldValue(j, kj, platform::GeneralNumberText(sum));
         }
     }
     LayerTable[j].Table.BufferDirty = true;

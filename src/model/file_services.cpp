@@ -1,8 +1,8 @@
 #include "model/file_services.h"
 
 #include "model/path_services.h"
-#include "model/vb_dates.h"
 #include "platform/shell.h"
+#include "platform/vb_dates.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -157,11 +157,11 @@ void SwapByte(std::uint8_t& a, std::uint8_t& b) {
 }
 
 void StartClock(double& t) {
-    t = Now();
+    t = platform::Now();
 }
 
 bool IsClockRunning(double t, double interval) {
-    return Now() - t < interval;
+    return platform::Now() - t < interval;
 }
 
 void OpenUrl(const std::string& target) {

@@ -3,7 +3,7 @@
 #include "model/feature_access.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 #include <vector>
@@ -16,7 +16,7 @@ constexpr const char* measurePicture = "###,###,###,##0.#########";
 
 // Nine decimals, as the measure commands show them.
 double roundMeasure(double v) {
-    return FormatReadBack(v, measurePicture);
+    return platform::FormatReadBack(v, measurePicture);
 }
 
 bool projects(const MeasureSettings& s) {

@@ -1,7 +1,7 @@
 #include "model/number_services.h"
 
-#include "model/vb_runtime.h"
 #include "platform/utf8.h"
+#include "platform/vb_runtime.h"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ std::string MakeSafeIdentifier(std::string_view text) {
 
 bool IsNumberKey(int keyCode) {
     return (keyCode >= '0' && keyCode <= '9') || keyCode == '-' || keyCode == 8 ||
-           keyCode == static_cast<unsigned char>(DecimalSeparator());
+           keyCode == static_cast<unsigned char>(platform::DecimalSeparator());
 }
 
 std::string KeepNumberChars(std::string_view text) {
@@ -52,15 +52,6 @@ std::string KeepDateChars(std::string_view text) {
     for (char c : text)
         if (IsNumberKey(static_cast<unsigned char>(c)) || c == '/') out += c;
     return out;
-}
-
-double ParseLocalNumber(std::string_view text) {
-    const char point = DecimalSeparator();
-    std::string s(text);
-    std::replace(s.begin(), s.end(), '.', point);
-    double v = 0;
-    if (TryParseLocaleNumber(s, v)) return v;
-    return Val(s, point);
 }
 
 // ---- UTF-8 -----------------------------------------------------------------------------------

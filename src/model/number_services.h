@@ -32,14 +32,6 @@ std::string KeepNumberChars(std::string_view text);
 // The characters that pass IsNumberKey or are "/", in order; may be empty.
 std::string KeepDateChars(std::string_view text);
 
-// A number typed in the user's locale, or written by the system with ".": every "." becomes the
-// locale's decimal separator; a text that is then a number in the locale is converted whole,
-// otherwise its leading number is read (blanks, tabs and line feeds skipped anywhere; 0 when there
-// is no digit). The leading number takes the locale's decimal separator as its decimal point, so a
-// "." that was replaced still counts as one ("298.257223563,AUTHORITY[...]" is 298.257223563 under
-// either separator).
-double ParseLocalNumber(std::string_view text);
-
 // True when the whole text is well-formed UTF-8 (1- to 4-byte sequences; no overlong forms, no
 // surrogates, nothing above U+10FFFF). Plain ASCII is UTF-8.
 bool IsUtf8Text(std::string_view bytes);

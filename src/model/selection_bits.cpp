@@ -4,7 +4,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/shape_store.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 namespace model {
 
@@ -74,7 +74,7 @@ void InitSelBitMasks() {
 
 long SelectionByteBound(long n) {
     if (n < 0) n = 0;
-    return static_cast<long>(RoundHalfEven((static_cast<double>(n) + 7.0) / 8.0));
+    return static_cast<long>(platform::RoundHalfEven((static_cast<double>(n) + 7.0) / 8.0));
 }
 
 std::vector<std::uint8_t> MakeSelectionBits(long n) {

@@ -1,5 +1,6 @@
 #include "platform/vb_runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,6 +65,15 @@ std::int16_t ToInteger(double x) {
         if (std::isnan(x)) v = 0;
     }
     return v;
+}
+
+double ParseLocaleNumberLenient(std::string_view text) {
+    const char point = DecimalSeparator();
+    std::string s(text);
+    std::replace(s.begin(), s.end(), '.', point);
+    double v = 0;
+    if (TryParseLocaleNumber(s, v)) return v;
+    return Val(s, point);
 }
 
 std::string TrimBlanks(std::string_view text, bool left, bool right) {

@@ -89,6 +89,14 @@ NumberParse ParseLocaleNumber(std::string_view text, char decimalPoint, double& 
 // IsNumeric of a text: TryParseLocaleNumber succeeds.
 bool IsNumericText(std::string_view text);
 
+// A number typed in the user's locale, or written by the system with ".": every "." becomes the
+// locale's decimal separator; a text that is then a number in the locale is converted whole,
+// otherwise its leading number is read (blanks, tabs and line feeds skipped anywhere; 0 when there
+// is no digit). The leading number takes the locale's decimal separator as its decimal point, so a
+// "." that was replaced still counts as one ("298.257223563,AUTHORITY[...]" is 298.257223563 under
+// either separator).
+double ParseLocaleNumberLenient(std::string_view text);
+
 // ---- Text ------------------------------------------------------------------------------------
 // Trim (both ends), LTrim (left) and RTrim (right): spaces are cut; tabs and every other character
 // stay.

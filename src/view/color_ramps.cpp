@@ -1,6 +1,6 @@
 #include "view/color_ramps.h"
 
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/gdi_wrappers.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 namespace view {
 
-using model::RoundHalfEven;
+using platform::RoundHalfEven;
 
 namespace {
 int roundInt(double x) {

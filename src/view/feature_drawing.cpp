@@ -6,7 +6,7 @@
 #include "model/feature_access.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/drawing_layer.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_layers.h"

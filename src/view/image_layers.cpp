@@ -14,6 +14,7 @@
 #include "model/shape_layer_files.h"
 #include "model/shapefile_writer.h"
 #include "model/tiff_reader.h"
+#include "platform/vb_runtime.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_codecs.h"
 #include "view/message_log.h"
@@ -425,10 +426,10 @@ void ReadControlPoints(long layer) {
         if (r - 1 >= rec.Table.RecordCount) continue;
         model::ReadDbfRecord(layer, r - 1);
         ControlPoint& p = ControlPoints[static_cast<std::size_t>(ControlPointCount)];
-        p.SrcX = model::ParseLocalNumber(model::GetDbfFieldText(layer, 2));
-        p.SrcY = model::ParseLocalNumber(model::GetDbfFieldText(layer, 3));
-        p.DisX = model::ParseLocalNumber(model::GetDbfFieldText(layer, 4));
-        p.DisY = model::ParseLocalNumber(model::GetDbfFieldText(layer, 5));
+        p.SrcX = platform::ParseLocaleNumberLenient(model::GetDbfFieldText(layer, 2));
+        p.SrcY = platform::ParseLocaleNumberLenient(model::GetDbfFieldText(layer, 3));
+        p.DisX = platform::ParseLocaleNumberLenient(model::GetDbfFieldText(layer, 4));
+        p.DisY = platform::ParseLocaleNumberLenient(model::GetDbfFieldText(layer, 5));
         ++ControlPointCount;
     }
 }

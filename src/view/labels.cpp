@@ -10,7 +10,7 @@
 #include "model/layer_table.h"
 #include "model/measures.h"
 #include "model/number_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/drawing_layer.h"
 #include "view/gdi_wrappers.h"
 #include "view/map_view_state.h"
@@ -177,16 +177,16 @@ void DrawEdgeCoordinates(std::uint8_t colour, std::uint8_t size, bool bold, bool
     if (!(upp > 0)) return;
     const double width = (w.Right - w.Left) / upp, height = (w.Top - w.Bottom) / upp;
     constexpr std::string_view fmt = "###,###,###,##0.0000000000";
-    DrawRotatedText(PixelLong(width / 2.25), 0, "Lat or Y = " + model::FormatNumber(w.Top, fmt), colour, size,
-                    bold, italic, fontName, 0);
+    DrawRotatedText(PixelLong(width / 2.25), 0, "Lat or Y = " + platform::FormatNumber(w.Top, fmt), colour,
+                    size, bold, italic, fontName, 0);
     DrawRotatedText(PixelLong(width / 2.25), PixelLong(height - 20),
-                    "Lat or Y = " + model::FormatNumber(w.Bottom, fmt), colour, size, bold, italic, fontName,
-                    0);
-    DrawRotatedText(0, PixelLong(height / 1.75), "Lon or x = " + model::FormatNumber(w.Left, fmt), colour,
+                    "Lat or Y = " + platform::FormatNumber(w.Bottom, fmt), colour, size, bold, italic,
+                    fontName, 0);
+    DrawRotatedText(0, PixelLong(height / 1.75), "Lon or x = " + platform::FormatNumber(w.Left, fmt), colour,
                     size, bold, italic, fontName, 90);
     DrawRotatedText(PixelLong(width - 20), PixelLong(height / 1.75),
-                    "Lon or x = " + model::FormatNumber(w.Right, fmt), colour, size, bold, italic, fontName,
-                    90);
+                    "Lon or x = " + platform::FormatNumber(w.Right, fmt), colour, size, bold, italic,
+                    fontName, 90);
 }
 
 void DrawPointLabelText(long layer, double x, double y, double size, const std::string& text) {

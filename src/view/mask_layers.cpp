@@ -8,7 +8,7 @@
 #include "model/layer_table.h"
 #include "model/number_services.h"
 #include "model/selection_bits.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/drawing_layer.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_codecs.h"
@@ -42,13 +42,13 @@ std::string fieldText(long layer, const char* name) {
     return k < 1 ? std::string() : platform::TrimBlanks(model::GetDbfFieldText(layer, k));
 }
 double fieldNumber(long layer, const char* name) {
-    return model::ParseLocalNumber(fieldText(layer, name));
+    return platform::ParseLocaleNumberLenient(fieldText(layer, name));
 }
 bool fieldYes(long layer, const char* name) {
     return upper(fieldText(layer, name)) == "Y";
 }
 long fieldLong(long layer, const char* name) {
-    const double v = model::RoundHalfEven(fieldNumber(layer, name));
+    const double v = platform::RoundHalfEven(fieldNumber(layer, name));
     return std::isfinite(v) ? static_cast<long>(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
 }
 

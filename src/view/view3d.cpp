@@ -1,6 +1,6 @@
 #include "view/view3d.h"
 
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 
@@ -81,8 +81,8 @@ void Rotate3DPoint(std::int32_t& x, std::int32_t& y) {
     float u = static_cast<float>(x) - View3DState.CentreX;
     float v = static_cast<float>(y) - View3DState.CentreY;
     forward(u, v);
-    x = static_cast<std::int32_t>(model::RoundHalfEven(static_cast<double>(View3DState.CentreX) + u));
-    y = static_cast<std::int32_t>(model::RoundHalfEven(static_cast<double>(View3DState.CentreY) + v));
+    x = static_cast<std::int32_t>(platform::RoundHalfEven(static_cast<double>(View3DState.CentreX) + u));
+    y = static_cast<std::int32_t>(platform::RoundHalfEven(static_cast<double>(View3DState.CentreY) + v));
 }
 
 void Unrotate3DPoint(std::int32_t& x, std::int32_t& y) {

@@ -1,7 +1,7 @@
 #include "view/view_window.h"
 
 #include "model/layer_table.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/gps_state.h"
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
@@ -237,7 +237,7 @@ void UpdateMapScale(long pixelsWide, long pixelsHigh, double left, double top, d
         const double metres = dx >= dy ? m.TwipsPerPixelY() * static_cast<double>(pixelsHigh) / TwipsPerMetre
                                        : m.TwipsPerPixelX() * static_cast<double>(pixelsWide) / TwipsPerMetre;
         const double n = metres > 0 ? (dx >= dy ? dy : dx) / metres : 0;
-        s.MapScale = model::FormatReadBack(n, "0");
+        s.MapScale = platform::FormatReadBack(n, "0");
     }
     if (OutputIsScreen()) MainForm().SetStatusBarText(StatusTextAtPoint(s.PointerXY.X, s.PointerXY.Y));
 }
@@ -274,9 +274,9 @@ std::string StatusTextAtPoint(double x, double y) {
     MapViewState.PointerXY = {x, y};
     static constexpr const char* coordinatePicture = "###,###,###,##0.000000000";
     return "  Map Unit = " + FormatMapUnit() + "\r\n" +
-           "  Lon or X  = " + model::FormatNumber(x, coordinatePicture) + "\r\n" +
-           "  Lat or Y   = " + model::FormatNumber(y, coordinatePicture) + "\r\n" +
-           "  Scale      = 1 : " + model::FormatNumber(MapViewState.MapScale, "#,0");
+           "  Lon or X  = " + platform::FormatNumber(x, coordinatePicture) + "\r\n" +
+           "  Lat or Y   = " + platform::FormatNumber(y, coordinatePicture) + "\r\n" +
+           "  Scale      = 1 : " + platform::FormatNumber(MapViewState.MapScale, "#,0");
 }
 
 std::string FormatMapUnit() {

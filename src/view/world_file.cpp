@@ -4,6 +4,7 @@
 #include "model/number_services.h"
 #include "model/path_services.h"
 #include "model/text_file.h"
+#include "platform/vb_runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -62,10 +63,10 @@ void ReadWorldFile(const std::string& imagePath, double& left, double& top, doub
     text.resize(static_cast<std::size_t>(in.gcount()));
     const std::vector<std::string> lines = model::SplitTextLines(text, 6);
     if (lines.size() < 6) return;
-    const double a = std::fabs(model::ParseLocalNumber(lines[0]));
-    const double e = std::fabs(model::ParseLocalNumber(lines[3]));
-    const double c = model::ParseLocalNumber(lines[4]);
-    const double f = model::ParseLocalNumber(lines[5]);
+    const double a = std::fabs(platform::ParseLocaleNumberLenient(lines[0]));
+    const double e = std::fabs(platform::ParseLocaleNumberLenient(lines[3]));
+    const double c = platform::ParseLocaleNumberLenient(lines[4]);
+    const double f = platform::ParseLocaleNumberLenient(lines[5]);
     if (!(a > 0) || !(e > 0) || !std::isfinite(a) || !std::isfinite(e) || !std::isfinite(c) ||
         !std::isfinite(f))
         return;

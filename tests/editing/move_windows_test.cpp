@@ -7,8 +7,8 @@
 #include "editing/frmMoveSettings.h"
 #include "editing/frmRotateAngle.h"
 #include "editing/frmScale.h"
-#include "model/vb_runtime.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/vb_runtime.h"
 #include "view/drawing_pass.h"
 
 #include <QApplication>
@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         platform::setDialogs(nullptr);
-        model::SetDecimalSeparator('.');
+        platform::SetDecimalSeparator('.');
         EditingFixture::TearDown();
     }
     // /d/roads.shp: feature 1 of two parts (0,0)-(1,0) and (0,5)-(1,5); feature 2 (9,9)-(9,10).
@@ -184,7 +184,7 @@ TEST_F(MoveWindowsTest, NumberBoxesKeepOnlyTheLocaleNumberCharacters) {
     } cases[] = {{',', "1.5", "15"}, {',', "-2,5", "-2,5"}, {'.', "1.5", "1.5"}, {'.', "ab", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        model::SetDecimalSeparator(c.separator);
+        platform::SetDecimalSeparator(c.separator);
         x->setText(c.typed);
         leave(x);
         EXPECT_EQ(x->text().toStdString(), c.kept);
@@ -268,7 +268,7 @@ TEST_F(MoveWindowsTest, CustomScaleTakesTheAbsoluteValueAndZoomPreviousUndoesIt)
     w.show();
     EXPECT_TRUE(ScaleFormOpen);
     auto* box = child<QLineEdit>(w, "ScaleText");
-    EXPECT_EQ(box->selectedText().toStdString(), model::GeneralNumberText(scaleBefore));
+    EXPECT_EQ(box->selectedText().toStdString(), platform::GeneralNumberText(scaleBefore));
     box->setText("-25000");
     saveScreenshot(w, "frmScale");
     QTest::keyClick(box, Qt::Key_Return);

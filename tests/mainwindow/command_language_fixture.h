@@ -16,7 +16,7 @@
 #include "model/path_services.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/undo_store.h"
@@ -144,8 +144,8 @@ public:
         std::string out;
         for (long v = 0; v < part.NumPoints; ++v) {
             const model::ShpPoint& pt = part.Points[static_cast<std::size_t>(v)];
-            out +=
-                (v ? ", " : "") + model::GeneralNumberTextDot(pt.X) + " " + model::GeneralNumberTextDot(pt.Y);
+            out += (v ? ", " : "") + platform::GeneralNumberTextDot(pt.X) + " " +
+                   platform::GeneralNumberTextDot(pt.Y);
         }
         return out;
     }

@@ -410,7 +410,7 @@ const VerbCase VerbCases[] = {
      {},
      [](CommandFixture& t) {
          EXPECT_EQ(t.field(1, 2, "NAME"), "Third");
-         EXPECT_EQ(t.field(1, 2, "DEPTH"), std::string("7") + model::DecimalSeparator() + "25");
+         EXPECT_EQ(t.field(1, 2, "DEPTH"), std::string("7") + platform::DecimalSeparator() + "25");
          EXPECT_EQ(t.field(1, 3, "NAME"), "well 4");
          EXPECT_EQ(LayerTable[1].Table.RecordCount, 50);
      }},

@@ -2,7 +2,7 @@
 // table module and compared, field by field and row by row, with what python3-pyshp reads from the
 // same bytes.
 #include "dbf_test_support.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -68,7 +68,7 @@ std::string ourValue(int k, double& number, bool& isNumber) {
     std::string text = GetDbfFieldText(1, k);
     isNumber = false;
     if (d.FieldType == 'N' || d.FieldType == 'F') {
-        std::replace(text.begin(), text.end(), DecimalSeparator(), '.');
+        std::replace(text.begin(), text.end(), platform::DecimalSeparator(), '.');
         if (!pyNumber(text, d.FieldDecimals, number)) return "V None";
         isNumber = true;
         return "V N";

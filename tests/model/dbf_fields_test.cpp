@@ -1,7 +1,7 @@
 // Text forms of field values: numbers and dates in the locale (run under "." and ","), character
 // values cut at UTF-8 boundaries, blanks kept blank, and the field queries.
 #include "dbf_test_support.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 using namespace model;
 
@@ -30,7 +30,7 @@ protected:
     }
     // "." of a text written with "." replaced by the locale's separator.
     static std::string local(std::string s) {
-        std::replace(s.begin(), s.end(), '.', DecimalSeparator());
+        std::replace(s.begin(), s.end(), '.', platform::DecimalSeparator());
         return s;
     }
 };

@@ -2,7 +2,7 @@
 // edit cycle through the edit copy.
 #include "dbf_test_support.h"
 #include "model/table_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -29,7 +29,7 @@ protected:
         for (long r = 0; r < rows; ++r) {
             SetFieldValue(i, 0, " ");
             SetFieldValue(i, 1, "n" + std::to_string(r + 1));
-            SetFieldValue(i, 2, std::to_string(r + 1) + std::string(1, DecimalSeparator()) + "5");
+            SetFieldValue(i, 2, std::to_string(r + 1) + std::string(1, platform::DecimalSeparator()) + "5");
             WriteDbfRecord(i, r);
         }
         SetDbfRecordCount(i, rows);
@@ -107,7 +107,7 @@ TEST_F(DbfFileTest, WrittenTableHasTheExactLayoutAndReopens) {
     EXPECT_EQ(t.RecordCount, 3);
     EXPECT_EQ(t.FieldCount, 2);
     EXPECT_EQ(cell(1, 2, 1), "n3");
-    EXPECT_EQ(cell(1, 1, 2), std::string("2") + DecimalSeparator() + "5");
+    EXPECT_EQ(cell(1, 1, 2), std::string("2") + platform::DecimalSeparator() + "5");
     // Out of range: the buffer stays as it was.
     ReadDbfRecord(1, 3);
     EXPECT_EQ(t.CurrentRecord, 1);
@@ -248,7 +248,7 @@ TEST_F(DbfFileTest, RealTablesRead) {
             EXPECT_EQ(GetFieldTypeName(1, c.field), c.type);
         }
         std::string text = cell(1, c.row, c.field);
-        std::replace(text.begin(), text.end(), DecimalSeparator(), '.');
+        std::replace(text.begin(), text.end(), platform::DecimalSeparator(), '.');
         if (!c.text.empty()) {
             EXPECT_EQ(text, c.text);
         }
@@ -383,7 +383,7 @@ TEST_F(DbfFileTest, ImageLayerTableStaysClosedAndMovesItsCorners) {
     EXPECT_FALSE(r.Table.FileOpen);
     ReadDbfRecord(1, 0);
     EXPECT_FALSE(r.Table.FileOpen);
-    const char sep = DecimalSeparator();
+    const char sep = platform::DecimalSeparator();
     SetFieldValue(1, 2, std::string("1") + sep + "5");
     SetFieldValue(1, 3, "2");
     SetFieldValue(1, 4, "3");

@@ -5,7 +5,7 @@
 #include "model/dbf_maintenance.h"
 #include "model/selection_bits.h"
 #include "model/table_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -216,7 +216,7 @@ TEST_F(DbfMaintenanceLocaleTest, RowsAreCopiedByNameOrPositionAndNumbersAdded) {
     WriteDbfHeader(2, LayerTable[2].Path);
     BlankRecordBuffer(2);
     WriteDbfRecord(2, 0);
-    SetFieldValue(2, 1, "1" + std::string(1, DecimalSeparator()) + "5");
+    SetFieldValue(2, 1, "1" + std::string(1, platform::DecimalSeparator()) + "5");
     WriteDbfRecord(2, 1);
     SetDbfRecordCount(2, 2);
     CloseDbf(2);
@@ -224,7 +224,7 @@ TEST_F(DbfMaintenanceLocaleTest, RowsAreCopiedByNameOrPositionAndNumbersAdded) {
 
     ReadDbfRecord(2, 0);
     CopyRecordByNames(1, 2, 2, 0, 0);
-    EXPECT_EQ(cell(2, 0, 1), "2" + std::string(1, DecimalSeparator()) + "25");
+    EXPECT_EQ(cell(2, 0, 1), "2" + std::string(1, platform::DecimalSeparator()) + "25");
     EXPECT_EQ(cell(2, 0, 2), "r3");
     EXPECT_EQ(cell(2, 0, 3), "");
 
@@ -232,7 +232,7 @@ TEST_F(DbfMaintenanceLocaleTest, RowsAreCopiedByNameOrPositionAndNumbersAdded) {
     AppendBlankRecord(2, 2);
     CopyRecordByNames(1, 0, 2, 2, -1);
     EXPECT_EQ(LayerTable[2].Table.RecordCount, 3);
-    const std::string sep(1, DecimalSeparator());
+    const std::string sep(1, platform::DecimalSeparator());
     EXPECT_EQ(cell(2, 2, 1), "1");              // "r1" read as a number keeps its digits
     EXPECT_EQ(cell(2, 2, 2), "1" + sep + "50"); // "    1.50" loses its leading blanks to fit 4
     EXPECT_EQ(cell(2, 2, 3), "01/0");           // the shown date, cut

@@ -1,5 +1,5 @@
 #include "model/number_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST(NumberServices, IdentifiersAndHexCodes) {
 }
 
 TEST(NumberServicesLocaleTest, KeyFiltersFollowTheDecimalSeparator) {
-    const char sep = DecimalSeparator();
+    const char sep = platform::DecimalSeparator();
     const char other = sep == '.' ? ',' : '.';
     for (int k = '0'; k <= '9'; ++k)
         EXPECT_TRUE(IsNumberKey(k));
@@ -91,8 +91,8 @@ TEST(NumberServicesLocaleTest, KeyFiltersFollowTheDecimalSeparator) {
     EXPECT_EQ(KeepDateChars(std::string("1") + sep + "5"), std::string("1") + sep + "5");
 }
 
-TEST(NumberServicesLocaleTest, ParseLocalNumber) {
-    const bool comma = DecimalSeparator() == ',';
+TEST(NumberServicesLocaleTest, ParseLocaleNumberLenient) {
+    const bool comma = platform::DecimalSeparator() == ',';
     struct Case {
         const char* text;
         double expected;
@@ -116,17 +116,19 @@ TEST(NumberServicesLocaleTest, ParseLocalNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseLocalNumber(c.text), c.expected);
+        EXPECT_EQ(platform::ParseLocaleNumberLenient(c.text), c.expected);
     }
     // "1,5" is the locale's 1.5 under a decimal comma; under "." the comma groups digits (as the
     // locale's number conversion reads "1,234"), so it is 15.
-    EXPECT_EQ(ParseLocalNumber("1,5"), comma ? 1.5 : 15);
-    EXPECT_EQ(ParseLocalNumber("1,234"), comma ? 1.234 : 1234);
-    EXPECT_EQ(ParseLocalNumber("12,5abc"), comma ? 12.5 : 12);
+    EXPECT_EQ(platform::ParseLocaleNumberLenient("1,5"), comma ? 1.5 : 15);
+    EXPECT_EQ(platform::ParseLocaleNumberLenient("1,234"), comma ? 1.234 : 1234);
+    EXPECT_EQ(platform::ParseLocaleNumberLenient("12,5abc"), comma ? 12.5 : 12);
 
     for (double v : {0.1, -2.5e-7, 1e20, 6378137.0, 1.0 / 3}) {
         SCOPED_TRACE(v);
-        EXPECT_EQ(ParseLocalNumber(GeneralNumberText(v)), ParseLocalNumber(GeneralNumberTextDot(v)));
-        EXPECT_NEAR(ParseLocalNumber(GeneralNumberText(v)), v, std::abs(v) * 1e-14);
+        EXPECT_EQ(platform::ParseLocaleNumberLenient(platform::GeneralNumberText(v)),
+                  platform::ParseLocaleNumberLenient(platform::GeneralNumberTextDot(v)));
+        EXPECT_NEAR(platform::ParseLocaleNumberLenient(platform::GeneralNumberText(v)), v,
+                    std::abs(v) * 1e-14);
     }
 }

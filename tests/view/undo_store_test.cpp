@@ -1,5 +1,6 @@
 #include "model/command_tokeniser.h"
 #include "model/number_services.h"
+#include "platform/vb_runtime.h"
 #include "view/undo_store.h"
 #include "view_fixture.h"
 
@@ -187,7 +188,7 @@ TEST_F(UndoNumberLocaleTest, SeventeenDigitsReplayExactly) {
         SCOPED_TRACE(text);
         model::ParseArgStr("Insert Vertex 'a.shp' 1 0 0 " + text + " " + text);
         ASSERT_EQ(model::ArgList.size(), 8u);
-        EXPECT_EQ(model::ParseLocalNumber(model::ArgList[6]), v);
+        EXPECT_EQ(platform::ParseLocaleNumberLenient(model::ArgList[6]), v);
     }
     EXPECT_EQ(UndoNumberText(12.5), "12.5");
     EXPECT_EQ(UndoNumberText(0.1), "0.10000000000000001");

@@ -1,4 +1,4 @@
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/view_window.h"
 #include "view_fixture.h"
 
@@ -289,7 +289,7 @@ TEST_F(ViewWindowZoomTest, ScaleFollowsTheInjectedScreen) {
     setScreenMetrics(&dpi120);
     compute(ViewFit, 800, 600);
     // 750 metres on 600 pixels of 12 twips.
-    EXPECT_EQ(MapViewState.MapScale, model::FormatReadBack(750 / (12 * 600 / 56700.0), "0"));
+    EXPECT_EQ(MapViewState.MapScale, platform::FormatReadBack(750 / (12 * 600 / 56700.0), "0"));
     setScreenMetrics(&metrics96);
 }
 
@@ -337,7 +337,7 @@ TEST_F(ViewStatusLocaleTest, StatusTextLines) {
     MapViewState.MapProjectionSettings.MapUnit = 0;
     MapViewState.MapProjectionSettings.MeasureZone = 33;
     MapViewState.MapProjectionSettings.MeasureHemisphere = 1;
-    const char d = model::DecimalSeparator(), g = model::ThousandsSeparator();
+    const char d = platform::DecimalSeparator(), g = platform::ThousandsSeparator();
     const std::string x = std::string("1") + g + "234" + g + "567" + d + "500000000";
     const std::string y = std::string("-0") + d + "250000000";
     const std::string expected = "  Map Unit = Degrees 33 South\r\n  Lon or X  = " + x +
