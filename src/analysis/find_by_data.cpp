@@ -1,4 +1,5 @@
 #include "analysis/find_by_data.h"
+#include "platform/vb_runtime.h"
 
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
@@ -85,7 +86,7 @@ Prepared prepare(const QueryCondition& c) {
     const std::string type = model::GetFieldTypeName(c.Layer, c.Field);
     if (type == "Numeric") {
         p.kind = Prepared::Kind::Number;
-        p.number = model::ParseLocalNumber(c.Value);
+        p.number = platform::ParseLocaleNumberLenient(c.Value);
     } else if (type == "Date" && model::ShownDateKey(c.Value, p.valueDate)) {
         // Shown dates (dd/mm/yyyy) compare as text in the wrong order across months and years.
         p.kind = Prepared::Kind::Date;
@@ -104,7 +105,7 @@ bool evaluate(const Prepared& p) {
     if (c.Operator < OpEqual || c.Operator > OpNotEqual) return false;
     switch (p.kind) {
     case Prepared::Kind::Number:
-        return compare(c.Operator, model::ParseLocalNumber(cell), p.number);
+        return compare(c.Operator, platform::ParseLocaleNumberLenient(cell), p.number);
     case Prepared::Kind::Date: {
         std::string cellDate;
         if (model::ShownDateKey(cell, cellDate)) return compare(c.Operator, cellDate, p.valueDate);

@@ -1,4 +1,5 @@
 #include "analysis/frmQuery.h"
+#include "platform/vb_runtime.h"
 
 #include "analysis/tool_window_flags.h"
 #include "model/busy_stop.h"
@@ -122,7 +123,8 @@ void QueryWindow::Cmd1_Click() {
         const std::string name = layerName(layer);
         runAction("Cmd_Click", " *** Find Values in Layer " + name + " has been canceled *** ", [&] {
             readConditions();
-            const double scale = std::fabs(model::ParseLocalNumber(ScaleText->text().toStdString()));
+            const double scale =
+                std::fabs(platform::ParseLocaleNumberLenient(ScaleText->text().toStdString()));
             FindByDataQuery(layer, static_cast<int>(itemData(cmdCrt)), static_cast<int>(itemData(cmdMtd)),
                             static_cast<int>(QueryConditions.size()) - 1, QueryConditions, scale,
                             &progressPanel());

@@ -16,7 +16,7 @@ constexpr const char* WholePicture = "0#";
 constexpr const char* PartPicture = "0#.#####";
 
 double parse(const std::string& text) {
-    return model::ParseLocalNumber(text);
+    return platform::ParseLocaleNumberLenient(text);
 }
 
 // A box written by a conversion, read back whole in the locale.

@@ -299,7 +299,7 @@ void frmDatum::Box_Validate(QLineEdit* box) {
     box->setText(QString::fromStdString(model::KeepNumberChars(box->text().toStdString())));
     if (k < 1) return;
     model::SpheroidRecord& r = record(k + FirstListed);
-    const double v = model::ParseLocalNumber(box->text().toStdString());
+    const double v = platform::ParseLocaleNumberLenient(box->text().toStdString());
     if (box == SMA)
         r.SemiMajor = v;
     else if (box == SMB)

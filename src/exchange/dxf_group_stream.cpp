@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::size_t BufferBytes = 1 << 20;
 
-std::string_view trimBlanks(std::string_view s) {
+// Blanks and tabs cut at both ends: DXF writers pad group codes and values with either.
+std::string_view trimBlanksAndTabs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
@@ -22,7 +23,7 @@ std::string_view trimBlanks(std::string_view s) {
 }
 
 // A plain decimal: optional "-", digits with at most one ".", optional exponent; at least one digit
-// before the exponent. Such a text means the same number under ParseLocalNumber in any locale.
+// before the exponent. Such a text means the same number under ParseLocaleNumberLenient in any locale.
 bool isPlainDecimal(std::string_view s) {
     std::size_t i = 0, digits = 0;
     if (i < s.size() && s[i] == '-') ++i;
@@ -112,26 +113,26 @@ bool DxfLineInput::readLine(std::string& line) {
 }
 
 int ParseDxfGroupCode(std::string_view line) {
-    const std::string_view t = trimBlanks(line);
+    const std::string_view t = trimBlanksAndTabs(line);
     int code = 0;
     if (!t.empty() && t.size() <= 5) {
         const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), code);
         if (ec == std::errc() && end == t.data() + t.size() && code <= 32767) return code;
     }
     // Any other form goes through the number reading of the system, rounded half to even.
-    const double v = std::nearbyint(model::ParseLocalNumber(line));
+    const double v = std::nearbyint(platform::ParseLocaleNumberLenient(line));
     if (!(v >= -32768.0 && v <= 32767.0)) throw DxfInputError("group code out of range");
     return static_cast<int>(v);
 }
 
 double ParseDxfNumber(std::string_view value) {
-    const std::string_view t = trimBlanks(value);
+    const std::string_view t = trimBlanksAndTabs(value);
     if (isPlainDecimal(t)) {
         double v = 0;
         const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (ec == std::errc() && end == t.data() + t.size()) return v;
     }
-    return model::ParseLocalNumber(value);
+    return platform::ParseLocaleNumberLenient(value);
 }
 
 long ParseDxfInteger(std::string_view value) {

@@ -57,7 +57,7 @@ private:
 
 // The group code of a code line (DxfInputError beyond -32768..32767).
 int ParseDxfGroupCode(std::string_view line);
-// The number in a value line, read as the system reads numbers from text (ParseLocalNumber), with a
+// The number in a value line, read as the system reads numbers from text (ParseLocaleNumberLenient), with a
 // quick path for the plain decimal forms that make up nearly every DXF value.
 double ParseDxfNumber(std::string_view value);
 // The integer of a value line (group 70 flags): the number rounded; DxfInputError beyond 32 bits.

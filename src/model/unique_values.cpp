@@ -1,8 +1,8 @@
 #include "model/unique_values.h"
 
 #include "model/dbf_fields.h"
-#include "model/vb_dates.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/utf8_text.h"
 
 #include <charconv>
@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::size_t IntegerDigits = 20;
 constexpr int Decimals = 15;
-
-std::string_view trimBlanks(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // |d| with IntegerDigits integer digits and Decimals decimals, "." between.
 std::string fixedMagnitude(double d) {
@@ -38,8 +32,8 @@ std::string fixedMagnitude(double d) {
 
 bool ShownDateKey(const std::string& text, std::string& key) {
     double serial = 0;
-    DateParts p;
-    if (!parseShownDate(text, serial) || !TrySplitDate(serial, p)) return false;
+    platform::DateParts p;
+    if (!parseShownDate(text, serial) || !platform::TrySplitDate(serial, p)) return false;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
     key = buf;
@@ -68,11 +62,11 @@ void UniqueValueStore::clear() {
 std::string ValueSortKey(std::string_view value) {
     const std::string v(value);
     std::string date;
-    if (v.find('/') != std::string::npos && v.find(DecimalSeparator()) == std::string::npos &&
+    if (v.find('/') != std::string::npos && v.find(platform::DecimalSeparator()) == std::string::npos &&
         ShownDateKey(v, date))
         return date;
     double d = 0;
-    if (TryParseLocaleNumber(trimBlanks(value), d) && std::isfinite(d)) {
+    if (platform::TryParseLocaleNumber(platform::TrimBlanks(value), d) && std::isfinite(d)) {
         std::string digits = fixedMagnitude(d);
         // A negative number too small for the decimals keeps the key of 0.
         if (!(d < 0) || digits.find_first_not_of("0.") == std::string::npos) return "-" + digits;

@@ -3,9 +3,9 @@
 #include "model/dbf_fields.h"
 #include "model/number_services.h"
 #include "model/table_services.h"
-#include "model/vb_runtime.h"
 #include "platform/do_events.h"
 #include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "tables/cell_editors.h"
 #include "view/screen_metrics.h"
 
@@ -117,7 +117,7 @@ void commitCellEdit(long layer, long record, int field, bool history, FlexGrid& 
         break;
     case TypeCodeNumeric:
         editor = &txt;
-        value = model::FormatNumber(model::ParseLocalNumber(txt.text()), numberFormat);
+        value = platform::FormatNumber(platform::ParseLocaleNumberLenient(txt.text()), numberFormat);
         break;
     case TypeCodeDate:
         editor = &dtp;
@@ -171,7 +171,7 @@ void GridFillFieldRow(FlexGrid& grid, int col, const std::string& caption, int t
     const view::ScreenMetrics& screen = view::screenMetrics();
     const double screenWidth = static_cast<double>(screen.screenWidth()) * screen.TwipsPerPixelX();
     if (static_cast<double>(colWidth) > screenWidth)
-        colWidth = static_cast<long>(model::RoundHalfEven(screenWidth * 3.0 / 4.0));
+        colWidth = static_cast<long>(platform::RoundHalfEven(screenWidth * 3.0 / 4.0));
     grid.SetColWidth(col, colWidth);
     GridSetCellAlign(grid, 0, col, platform::GridAlignCenterCenter);
 }
@@ -283,7 +283,7 @@ void GridShowCellEditor(FlexGrid& grid, CellTextEditor& txt, CellComboEditor& cm
             std::string text = grid.Text();
             // A numeric cell is shown in its format (an empty cell stays empty).
             if (typeCode == TypeCodeNumeric && !trimmed(text).empty())
-                text = model::FormatNumber(model::ParseLocalNumber(text), numberFormat);
+                text = platform::FormatNumber(platform::ParseLocaleNumberLenient(text), numberFormat);
             txt.setText(text);
             txt.setSelStart(0);
         } else {

@@ -7,7 +7,7 @@
 #include "model/number_services.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "tables/grid_helpers.h"
 #include "view/main_form_services.h"
 #include "view/map_view_state.h"
@@ -93,8 +93,8 @@ std::string cellText(long layer, int k) {
     if (text.empty() || !model::isNumericFieldType(d.FieldType)) return text;
     double value = 0;
     // A stored text that is no number (an overflow's "*" fill) is shown as it stands.
-    if (!model::TryParseLocaleNumber(text, value)) return text;
-    return model::FormatNumber(value, model::GetFieldNumberFormat(layer, k));
+    if (!platform::TryParseLocaleNumber(text, value)) return text;
+    return platform::FormatNumber(value, model::GetFieldNumberFormat(layer, k));
 }
 
 void appendSpacerRow(FlexGrid& grid) {
@@ -202,7 +202,7 @@ void showCount(PageScrollerControl& scroller, ShownControl& up, ShownControl& do
         scroller.setEnabled(true);
         scroller.setVisible(true);
         scroller.setMax(v);
-        scroller.setTickFrequency(static_cast<long>(model::RoundHalfEven(static_cast<double>(v) / 9.0)));
+        scroller.setTickFrequency(static_cast<long>(platform::RoundHalfEven(static_cast<double>(v) / 9.0)));
         up.setVisible(true);
         down.setVisible(true);
     }
@@ -329,8 +329,8 @@ void SaveGridRowEdits(FlexGrid& grid, long layer) {
     for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
         if (grid.TextMatrix(row, 0).empty() || grid.Cols() < 2 || grid.TextMatrix(row, 1) != MarkerSave)
             continue;
-        const long r =
-            static_cast<long>(model::RoundHalfEven(model::ParseLocalNumber(grid.TextMatrix(row, 0))));
+        const long r = static_cast<long>(
+            platform::RoundHalfEven(platform::ParseLocaleNumberLenient(grid.TextMatrix(row, 0))));
         // The record's own bytes first, so only a changed value makes a write.
         model::ReadDbfRecord(layer, r - 1);
         for (int c = grid.FixedCols(); c < grid.Cols(); ++c)

@@ -226,7 +226,7 @@ void frmSavImg::cmdOK_Click(int index) {
     SaveImageSettingsRecord& s = SaveImageSettings;
     if (index == 0) {
         s.Cancelled = false;
-        s.ImageMapScale = model::ParseLocalNumber(SavImgScaleText->text().toStdString());
+        s.ImageMapScale = platform::ParseLocaleNumberLenient(SavImgScaleText->text().toStdString());
         accept();
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "model/measures.h"
 #include "model/utm.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 namespace view {
 
@@ -37,11 +37,11 @@ double FreeDistance(double x1, double y1, double x2, double y2) {
     const double ay = model::ProjectPointY(x1, y1, zone, south, m);
     const double bx = model::ProjectPointX(x2, y2, zone, south, m);
     const double by = model::ProjectPointY(x2, y2, zone, south, m);
-    return model::FormatReadBack(model::Distance2D(ax, ay, bx, by), DistancePicture);
+    return platform::FormatReadBack(model::Distance2D(ax, ay, bx, by), DistancePicture);
 }
 
 std::string FreeDistanceLine(double x1, double y1, double x2, double y2) {
-    return "Free Distance =   " + model::FormatNumber(FreeDistance(x1, y1, x2, y2), DistancePicture) +
+    return "Free Distance =   " + platform::FormatNumber(FreeDistance(x1, y1, x2, y2), DistancePicture) +
            "  Meter(s)";
 }
 

@@ -16,10 +16,6 @@ namespace view {
 
 namespace {
 
-std::int32_t nearest(double v) {
-    return static_cast<std::int32_t>(std::nearbyint(v));
-}
-
 platform::COLORREF colourOf(long c) {
     return static_cast<platform::COLORREF>(c);
 }
@@ -80,8 +76,8 @@ void RubberLine(long i) {
         const double left = s.MapWindowExtent.Left, top = s.MapWindowExtent.Top, u = s.UnitsPerPixel;
         std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (u != 0) {
-            x1 = nearest((slot->X1 - left) / u), y1 = nearest((top - slot->Y1) / u);
-            x2 = nearest((slot->X2 - left) / u), y2 = nearest((top - slot->Y2) / u);
+            x1 = PixelLong((slot->X1 - left) / u), y1 = PixelLong((top - slot->Y1) / u);
+            x2 = PixelLong((slot->X2 - left) / u), y2 = PixelLong((top - slot->Y2) / u);
         }
         if (View3DState.View3DOn) Rotate3DLine(x1, y1, x2, y2);
         canvas.EditPicCls();
@@ -115,7 +111,8 @@ void DrawGpsBox() {
     const double w = GPSTraceStyle.Width;
     const double px = (x - s.MapWindowExtent.Left) / s.UnitsPerPixel;
     const double py = (s.MapWindowExtent.Top - y) / s.UnitsPerPixel;
-    std::int32_t x1 = nearest(px - w), y1 = nearest(py - w), x2 = nearest(px + w), y2 = nearest(py + w);
+    std::int32_t x1 = PixelLong(px - w), y1 = PixelLong(py - w), x2 = PixelLong(px + w),
+                 y2 = PixelLong(py + w);
     if (View3DState.View3DOn) Rotate3DLine(x1, y1, x2, y2);
     MapPictures& canvas = mapPictures();
     canvas.SetEditPicAutoRedraw(false);

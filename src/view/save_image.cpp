@@ -69,11 +69,11 @@ std::string SaveImageSizeText() {
 }
 
 double QualityFromText(const std::string& text) {
-    return std::clamp(model::ParseLocalNumber(model::KeepNumberChars(text)), 10.0, 100.0);
+    return std::clamp(platform::ParseLocaleNumberLenient(model::KeepNumberChars(text)), 10.0, 100.0);
 }
 
 double CustomSideFromText(const std::string& text) {
-    return std::max(model::ParseLocalNumber(model::KeepNumberChars(text)), 100.0);
+    return std::max(platform::ParseLocaleNumberLenient(model::KeepNumberChars(text)), 100.0);
 }
 
 std::string SavedImageName(const std::string& chosen) {

@@ -8,7 +8,7 @@
 #include "model/dbf_fields.h"
 #include "model/selection_bits.h"
 #include "model/unique_values.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 #include "view/drawing_pass.h"
 
 #include <algorithm>
@@ -260,7 +260,7 @@ TEST(UniqueValuesLocaleTest, StoreKeysExactOrIgnoringCase) {
 }
 
 TEST(UniqueValuesLocaleTest, SortKeysOrderNumbersDatesAndTextByBytes) {
-    const char sep = model::DecimalSeparator();
+    const char sep = platform::DecimalSeparator();
     auto n = [sep](std::string s) {
         std::replace(s.begin(), s.end(), '.', sep);
         return s;

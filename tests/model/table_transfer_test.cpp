@@ -2,7 +2,7 @@
 #include "dbf_test_support.h"
 #include "model/check_list.h"
 #include "model/table_services.h"
-#include "model/vb_runtime.h"
+#include "platform/vb_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(TableTransferLocaleTest, FieldsInBothMatchNamesWhateverTheirCaseAndAreCarriedByName) {
-    const std::string n125 = GeneralNumberText(12.5);
+    const std::string n125 = platform::GeneralNumberText(12.5);
     makeTable(1, {{"Name", "C", 10, 0}, {"POP", "N", 10, 1}, {"Only", "C", 4, 0}, {"when", "D", 8, 0}},
               {{"alpha", "1", "x", "02/03/2020"}, {"beta", n125, "y", "31/12/2021"}});
     makeTable(2, {{" pop ", "C", 6, 0}, {"NAME", "C", 10, 0}, {"WIDE", "C", 10, 0}, {"WHEN", "D", 8, 0}},
@@ -68,7 +68,7 @@ TEST_F(TableTransferLocaleTest, FieldsInBothMatchNamesWhateverTheirCaseAndAreCar
     EXPECT_EQ(DataTransferFields, (std::vector<std::string>{"", "NAME", "POP", "WHEN"}));
     CopyAttrsByFieldName(1, 2, 2, 1);
     // N(10) 12.5 into C(6): its shown text with the locale's separator, leading blanks dropped.
-    EXPECT_EQ(raw(2, 0, 1), "12" + std::string(1, DecimalSeparator()) + "5  ");
+    EXPECT_EQ(raw(2, 0, 1), "12" + std::string(1, platform::DecimalSeparator()) + "5  ");
     EXPECT_EQ(raw(2, 0, 2), "beta      ");
     EXPECT_EQ(raw(2, 0, 4), "20211231");
     EXPECT_TRUE(LayerTable[2].Table.TableModified);
@@ -77,7 +77,7 @@ TEST_F(TableTransferLocaleTest, FieldsInBothMatchNamesWhateverTheirCaseAndAreCar
     DataTransferFields = {"", "POP"};
     makeTable(3, {{"POP", "C", 10, 0}}, {{""}});
     CopyAttrsByFieldName(1, 2, 3, 1);
-    EXPECT_EQ(raw(3, 0, 1), "      12" + std::string(1, DecimalSeparator()) + "5");
+    EXPECT_EQ(raw(3, 0, 1), "      12" + std::string(1, platform::DecimalSeparator()) + "5");
 }
 
 TEST_F(TableTransferLocaleTest, NoTickedFieldStillWritesTheRecordAndAMissingNameCarriesNothing) {

@@ -1,4 +1,5 @@
 // The grid routines: row commands, layout, and the overlay editors chosen by the field type.
+#include "platform/vb_runtime.h"
 #include "table_fixture.h"
 #include "tables/field_helpers.h"
 #include "tables/grid_helpers.h"
@@ -130,7 +131,7 @@ protected:
 };
 
 TEST_F(CellEditorLocaleTest, ANumericCellCommitsTheNumberInItsFormatAndOnlyAChangeIsNoted) {
-    const char sep = model::DecimalSeparator();
+    const char sep = platform::DecimalSeparator();
     struct Case {
         std::string cell, typed, format, result;
         bool noted;
@@ -161,7 +162,7 @@ TEST_F(CellEditorLocaleTest, ANumericCellCommitsTheNumberInItsFormatAndOnlyAChan
 }
 
 TEST_F(CellEditorLocaleTest, OpeningShowsTheCellOrStartsWithTheTypedCharacter) {
-    const char sep = model::DecimalSeparator();
+    const char sep = platform::DecimalSeparator();
     grid.SetText(std::string("3") + sep + "5");
     GridShowCellEditor(grid, txt, cmb, dtp, 32, TypeCodeNumeric, 10, "0.00");
     EXPECT_EQ(txt.value, std::string("3") + sep + "50");

@@ -6,9 +6,9 @@
 #include "model/progress_panel.h"
 #include "model/shape_store.h"
 #include "model/table_services.h"
-#include "model/vb_runtime.h"
 #include "platform/controls/flex_grid.h"
 #include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
 #include "tables/cell_editors.h"
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
@@ -109,7 +109,7 @@ protected:
             model::SetFieldValue(i, 2, "name " + std::to_string(r));
             if (r <= 28) model::SetFieldValue(i, 3, (r < 10 ? "0" : "") + std::to_string(r) + "/03/2020");
             model::SetFieldValue(i, 4, "c" + std::to_string(r));
-            if (r != 2) model::SetFieldValue(i, 5, model::GeneralNumberText(double(r) + 0.5));
+            if (r != 2) model::SetFieldValue(i, 5, platform::GeneralNumberText(double(r) + 0.5));
             model::WriteDbfRecord(i, r - 1);
         }
         model::SetDbfRecordCount(i, n);

@@ -1,5 +1,6 @@
 // Undo and redo of attribute edits: the exchange of stored and current values, the position and top
 // of the history, multi-cell steps with their progress, and steps without entries.
+#include "platform/vb_runtime.h"
 #include "table_fixture.h"
 #include "tables/table_history.h"
 
@@ -51,7 +52,7 @@ TEST_F(TableHistoryLocaleTest, UndoAndRedoExchangeTheStoredTextWithTheTables) {
 }
 
 TEST_F(TableHistoryLocaleTest, ValuesGoBackInTheirStoredForms) {
-    const char sep = model::DecimalSeparator();
+    const char sep = platform::DecimalSeparator();
     edit(12, 5, "99"); // 12.5 stored as "12.5"
     edit(2, 5, "7");   // a blank number
     edit(4, 3, "01/01/1999");

@@ -1,5 +1,6 @@
 // The table head, the pages of the three views, the counts with the page scroller, and the
 // write-back of edited rows, read back by independent readers.
+#include "platform/vb_runtime.h"
 #include "table_fixture.h"
 #include "tables/grid_helpers.h"
 #include "tables/table_loaders.h"
@@ -114,7 +115,7 @@ TEST_F(TableLoadersLocaleTest, APageOfTenRecordsHasNineteenRowsWithMarkersAndCol
     EXPECT_EQ(grid.CellBackColorAt(10, 3), RowColourDeleted);
     EXPECT_EQ(grid.CellBackColorAt(11, 6), RowColourNormal);
     // Numbers in the field's format with the locale's separator; blank stays blank; dates dd/mm/yyyy.
-    const std::string sep(1, model::DecimalSeparator());
+    const std::string sep(1, platform::DecimalSeparator());
     EXPECT_EQ(grid.TextMatrix(17, 6), "12" + sep + "50");
     EXPECT_EQ(grid.TextMatrix(17, 2), "12");
     EXPECT_EQ(grid.TextMatrix(9, 4), "04/03/2020");
@@ -210,7 +211,7 @@ TEST_F(TableLoadersLocaleTest, EditedRowsAreWrittenBeforeTheNextPageAndReadBackB
     load(12);
     bool ok = true;
     LoadTableAll(grid, block, 1, 1, 10, ok);
-    const std::string sep(1, model::DecimalSeparator());
+    const std::string sep(1, platform::DecimalSeparator());
     // Record 2: NAME, DATE and VAL edited as the editors leave them; record 3 marked but unchanged.
     grid.SetTextMatrix(9, 3, "edited");
     grid.SetTextMatrix(9, 4, "31/12/2021");
