@@ -29,12 +29,19 @@ std::string head(const char* words, long layer, long record, long part) {
            " " + std::to_string(part);
 }
 
+// Both are built by appending: g++ 12 misreads " " + std::string&& as an overlapping copy (-Wrestrict).
 std::string num(double v) {
-    return " " + view::UndoNumberText(v);
+    std::string s(" ");
+    s += view::UndoNumberText(v);
+    return s;
 }
 
 std::string tail(int keys, int scope) {
-    return " " + std::to_string(keys) + " " + std::to_string(scope);
+    std::string s(" ");
+    s += std::to_string(keys);
+    s += ' ';
+    s += std::to_string(scope);
+    return s;
 }
 
 bool isZType(long t) {

@@ -114,8 +114,13 @@ std::string lineHead(const char* words, long layer, long record, long part, doub
            std::to_string(part) + " 0 " + view::UndoNumberText(px) + " " + view::UndoNumberText(py);
 }
 
+// Built by appending: g++ 12 misreads " " + std::string&& as an overlapping copy (-Wrestrict).
 std::string lineTail(int keys, int scope) {
-    return " " + std::to_string(keys) + " " + std::to_string(scope);
+    std::string s(" ");
+    s += std::to_string(keys);
+    s += ' ';
+    s += std::to_string(scope);
+    return s;
 }
 
 // Applies a rotation (scale false: angle in a) or scaling (factors a, b) to the feature, or with

@@ -141,12 +141,18 @@ long ParseDxfInteger(std::string_view value) {
     return static_cast<long>(v);
 }
 
+// Both are built by appending: g++ 12 misreads " " + std::string&& as an overlapping copy (-Wrestrict).
 std::string DxfCodeLine(int code) {
-    return " " + std::to_string(code) + " ";
+    std::string s(" ");
+    s += std::to_string(code);
+    s += ' ';
+    return s;
 }
 
 std::string DxfRealLine(double value) {
-    return " " + platform::GeneralNumberTextDot(value);
+    std::string s(" ");
+    s += platform::GeneralNumberTextDot(value);
+    return s;
 }
 
 } // namespace exchange

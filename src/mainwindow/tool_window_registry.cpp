@@ -117,7 +117,9 @@ std::string openNames(bool layerHoldersOnly) {
     std::string list;
     for (const ToolWindowEntry& e : ToolWindowRegistry()) {
         if (!e.caption || (layerHoldersOnly && !e.holdsLayer) || !e.flag.isSet()) continue;
-        list += "\"" + std::string(e.caption) + "\", ";
+        list += '"';
+        list += e.caption;
+        list += "\", ";
     }
     return list;
 }
