@@ -1,6 +1,7 @@
 // The find-by-data engine on query.shp (tests/data/shp/query: seven points, record 7 deleted) and on
 // the North Carolina counties, whose counts GDAL's SQL gives independently; and the unique-value
 // store and sort key of the model.
+#include "../support/recording_progress_panel.h"
 #include "analysis_fixture.h"
 
 #include "analysis/find_by_data.h"
@@ -20,16 +21,7 @@ namespace {
 
 constexpr int NAME = 1, NUM = 2, CODE = 3, DAY = 4;
 
-class RecordingPanel : public model::ProgressPanel {
-public:
-    void setProgressRange(int, int maximum) override { max = maximum; }
-    void setProgressValue(int value) override { last = value; }
-    void setStatusText(const std::string& text) override { status = text; }
-    void setProgressVisible(bool visible) override { shown = visible; }
-    int max = -1, last = -1;
-    std::string status;
-    bool shown = false;
-};
+using RecordingPanel = testing_support::RecordingProgressPanel;
 
 class FindByDataTest : public analysis_testing::AnalysisFixture {
 protected:
@@ -131,7 +123,7 @@ TEST_F(FindByDataTest, ValuesAreNormalisedInPlaceAndAStopKeepsThePartialResult) 
     EXPECT_EQ(conds[0].Value, "AB");
     EXPECT_EQ(conds[1].Value, "keep  "); // beyond the last index
     EXPECT_EQ(panel.max, 8);             // records + 1
-    EXPECT_FALSE(panel.shown);           // the bar is hidden at the end
+    EXPECT_FALSE(panel.visible);         // the bar is hidden at the end
 
     // A stop after the third row: rows 1..3 are done, the count line is written, no zoom.
     const view::ViewRecord before = view::MapViewState.ViewRecord;

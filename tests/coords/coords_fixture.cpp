@@ -7,24 +7,7 @@ namespace coords_testing {
 
 long CoordsFixture::addImageLayer(const std::string& name, int width, int height, double left, double top,
                                   double right, double bottom, const std::function<Rgb(int, int)>& colour) {
-    view::Picture picture;
-    view::GdiNewPicture(picture, width, height);
-    platform::HDC dc = 0;
-    platform::HGDIOBJ previous = 0;
-    platform::BITMAP info;
-    view::GdiSelectIntoMemDC(picture.Handle(), dc, previous, info);
-    view::DibBuffer pixels;
-    view::Dib24Info header;
-    view::DibInit24(pixels, info, header);
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c) {
-            const Rgb v = colour(c, r);
-            pixels(3 * c, height - 1 - r) = static_cast<std::uint8_t>(v.b);
-            pixels(3 * c + 1, height - 1 - r) = static_cast<std::uint8_t>(v.g);
-            pixels(3 * c + 2, height - 1 - r) = static_cast<std::uint8_t>(v.r);
-        }
-    view::DibSetBits(dc, pixels, header);
-    view::GdiReleaseMemDC(dc, previous);
+    view::Picture picture = testing_support::makeTestPicture(width, height, colour);
     const std::string path = temp.file(name);
     EXPECT_TRUE(view::SavePicture(picture, path));
     EXPECT_TRUE(view::WriteWorldFile(path, left, top, right, bottom, width, height));

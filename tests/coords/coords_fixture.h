@@ -3,6 +3,8 @@
 // scripted dialogs, the built-in coordinate systems, a main window that records the full-extent
 // zoom, a progress panel that records what it was told, and pictures for image layers.
 #include "../analysis/analysis_fixture.h"
+#include "../support/recording_progress_panel.h"
+#include "../support/test_pictures.h"
 
 #include "coords/layer_conversion.h"
 #include "model/progress_panel.h"
@@ -27,24 +29,9 @@ public:
     void LayerListSetFocus() override { record("LayerListSetFocus()"); }
 };
 
-class RecordingPanel : public model::ProgressPanel {
-public:
-    void setProgressRange(int minimum, int maximum) override {
-        min = minimum;
-        max = maximum;
-    }
-    void setProgressValue(int v) override { value = v; }
-    void setStatusText(const std::string& t) override { texts.push_back(t); }
-    void setProgressVisible(bool v) override { visible = v; }
-    int min = -1, max = -1, value = -1;
-    bool visible = false;
-    std::vector<std::string> texts;
-};
+using RecordingPanel = testing_support::RecordingProgressPanel;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
+using Rgb = testing_support::PixelRgb;
 
 class CoordsFixture : public analysis_testing::AnalysisFixture {
 protected:

@@ -3,6 +3,7 @@
 // host, map state, a temporary folder) with an empty message log, and helpers that write a DXF from
 // its groups, import it, and read the shapefile set it made back feature by feature.
 #include "../editing/editing_fixture.h"
+#include "../support/recording_progress_panel.h"
 
 #include "exchange/dxf_reader.h"
 #include "exchange/dxf_writer.h"
@@ -30,18 +31,7 @@ struct ReadFeature {
     std::string id, layer, entity, text;
 };
 
-// Progress and status calls of an engine.
-class RecordingPanel : public model::ProgressPanel {
-public:
-    void setProgressRange(int minimum, int maximum) override { range = {minimum, maximum}; }
-    void setProgressValue(int value) override { values.push_back(value); }
-    void setStatusText(const std::string& text) override { status = text; }
-    void setProgressVisible(bool visible) override { this->visible = visible; }
-    std::pair<int, int> range{};
-    std::vector<int> values;
-    std::string status;
-    bool visible = false;
-};
+using RecordingPanel = testing_support::RecordingProgressPanel;
 
 class DxfFixture : public editing_test::FileLayerFixture {
 protected:

@@ -1,3 +1,4 @@
+#include "../support/recording_progress_panel.h"
 #include "model/progress_panel.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,8 @@
 
 namespace {
 
-// Records the calls as text, in order.
-class RecordingPanel : public model::ProgressPanel {
-public:
-    std::vector<std::string> calls;
-    void setProgressRange(int minimum, int maximum) override {
-        calls.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
-    }
-    void setProgressValue(int value) override { calls.push_back("value " + std::to_string(value)); }
-    void setStatusText(const std::string& text) override { calls.push_back("text " + text); }
-    void setProgressVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
-};
-
 TEST(ProgressReportTest, FollowsTheRecordRangeProtocolAndHidesAtTheEnd) {
-    RecordingPanel panel;
+    testing_support::RecordingProgressPanel panel;
     {
         model::ProgressReport report(&panel, false);
         report.start(5, 7, "Validate Layer boundaries");
@@ -29,12 +18,12 @@ TEST(ProgressReportTest, FollowsTheRecordRangeProtocolAndHidesAtTheEnd) {
     } // leaving the scope ends the operation, also on an early return
     const std::vector<std::string> expected{
         "range 0 8", "range 5 8", "value 5", "text Validate Layer boundaries",
-        "show",      "value 5",   "value 6", "hide"};
+        "shown",     "value 5",   "value 6", "hidden"};
     EXPECT_EQ(panel.calls, expected);
 }
 
 TEST(ProgressReportTest, QuietRunsAndMissingPanelsTouchNothing) {
-    RecordingPanel panel;
+    testing_support::RecordingProgressPanel panel;
     {
         model::ProgressReport report(&panel, true);
         report.start(1, 3, "x");

@@ -2,6 +2,7 @@
 // Shared by the table suites: a layer with a small table of every field kind, the attribute-table
 // grid shape (6 fixed rows, 2 fixed columns), plain cell editors and a recording main window.
 #include "../model/dbf_test_support.h"
+#include "../support/recording_progress_panel.h"
 #include "../view/recording_main_form.h"
 #include "model/progress_panel.h"
 #include "model/shape_store.h"
@@ -61,15 +62,7 @@ struct PlainDate : tables::CellDateEditor {
     void place(long, long, long) override {}
 };
 
-struct RecordingPanel : model::ProgressPanel {
-    std::vector<std::string> calls;
-    void setProgressRange(int a, int b) override {
-        calls.push_back("range " + std::to_string(a) + " " + std::to_string(b));
-    }
-    void setProgressValue(int v) override { calls.push_back("value " + std::to_string(v)); }
-    void setStatusText(const std::string& t) override { calls.push_back("text " + t); }
-    void setProgressVisible(bool v) override { calls.push_back(v ? "shown" : "hidden"); }
-};
+using RecordingPanel = testing_support::RecordingProgressPanel;
 
 // A grid shaped as the attribute-table grid is designed: 6 fixed rows, 2 fixed columns, one data row.
 inline void shapeTableGrid(platform::FlexGrid& g, int cols = 3) {

@@ -1,5 +1,6 @@
 // Image layers: world files against GDAL, placement by GeoTIFF tags, world file and control points,
 // the footprint files beside an image (never replacing another data set's), and Auto Balance.
+#include "../support/test_pictures.h"
 #include "../support/test_support.h"
 #include "geotiff_fixtures.h"
 #include "model/busy_stop.h"
@@ -31,32 +32,8 @@ using testing_support::TempDir;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-// A width x height bitmap with colour(c, r) at column c, row r (row 0 at the top).
-view::Picture makePicture(int width, int height, const std::function<Rgb(int, int)>& colour) {
-    view::Picture picture;
-    view::GdiNewPicture(picture, width, height);
-    platform::HDC dc = 0;
-    platform::HGDIOBJ previous = 0;
-    platform::BITMAP info;
-    view::GdiSelectIntoMemDC(picture.Handle(), dc, previous, info);
-    view::DibBuffer pixels;
-    view::Dib24Info header;
-    view::DibInit24(pixels, info, header);
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c) {
-            const Rgb v = colour(c, r);
-            pixels(3 * c, height - 1 - r) = static_cast<std::uint8_t>(v.b);
-            pixels(3 * c + 1, height - 1 - r) = static_cast<std::uint8_t>(v.g);
-            pixels(3 * c + 2, height - 1 - r) = static_cast<std::uint8_t>(v.r);
-        }
-    view::DibSetBits(dc, pixels, header);
-    view::GdiReleaseMemDC(dc, previous);
-    return picture;
-}
+using Rgb = testing_support::PixelRgb;
+using testing_support::makeTestPicture;
 
 // The picture's pixels, colour(c, r) as Rgb, row 0 at the top.
 std::vector<Rgb> readPicture(const view::Picture& picture, int& width, int& height) {
@@ -298,7 +275,7 @@ TEST_F(ImageLayerTest, GeoTiffIsPlacedWhereGdalPlacesIt) {
 
 TEST_F(ImageLayerTest, ImageWithoutPlacementLiesAtTheOriginInHimetricAndGetsAWorldFile) {
     const std::string image = dir.file("scan.bmp");
-    ASSERT_TRUE(view::SavePicture(makePicture(100, 50, [](int, int) { return Rgb{90, 90, 90}; }), image));
+    ASSERT_TRUE(view::SavePicture(makeTestPicture(100, 50, [](int, int) { return Rgb{90, 90, 90}; }), image));
     const long layer = newSlot();
     view::LoadImagePicture(layer, image);
     ASSERT_EQ(view::ImageIOOk, 0);
@@ -315,7 +292,7 @@ TEST_F(ImageLayerTest, ImageWithoutPlacementLiesAtTheOriginInHimetricAndGetsAWor
 
 TEST_F(ImageLayerTest, RectifyWithOneAndTwoControlPoints) {
     const std::string image = dir.file("scan.bmp");
-    ASSERT_TRUE(view::SavePicture(makePicture(100, 50, [](int, int) { return Rgb{90, 90, 90}; }), image));
+    ASSERT_TRUE(view::SavePicture(makeTestPicture(100, 50, [](int, int) { return Rgb{90, 90, 90}; }), image));
     const long layer = newSlot();
     view::LoadImagePicture(layer, image);
     ASSERT_EQ(view::ImageIOOk, 0);
@@ -370,7 +347,7 @@ TEST_F(ImageLayerTest, RectifyWithOneAndTwoControlPoints) {
 
 TEST_F(ImageLayerTest, SameSourceXLeavesTheTranslatedXExtent) {
     const std::string image = dir.file("scan.bmp");
-    ASSERT_TRUE(view::SavePicture(makePicture(100, 50, [](int, int) { return Rgb{1, 2, 3}; }), image));
+    ASSERT_TRUE(view::SavePicture(makeTestPicture(100, 50, [](int, int) { return Rgb{1, 2, 3}; }), image));
     const long layer = newSlot();
     view::LoadImagePicture(layer, image);
     addControlPoint(layer, 100, -200, 5000, 6000);
@@ -398,7 +375,7 @@ TEST_F(ImageLayerTest, AnotherDataSetsFilesAreNeverReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string image = dir.file(std::string(c.name) + ".bmp");
-        ASSERT_TRUE(view::SavePicture(makePicture(8, 8, [](int, int) { return Rgb{5, 5, 5}; }), image));
+        ASSERT_TRUE(view::SavePicture(makeTestPicture(8, 8, [](int, int) { return Rgb{5, 5, 5}; }), image));
         std::map<std::string, std::vector<std::uint8_t>> before;
         for (const auto& ext : c.siblings) {
             const std::string to = dir.file(std::string(c.name) + "." + ext);
@@ -420,7 +397,11 @@ TEST_F(ImageLayerTest, AnotherDataSetsFilesAreNeverReplaced) {
 
 TEST_F(ImageLayerTest, SaveAsUnknownExtensionWritesABitmapAndItsWorldFile) {
     const std::string image = dir.file("scan.bmp");
-    ASSERT_TRUE(view::SavePicture(makePicture(10, 5, [](int c, int) { return Rgb{c * 20, 0, 0}; }), image));
+    ASSERT_TRUE(view::SavePicture(makeTestPicture(10, 5,
+                                                  [](int c, int) {
+                                                      return Rgb{c * 20, 0, 0};
+                                                  }),
+                                  image));
     const long layer = newSlot();
     view::LoadImagePicture(layer, image);
     ASSERT_EQ(view::ImageIOOk, 0);
@@ -482,7 +463,7 @@ TEST_F(ImageLayerTest, AutoBalanceMatchesTheEqualisationFormula) {
         SCOPED_TRACE(c.name);
         const long layer = newSlot();
         auto picture = std::make_shared<view::ImageLayerPicture>();
-        picture->Image = makePicture(c.width, c.height, c.colour);
+        picture->Image = makeTestPicture(c.width, c.height, c.colour);
         model::LayerTable[layer].Image.Picture = picture;
         int w = 0, h = 0;
         const auto reference = balancedReference(readPicture(picture->Image, w, h));
