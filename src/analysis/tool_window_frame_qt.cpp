@@ -1,5 +1,7 @@
 #include "analysis/tool_window_frame_qt.h"
 
+#include "view/number_box_qt.h"
+
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
@@ -145,18 +147,12 @@ QGroupBox* ToolWindowFrame::buildToleranceGroup(const char* unitNote) {
 }
 
 void ToolWindowFrame::watchNumberBox(QLineEdit* box) {
-    box->installEventFilter(this);
+    if (!numberBoxes_) numberBoxes_ = new view::NumberBoxes(this, nullptr);
+    numberBoxes_->watchBox(box);
 }
 
 void ToolWindowFrame::lockWhileRunning(std::initializer_list<QWidget*> inputs) {
     lockedInputs_.insert(lockedInputs_.end(), inputs);
-}
-
-bool ToolWindowFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut)
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            box->setText(QString::fromStdString(model::KeepNumberChars(box->text().toStdString())));
-    return QWidget::eventFilter(watched, event);
 }
 
 void ToolWindowFrame::fillLayerCombo(QComboBox* combo, const ShapeTypes& admitted) {

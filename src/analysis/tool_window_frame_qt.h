@@ -47,6 +47,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+namespace view {
+class NumberBoxes;
+}
+
 namespace analysis {
 
 class ToolWindowFrame : public QWidget {
@@ -137,7 +141,6 @@ protected:
     void endClick();
 
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setLocked(bool locked);
@@ -151,6 +154,7 @@ private:
     std::vector<QComboBox*> ruleCombos_;
     std::vector<QWidget*> lockedInputs_;
     std::unique_ptr<model::ProgressPanel> panel_;
+    view::NumberBoxes* numberBoxes_ = nullptr; // owned by the window, made with the first number box
     bool unloaded_ = false;
 };
 

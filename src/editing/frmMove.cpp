@@ -2,11 +2,11 @@
 
 #include "editing/move_command.h"
 #include "editing/move_engine.h"
-#include "editing/number_box_qt.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
 #include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
+#include "view/number_box_qt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -88,7 +88,7 @@ frmMove::frmMove(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Cmd2, &QPushButton::clicked, this, [this] { Cmd2_Click(); });
     connect(Cmd3, &QPushButton::clicked, this, [this] { Cmd3_Click(); });
 
-    boxes_ = new NumberBoxes(this, [this] { Cmd1_Click(); });
+    boxes_ = new view::NumberBoxes(this, [this] { Cmd1_Click(); });
     for (QLineEdit* box : {Xtxt, Ytxt, Mtxt, Ztxt})
         boxes_->watchBox(box);
     boxes_->watchEnter(ApplymoveSettings);
@@ -122,7 +122,7 @@ void frmMove::Form_Load() {
     RefMove();
     const std::array<QLineEdit*, 4> texts{Xtxt, Ytxt, Mtxt, Ztxt};
     for (std::size_t i = 0; i < 4; ++i)
-        setSelectedText(texts[i], setup.Texts[i]);
+        view::setSelectedText(texts[i], setup.Texts[i]);
     Mlbl->setVisible(setup.ShowM);
     Mtxt->setVisible(setup.ShowM);
     Mtxt->setEnabled(setup.ShowM);

@@ -11,9 +11,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace editing {
-
+namespace view {
 class NumberBoxes;
+}
+
+namespace editing {
 
 class frmMove : public QWidget {
     Q_OBJECT
@@ -49,7 +51,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    NumberBoxes* boxes_ = nullptr;
+    view::NumberBoxes* boxes_ = nullptr;
 };
 
 } // namespace editing

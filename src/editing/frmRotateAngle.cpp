@@ -1,11 +1,11 @@
 #include "editing/frmRotateAngle.h"
 
-#include "editing/number_box_qt.h"
 #include "editing/rotate_scale.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
 #include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
+#include "view/number_box_qt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -116,7 +116,7 @@ frmRotateAngle::frmRotateAngle(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Cmd5, &QPushButton::clicked, this, [this] { Cmd5_Click(); });
 
     // The boxes are cleaned when they lose the focus; Enter runs none of the buttons here.
-    boxes_ = new NumberBoxes(this, nullptr);
+    boxes_ = new view::NumberBoxes(this, nullptr);
     for (QLineEdit* box : {AngleText, XPivotText, YPivotText, XScaleText, YScaleText})
         boxes_->watchBox(box);
 }
@@ -141,11 +141,11 @@ void frmRotateAngle::Form_Load() {
         return platform::GeneralNumberText(
             platform::ParseLocaleNumberLenient(platform::GeneralNumberText(factor * 100)));
     };
-    setSelectedText(AngleText, platform::GeneralNumberText(s.AngleDegrees));
-    setSelectedText(XScaleText, percent(s.ScaleX));
-    setSelectedText(YScaleText, percent(s.ScaleY));
-    setSelectedText(XPivotText, platform::GeneralNumberText(s.PivotX));
-    setSelectedText(YPivotText, platform::GeneralNumberText(s.PivotY));
+    view::setSelectedText(AngleText, platform::GeneralNumberText(s.AngleDegrees));
+    view::setSelectedText(XScaleText, percent(s.ScaleX));
+    view::setSelectedText(YScaleText, percent(s.ScaleY));
+    view::setSelectedText(XPivotText, platform::GeneralNumberText(s.PivotX));
+    view::setSelectedText(YPivotText, platform::GeneralNumberText(s.PivotY));
 }
 
 void frmRotateAngle::Form_Unload() {

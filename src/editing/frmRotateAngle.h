@@ -14,9 +14,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace editing {
-
+namespace view {
 class NumberBoxes;
+}
+
+namespace editing {
 
 class frmRotateAngle : public QWidget {
     Q_OBJECT
@@ -67,7 +69,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    NumberBoxes* boxes_ = nullptr;
+    view::NumberBoxes* boxes_ = nullptr;
 };
 
 } // namespace editing

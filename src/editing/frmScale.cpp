@@ -1,10 +1,10 @@
 #include "editing/frmScale.h"
 
 #include "editing/custom_scale.h"
-#include "editing/number_box_qt.h"
 #include "model/number_services.h"
 #include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
+#include "view/number_box_qt.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ frmScale::frmScale(QWidget* parent) : QDialog(parent) {
     help->addWidget(lbl1, 1);
     layout->addLayout(help);
     connect(Cmd, &QPushButton::clicked, this, [this] { Cmd_Click(); });
-    boxes_ = new NumberBoxes(this, [this] { Cmd_Click(); });
+    boxes_ = new view::NumberBoxes(this, [this] { Cmd_Click(); });
     boxes_->watchBox(ScaleText);
 }
 
@@ -61,7 +61,7 @@ void frmScale::done(int result) {
 
 void frmScale::Form_Load() {
     ScaleFormOpen = true;
-    setSelectedText(ScaleText, platform::GeneralNumberText(view::MapViewState.MapScale));
+    view::setSelectedText(ScaleText, platform::GeneralNumberText(view::MapViewState.MapScale));
     ScaleText->setFocus();
 }
 

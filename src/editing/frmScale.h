@@ -8,9 +8,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace editing {
-
+namespace view {
 class NumberBoxes;
+}
+
+namespace editing {
 
 class frmScale : public QDialog {
     Q_OBJECT
@@ -33,7 +35,7 @@ protected:
     void done(int result) override;
 
 private:
-    NumberBoxes* boxes_ = nullptr;
+    view::NumberBoxes* boxes_ = nullptr;
 };
 
 } // namespace editing

@@ -1,4 +1,4 @@
-#include "editing/number_box_qt.h"
+#include "view/number_box_qt.h"
 
 #include "model/number_services.h"
 
@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace editing {
+namespace view {
 
 NumberBoxes::NumberBoxes(QObject* parent, std::function<void()> onEnter)
     : QObject(parent), onEnter_(std::move(onEnter)) {}
@@ -38,4 +38,4 @@ void setSelectedText(QLineEdit* box, const std::string& text) {
     box->selectAll();
 }
 
-} // namespace editing
+} // namespace view

@@ -1,5 +1,5 @@
 #pragma once
-// The number boxes of the editing windows: when a box loses the focus its text keeps only the
+// The number boxes of the tool windows: when a box loses the focus its text keeps only the
 // number characters of the locale (KeepNumberChars; "0" when nothing is left), and releasing Enter
 // in it (or in another watched control) runs the window's main button.
 #include <QObject>
@@ -9,7 +9,7 @@
 class QLineEdit;
 class QWidget;
 
-namespace editing {
+namespace view {
 
 class NumberBoxes : public QObject {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
 // Sets the text and selects all of it, so that typing replaces it.
 void setSelectedText(QLineEdit* box, const std::string& text);
 
-} // namespace editing
+} // namespace view
