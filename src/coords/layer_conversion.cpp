@@ -3,6 +3,7 @@
 #include "editing/selection_operations.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
+#include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/measures.h"
 #include "model/progress_panel.h"
@@ -155,7 +156,7 @@ void imagePass(bool toUTM, long layer, long crs, long zone, bool south, model::P
     // The control points name positions of the old placement.
     const long n = model::LayerTable[layer].Shape.FeatureCount;
     if (n >= 1) editing::DeleteFeatureRange(layer, 1, n);
-    view::ResetImagePlacement(layer);
+    model::ResetImagePlacement(layer);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "model/current_dir.h"
 #include "model/dbf_file.h"
 #include "model/dbf_maintenance.h"
+#include "model/image_placement.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
@@ -74,7 +75,7 @@ void SaveLayerAsFile(long i, const std::string& path) {
                 if (model::DbfError != 0) throw std::runtime_error("table not written");
             } else {
                 view::SaveImageLayerAs(i, path);
-                if (view::ImageIOOk != 0) throw std::runtime_error("image not written");
+                if (model::ImageIOOk != 0) throw std::runtime_error("image not written");
             }
             model::OpenLayerFile(i, path);
             model::CurrentDir = model::GetFileDir(path);

@@ -5,6 +5,7 @@
 #include "model/dbf_file.h"
 #include "model/dbf_handles.h"
 #include "model/file_services.h"
+#include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/number_services.h"
@@ -89,8 +90,8 @@ void CommitDbfRecord(long i, long r) {
                y0 = platform::ParseLocaleNumberLenient(GetDbfFieldText(i, 3));
         double x1 = platform::ParseLocaleNumberLenient(GetDbfFieldText(i, 4)),
                y1 = platform::ParseLocaleNumberLenient(GetDbfFieldText(i, 5));
-        imagePictures().moveImageCorner(i, r + 1, 0, 0, x0, y0, 3);
-        imagePictures().moveImageCorner(i, r + 1, 0, 1, x1, y1, 3);
+        MoveImageCorner(i, r + 1, 0, 0, x0, y0, 3);
+        MoveImageCorner(i, r + 1, 0, 1, x1, y1, 3);
     }
 }
 

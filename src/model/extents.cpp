@@ -1,4 +1,5 @@
 #include "model/extents.h"
+#include "model/image_placement.h"
 
 #include "model/layer_table.h"
 #include "model/measures.h"
@@ -217,7 +218,7 @@ void RecalcLayerExtent(long layer) {
     s.ExtentPending = false;
     layerListMarks().MarkLayerModified(layer);
     if (s.WorkShapeType == ShapeTypeCode::RasterImage) {
-        imagePictures().updateImageFootprint(layer);
+        UpdateImageFootprint(layer);
         return;
     }
     const long last = std::min<long>(s.FeatureCount, static_cast<long>(s.Features.size()) - 1);

@@ -1,4 +1,5 @@
 #include "model/layer_lifecycle.h"
+#include "model/image_placement.h"
 
 #include "model/busy_stop.h"
 #include "model/dbf_file.h"
@@ -183,10 +184,9 @@ void LoadImageLayer(long i, const std::string& path) {
     const std::string file = path;
     ClearShortestPath(i);
     CloseDbf(i);
-    // Image layers are loaded by the image module behind the model host.
-    const int result = imagePictures().loadImagePicture(i, file);
+    LoadImagePicture(i, file);
     InitTableUndo(i);
-    LayerLoadResult = result;
+    LayerLoadResult = ImageIOOk;
 }
 
 void ReloadLayerByExt(long i) {
@@ -300,8 +300,7 @@ void SaveLayerIfModified(long i) {
         failed = failed || DbfError != 0;
     }
     if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
-    if (LayerTable[i].Image.HasWorldFile)
-        failed = !imagePictures().saveImageWorldFile(i, GetWorldFilePath(path)) || failed;
+    if (LayerTable[i].Image.HasWorldFile) failed = !SaveImageWorldFile(i, GetWorldFilePath(path)) || failed;
     // A save that did not reach the files is no save.
     if (failed)
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
@@ -326,8 +325,7 @@ void SaveLayerCmd(long i) {
     // The picture is written unconditionally; only an image layer has one to write.
     if (LayerTable[i].Shape.WorkShapeType == ShapeTypeCode::RasterImage)
         failed = !saveImagePicture(i, path) || failed;
-    if (LayerTable[i].Image.HasWorldFile)
-        failed = !imagePictures().saveImageWorldFile(i, GetWorldFilePath(path)) || failed;
+    if (LayerTable[i].Image.HasWorldFile) failed = !SaveImageWorldFile(i, GetWorldFilePath(path)) || failed;
     if (failed)
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
     else

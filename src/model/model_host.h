@@ -68,30 +68,27 @@ public:
     virtual ~ImagePictures() = default;
     // True once the image codecs for "tif" and "png" are started (GdipStarted).
     virtual bool imageCodecsStarted() { return false; }
-    // Image layers: loads the picture of path into the layer's image part and places it; returns the
-    // image module's result (0 success, non-zero failure). Without an image module nothing loads.
-    virtual int loadImagePicture(long layer, const std::string& path) {
+    // Loads the picture of an image layer's file into the layer's image part with its bitmap
+    // description (BitmapInfo); false when it could not be read. Without an image module nothing
+    // loads.
+    virtual bool loadLayerPicture(long layer, const std::string& path) {
         (void)layer, (void)path;
-        return 1;
+        return false;
     }
-    // Writes a changed picture back to path; writes the layer's world file to path. Each returns
-    // whether the file was written; without an image module nothing is, and the save has failed.
+    // The size of the layer's picture in HIMETRIC units, as a picture object reports it.
+    virtual double pictureHimetricWidth(long layer) {
+        (void)layer;
+        return 0;
+    }
+    virtual double pictureHimetricHeight(long layer) {
+        (void)layer;
+        return 0;
+    }
+    // Writes a changed picture back to path; returns whether the file was written; without an
+    // image module nothing is, and the save has failed.
     virtual bool saveImageLayerPicture(long layer, const std::string& path) {
         (void)layer, (void)path;
         return false;
-    }
-    virtual bool saveImageWorldFile(long layer, const std::string& path) {
-        (void)layer, (void)path;
-        return false;
-    }
-    // An image layer's footprint (feature slot 0) and layer box must be rebuilt from the image's
-    // placement.
-    virtual void updateImageFootprint(long layer) { (void)layer; }
-    // An image layer's control-point row changed: vertex `vertex` of part `part` of feature `feature`
-    // (its footprint corner) moves to (x, y) for the axes of axisFlags (3 = X and Y).
-    virtual void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
-                                 int axisFlags) {
-        (void)layer, (void)feature, (void)part, (void)vertex, (void)x, (void)y, (void)axisFlags;
     }
 };
 ImagePictures& imagePictures();
@@ -159,6 +156,8 @@ public:
     virtual ComboList* datumProjectionCombo() { return nullptr; }
     // The main window's Save Project, which asks for a file name (a project without a path).
     virtual void saveProjectAs() {}
+    // The image menu's Rectify and UnRectify checks follow the layer's rectified state.
+    virtual void updateRectifyMenus(long layer) { (void)layer; }
 };
 WindowHooks& windowHooks();
 WindowHooks* setWindowHooks(WindowHooks* service);

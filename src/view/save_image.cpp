@@ -2,13 +2,13 @@
 
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "model/world_file.h"
 #include "platform/vb_runtime.h"
 #include "view/drawing_layer.h"
 #include "view/drawing_pass.h"
 #include "view/image_codecs.h"
 #include "view/labels.h"
 #include "view/map_view_state.h"
-#include "view/world_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +110,8 @@ std::string SaveMapImage(const std::string& path, const std::string& title) {
     }
     // The window of the image, not of the screen: read while the output is still the image.
     const MapWindowExtentRecord& w = MapViewState.MapWindowExtent;
-    if (!WriteWorldFile(name, w.Left, w.Top, w.Right, w.Bottom, size.Width, static_cast<double>(size.Height)))
+    if (!model::WriteWorldFile(name, w.Left, w.Top, w.Right, w.Bottom, size.Width,
+                               static_cast<double>(size.Height)))
         return {};
     return name;
 }

@@ -1,6 +1,7 @@
 #include "view/view_model_host.h"
 
 #include "model/extents.h"
+#include "model/image_placement.h"
 #include "view/image_codecs.h"
 #include "view/image_layers.h"
 #include "view/map_view_state.h"
@@ -104,27 +105,25 @@ void ViewModelHost::saveProjectAs() {
     MainForm().mnuSave_Click();
 }
 
-void ViewModelHost::updateImageFootprint(long layer) {
-    UpdateImageFootprint(layer);
+void ViewModelHost::updateRectifyMenus(long layer) {
+    UpdateRectifyMenus(layer);
 }
 
-void ViewModelHost::moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
-                                    int axisFlags) {
-    MoveImageCorner(layer, feature, part, vertex, x, y, axisFlags);
+bool ViewModelHost::loadLayerPicture(long layer, const std::string& path) {
+    return LoadLayerPicture(layer, path);
 }
 
-int ViewModelHost::loadImagePicture(long layer, const std::string& path) {
-    LoadImagePicture(layer, path);
-    return ImageIOOk;
+double ViewModelHost::pictureHimetricWidth(long layer) {
+    return PictureHimetricWidth(layer);
+}
+
+double ViewModelHost::pictureHimetricHeight(long layer) {
+    return PictureHimetricHeight(layer);
 }
 
 bool ViewModelHost::saveImageLayerPicture(long layer, const std::string& path) {
     SaveImageLayerPicture(layer, path);
-    return ImageIOOk == 0;
-}
-
-bool ViewModelHost::saveImageWorldFile(long layer, const std::string& path) {
-    return SaveImageWorldFile(layer, path);
+    return model::ImageIOOk == 0;
 }
 
 ViewModelHost& InstallViewModelHost() {

@@ -3,7 +3,8 @@
 // log, the busy protocol's table blocking to the main window, the vertex-index shifts of the edit
 // primitives to the vertex being edited on the map, the layer lifecycle's and project file's needs
 // of the map state (coordinate settings, picture and window, undo steps and layer references) to
-// MapViewState, and the image-layer hooks to the image module. It serves every role of the model
+// MapViewState, the rectify menu checks to the main window, and the picture of an image layer to the image
+// module. It serves every role of the model
 // host.
 #include "model/model_host.h"
 
@@ -28,12 +29,11 @@ public:
     void layersClosed() override;
     void saveProjectAs() override;
     model::ComboList* datumProjectionCombo() override;
-    void updateImageFootprint(long layer) override;
-    void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
-                         int axisFlags) override;
-    int loadImagePicture(long layer, const std::string& path) override;
+    void updateRectifyMenus(long layer) override;
+    bool loadLayerPicture(long layer, const std::string& path) override;
+    double pictureHimetricWidth(long layer) override;
+    double pictureHimetricHeight(long layer) override;
     bool saveImageLayerPicture(long layer, const std::string& path) override;
-    bool saveImageWorldFile(long layer, const std::string& path) override;
 };
 
 // The projection list of the coordinate-system editor while it is open (the editor sets it at its

@@ -1,7 +1,7 @@
 #include "coords_fixture.h"
 
 #include "model/layer_lifecycle.h"
-#include "view/world_file.h"
+#include "model/world_file.h"
 
 namespace coords_testing {
 
@@ -10,7 +10,7 @@ long CoordsFixture::addImageLayer(const std::string& name, int width, int height
     view::Picture picture = testing_support::makeTestPicture(width, height, colour);
     const std::string path = temp.file(name);
     EXPECT_TRUE(view::SavePicture(picture, path));
-    EXPECT_TRUE(view::WriteWorldFile(path, left, top, right, bottom, width, height));
+    EXPECT_TRUE(model::WriteWorldFile(path, left, top, right, bottom, width, height));
     model::AddLayerFromFile(path);
     EXPECT_EQ(model::LayerLoadResult, 0) << path;
     EXPECT_EQ(model::LayerTable[model::LayerCount].LoadState, model::LayerImageLoaded);

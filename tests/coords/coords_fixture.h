@@ -7,6 +7,7 @@
 #include "../support/test_pictures.h"
 
 #include "coords/layer_conversion.h"
+#include "model/image_placement.h"
 #include "model/progress_panel.h"
 #include "model/spheroid_table.h"
 #include "view/drawing_objects.h"
@@ -40,7 +41,7 @@ protected:
         view::MapViewState.MainForm = &coordsForm;
         model::ClearCoordinateSystems();
         coords::ClearLayerConversion();
-        view::ClearImageLayers();
+        model::ClearImagePlacement();
         view::ClearImageCodecs();
         view::GdipStart();
     }

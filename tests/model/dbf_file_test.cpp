@@ -378,6 +378,9 @@ TEST_F(DbfFileTest, ImageLayerTableStaysClosedAndMovesItsCorners) {
     CloseDbf(1);
     r.LoadState = LayerImageLoaded;
     r.Shape.WorkShapeType = ShapeTypeCode::RasterImage;
+    // The control point's row places the first two vertices of its feature.
+    auto& points = r.Shape.Features.at(1).Parts.at(0).Points;
+    points.assign(2, ShpPoint{});
     OpenDbf(1, shp);
     EXPECT_TRUE(r.Table.TableLoaded);
     EXPECT_FALSE(r.Table.FileOpen);
@@ -389,14 +392,11 @@ TEST_F(DbfFileTest, ImageLayerTableStaysClosedAndMovesItsCorners) {
     SetFieldValue(1, 4, "3");
     SetFieldValue(1, 5, std::string("-4") + sep + "25");
     CommitDbfRecord(1, 0);
-    ASSERT_EQ(host.corners.size(), 2u);
-    EXPECT_EQ(host.corners[0].feature, 1);
-    EXPECT_EQ(host.corners[0].vertex, 0);
-    EXPECT_DOUBLE_EQ(host.corners[0].x, 1.5);
-    EXPECT_DOUBLE_EQ(host.corners[0].y, 2);
-    EXPECT_EQ(host.corners[1].vertex, 1);
-    EXPECT_DOUBLE_EQ(host.corners[1].y, -4.25);
-    EXPECT_EQ(host.corners[1].axes, 3);
+    EXPECT_DOUBLE_EQ(points[0].X, 1.5);
+    EXPECT_DOUBLE_EQ(points[0].Y, 2);
+    EXPECT_DOUBLE_EQ(points[1].X, 3);
+    EXPECT_DOUBLE_EQ(points[1].Y, -4.25);
+    EXPECT_FALSE(r.Image.Rectified) << "a moved control point no longer fits its rectification";
     SaveDbf(1);
     EXPECT_FALSE(r.Table.FileOpen);
     EXPECT_FALSE(r.Table.TableModified);

@@ -24,17 +24,7 @@ struct RecordingHost : public model::UserMessages,
                        public model::MapStateHooks,
                        public model::WindowHooks {
     std::vector<std::string> log;
-    struct Corner {
-        long layer, feature, part, vertex;
-        double x, y;
-        int axes;
-    };
-    std::vector<Corner> corners;
     void logMessage(const std::string& m) override { log.push_back(m); }
-    void moveImageCorner(long layer, long feature, long part, long vertex, double x, double y,
-                         int axes) override {
-        corners.push_back({layer, feature, part, vertex, x, y, axes});
-    }
     int count(const std::string& part) const {
         int n = 0;
         for (const auto& l : log)

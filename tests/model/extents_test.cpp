@@ -192,12 +192,20 @@ TEST_F(ExtentsTest, LayerBoxOfNoLiveFeaturesIsZero) {
     EXPECT_EQ(h.Ymax, 0);
 }
 
-TEST_F(ExtentsTest, ImageLayerBoxIsLeftToTheImageModule) {
+TEST_F(ExtentsTest, ImageLayerBoxIsThePlacementAndTheFootprintFollowsIt) {
     long i = addLayer(ShapeTypeCode::RasterImage);
-    LayerTable[i].Shape.ShpHeader.Xmax = 12;
+    ShpFileHeader& h = LayerTable[i].Shape.ShpHeader;
+    h.Xmin = 2, h.Ymin = -5, h.Xmax = 12, h.Ymax = 7;
     RecalcLayerExtent(i);
-    EXPECT_EQ(host.footprints, (std::vector<long>{i}));
-    EXPECT_EQ(LayerTable[i].Shape.ShpHeader.Xmax, 12);
+    EXPECT_EQ(h.Xmin, 2);
+    EXPECT_EQ(h.Xmax, 12);
+    const auto& ring = LayerTable[i].Shape.Features.at(0).Parts.at(0).Points;
+    ASSERT_EQ(ring.size(), 5u);
+    const double expected[5][2] = {{2, 7}, {12, 7}, {12, -5}, {2, -5}, {2, 7}};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(ring[static_cast<std::size_t>(k)].X, expected[k][0]) << k;
+        EXPECT_EQ(ring[static_cast<std::size_t>(k)].Y, expected[k][1]) << k;
+    }
     EXPECT_TRUE(LayerTable[i].Shape.ShapesModified);
 }
 

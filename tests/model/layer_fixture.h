@@ -23,7 +23,6 @@ public:
     std::vector<std::string> messages;
     std::vector<std::pair<long, bool>> blocks;
     std::vector<long> refreshedItems;
-    std::vector<long> footprints;
     bool screen = true;
     int yields = 0;
     std::function<void()> onYield;
@@ -36,11 +35,9 @@ public:
     bool outputIsScreen() override { return screen; }
     void blockTable(long layer, bool block) override { blocks.emplace_back(layer, block); }
     void MarkLayerModified(long layer) override { refreshedItems.push_back(layer); }
-    void updateImageFootprint(long layer) override { footprints.push_back(layer); }
-    // The image module's answers to picture and world-file saves.
-    bool pictureSaves = true, worldFileSaves = true;
+    // The image module's answer to picture saves.
+    bool pictureSaves = true;
     bool saveImageLayerPicture(long, const std::string&) override { return pictureSaves; }
-    bool saveImageWorldFile(long, const std::string&) override { return worldFileSaves; }
 };
 
 class LayerFixture : public ::testing::Test {

@@ -2,6 +2,8 @@
 
 #include "model/busy_stop.h"
 
+#include <filesystem>
+
 using namespace model;
 using layer_test::LifecycleFixture;
 
@@ -211,13 +213,17 @@ TEST_F(LayerLifecycleTest, AnImageLayerSaveReportsTheImageModulesResult) {
             LayerTable[i].Shape.ShapesModified = true; // something to save for SaveLayerIfModified
             LayerTable[i].Image.PictureModified = true;
             LayerTable[i].Image.HasWorldFile = true;
+            // A world file cannot be written for an image without pixels.
+            LayerTable[i].Image.WidthPx = c.worldFile ? 10 : 0;
+            LayerTable[i].Image.HeightPx = 10;
             lhost.pictureSaves = c.picture;
-            lhost.worldFileSaves = c.worldFile;
             lhost.messages.clear();
             save.save(i);
             EXPECT_EQ(log().back(), c.line);
             EXPECT_EQ(LayerTable[i].Image.PictureModified, !c.picture)
                 << "an unwritten picture stays changed";
+            EXPECT_EQ(std::filesystem::exists(dir.file("photo.tfw")), c.worldFile);
+            std::filesystem::remove(dir.file("photo.tfw"));
         }
 }
 

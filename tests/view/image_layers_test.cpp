@@ -6,17 +6,18 @@
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/image_placement.h"
 #include "model/model_host.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/tiff_reader.h"
+#include "model/world_file.h"
 #include "view/color_ramps.h"
 #include "view/drawing_objects.h"
 #include "view/gdi_wrappers.h"
 #include "view/image_codecs.h"
 #include "view/image_layers.h"
 #include "view/view_model_host.h"
-#include "view/world_file.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ protected:
         model::ClearShapeLayerFiles();
         model::ClearDbfModule();
         model::ClearTiffReader();
-        view::ClearImageLayers();
+        model::ClearImagePlacement();
         view::ClearImageCodecs();
         view::GdipStart();
         view::InitColorRamps();
@@ -145,12 +146,12 @@ TEST_F(WorldFileLocaleTest, LineSixIsTheCentreOfTheTopLeftPixel) {
     const std::string image = dir.file("photo.jpg");
     // A longer earlier file must leave no tail.
     testing_support::writeFileText(dir.file("photo.jgw"), std::string(500, 'x'));
-    ASSERT_TRUE(view::WriteWorldFile(image, 1000, 0, 0, 500, 1000, 500));
+    ASSERT_TRUE(model::WriteWorldFile(image, 1000, 0, 0, 500, 1000, 500));
     EXPECT_EQ(testing_support::readFileText(dir.file("photo.jgw")),
               "1.0000000000000\r\n0\r\n0\r\n-1.0000000000000\r\n0.5000000000000\r\n499.5000000000000\r\n");
     double left = -1, top = -1, right = -1, bottom = -1;
     bool found = false;
-    view::ReadWorldFile(image, left, top, right, bottom, 1000, 500, found);
+    model::ReadWorldFile(image, left, top, right, bottom, 1000, 500, found);
     EXPECT_TRUE(found);
     EXPECT_DOUBLE_EQ(left, 0);
     EXPECT_DOUBLE_EQ(top, 500);
@@ -178,7 +179,7 @@ TEST_F(WorldFileLocaleTest, SignsAreIgnoredAndShortOrMissingFilesChangeNothing) 
         testing_support::writeFileText(dir.file("a.pgw"), c.text);
         double left = 7, top = 7, right = 7, bottom = 7;
         bool found = false;
-        view::ReadWorldFile(image, left, top, right, bottom, 10, 10, found);
+        model::ReadWorldFile(image, left, top, right, bottom, 10, 10, found);
         EXPECT_EQ(found, c.found);
         EXPECT_DOUBLE_EQ(left, c.left);
         EXPECT_DOUBLE_EQ(top, c.top);
@@ -188,7 +189,7 @@ TEST_F(WorldFileLocaleTest, SignsAreIgnoredAndShortOrMissingFilesChangeNothing) 
     std::filesystem::remove(dir.file("a.pgw"));
     double v = 7;
     bool found = false;
-    view::ReadWorldFile(image, v, v, v, v, 10, 10, found);
+    model::ReadWorldFile(image, v, v, v, v, 10, 10, found);
     EXPECT_FALSE(found);
     EXPECT_EQ(v, 7);
 }
@@ -203,7 +204,7 @@ TEST_F(WorldFileLocaleTest, GdalReadsOurWorldFileAndWeReadGdals) {
     ASSERT_EQ(gdal.height, 90);
     double left = 0, top = 0, right = 0, bottom = 0;
     bool found = false;
-    view::ReadWorldFile(image, left, top, right, bottom, 95, 90, found);
+    model::ReadWorldFile(image, left, top, right, bottom, 95, 90, found);
     ASSERT_TRUE(found);
     EXPECT_NEAR(left, gdal.originX, 1e-12);
     EXPECT_NEAR(top, gdal.originY, 1e-12);
@@ -212,7 +213,7 @@ TEST_F(WorldFileLocaleTest, GdalReadsOurWorldFileAndWeReadGdals) {
 
     // Ours, in UTM metres, read back by GDAL.
     ASSERT_TRUE(
-        view::WriteWorldFile(image, 500000, 5600000, 500000 + 95 * 30.5, 5600000 - 90 * 25.25, 95, 90));
+        model::WriteWorldFile(image, 500000, 5600000, 500000 + 95 * 30.5, 5600000 - 90 * 25.25, 95, 90));
     const GdalPlacement back = gdalPlacement(image);
     EXPECT_NEAR(back.originX, 500000, 1e-9);
     EXPECT_NEAR(back.originY, 5600000, 1e-9);
@@ -229,8 +230,8 @@ TEST_F(ImageLayerTest, GeoTiffIsPlacedWhereGdalPlacesIt) {
     std::filesystem::remove(image + ".aux.xml");
     const GdalPlacement gdal = gdalPlacement(image);
     const long layer = newSlot();
-    view::LoadImagePicture(layer, image);
-    ASSERT_EQ(view::ImageIOOk, 0);
+    model::LoadImagePicture(layer, image);
+    ASSERT_EQ(model::ImageIOOk, 0);
     const model::LayerRecord& rec = model::LayerTable[layer];
     EXPECT_EQ(rec.LoadState, model::LayerImageLoaded);
     EXPECT_TRUE(rec.Image.PictureLoaded);
@@ -259,17 +260,17 @@ TEST_F(ImageLayerTest, GeoTiffIsPlacedWhereGdalPlacesIt) {
     // Rectified by a control point, then unrectified: back on the placement the tags gave.
     const double left = box(layer).Xmin, top = box(layer).Ymax;
     addControlPoint(layer, 0, 0, 100, 200);
-    view::RectifyImageLayer(layer);
+    model::RectifyImageLayer(layer);
     EXPECT_DOUBLE_EQ(box(layer).Xmin, 100);
-    view::UnRectifyImageLayer(layer);
+    model::UnRectifyImageLayer(layer);
     EXPECT_DOUBLE_EQ(box(layer).Xmin, left);
     EXPECT_DOUBLE_EQ(box(layer).Ymax, top);
     model::CloseDbf(layer);
     std::filesystem::remove(dir.file("lux.tfw"));
     // A second load finds the image's own files and keeps them.
     const auto shpBytes = readFileBytes(dir.file("lux.shp"));
-    view::LoadImagePicture(layer, image);
-    EXPECT_EQ(view::ImageIOOk, 0);
+    model::LoadImagePicture(layer, image);
+    EXPECT_EQ(model::ImageIOOk, 0);
     EXPECT_EQ(readFileBytes(dir.file("lux.shp")), shpBytes);
 }
 
@@ -277,8 +278,8 @@ TEST_F(ImageLayerTest, ImageWithoutPlacementLiesAtTheOriginInHimetricAndGetsAWor
     const std::string image = dir.file("scan.bmp");
     ASSERT_TRUE(view::SavePicture(makeTestPicture(100, 50, [](int, int) { return Rgb{90, 90, 90}; }), image));
     const long layer = newSlot();
-    view::LoadImagePicture(layer, image);
-    ASSERT_EQ(view::ImageIOOk, 0);
+    model::LoadImagePicture(layer, image);
+    ASSERT_EQ(model::ImageIOOk, 0);
     // 100 x 50 pixels at 96 dpi: 2645.8 x 1322.9 hundredths of a millimetre.
     EXPECT_EQ(box(layer).Xmin, 0);
     EXPECT_EQ(box(layer).Ymax, 0);
@@ -294,13 +295,13 @@ TEST_F(ImageLayerTest, RectifyWithOneAndTwoControlPoints) {
     const std::string image = dir.file("scan.bmp");
     ASSERT_TRUE(view::SavePicture(makeTestPicture(100, 50, [](int, int) { return Rgb{90, 90, 90}; }), image));
     const long layer = newSlot();
-    view::LoadImagePicture(layer, image);
-    ASSERT_EQ(view::ImageIOOk, 0);
+    model::LoadImagePicture(layer, image);
+    ASSERT_EQ(model::ImageIOOk, 0);
     const double w = 2646, h = 1323; // the unplaced box 0..w, -h..0
 
     // One point: moved, same size.
     addControlPoint(layer, 100, -200, 5000, 6000);
-    view::RectifyImageLayer(layer);
+    model::RectifyImageLayer(layer);
     EXPECT_TRUE(model::LayerTable[layer].Image.Rectified);
     EXPECT_DOUBLE_EQ(box(layer).Xmin, 4900);
     EXPECT_DOUBLE_EQ(box(layer).Ymax, 6200);
@@ -313,7 +314,7 @@ TEST_F(ImageLayerTest, RectifyWithOneAndTwoControlPoints) {
     addControlPoint(layer, 1100, -700, 9000, 5500);
     // A third point is ignored.
     addControlPoint(layer, 0, 0, -1e6, -1e6);
-    view::RectifyImageLayer(layer);
+    model::RectifyImageLayer(layer);
     auto placed = [&](double u, double v) {
         return std::pair{box(layer).Xmin + u / w * (box(layer).Xmax - box(layer).Xmin),
                          box(layer).Ymax + v / h * (box(layer).Ymax - box(layer).Ymin)};
@@ -327,7 +328,7 @@ TEST_F(ImageLayerTest, RectifyWithOneAndTwoControlPoints) {
     // The world file follows the placement, and GDAL agrees.
     double left = 0, top = 0, right = 0, bottom = 0;
     bool found = false;
-    view::ReadWorldFile(image, left, top, right, bottom, 100, 50, found);
+    model::ReadWorldFile(image, left, top, right, bottom, 100, 50, found);
     ASSERT_TRUE(found);
     EXPECT_NEAR(left, box(layer).Xmin, 1e-6);
     EXPECT_NEAR(top, box(layer).Ymax, 1e-6);
@@ -337,7 +338,7 @@ TEST_F(ImageLayerTest, RectifyWithOneAndTwoControlPoints) {
 
     // Unrectify: the image had no placement of its own, so it goes back to the unplaced box (not to
     // a point at the origin).
-    view::UnRectifyImageLayer(layer);
+    model::UnRectifyImageLayer(layer);
     EXPECT_FALSE(model::LayerTable[layer].Image.Rectified);
     EXPECT_EQ(box(layer).Xmin, 0);
     EXPECT_EQ(box(layer).Xmax, w);
@@ -349,10 +350,10 @@ TEST_F(ImageLayerTest, SameSourceXLeavesTheTranslatedXExtent) {
     const std::string image = dir.file("scan.bmp");
     ASSERT_TRUE(view::SavePicture(makeTestPicture(100, 50, [](int, int) { return Rgb{1, 2, 3}; }), image));
     const long layer = newSlot();
-    view::LoadImagePicture(layer, image);
+    model::LoadImagePicture(layer, image);
     addControlPoint(layer, 100, -200, 5000, 6000);
     addControlPoint(layer, 100, -700, 7000, 5000);
-    view::RectifyImageLayer(layer);
+    model::RectifyImageLayer(layer);
     EXPECT_DOUBLE_EQ(box(layer).Xmin, 4900);
     EXPECT_DOUBLE_EQ(box(layer).Xmax, 4900 + 2646);
     EXPECT_NEAR((box(layer).Ymax - box(layer).Ymin) / 1323, 2.0, 1e-12);
@@ -383,8 +384,8 @@ TEST_F(ImageLayerTest, AnotherDataSetsFilesAreNeverReplaced) {
             before[to] = readFileBytes(to);
         }
         const long layer = newSlot();
-        view::LoadImagePicture(layer, image);
-        EXPECT_NE(view::ImageIOOk, 0);
+        model::LoadImagePicture(layer, image);
+        EXPECT_NE(model::ImageIOOk, 0);
         EXPECT_EQ(model::LayerTable[layer].LoadState, model::LayerNotLoaded);
         EXPECT_FALSE(model::LayerTable[layer].Image.PictureLoaded);
         for (const auto& [path, bytes] : before)
@@ -403,15 +404,15 @@ TEST_F(ImageLayerTest, SaveAsUnknownExtensionWritesABitmapAndItsWorldFile) {
                                                   }),
                                   image));
     const long layer = newSlot();
-    view::LoadImagePicture(layer, image);
-    ASSERT_EQ(view::ImageIOOk, 0);
+    model::LoadImagePicture(layer, image);
+    ASSERT_EQ(model::ImageIOOk, 0);
     view::SaveImageLayerAs(layer, dir.file("copy.jpeg"));
-    EXPECT_EQ(view::ImageIOOk, 0);
+    EXPECT_EQ(model::ImageIOOk, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("copy.bmp")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("copy.bpw")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("copy.jpeg")));
     view::SaveImageLayerAs(layer, dir.file("copy.png"));
-    EXPECT_EQ(view::ImageIOOk, 0);
+    EXPECT_EQ(model::ImageIOOk, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("copy.pgw")));
 }
 

@@ -3,6 +3,7 @@
 // unsupported files must fail cleanly (this suite runs under the sanitizers).
 #include "../support/test_support.h"
 #include "geotiff_fixtures.h"
+#include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/tiff_reader.h"
 #include "view/color_ramps.h"
@@ -101,7 +102,7 @@ protected:
         model::ClearLayerTable();
         model::LayerTable.redim(model::FirstTempLayer, 1);
         model::LayerCount = 1;
-        view::ClearImageLayers();
+        model::ClearImagePlacement();
         view::InitColorRamps();
     }
     void TearDown() override {

@@ -7,7 +7,7 @@
 // Numbers are written "0.0000000000000" with "." whatever the locale, each line ended by CR LF.
 #include <string>
 
-namespace view {
+namespace model {
 
 // Writes the world file of the image imagePath for an image covering x1..x2, y1..y2 in map units
 // (either order) of widthPx x heightPx pixels. The file is written whole beside the old one and
@@ -22,4 +22,4 @@ bool WriteWorldFile(const std::string& imagePath, double x1, double y1, double x
 void ReadWorldFile(const std::string& imagePath, double& left, double& top, double& right, double& bottom,
                    long widthPx, double heightPx, bool& found);
 
-} // namespace view
+} // namespace model

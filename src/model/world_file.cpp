@@ -1,4 +1,4 @@
-#include "view/world_file.h"
+#include "model/world_file.h"
 
 #include "model/binary_io.h"
 #include "model/number_services.h"
@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-namespace view {
+namespace model {
 
 namespace {
 
@@ -78,4 +78,4 @@ void ReadWorldFile(const std::string& imagePath, double& left, double& top, doub
     found = true;
 }
 
-} // namespace view
+} // namespace model
