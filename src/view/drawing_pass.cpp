@@ -4,6 +4,7 @@
 #include "model/selection_bits.h"
 #include "platform/earth/earth_link.h"
 #include "platform/service_slot.h"
+#include "view/box_union.h"
 #include "view/drawing_layer.h"
 #include "view/feature_drawing.h"
 #include "view/map_view_state.h"
@@ -21,6 +22,7 @@ namespace view {
 namespace {
 
 platform::ServiceSlot<MapPictures> picturesSlot;
+platform::ServiceSlot<MapBackdrop> backdropSlot;
 
 // The map state's redraws, done by this pass.
 class PassRedraw final : public MapRedraw {
@@ -45,8 +47,7 @@ void runPass(PassPick pick, int action, int target, double& unitsPerPixel, long 
     if (model::LayerCount > 0 && action != ViewRedrawOnly)
         ComputeMapWindow(action, unitsPerPixel, pixelsWide, pixelsHigh, targetXMin, targetYMax, targetXMax,
                          targetYMin, x1, y1, x2, y2);
-    if (s.DrawTarget == OutputScreen && platform::GESynced && DrawGoogleEarthBackdropHook)
-        DrawGoogleEarthBackdropHook();
+    if (s.DrawTarget == OutputScreen && platform::GESynced) mapBackdrop().DrawGoogleEarthBackdrop();
 
     if (pick == PassPick::All) {
         for (long i = 1; i <= model::LayerCount; ++i)
@@ -88,6 +89,14 @@ void passWithAction(int action) {
     r.ViewAction = static_cast<std::uint8_t>(action);
     passOfRecord(action);
     MapViewState.ViewRecord.ViewAction = previous;
+}
+
+MapBox targetBox(const ViewRecord& r) {
+    return {r.TargetXMin, r.TargetYMax, r.TargetXMax, r.TargetYMin};
+}
+
+void setTargetBox(ViewRecord& r, const MapBox& box) {
+    r.TargetXMin = box.XMin, r.TargetYMax = box.YMax, r.TargetXMax = box.XMax, r.TargetYMin = box.YMin;
 }
 
 void addEighthMargin() {
@@ -156,6 +165,14 @@ void copyNaming(PickHit& to, const PickHit& from) {
 
 MapPictures& mapPictures() {
     return picturesSlot.get();
+}
+
+MapBackdrop& mapBackdrop() {
+    return backdropSlot.get();
+}
+
+MapBackdrop* setMapBackdrop(MapBackdrop* backdrop) {
+    return backdropSlot.install(backdrop);
 }
 
 MapPictures* setMapPictures(MapPictures* pictures) {
@@ -276,18 +293,11 @@ void ZoomToLayer(long layer, int& stage) {
     }
     if (!model::IsLayerSlot(layer)) return;
     const model::ShpFileHeader& h = model::LayerTable[layer].Shape.ShpHeader;
-    if (stage == 0) {
-        r.TargetXMin = h.Xmin;
-        r.TargetYMax = h.Ymax;
-        r.TargetXMax = h.Xmax;
-        r.TargetYMin = h.Ymin;
-        stage = 1;
-    } else if (stage == 1) {
-        r.TargetXMin = std::min(r.TargetXMin, h.Xmin);
-        r.TargetYMin = std::min(r.TargetYMin, h.Ymin);
-        r.TargetXMax = std::max(r.TargetXMax, h.Xmax);
-        r.TargetYMax = std::max(r.TargetYMax, h.Ymax);
-    }
+    MapBox target = targetBox(r);
+    bool started = stage != 0;
+    AddToBoxUnion(target, started, {h.Xmin, h.Ymax, h.Xmax, h.Ymin});
+    setTargetBox(r, target);
+    stage = 1;
 }
 
 void ComputeSelectionExtent(long layer, bool& found) {
@@ -295,19 +305,13 @@ void ComputeSelectionExtent(long layer, bool& found) {
     ViewRecord& r = MapViewState.ViewRecord;
     const model::LayerShpState& shape = model::LayerTable[layer].Shape;
     const long count = std::min<long>(shape.FeatureCount, static_cast<long>(shape.Features.size()) - 1);
+    MapBox target = targetBox(r);
     for (long i = 1; i <= count; ++i) {
         if (!model::IsFeatureSelected(layer, i)) continue;
         const model::ShpFeature& f = shape.Features[static_cast<std::size_t>(i)];
-        if (!found) {
-            r.TargetXMin = f.Xmin, r.TargetYMax = f.Ymax, r.TargetXMax = f.Xmax, r.TargetYMin = f.Ymin;
-            found = true;
-        } else {
-            r.TargetXMin = std::min(r.TargetXMin, f.Xmin);
-            r.TargetYMax = std::max(r.TargetYMax, f.Ymax);
-            r.TargetXMax = std::max(r.TargetXMax, f.Xmax);
-            r.TargetYMin = std::min(r.TargetYMin, f.Ymin);
-        }
+        AddToBoxUnion(target, found, {f.Xmin, f.Ymax, f.Xmax, f.Ymin});
     }
+    setTargetBox(r, target);
 }
 
 void ZoomToSelection(long layer, bool& found) {

@@ -45,9 +45,17 @@ MapPictures& mapPictures();
 // Installs the pictures (nullptr: the do-nothing ones); returns the previous. Not owned.
 MapPictures* setMapPictures(MapPictures* pictures);
 
-// The Google Earth backdrop of a screen pass while the map follows Google Earth; bound by the
-// backdrop module, unbound it draws nothing.
-inline std::function<void()> DrawGoogleEarthBackdropHook;
+// The Google Earth backdrop of a screen pass while the map follows Google Earth. The backdrop module
+// installs it; the fallback draws nothing.
+class MapBackdrop {
+public:
+    virtual ~MapBackdrop() = default;
+    virtual void DrawGoogleEarthBackdrop() {}
+};
+
+MapBackdrop& mapBackdrop();
+// Installs the backdrop (nullptr: the do-nothing one); returns the previous. Not owned.
+MapBackdrop* setMapBackdrop(MapBackdrop* backdrop);
 
 // The screen's window while the map is drawn for an image or the printer: restored exactly when
 // the output goes back to the screen.

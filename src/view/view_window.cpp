@@ -2,6 +2,7 @@
 
 #include "model/layer_table.h"
 #include "platform/vb_runtime.h"
+#include "view/box_union.h"
 #include "view/gps_state.h"
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
@@ -20,13 +21,7 @@ namespace {
 constexpr double ZoomLimit = 0.0001;
 constexpr double ZoomClamp = 0.00015;
 
-struct Extent {
-    double XMin = 0;
-    double YMax = 0;
-    double XMax = 0;
-    double YMin = 0;
-    bool allZero() const { return XMin == 0 && YMax == 0 && XMax == 0 && YMin == 0; }
-};
+using Extent = MapBox;
 
 bool isPickAction(int action) {
     switch (action) {
@@ -59,17 +54,9 @@ Extent visibleLayersExtent() {
         if (layer.Shape.FeatureCount <= 0 && layer.LoadState != model::LayerImageLoaded) continue;
         // The header box taken corner-safe: a box stored with swapped corners still counts.
         const model::ShpFileHeader& h = layer.Shape.ShpHeader;
-        const Extent box{std::min(h.Xmin, h.Xmax), std::max(h.Ymin, h.Ymax), std::max(h.Xmin, h.Xmax),
-                         std::min(h.Ymin, h.Ymax)};
-        if (!started) {
-            e = box;
-            started = true;
-        } else {
-            e.XMin = std::min(e.XMin, box.XMin);
-            e.XMax = std::max(e.XMax, box.XMax);
-            e.YMax = std::max(e.YMax, box.YMax);
-            e.YMin = std::min(e.YMin, box.YMin);
-        }
+        AddToBoxUnion(e, started,
+                      {std::min(h.Xmin, h.Xmax), std::max(h.Ymin, h.Ymax), std::max(h.Xmin, h.Xmax),
+                       std::min(h.Ymin, h.Ymax)});
     }
     return e;
 }
