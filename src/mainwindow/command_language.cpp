@@ -323,8 +323,8 @@ void scale(Command& c) {
 }
 
 using L = LayerLookup;
-// Rows whose action is nullptr are completed by later parts of the program (combine and divide). Until then such a line fails
-// with the error notice and no EXIT tail, so that a batch never reports work it did not do.
+// Rows whose action is nullptr are completed by later parts of the program (combine and divide). Until then
+// such a line fails with the error notice and no EXIT tail, so that a batch never reports work it did not do.
 constexpr VerbRow VerbTable[] = {
     {"MAKE", "LAYER", 3, false, L::None, false, makeLayer},
     {"OPEN", "PROJECT", 3, false, L::None, false, openProject},

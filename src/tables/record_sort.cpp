@@ -88,14 +88,14 @@ bool sortFilesComplete(const SortFiles& files, long features, long records, cons
         if (in.open(files.shp)) in.read(bytes.data(), bytes.size());
         return bytes;
     }();
-    const std::uint64_t shpWords =
-        (std::uint64_t{head[24]} << 24) | (std::uint64_t{head[25]} << 16) | (std::uint64_t{head[26]} << 8) | head[27];
+    const std::uint64_t shpWords = (std::uint64_t{head[24]} << 24) | (std::uint64_t{head[25]} << 16) |
+                                   (std::uint64_t{head[26]} << 8) | head[27];
     const std::uint64_t shp = fileSize(files.shp);
     return shp >= 100 && shp == 2 * shpWords &&
            fileSize(files.file("shx")) == 100 + 8 * static_cast<std::uint64_t>(features) &&
-           fileSize(files.file("dbf")) >= static_cast<std::uint64_t>(t.HeaderLength) +
-                                              static_cast<std::uint64_t>(records) *
-                                                  static_cast<std::uint64_t>(t.RecordLength);
+           fileSize(files.file("dbf")) >=
+               static_cast<std::uint64_t>(t.HeaderLength) +
+                   static_cast<std::uint64_t>(records) * static_cast<std::uint64_t>(t.RecordLength);
 }
 
 // Renames each new file over the layer's file of its kind. When a rename fails, the files already
@@ -110,8 +110,9 @@ bool replaceLayerFiles(const std::string& layerPath, const SortFiles& files) {
     bool ok = true;
     for (const char* ext : LayerFileExts) {
         const std::string target = model::findSiblingFile(layerPath, ext);
-        Replaced r{target, model::FileExists(target) ? model::ChangeFileExt(files.placeholder, std::string("o") + ext)
-                                                     : std::string()};
+        Replaced r{target, model::FileExists(target)
+                               ? model::ChangeFileExt(files.placeholder, std::string("o") + ext)
+                               : std::string()};
         std::error_code ec;
         if (!r.backup.empty()) {
             fs::create_hard_link(target, r.backup, ec);

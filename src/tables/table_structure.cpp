@@ -62,6 +62,32 @@ private:
     long slot_;
 };
 
+// Field source of the layer's buffer into field target of the new table's buffer: byte for byte when
+// both have one definition (no number passes through text and back), else as the shown text, which
+// the new field's type converts or cuts. A number going into a text field loses its alignment blanks.
+void carryField(long layer, int source, long t, int target) {
+    if (source <= 0) {
+        model::SetFieldValue(t, target, "");
+        return;
+    }
+    const model::DbfFieldDesc& from = LayerTable[layer].Table.Fields[static_cast<std::size_t>(source)];
+    const model::DbfFieldDesc& to = LayerTable[t].Table.Fields[static_cast<std::size_t>(target)];
+    const std::vector<std::uint8_t>& in = LayerTable[layer].Table.RecordBuffer;
+    std::vector<std::uint8_t>& out = LayerTable[t].Table.RecordBuffer;
+    const auto a = static_cast<std::size_t>(from.FieldStart), b = static_cast<std::size_t>(to.FieldStart);
+    const auto n = static_cast<std::size_t>(to.FieldLength);
+    if (from.FieldType == to.FieldType && from.FieldLength == to.FieldLength &&
+        from.FieldDecimals == to.FieldDecimals && a + n <= in.size() && b + n <= out.size()) {
+        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(a), n,
+                    out.begin() + static_cast<std::ptrdiff_t>(b));
+        return;
+    }
+    std::string text = model::GetDbfFieldText(layer, source);
+    if (model::isNumericFieldType(from.FieldType) && !model::isNumericFieldType(to.FieldType))
+        text = platform::TrimBlanks(text);
+    model::SetFieldValue(t, target, text);
+}
+
 // Writes the planned table beside the layer's .dbf, one row per old row, and puts it in place; then
 // the layer's table is reopened from it. False (with a notice) when anything failed, the layer's
 // table then as it was.
@@ -97,8 +123,7 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
         if (!ok) break;
         model::BlankRecordBuffer(t);
         for (std::size_t k = 0; k < plan.size(); ++k)
-            model::SetFieldValue(t, static_cast<int>(k) + 1,
-                                 plan[k].source > 0 ? model::GetDbfFieldText(layer, plan[k].source) : "");
+            carryField(layer, plan[k].source, t, static_cast<int>(k) + 1);
         // The deletion byte goes with its record.
         LayerTable[t].Table.RecordBuffer[0] = LayerTable[layer].Table.RecordBuffer[0];
         ok = model::writeDbfRecordChecked(t, n);
@@ -166,7 +191,8 @@ void ValidateFieldGrid(FlexGrid& grid) {
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
         const std::string type = platform::TrimBlanks(cell(grid, r, FieldGridTypeCol));
         int length = static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridLengthCol)));
-        int decimals = static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridDecimalsCol)));
+        int decimals =
+            static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridDecimalsCol)));
         switch (type.empty() ? '\0' : std::toupper(static_cast<unsigned char>(type[0]))) {
         case 'C':
             length = std::clamp(length, 1, 254);
@@ -213,7 +239,8 @@ bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* wind
         const bool twice = std::any_of(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(k),
                                        [&](const FieldPlan& f) { return f.name == plan[k].name; });
         if (plan[k].name.empty() || twice) {
-            model::LogMessage(" *** Field name \"" + plan[k].name + "\" is empty or used twice: Modify Structure of Layer " +
+            model::LogMessage(" *** Field name \"" + plan[k].name +
+                              "\" is empty or used twice: Modify Structure of Layer " +
                               LayerTable[layer].Name + " has been canceled *** ");
             return false;
         }
@@ -235,8 +262,8 @@ bool AddLayerField(long layer, const std::string& name, int type, int length, in
     const int fields = LayerTable[layer].Table.FieldCount;
     for (int k = 1; k <= fields; ++k) {
         const model::DbfFieldDesc& d = LayerTable[layer].Table.Fields[static_cast<std::size_t>(k)];
-        plan.push_back({model::GetFieldName(layer, k), std::string(1, d.FieldType), d.FieldLength,
-                        d.FieldDecimals, k});
+        plan.push_back(
+            {model::GetFieldName(layer, k), std::string(1, d.FieldType), d.FieldLength, d.FieldDecimals, k});
     }
     plan.push_back({field, std::string(1, static_cast<char>(type)), length, decimals, 0});
     if (!rebuildTable(layer, "Add Field Structure", plan, nullptr)) return false;
