@@ -15,6 +15,7 @@
 #include "model/shape_store.h"
 #include "model/text_file.h"
 #include "platform/vb_runtime.h"
+#include "tables/table_structure.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/undo_store.h"
@@ -231,6 +232,20 @@ void setData(Command& c) {
     model::CommitDbfRecord(layer, r);
 }
 
+// ADD FIELD path name type length decimals. A length or decimal count outside 0..255 is a failure
+// of the command (it ends with the error notice).
+void addField(Command& c) {
+    const auto byteAt = [&c](std::size_t k) {
+        const double v = platform::RoundHalfEven(number(platform::TrimBlanks(c.word(k))));
+        if (v < 0 || v > 255) throw std::range_error("byte out of range");
+        return static_cast<int>(v);
+    };
+    const int length = byteAt(5), decimals = byteAt(6);
+    const std::string type = upper(c.word(4));
+    tables::AddLayerField(c.layer, c.word(3), type.empty() ? 0 : static_cast<unsigned char>(type[0]), length,
+                          decimals);
+}
+
 void noAction(Command&) {}
 
 // ---- Moving, rotating and scaling -----------------------------------------------------------------
@@ -308,14 +323,13 @@ void scale(Command& c) {
 }
 
 using L = LayerLookup;
-// Rows whose action is nullptr are completed by later parts of the program (field structure
-// changes, combine and divide). Until then such a line fails
-// with the error notice and no EXIT tail, so that a batch never reports work it did not do.
+// Rows whose action is nullptr are completed by later parts of the program (combine and divide). Until then
+// such a line fails with the error notice and no EXIT tail, so that a batch never reports work it did not do.
 constexpr VerbRow VerbTable[] = {
     {"MAKE", "LAYER", 3, false, L::None, false, makeLayer},
     {"OPEN", "PROJECT", 3, false, L::None, false, openProject},
     {"OPEN", "LAYER", 3, false, L::None, false, openLayer},
-    {"ADD", "FIELD", 7, false, L::OpenFirst, false, nullptr},
+    {"ADD", "FIELD", 7, false, L::OpenFirst, false, addField},
     {"ADD", "FEATURE", 6, false, L::Existing, false, addFeature},
     {"ADD", "VERTEX", 7, false, L::Existing, true, addVertex},
     {"LOADREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},

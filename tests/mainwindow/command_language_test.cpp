@@ -465,9 +465,27 @@ const VerbCase VerbCases[] = {
      false,
      [](CommandFixture&) { LayerTable[1].Busy = true; }},
 
-    // ---- Rows that later parts of the program complete: the error notice and no EXIT tail ----
+    // ---- Table structure ----
     {"AddFieldOfLength300Fails", {"ADD FIELD '{W}' WIDTH N 300 0 EXIT"}, {}, nullptr, true},
-    {"AddFieldNotYetAvailable", {"ADD FIELD '{W}' WIDTH N 10 2 EXIT"}, {}, nullptr, true},
+    {"AddFieldAppendsAnEmptyField",
+     {"ADD FIELD '{W}' width numeric 10 2 EXIT"},
+     {"RemoveLayerAt(1,True)"},
+     [](CommandFixture& t) {
+         EXPECT_EQ(model::LayerCount, 1);
+         EXPECT_EQ(pyshpRecord(t.wells, 49, "NAME"), "well 50");
+         EXPECT_EQ(pyshpRecord(t.wells, 49, "WIDTH"), "None");
+         EXPECT_EQ(count(t.logLines(), "Add new field WIDTH to Layer wells50.shp Structure "), 1);
+     }},
+    // The name is compared upper-cased: nothing changes and nothing is logged.
+    {"AddFieldWithAnExistingNameInAnotherCase",
+     {"ADD FIELD '{W}' \"  name \" C 20 0"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(LayerTable[1].Table.FieldCount, 3);
+         EXPECT_TRUE(t.logLines().empty());
+     }},
+
+    // ---- Rows that later parts of the program complete: the error notice and no EXIT tail ----
     {"CombineNotYetAvailable", {"COMBINE FEATURE '{L}' 2 0 0 1 2 3 0 0 1 EXIT"}, {}, nullptr, true},
     {"UncombineNotYetAvailable", {"UNCOMBINE FEATURE '{L}' 1 2 EXIT"}, {}, nullptr, true},
     {"DivideNotYetAvailable", {"DIVIDE FEATURE '{L}' 1 0 1 0 4 EXIT"}, {}, nullptr, true},

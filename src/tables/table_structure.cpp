@@ -1,0 +1,274 @@
+#include "tables/table_structure.h"
+
+#include "model/busy_stop.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/progress_panel.h"
+#include "model/table_services.h"
+#include "platform/do_events.h"
+#include "platform/vb_runtime.h"
+#include "tables/grid_helpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace tables {
+
+using model::LayerTable;
+using platform::FlexGrid;
+
+namespace {
+
+// One field of a table being rebuilt: its definition and the field of the old table whose shown
+// text it takes (0: none, the field is empty in every record).
+struct FieldPlan {
+    std::string name;
+    std::string type;
+    int length = 0;
+    int decimals = 0;
+    int source = 0;
+};
+
+// A grid number cell as a byte (0..255), as the descriptor stores it.
+int byteOf(const std::string& text) {
+    return std::clamp(static_cast<int>(platform::RoundHalfEven(platform::ParseLocaleNumberLenient(text))), 0,
+                      255);
+}
+
+// Trimmed, upper-cased and cut to the 10 bytes a descriptor holds.
+std::string fieldNameOf(const std::string& text) {
+    std::string n = platform::TrimBlanks(text);
+    for (char& c : n)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return model::cutToBytes(n, 10);
+}
+
+// Frees the temporary slot on every way out: a table still being created there is dropped (its
+// target untouched), the busy marks of both slots go with their guards.
+class TempSlot {
+public:
+    explicit TempSlot(long slot) : slot_(slot) {}
+    ~TempSlot() {
+        model::abandonNewTable(slot_);
+        model::ClearLayerRecord(slot_);
+    }
+    TempSlot(const TempSlot&) = delete;
+    TempSlot& operator=(const TempSlot&) = delete;
+
+private:
+    long slot_;
+};
+
+// Field source of the layer's buffer into field target of the new table's buffer: byte for byte when
+// both have one definition (no number passes through text and back), else as the shown text, which
+// the new field's type converts or cuts. A number going into a text field loses its alignment blanks.
+void carryField(long layer, int source, long t, int target) {
+    if (source <= 0) {
+        model::SetFieldValue(t, target, "");
+        return;
+    }
+    const model::DbfFieldDesc& from = LayerTable[layer].Table.Fields[static_cast<std::size_t>(source)];
+    const model::DbfFieldDesc& to = LayerTable[t].Table.Fields[static_cast<std::size_t>(target)];
+    const std::vector<std::uint8_t>& in = LayerTable[layer].Table.RecordBuffer;
+    std::vector<std::uint8_t>& out = LayerTable[t].Table.RecordBuffer;
+    const auto a = static_cast<std::size_t>(from.FieldStart), b = static_cast<std::size_t>(to.FieldStart);
+    const auto n = static_cast<std::size_t>(to.FieldLength);
+    if (from.FieldType == to.FieldType && from.FieldLength == to.FieldLength &&
+        from.FieldDecimals == to.FieldDecimals && a + n <= in.size() && b + n <= out.size()) {
+        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(a), n,
+                    out.begin() + static_cast<std::ptrdiff_t>(b));
+        return;
+    }
+    std::string text = model::GetDbfFieldText(layer, source);
+    if (model::isNumericFieldType(from.FieldType) && !model::isNumericFieldType(to.FieldType))
+        text = platform::TrimBlanks(text);
+    model::SetFieldValue(t, target, text);
+}
+
+// Writes the planned table beside the layer's .dbf, one row per old row, and puts it in place; then
+// the layer's table is reopened from it. False (with a notice) when anything failed, the layer's
+// table then as it was.
+bool rebuildTable(long layer, const std::string& function, const std::vector<FieldPlan>& plan,
+                  model::ProgressPanel* window) {
+    const std::string layerName = LayerTable[layer].Name;
+    const std::string failure = " *** " + function + " of Layer " + layerName + " has failed *** ";
+    const long t = model::GetFreeTempLayer();
+    if (!model::IsTempLayerSlot(t)) {
+        model::LogMessage(failure);
+        return false;
+    }
+    // Guards end in reverse order: the layer's mark first, the slot emptied last.
+    TempSlot slot(t);
+    model::LayerBusyGuard slotBusy(t, function);
+    model::LayerBusyGuard layerBusy(layer, function);
+
+    model::InitDbfHeader(t);
+    // The language driver byte (header byte 29) names the code page of the texts carried over.
+    LayerTable[t].Table.Reserved[29 - 12] = LayerTable[layer].Table.Reserved[29 - 12];
+    for (const FieldPlan& f : plan)
+        model::AddDbfField(t, f.name, f.type, f.length, f.decimals);
+    model::WriteDbfHeader(t, LayerTable[layer].Path);
+    bool ok = model::DbfError == 0;
+
+    const long records = LayerTable[layer].Table.RecordCount;
+    model::ProgressReport progress(window, false);
+    progress.start(0, static_cast<int>(records), function);
+    for (long n = 0; ok && n < records; ++n) {
+        model::EnsureDbfOpen(layer);
+        ok = model::readDbfRow(layer, n, true);
+        model::AutoCloseDbf(layer);
+        if (!ok) break;
+        model::BlankRecordBuffer(t);
+        for (std::size_t k = 0; k < plan.size(); ++k)
+            carryField(layer, plan[k].source, t, static_cast<int>(k) + 1);
+        // The deletion byte goes with its record.
+        LayerTable[t].Table.RecordBuffer[0] = LayerTable[layer].Table.RecordBuffer[0];
+        ok = model::writeDbfRecordChecked(t, n);
+        platform::DoEvents();
+        progress.step(static_cast<int>(n + 1));
+    }
+    ok = ok && model::setDbfRecordCountChecked(t, records);
+    if (ok) {
+        model::CloseDbf(t); // renames the complete table over the layer's
+        ok = model::DbfError == 0;
+    }
+    if (!ok) {
+        model::LogMessage(failure);
+        return false;
+    }
+    // The layer's unsaved edits were read into the new table; its edit copy goes with the old file.
+    model::CloseDbf(layer);
+    model::OpenDbf(layer, LayerTable[layer].Path);
+    if (model::DbfError != 0) {
+        model::LogMessage(failure);
+        return false;
+    }
+    return true;
+}
+
+std::string cell(const FlexGrid& grid, int row, int col) {
+    return grid.TextMatrix(row, col);
+}
+
+} // namespace
+
+void FillFieldGrid(FlexGrid& grid, long layer) {
+    grid.SetRedraw(false);
+    grid.SetCols(FieldGridColCount);
+    if (grid.Rows() < FieldGridFixedRows + 1) grid.SetRows(FieldGridFixedRows + 1);
+    grid.SetFixedRows(FieldGridFixedRows);
+    grid.SetFixedCols(FieldGridFixedCols);
+    for (int c = 0; c < FieldGridColCount; ++c) {
+        const FieldGridColumn& col = FieldGridColumns[c];
+        GridFillFieldRow(grid, c, col.head, col.editor, col.maxLength, 0, "0", col.defaultText, col.width);
+    }
+    GridClearTable(grid);
+    GridSetRowHeights(grid);
+    const int fields = model::IsLayerSlot(layer) ? LayerTable[layer].Table.FieldCount : 0;
+    for (int k = 1; k <= fields; ++k) {
+        if (k > 1) GridAppendRow(grid);
+        const int row = FieldGridFixedRows + k - 1;
+        const std::string cells[FieldGridColCount] = {std::to_string(k),
+                                                      "",
+                                                      std::to_string(k),
+                                                      model::GetFieldName(layer, k),
+                                                      model::GetFieldTypeName(layer, k),
+                                                      std::to_string(model::GetFieldLength(layer, k)),
+                                                      std::to_string(model::GetFieldDecimals(layer, k))};
+        for (int c = 0; c < FieldGridColCount; ++c)
+            grid.SetTextMatrix(row, c, cells[c]);
+    }
+    grid.SetRedraw(true);
+    grid.SetTopRow(FieldGridFixedRows);
+    grid.SetRow(FieldGridFixedRows);
+    grid.SetCol(FieldGridFixedCols);
+}
+
+void ValidateFieldGrid(FlexGrid& grid) {
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
+        const std::string type = platform::TrimBlanks(cell(grid, r, FieldGridTypeCol));
+        int length = static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridLengthCol)));
+        int decimals =
+            static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridDecimalsCol)));
+        switch (type.empty() ? '\0' : std::toupper(static_cast<unsigned char>(type[0]))) {
+        case 'C':
+            length = std::clamp(length, 1, 254);
+            decimals = 0;
+            break;
+        case 'D':
+            length = 8;
+            decimals = 0;
+            break;
+        case 'L':
+            length = 1;
+            decimals = 0;
+            break;
+        case 'N':
+            length = std::clamp(length, 1, 20);
+            decimals = std::clamp(decimals, 0, length - 1);
+            break;
+        default:
+            continue;
+        }
+        grid.SetTextMatrix(r, FieldGridLengthCol, std::to_string(length));
+        grid.SetTextMatrix(r, FieldGridDecimalsCol, std::to_string(decimals));
+    }
+}
+
+bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* window) {
+    if (!model::IsLayerSlot(layer) || LayerTable[layer].LoadState != model::LayerShapeLoaded) return false;
+    const int fields = LayerTable[layer].Table.FieldCount;
+    std::vector<FieldPlan> plan;
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
+        FieldPlan f;
+        f.name = fieldNameOf(cell(grid, r, FieldGridNameCol));
+        const std::string type = platform::TrimBlanks(cell(grid, r, FieldGridTypeCol));
+        f.type = type.empty() ? "C" : type.substr(0, 1);
+        f.length = byteOf(cell(grid, r, FieldGridLengthCol));
+        f.decimals = byteOf(cell(grid, r, FieldGridDecimalsCol));
+        f.source = static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridSourceCol)));
+        // A source beyond the table (a grid of another table) has no values to give.
+        if (f.source < 0 || f.source > fields) f.source = 0;
+        plan.push_back(std::move(f));
+    }
+    // A table with a nameless field or a name twice cannot be read back by its names.
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        const bool twice = std::any_of(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(k),
+                                       [&](const FieldPlan& f) { return f.name == plan[k].name; });
+        if (plan[k].name.empty() || twice) {
+            model::LogMessage(" *** Field name \"" + plan[k].name +
+                              "\" is empty or used twice: Modify Structure of Layer " +
+                              LayerTable[layer].Name + " has been canceled *** ");
+            return false;
+        }
+    }
+    if (!rebuildTable(layer, "Modify Structure", plan, window)) return false;
+    model::InitTableUndo(layer);
+    FillFieldGrid(grid, layer);
+    model::LogMessage("Modify Structure of Layer : " + LayerTable[layer].Name + " Successfully  ");
+    return true;
+}
+
+bool AddLayerField(long layer, const std::string& name, int type, int length, int decimals) {
+    if (!model::IsLayerSlot(layer) || layer < 1 || LayerTable[layer].LoadState == model::LayerNotLoaded ||
+        !LayerTable[layer].Table.TableLoaded)
+        return false;
+    const std::string field = fieldNameOf(name);
+    if (model::FindFieldIndex(layer, field) != -1) return false;
+    std::vector<FieldPlan> plan;
+    const int fields = LayerTable[layer].Table.FieldCount;
+    for (int k = 1; k <= fields; ++k) {
+        const model::DbfFieldDesc& d = LayerTable[layer].Table.Fields[static_cast<std::size_t>(k)];
+        plan.push_back(
+            {model::GetFieldName(layer, k), std::string(1, d.FieldType), d.FieldLength, d.FieldDecimals, k});
+    }
+    plan.push_back({field, std::string(1, static_cast<char>(type)), length, decimals, 0});
+    if (!rebuildTable(layer, "Add Field Structure", plan, nullptr)) return false;
+    model::LogMessage("Add new field " + field + " to Layer " + LayerTable[layer].Name + " Structure ");
+    return true;
+}
+
+} // namespace tables

@@ -1,0 +1,220 @@
+// Physical record sorting: a real layer sorted by name against GDAL's ORDER BY, numeric, text and
+// block orders on a small layer, and sorts that end early (a stop in either phase, a failed write)
+// leaving the layer's files byte for byte.
+#include "model/busy_stop.h"
+#include "model/extents.h"
+#include "model/geometry_edit.h"
+#include "model/layer_lifecycle.h"
+#include "model/shape_layer_files.h"
+#include "ogr_oracle.h"
+#include "platform/do_events.h"
+#include "table_fixture.h"
+#include "tables/record_sort.h"
+#include "view/undo_store.h"
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace tables;
+using model::LayerTable;
+
+namespace {
+
+constexpr int NcName = 5; // NAME is field 5 of nc
+
+class RecordSortTest : public tabletest::TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        model::ClearShapeLayerFiles();
+        view::InitUndoList();
+    }
+    void TearDown() override {
+        platform::setDoEventsHook({});
+        model::ClearShapeLayerFiles();
+        TableFixture::TearDown();
+    }
+    std::string openNc() {
+        const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
+        model::OpenLayerFile(1, shp);
+        EXPECT_EQ(model::LayerLoadResult, 0);
+        return shp;
+    }
+    // Layer 1 with seven points and their files: GRP C1 "b", "a", "b", ...; VAL N10.2 -0.5, -0.1, -4, 0,
+    // 3, 12.5, 12; NAME C4 "r1".."r7".
+    void makeSmallLayer() {
+        const std::string shp = makePointLayer(1, "small", 7);
+        model::InitDbfHeader(1);
+        model::AddDbfField(1, "GRP", "C", 1, 0);
+        model::AddDbfField(1, "VAL", "N", 10, 2);
+        model::AddDbfField(1, "NAME", "C", 4, 0);
+        model::WriteDbfHeader(1, shp);
+        const char* values[] = {"-0.5", "-0.1", "-4", "0", "3", "12.5", "12"};
+        for (long r = 1; r <= 7; ++r) {
+            model::BlankRecordBuffer(1);
+            model::SetFieldValue(1, 1, r % 2 ? "b" : "a");
+            std::string v = values[r - 1];
+            std::replace(v.begin(), v.end(), '.', platform::DecimalSeparator());
+            model::SetFieldValue(1, 2, v);
+            model::SetFieldValue(1, 3, "r" + std::to_string(r));
+            model::WriteDbfRecord(1, r - 1);
+        }
+        model::SetDbfRecordCount(1, 7);
+        model::CloseDbf(1);
+        model::RecalcLayerExtent(1);
+        model::SaveShapeLayer(1, shp);
+        model::OpenLayerFile(1, shp);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+    }
+    // The NAME of every record, in record order, with the x of its point: "r3@3 r1@1 ...".
+    std::string smallOrder() {
+        std::string out;
+        for (long r = 1; r <= LayerTable[1].Table.RecordCount; ++r) {
+            const auto& f = LayerTable[1].Shape.Features[static_cast<std::size_t>(r)];
+            out += (out.empty() ? "" : " ") + cell(1, r - 1, 3) + "@" +
+                   std::to_string(static_cast<int>(f.Parts.at(0).Points.at(0).X));
+        }
+        return out;
+    }
+    std::vector<std::string> qvxFiles() const {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("qvx", 0) == 0) found.push_back(e.path().string());
+        return found;
+    }
+    long positionOf(const std::string& name) {
+        for (long r = 1; r <= LayerTable[1].Table.RecordCount; ++r)
+            if (cell(1, r - 1, NcName) == name) return r;
+        return 0;
+    }
+
+    tabletest::RecordingPanel panel;
+};
+
+// The rows of nc sorted by NAME, in GDAL's order; geometries, selection and deletion go with their rows.
+TEST_F(RecordSortTest, SortingByNameMatchesGdalsOrderBy) {
+    if (!testing_support::haveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr is not installed";
+    const std::string shp = openNc();
+    const std::string expected = dir.file("expected.shp");
+    testing_support::runCommand("ogr2ogr -sql 'SELECT * FROM nc ORDER BY NAME' " +
+                                tabletest::shellQuoted(expected) + " " + tabletest::shellQuoted(shp));
+    const std::string selected3 = cell(1, 2, NcName), selected10 = cell(1, 9, NcName),
+                      deleted20 = cell(1, 19, NcName);
+    model::SelectFeature(1, 3);
+    model::SelectFeature(1, 10);
+    model::DeleteFeature(1, 20, false);
+    model::TableNoteEdit(1, 1, NcName);
+    const std::string quoted = view::UndoQuotedPath(shp);
+    view::AddUndoStep("Delete Feature " + quoted + " 3", "UNDelete Feature " + quoted + " 3");
+
+    ASSERT_TRUE(SortLayerRows(1, 100, NcName, 1, NcName, 0, &panel));
+
+    const auto want = tabletest::ogrFeatures(expected);
+    const auto got = tabletest::ogrFeatures(shp);
+    ASSERT_EQ(want.size(), 100u);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].values, want[i].values);
+        if (got[i].values.at("NAME") != deleted20) {
+            EXPECT_EQ(got[i].geometry, want[i].geometry);
+        }
+    }
+    EXPECT_TRUE(model::IsFeatureSelected(1, positionOf(selected3)));
+    EXPECT_TRUE(model::IsFeatureSelected(1, positionOf(selected10)));
+    EXPECT_EQ(model::CountSelectedFeatures(1), 2);
+    EXPECT_TRUE(model::IsFeatureDeleted(1, positionOf(deleted20)));
+    EXPECT_EQ(LayerTable[1].Name, "nc.shp");
+    EXPECT_EQ(LayerTable[1].EditHistory.Top, 0);
+    EXPECT_EQ(view::MapViewState.UndoList.UndoCount, 1) << "the layer's undo steps name features by number";
+    EXPECT_EQ(host.count("Sort Rows from 1 to 100 in Layer : nc.shp Successfully "), 1);
+    EXPECT_EQ(panel.texts.front(), "Sort Rows from 1 to 100");
+    EXPECT_EQ(panel.max, 201);
+    EXPECT_EQ(panel.calls.back(), "hidden");
+    EXPECT_FALSE(model::AnyLayerBusyQuiet());
+    EXPECT_TRUE(qvxFiles().empty());
+}
+
+class RecordSortLocaleTest : public RecordSortTest {};
+
+TEST_F(RecordSortLocaleTest, BlocksAndOrders) {
+    struct Case {
+        const char* name;
+        long recFrom, fldFrom, recTo, fldTo;
+        int order;
+        const char* want;
+    } cases[] = {
+        {"numbers ascending", 1, 2, 7, 2, 0, "r3@3 r1@1 r2@2 r4@4 r5@5 r7@7 r6@6"},
+        {"numbers descending", 1, 2, 7, 2, 1, "r6@6 r7@7 r5@5 r4@4 r2@2 r1@1 r3@3"},
+        {"rows 3 to 1", 3, 2, 1, 2, 0, "r3@3 r1@1 r2@2 r4@4 r5@5 r6@6 r7@7"},
+        {"rows 5 to 7 descending", 5, 2, 7, 2, 1, "r1@1 r2@2 r3@3 r4@4 r6@6 r7@7 r5@5"},
+        {"equal keys keep their order", 1, 1, 7, 1, 0, "r2@2 r4@4 r6@6 r1@1 r3@3 r5@5 r7@7"},
+        {"equal keys reversed descending", 1, 1, 7, 1, 1, "r7@7 r5@5 r3@3 r1@1 r6@6 r4@4 r2@2"},
+        {"fields 2 to 1", 1, 2, 7, 1, 0, "r2@2 r4@4 r6@6 r3@3 r1@1 r5@5 r7@7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSmallLayer();
+        ASSERT_TRUE(SortLayerRows(1, c.recFrom, c.fldFrom, c.recTo, c.fldTo, c.order, nullptr));
+        EXPECT_EQ(smallOrder(), c.want);
+    }
+}
+
+// Nothing written reaches the layer's files when the sort ends early.
+TEST_F(RecordSortTest, AStopOrAFailedWriteLeavesTheFilesAsTheyWere) {
+    struct Case {
+        const char* name;
+        long stopAtYield; // 0: no stop
+        bool fileLimit;
+        const char* notice;
+    } cases[] = {
+        {"stop while keys are made", 2, false,
+         " *** Function Sort Rows from 1 to 100 in Layer nc.shp has been terminated *** "},
+        {"stop while records are copied", 105, false,
+         " *** Function Sort Rows from 1 to 100 in Layer nc.shp has been terminated *** "},
+        {"a write that fails halfway", 0, true,
+         " *** Sort Rows from 1 to 100 in Layer : nc.shp has failed *** "},
+    };
+    const std::string shp = openNc();
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const char* ext : {"shp", "shx", "dbf"})
+        before.push_back(testing_support::readFileBytes(model::ChangeFileExt(shp, ext)));
+    model::SelectFeature(1, 4);
+    model::TableNoteEdit(1, 1, NcName);
+    const auto selection = LayerTable[1].SelBits;
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.log.clear();
+        long yields = 0;
+        platform::setDoEventsHook([&] {
+            if (++yields == c.stopAtYield) model::SetLayerStop(1, true);
+        });
+        if (c.fileLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{20000, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const bool sorted = SortLayerRows(1, 1, NcName, 100, NcName, 1, &panel);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        platform::setDoEventsHook({});
+        model::SetLayerStop(1, false);
+        EXPECT_FALSE(sorted);
+        int k = 0;
+        for (const char* ext : {"shp", "shx", "dbf"})
+            EXPECT_EQ(testing_support::readFileBytes(model::ChangeFileExt(shp, ext)), before[k++]) << ext;
+        EXPECT_EQ(host.count(c.notice), 1);
+        EXPECT_TRUE(qvxFiles().empty());
+        EXPECT_FALSE(model::AnyLayerBusyQuiet());
+        EXPECT_EQ(LayerTable[1].SelBits, selection);
+        EXPECT_EQ(LayerTable[1].EditHistory.Top, 1);
+        EXPECT_EQ(cell(1, 0, NcName), "Ashe");
+        EXPECT_EQ(panel.calls.back(), "hidden");
+    }
+}
+
+} // namespace
