@@ -20,7 +20,6 @@ void frmMap::wireCoordinatesMenu() {
     wireCommand(menuItem("mnuCoordinatesSystemCalculator"),
                 [this] { mnuCoordinatesSystemCalculator_Click(); });
     wireCommand(menuItem("mnuAddCoordinatesSystem"), [this] { mnuAddCoordinatesSystem_Click(); });
-    wireCommand(LayerToolbarButtons[17], [this] { mnuCoordinatesSystemCalculator_Click(); });
 }
 
 void frmMap::mnuCoordinatesSystem_Click() {

@@ -67,10 +67,15 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireQueryWindows();
     wireCoordinatesMenu();
     wireExchangeMenu();
+    wireLayerList();
+    wireLayerToolbar();
+    wireLayersMenu();
 }
 
 frmMap::~frmMap() {
-    // Nothing may reach this window through the view's seams once it is gone.
+    // Nothing may reach this window through the view's seams or the list's events once it is gone
+    // (an open label editor commits its text while the list is destroyed).
+    unwireLayerList();
     services_.reset();
 }
 
@@ -217,8 +222,11 @@ bool frmMap::commandRequested(const QAction* action) {
 
 void frmMap::wireCommand(QAction* action, std::function<void()> handler) {
     action->setProperty("wired", true);
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    commandHandlers_[action] = handler;
+    if (!isLayerToolbarButton(action))
+        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     setCommandEnabled(action, commandRequested(action));
+    linkLayerToolbarButton(action);
 }
 
 QAction* frmMap::menuItem(const QString& name) const {
@@ -283,10 +291,7 @@ bool frmMap::eventFilter(QObject* watched, QEvent* event) {
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         if (event->type() == QEvent::Drop && LayerList->ItemCount() > 0) {
-            const QTreeWidgetItem* item = LayerList->itemAt(drop->position().toPoint());
-            const int row = item ? LayerList->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1
-                                 : LayerList->ItemCount() + 1;
-            LayerList_DropReorder(row);
+            LayerList_DropReorder(LayerList->RowAt(static_cast<int>(drop->position().y())));
         }
         return true;
     }

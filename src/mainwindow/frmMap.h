@@ -9,8 +9,10 @@
 // menu_bar.cpp, map-state initialisation and layout in map_layout.cpp, start-up and shut-down in
 // startup_shutdown.cpp, the services for other windows in window_services.cpp, the layer menu
 // arrays, 3D scroll bars, scheduled scripts and project reset in map_window_state.cpp, the File,
-// Tools and Help menus in file_menu.cpp, tools_menu.cpp and help_menu.cpp, and what it installs into
-// the view and model in service_install.cpp.
+// Tools and Help menus in file_menu.cpp, tools_menu.cpp and help_menu.cpp, the layer list's events,
+// the layer toolbar and the Layers menu's order and visibility commands in layer_list_events.cpp,
+// layer_toolbar.cpp and layers_menu.cpp, and what it installs into the view and model in
+// service_install.cpp.
 #include "platform/controls/list_view.h"
 #include "view/main_form_services.h"
 
@@ -195,13 +197,38 @@ public:
     // Asks for the file of a new layer of that type, makes it and adds it.
     void NewLayerDialog(const std::string& typeName);
 
-    // ---- Layer list events ----
+    // ---- Layer list events (layer_list_events.cpp) ----
     void LayerList_ItemClick(int item);
     void LayerList_ItemCheck(int item);
     bool LayerListSelected(long layer) override;
     // The selected layers dragged within the list and dropped on row dropRow (the first visible
     // item plus whole item heights; beyond the last item: the last).
     void LayerList_DropReorder(int dropRow);
+    // The user typed newString as item's text; cancel keeps the old text.
+    void LayerList_AfterLabelEdit(int item, bool& cancel, const std::string& newString);
+    // button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x, y in list pixels.
+    void LayerList_MouseDown(int button, int shift, int x, int y);
+    void LayerList_MouseMove(int button, int shift, int x, int y);
+    // The right button chooses the item under the pointer and pops the Layers menu up.
+    void LayerList_MouseUp(int button, int shift, int x, int y);
+    // Ctrl: the active layer's data table; otherwise its properties.
+    void LayerList_DblClick();
+
+    // ---- Layer toolbar (layer_toolbar.cpp) ----
+    // Runs the command of the button with that key ("New", "Open", ... "D3"); another key does
+    // nothing.
+    void LayerToolbar_ButtonClick(const std::string& key);
+
+    // ---- Layers menu: order, visibility, Add Layer (layers_menu.cpp) ----
+    // The menu opens (from the menu bar or as the list's popup): enabling and captions.
+    void mnuLayers_Click();
+    void SetSingleLayerCaptions();
+    void SetMultiLayerCaptions();
+    void mnuMoveUP_Click();
+    void mnuMoveDown_Click();
+    void mnuShowAll_Click();
+    void mnuHideAll_Click();
+    void mnuAddLayer_Click();
 
     // ---- Services for other windows ----
     void ArgStrExecute() override;
@@ -258,6 +285,8 @@ public:
     // is kept and shown as soon as the command exists.
     static void setCommandEnabled(QAction* action, bool enabled);
     static bool commandRequested(const QAction* action);
+    // A layer toolbar button is never connected here: its clicks go through
+    // LayerToolbar_ButtonClick, which runs the handler wired to the button or to its menu item.
     void wireCommand(QAction* action, std::function<void()> handler);
 
     // ---- Controls ----
@@ -345,6 +374,18 @@ private:
     void wireQueryWindows();
     void wireCoordinatesMenu();
     void reorderSelectedLayers(int dropRow);
+    void wireLayerList();
+    void unwireLayerList();
+    void wireLayerToolbar();
+    void wireLayersMenu();
+    // A wired menu item's command also wires the layer toolbar button that runs it.
+    void linkLayerToolbarButton(QAction* action);
+    bool isLayerToolbarButton(const QAction* action) const;
+    // Runs the handler wired to the action; false when it has none.
+    bool runCommand(const QAction* action);
+    void moveSelectedLayers(int step, const char* handlerName);
+    void showSelectedLayers(bool show);
+    std::map<const QAction*, std::function<void()>> commandHandlers_;
 
     // Canvas navigation: the events of EditPic, the wheel, the tool chosen, the pan release.
     bool canvasEvent(QEvent* event);

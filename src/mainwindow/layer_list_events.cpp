@@ -1,5 +1,8 @@
-// The layer list's events: choosing the active layer, showing or hiding a layer by its box, and
-// reordering the selected layers by dragging them within the list.
+// The layer list's events: choosing the active layer, showing or hiding a layer by its box, renaming
+// a layer in place, the key and button state of the mouse, the double click, the Layers menu as the
+// list's popup, and reordering the selected layers by dragging them within the list.
+#include "editing/move_engine.h"
+#include "editing/rotate_scale.h"
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
 #include "model/layer_lifecycle.h"
@@ -10,10 +13,35 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include <QMenu>
 #include <algorithm>
 #include <vector>
 
 namespace mainwindow {
+
+namespace {
+
+constexpr int RightButton = 2;
+constexpr int CtrlKey = 2;
+
+} // namespace
+
+void frmMap::wireLayerList() {
+    LayerList->afterLabelEdit = [this](int item, bool& cancel, const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        LayerList_AfterLabelEdit(item, cancel, std::string(bytes.constData(), bytes.size()));
+    };
+    LayerList->mouseDown = [this](int button, int shift, int x, int y) {
+        LayerList_MouseDown(button, shift, x, y);
+    };
+    LayerList->mouseMove = [this](int button, int shift, int x, int y) {
+        LayerList_MouseMove(button, shift, x, y);
+    };
+    LayerList->mouseUp = [this](int button, int shift, int x, int y) {
+        LayerList_MouseUp(button, shift, x, y);
+    };
+    LayerList->dblClick = [this] { LayerList_DblClick(); };
+}
 
 void frmMap::LayerList_ItemClick(int item) {
     try {
@@ -44,6 +72,81 @@ void frmMap::LayerList_ItemCheck(int item) {
     } catch (...) {
         view::LogMessage(" *** Error in LayerList_ItemCheck *** ");
     }
+}
+
+void frmMap::LayerList_AfterLabelEdit(int item, bool& cancel, const std::string& newString) {
+    view::LockLayerList();
+    try {
+        const std::string openWindows = OpenLayerToolWindowNames();
+        if (!openWindows.empty()) {
+            view::LogMessage(" *** Please close " + openWindows + "menu(s) before Renaming Layer Name *** ");
+            cancel = true;
+        } else if (item >= 1 && item <= model::LayerCount) {
+            // The edited item is the active layer after the click that starts an edit; F2 after
+            // moving with the arrow keys edits the current item, so the item's own layer is renamed.
+            model::ActiveLayer = item;
+            model::LayerRecord& r = model::LayerTable[item];
+            view::LogMessage("Rename Layer " + r.Name + "  to  " + newString);
+            r.Name = newString;
+            model::ProjectModified = true;
+            RefEditFeatureWindow(item);
+            editing::RefMoveIfOpen();
+            editing::RefRotateIfOpen();
+            RefAllPro();
+            RefAllTableData();
+        } else {
+            cancel = true;
+        }
+    } catch (...) {
+        view::UnlockLayerList();
+        view::LogMessage(" *** Error in LayerList_AfterLabelEdit *** ");
+        return;
+    }
+    view::UnlockLayerList();
+    LayerList->viewport()->update();
+    if (model::LayerCount > 0) EditPicSetFocus();
+}
+
+void frmMap::LayerList_MouseDown(int, int shift, int, int) {
+    view::MapViewState.MapMouseState.KeyState = static_cast<std::uint8_t>(shift);
+}
+
+void frmMap::LayerList_MouseMove(int, int shift, int, int) {
+    view::MapViewState.MapMouseState.KeyState = static_cast<std::uint8_t>(shift);
+}
+
+void frmMap::LayerList_MouseUp(int button, int shift, int, int y) {
+    try {
+        auto& mouse = view::MapViewState.MapMouseState;
+        mouse.MouseButton = static_cast<std::int16_t>(button);
+        mouse.KeyState = static_cast<std::uint8_t>(shift);
+        if (button != RightButton) return;
+        if (LayerList->ItemCount() > 0) {
+            const int r = LayerList->RowAt(y);
+            // Below the last item the selection and the active layer stay as they are.
+            if (r >= 1 && r <= LayerList->ItemCount()) {
+                LayerList->SetSelectedIndex(r);
+                model::ActiveLayer = r;
+                view::UpdateRectifyMenus(r);
+            }
+        }
+        if (popupMenu) popupMenu(mnuLayers);
+    } catch (...) {
+        view::LogMessage(" *** Error in LayerList_MouseUp *** ");
+    }
+}
+
+void frmMap::LayerList_DblClick() {
+    const bool ctrl = (view::MapViewState.MapMouseState.KeyState & CtrlKey) != 0;
+    runCommand(menuItem(ctrl ? "mnuOpenAttributeTable" : "mnuLayerProrperties"));
+    if (model::LayerCount > 0) EditPicSetFocus();
+}
+
+void frmMap::unwireLayerList() {
+    LayerList->itemChecked = nullptr;
+    LayerList->afterLabelEdit = nullptr;
+    LayerList->mouseDown = LayerList->mouseMove = LayerList->mouseUp = nullptr;
+    LayerList->dblClick = nullptr;
 }
 
 bool frmMap::LayerListSelected(long layer) {

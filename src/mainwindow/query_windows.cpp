@@ -15,7 +15,6 @@ void frmMap::wireQueryWindows() {
     toolWindowCreators["frmNestedQuery"] = [](QWidget* owner) { return new analysis::frmNestedQuery(owner); };
     wireCommand(menuItem("mnuQuery"), [this] { mnuQuery_Click(); });
     wireCommand(menuItem("mnuNestedQuery"), [this] { mnuNestedQuery_Click(); });
-    wireCommand(LayerToolbarButtons[13], [this] { mnuQuery_Click(); });
 }
 
 void frmMap::mnuQuery_Click() {

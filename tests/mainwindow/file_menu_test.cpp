@@ -216,7 +216,9 @@ TEST_F(FileMenuTest, OpenProjectWithABusyLayerLogsItsCancelLineWithoutADialog) {
     model::SetLayerBusy(1, false, "");
 
     // Cancelling the open dialog with an empty list leaves the layer toolbar empty.
+    model::ProjectModified = false; // nothing to offer for saving: the project closes at once
     choose(f, "mnuClose");
+    ASSERT_EQ(model::LayerCount, 0);
     dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::OpenFile));
     choose(f, "mnuOpen");
     EXPECT_FALSE(f.LayerToolbarButtons[3]->isEnabled()); // Save Map

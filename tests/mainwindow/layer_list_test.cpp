@@ -2,20 +2,31 @@
 // colours that follow the layer's modified flags, moved items, and the check box of a busy layer.
 #include "main_window_fixture.h"
 
+#include "editing/move_engine.h"
+#include "editing/tool_window_flags.h"
 #include "mainwindow/tool_window_registry.h"
 #include "model/busy_stop.h"
 #include "model/model_host.h"
 #include "platform/controls/list_view.h"
 #include "view/layer_list.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
+#include <QTest>
+#include <set>
 
 using mainwindow_testing::MainWindowFixture;
 using model::LayerTable;
 
 namespace {
+
+bool logHas(const std::string& line) {
+    return view::MessageLogText().find(line) != std::string::npos;
+}
 
 class LayerListTest : public MainWindowFixture {
 protected:
@@ -212,6 +223,178 @@ TEST_F(LayerListTest, ReorderIsRefusedWhileAToolWindowIsOpen) {
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_NE(dialogs.calls()[0].text.find("menu(s) before changing layers arrangement"), std::string::npos);
     EXPECT_EQ(LayerTable[1].Name, "1");
+}
+
+} // namespace
+
+namespace {
+
+// The list's mouse, label and popup events, on a shown window so that rows have their heights.
+class LayerListEventTest : public LayerListTest {
+protected:
+    platform::ListView& startWithLayers(std::initializer_list<const char*> names) {
+        start();
+        for (const char* name : names)
+            addBareLayer(name);
+        view::RebuildLayerList();
+        form->show();
+        form->popupMenu = [this](QMenu* menu) { popups.push_back(menu); };
+        return *form->LayerList;
+    }
+    QPoint rowCentre(int k) { return form->LayerList->visualItemRect(form->LayerList->Item(k)).center(); }
+    // Types text into item k's in-place editor and presses Enter, as the user does.
+    void typeLabel(int k, const QString& text) {
+        form->LayerList->StartLabelEdit(k);
+        auto* editor = form->LayerList->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits its text from the event loop, and goes.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::vector<QMenu*> popups;
+};
+
+TEST_F(LayerListEventTest, RenameIsRefusedOnlyWhileAWindowHoldingALayerIsOpen) {
+    platform::ListView& list = startWithLayers({"roads", "rivers"});
+    model::ProjectModified = false;
+
+    // Snap Vertexes To holds a layer: refused in the log, the label keeps its text.
+    editing::SnapFormOpen = true;
+    typeLabel(2, "streams");
+    editing::SnapFormOpen = false;
+    EXPECT_EQ(list.Text(2), "rivers");
+    EXPECT_EQ(LayerTable[2].Name, "rivers");
+    EXPECT_TRUE(logHas(" *** Please close \"Snap Vertexes To\", menu(s) before Renaming Layer Name *** "))
+        << view::MessageLogText();
+    EXPECT_FALSE(model::ProjectModified);
+    EXPECT_TRUE(view::MapViewState.DropEnabled);
+
+    // Move Feature holds none: the rename works, a reorder by drag is refused with the message box.
+    editing::MoveFormOpen = true;
+    typeLabel(2, "streams");
+    EXPECT_EQ(list.Text(2), "streams");
+    EXPECT_EQ(LayerTable[2].Name, "streams");
+    EXPECT_EQ(model::ActiveLayer, 2);
+    EXPECT_TRUE(model::ProjectModified);
+    EXPECT_TRUE(logHas("Rename Layer rivers  to  streams"));
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
+    form->LayerList_DropReorder(1);
+    editing::MoveFormOpen = false;
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_NE(dialogs.calls()[0].text.find("\"Move Feature\", menu(s) before changing layers arrangement"),
+              std::string::npos);
+    EXPECT_EQ(LayerTable[2].Name, "streams");
+}
+
+TEST_F(LayerListEventTest, RightClickChoosesTheRowUnderThePointerAndPopsTheLayersMenuUp) {
+    platform::ListView& list = startWithLayers({"a", "b", "c"});
+    list.clearSelection();
+    list.SetSelectedIndex(1);
+    model::ActiveLayer = 1;
+
+    QTest::mouseClick(list.viewport(), Qt::RightButton, Qt::ShiftModifier, rowCentre(3));
+    EXPECT_EQ(model::ActiveLayer, 3);
+    EXPECT_EQ(list.SelectedIndex(), 3);
+    EXPECT_TRUE(list.Selected(3));
+    EXPECT_EQ(view::MapViewState.MapMouseState.MouseButton, 2);
+    EXPECT_EQ(view::MapViewState.MapMouseState.KeyState, 1);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], form->mnuLayers);
+
+    // Below the last item: the menu shows, nothing else changes.
+    list.clearSelection();
+    list.SetSelectedIndex(2);
+    model::ActiveLayer = 2;
+    const QPoint below(rowCentre(3).x(), list.viewport()->height() - 3);
+    ASSERT_GT(list.RowAt(below.y()), 3);
+    QTest::mouseClick(list.viewport(), Qt::RightButton, Qt::NoModifier, below);
+    EXPECT_EQ(model::ActiveLayer, 2);
+    EXPECT_EQ(list.SelectedCount(), 1);
+    EXPECT_TRUE(list.Selected(2));
+    EXPECT_EQ(list.SelectedIndex(), 2);
+    EXPECT_EQ(popups.size(), 2u);
+}
+
+TEST_F(LayerListEventTest, DoubleClickOpensTheTableWithCtrlAndThePropertiesWithout) {
+    platform::ListView& list = startWithLayers({"a", "b"});
+    std::vector<std::string> ran;
+    form->wireCommand(form->menuItem("mnuOpenAttributeTable"), [&] { ran.push_back("table"); });
+    form->wireCommand(form->menuItem("mnuLayerProrperties"), [&] { ran.push_back("properties"); });
+    // A double click as the system delivers it: the first press (which sets the keys), then the
+    // double-click event.
+    for (const Qt::KeyboardModifier keys : {Qt::ControlModifier, Qt::NoModifier}) {
+        QTest::mousePress(list.viewport(), Qt::LeftButton, keys, rowCentre(2));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, keys, rowCentre(2));
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, keys, rowCentre(2));
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"table", "properties"}));
+    EXPECT_EQ(list.Text(2), "b"); // a double click starts no edit
+}
+
+// The twenty buttons: which the Empty and Loaded states enable, and each one running its command.
+TEST_F(LayerListEventTest, ToolbarStatesAndButtonsRunTheirMenuCommands) {
+    start();
+    const auto& buttons = form->LayerToolbarButtons;
+    const std::set<int> emptyOn = {2, 5, 17, 18, 19};
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(mainwindow::frmMap::commandRequested(buttons[n]), emptyOn.count(n) == 1);
+    }
+    form->AddShape(temp.copyIn(testing_support::testDataDir() / "shp" / "ogr_point.shp"), false);
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        if (n != 10 && n != 11) {
+            EXPECT_TRUE(mainwindow::frmMap::commandRequested(buttons[n]));
+        }
+    }
+    // Remove Layer is not built yet: its button stays off in the Loaded state until it is wired.
+    EXPECT_FALSE(buttons[4]->isEnabled());
+    EXPECT_TRUE(buttons[3]->isEnabled());
+
+    const std::pair<int, const char*> commands[] = {
+        {1, "mnuNew"},
+        {2, "mnuOpen"},
+        {3, "mnuSave"},
+        {4, "mnuRemoveLayer"},
+        {5, "mnuAddLayer"},
+        {6, "mnuMoveUP"},
+        {7, "mnuMoveDown"},
+        {8, "mnuLayerProrperties"},
+        {9, "mnuOpenAttributeTable"},
+        {12, "mnuClearSelection"},
+        {13, "mnuQuery"},
+        {14, "mnuPrintMap"},
+        {15, "mnuSaveImages"},
+        {16, "mnuShortestPath"},
+        {17, "mnuCoordinatesSystemCalculator"},
+        {18, "mnuGPSSettings"},
+        {19, "mnuDownloadGE"},
+        {20, "mnu3DToggle"},
+    };
+    std::vector<std::string> ran;
+    for (const auto& [n, item] : commands)
+        form->wireCommand(form->menuItem(item), [&ran, name = std::string(item)] { ran.push_back(name); });
+    for (const auto& [n, item] : commands) {
+        SCOPED_TRACE(item);
+        ran.clear();
+        ASSERT_TRUE(buttons[n]->isEnabled());
+        buttons[n]->trigger();
+        EXPECT_EQ(ran, std::vector<std::string>{item});
+    }
+    ran.clear();
+    form->LayerToolbar_ButtonClick("NoSuchKey");
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(LayerListEventTest, OpenButtonShowsTheOpenProjectDialog) {
+    start();
+    dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::OpenFile));
+    form->LayerToolbarButtons[2]->trigger();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].title, "Open Project");
+    EXPECT_TRUE(logHas(" *** Open Project has been canceled *** "));
 }
 
 } // namespace

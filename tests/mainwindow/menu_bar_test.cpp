@@ -33,11 +33,11 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
-        "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuAddLayer", "mnuSaveLayer",
-        "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer", "mnuAutoBalanceImage",
-        "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuRemoveDeletedFeatures",
-        "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
-        "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
+        "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
+        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer",
+        "mnuRemoveDeletedFeatures", "mnuValidatLayerboundaries", "mnuImportStructure",
+        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuOpenAttributeTable",
+        "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
         "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
@@ -59,7 +59,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     // The commands of these menus that exist today: the File menu, the View menu's map commands with
-    // its scales, the new layers, the Help menu and the query windows.
+    // its scales, the new layers, the Layers menu's order, visibility and Add Layer, the Help menu and the
+    // query windows.
     for (const char* name : {"mnuNew",
                              "mnuOpen",
                              "mnuSave",
@@ -83,6 +84,11 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuNewPointLayer",
                              "mnuNewPolygonMZLayer",
                              "mnuNewMultiPointsMLayer",
+                             "mnuMoveUP",
+                             "mnuMoveDown",
+                             "mnuShowAll",
+                             "mnuHideAll",
+                             "mnuAddLayer",
                              "mnuZoomToGPSPoint",
                              "mnuHelpQuickStart",
                              "mnuAbout",

@@ -1,13 +1,39 @@
 #include "platform/controls/list_view.h"
 
+#include "platform/controls/vb_keys.h"
+
 #include <QBrush>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace platform {
 
 namespace {
 constexpr int TagRole = Qt::UserRole + 1;
 } // namespace
+
+// Only the item's text (column 0) is edited; the typed text goes through the label-edit event
+// before it replaces the old one.
+class LabelEditDelegate : public QStyledItemDelegate {
+public:
+    explicit LabelEditDelegate(ListView* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (index.column() != 0) return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        const auto* line = qobject_cast<const QLineEdit*>(editor);
+        if (!line || index.column() != 0 || index.parent().isValid()) return;
+        list_->commitLabel(index.row() + 1, line->text());
+    }
+
+private:
+    ListView* list_;
+};
 
 ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(3);
@@ -20,6 +46,9 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    setItemDelegate(new LabelEditDelegate(this));
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setMouseTracking(true);
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (quiet_ > 0 || column != 0 || !itemChecked) return;
         itemChecked(indexOfTopLevelItem(item) + 1);
@@ -132,6 +161,54 @@ void ListView::SetSelectedIndex(int k) {
         setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
         item->setSelected(true);
     }
+}
+
+int ListView::RowAt(int y) const {
+    if (ItemCount() == 0) return 0;
+    const QModelIndex first = indexAt(QPoint(1, 1));
+    const int firstRow = first.isValid() ? first.row() + 1 : 1;
+    const int height = visualItemRect(Item(firstRow)).height();
+    if (height <= 0) return firstRow;
+    return firstRow + (y < 0 ? -1 : y / height);
+}
+
+void ListView::StartLabelEdit(int k) {
+    if (QTreeWidgetItem* item = Item(k)) editItem(item, 0);
+}
+
+void ListView::commitLabel(int k, const QString& text) {
+    bool cancel = false;
+    if (afterLabelEdit) afterLabelEdit(k, cancel, text);
+    if (cancel) return;
+    // The event may have changed the list; the text goes to the item that is there now.
+    SetText(k, text);
+}
+
+void ListView::mousePressEvent(QMouseEvent* event) {
+    if (mouseDown)
+        mouseDown(vbMouseButtons(event->button()), vbShiftMask(event->modifiers()),
+                  static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+    if (event->button() == Qt::RightButton) return;
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ListView::mouseMoveEvent(QMouseEvent* event) {
+    if (mouseMove)
+        mouseMove(vbMouseButtons(event->buttons()), vbShiftMask(event->modifiers()),
+                  static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) QTreeWidget::mouseReleaseEvent(event);
+    if (mouseUp)
+        mouseUp(vbMouseButtons(event->button()), vbShiftMask(event->modifiers()),
+                static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (dblClick && event->button() == Qt::LeftButton) dblClick();
 }
 
 } // namespace platform

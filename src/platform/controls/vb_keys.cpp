@@ -54,6 +54,11 @@ int vbShiftMask(Qt::KeyboardModifiers modifiers) {
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
+int vbMouseButtons(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+           (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
 int vbKeyAscii(const QKeyEvent& event) {
     const QString text = event.text();
     if (text.isEmpty()) return 0;
