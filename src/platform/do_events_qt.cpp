@@ -7,12 +7,27 @@
 
 namespace platform {
 
-void bindDoEventsToQtEventLoop() {
-    setDoEventsHook([timer = QElapsedTimer()]() mutable {
-        if (timer.isValid() && timer.elapsed() < 10) return;
+namespace {
+
+// processEvents about every 10 ms, so that a loop over a million records does not spend its time
+// in the event dispatcher.
+class QtEventPump final : public EventPump {
+public:
+    void doEvents() override {
+        if (timer_.isValid() && timer_.elapsed() < 10) return;
         QCoreApplication::processEvents();
-        timer.start();
-    });
+        timer_.start();
+    }
+
+private:
+    QElapsedTimer timer_;
+};
+
+} // namespace
+
+void bindDoEventsToQtEventLoop() {
+    static QtEventPump pump;
+    setEventPump(&pump);
 }
 
 } // namespace platform
