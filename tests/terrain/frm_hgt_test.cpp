@@ -183,8 +183,11 @@ TEST_F(DemWindowTest, TerminateSavesThePointsWrittenAndTellsTheirNumber) {
     EXPECT_EQ(terrain::DemPointTotal, 500);
     EXPECT_EQ(w->txtFunc->text().toStdString(),
               "500 DEM Points have been Converted Successfully to Shape File N49E006.shp");
-    EXPECT_TRUE(logHas(
-        " *** Function Convert DEM Height to Tin Shape file in Layer N49E006.shp has been terminated *** "));
+    // The model's notices reach the fixture's host.
+    const std::string terminated =
+        " *** Function Convert DEM Height to Tin Shape file in Layer N49E006.shp has been terminated *** ";
+    EXPECT_NE(std::find(editHost.messages.begin(), editHost.messages.end(), terminated),
+              editHost.messages.end());
     EXPECT_FALSE(w->ProgBar->isVisible());
     model::AddLayerFromFile(dir.file("N49E006.shp"));
     ASSERT_EQ(model::LayerLoadResult, 0);
