@@ -298,6 +298,15 @@ void FrmHGT::Cmd_Click(int index) {
 
 void FrmHGT::browse() {
     view::LockLayerList();
+    // Whatever happens after the lock (a file that cannot be read among it), drag-and-drop comes back.
+    try {
+        chooseTile();
+    } catch (...) {
+    }
+    view::UnlockLayerList();
+}
+
+void FrmHGT::chooseTile() {
     platform::FileDialogRequest request;
     request.title = "Convert (ASTER & SRTM) DEM to Tin Shape file ";
     request.filter = "TIFF files (*.tif)|*.tif|Hgt files (*.hgt)|*.hgt|All files (*.*)|*.*";
@@ -328,7 +337,6 @@ void FrmHGT::browse() {
         ClpPoints->setText(QString::fromStdString(boxes.ClipCount));
         HgtFile->setText(QString::fromStdString(path));
     }
-    view::UnlockLayerList();
 }
 
 void FrmHGT::convert() {

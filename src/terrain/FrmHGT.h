@@ -61,6 +61,8 @@ protected:
 
 private:
     void browse();
+    // The open dialog and, for a chosen file, its header into the boxes.
+    void chooseTile();
     void convert();
     void terminate();
     // ClpPoints from the interval and clip boxes; unchanged when one of them is not a number.

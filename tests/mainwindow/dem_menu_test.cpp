@@ -26,7 +26,7 @@ TEST_F(DemMenuTest, TileWindowOpensOnceWithoutLayers) {
     QAction* item = f.menuItem("mnuHGTtoShape");
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    auto* first = qobject_cast<terrain::FrmHGT*>(f.ToolWindowInstances["FrmHGT"].data());
+    auto* first = dynamic_cast<terrain::FrmHGT*>(f.ToolWindowInstances["FrmHGT"].data());
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(terrain::HGTFormOpen);
     EXPECT_TRUE(first->isVisible());
