@@ -177,6 +177,8 @@ public:
     void mnuShapetoDXF_Click();
     // Registers the DXF windows' creators and wires their Tools items.
     void wireExchangeMenu();
+    // Registers the elevation tile window's creator and wires its Tools item.
+    void wireDemMenu();
 
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,

@@ -65,8 +65,8 @@ void frmMap::mnuTools_Click() {
     for (const char* name : {"mnuZoomToGPSPoint", "mnuConvertShape", "mnuCoordinatesSystem", "mnuShapetoDXF",
                              "mnuShapetoKML", "mnuShapetoGMap", "mnuSynchronizeGEMap"})
         setCommandEnabled(menuItem(name), layers);
-    for (const char* name :
-         {"mnuGPSSettings", "mnuDownloadGE", "mnuCoordinatesSystemCalculator", "mnuDXFtoShape"})
+    for (const char* name : {"mnuGPSSettings", "mnuDownloadGE", "mnuCoordinatesSystemCalculator",
+                             "mnuDXFtoShape", "mnuHGTtoShape"})
         setCommandEnabled(menuItem(name), true);
 }
 

@@ -14,6 +14,7 @@
 #include "model/table_services.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace model {
@@ -380,6 +381,18 @@ void CloseAllLayers() {
     mapStateHooks().layersClosed();
     ProjectPath.clear();
     LayerTable.redim(FirstTempLayer, 0);
+}
+
+bool IsLoadedLayerFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    for (long i = 1; i <= LayerCount; ++i) {
+        const LayerRecord& r = LayerTable[i];
+        if (r.LoadState == LayerNotLoaded || r.Path.empty()) continue;
+        std::error_code ec;
+        if (fs::equivalent(fs::path(r.Path), fs::path(path), ec) && !ec) return true;
+        if (fs::path(r.Path).lexically_normal() == fs::path(path).lexically_normal()) return true;
+    }
+    return false;
 }
 
 } // namespace model

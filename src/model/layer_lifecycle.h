@@ -62,6 +62,10 @@ bool ReloadLayerAsk(long i);
 bool CloseProjectAsk();
 // True when any user layer has unsaved shape or table changes.
 bool AnyLayerModified();
+// True when path names the file of a loaded user layer (the same file, or the same path once
+// normalised). Builders that replace a shapefile set refuse such a path: replacing it would pull
+// the files from under the layer.
+bool IsLoadedLayerFile(const std::string& path);
 
 // Closes every file slot i may hold: shape files, table, network files.
 void closeLayerFiles(long i);

@@ -50,8 +50,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
         "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
-        "mnuGPSSettings", "mnuConvertShape", "mnuHGTtoShape", "mnuShapetoKML", "mnuShapetoGMap",
-        "mnuDownloadGE", "mnuSynchronizeGEMap"};
+        "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
+        "mnuSynchronizeGEMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);

@@ -33,7 +33,7 @@ TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
                                       "mnuShapetoDXF",      "mnuShapetoKML",   "mnuShapetoGMap",
                                       "mnuSynchronizeGEMap"};
     const char* const always[] = {"mnuGPSSettings", "mnuDownloadGE", "mnuCoordinatesSystemCalculator",
-                                  "mnuDXFtoShape"};
+                                  "mnuDXFtoShape", "mnuHGTtoShape"};
     for (bool layers : {false, true}) {
         SCOPED_TRACE(layers);
         if (layers) addBareLayer("a");
@@ -44,7 +44,7 @@ TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
             EXPECT_TRUE(mainwindow::frmMap::commandRequested(f.menuItem(name))) << name;
         // Only the item without a window works; the windows' items wait for their windows.
         EXPECT_EQ(f.menuItem("mnuZoomToGPSPoint")->isEnabled(), layers);
-        for (const char* name : {"mnuConvertShape", "mnuGPSSettings", "mnuSynchronizeGEMap", "mnuHGTtoShape"})
+        for (const char* name : {"mnuConvertShape", "mnuGPSSettings", "mnuSynchronizeGEMap"})
             EXPECT_FALSE(f.menuItem(name)->isEnabled()) << name;
     }
 }
