@@ -276,16 +276,12 @@ static bool saveImagePicture(long i, const std::string& path) {
     return true;
 }
 
-void SaveLayerIfModified(long i) {
-    if (!isUserLayer(i)) return;
-    if (CheckLayerBusy(i)) {
-        LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
-        return;
-    }
+LayerSaveResult SaveModifiedLayerFiles(long i) {
+    if (!isUserLayer(i)) return LayerSaveResult::Unchanged;
     const LayerRecord& r = LayerTable[i];
     const bool shapes = r.Shape.ShapesModified;
     const bool table = r.Table.TableModified;
-    if (!shapes && !table) return;
+    if (!shapes && !table) return LayerSaveResult::Unchanged;
     SetLayerStop(i, false);
     LayerBusyGuard busy(i, "Save Layer");
     const std::string path = r.Path;
@@ -302,11 +298,27 @@ void SaveLayerIfModified(long i) {
     if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
     if (LayerTable[i].Image.HasWorldFile)
         failed = !imagePictures().saveImageWorldFile(i, GetWorldFilePath(path)) || failed;
-    // A save that did not reach the files is no save.
-    if (failed)
+    return failed ? LayerSaveResult::Failed : LayerSaveResult::Saved;
+}
+
+bool SaveLayerIfModified(long i) {
+    if (!isUserLayer(i)) return true;
+    if (CheckLayerBusy(i)) {
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
-    else
+        return false;
+    }
+    switch (SaveModifiedLayerFiles(i)) {
+    case LayerSaveResult::Unchanged:
+        return true;
+    case LayerSaveResult::Saved:
         LogMessage("Save Layer " + LayerTable[i].Name);
+        return true;
+    case LayerSaveResult::Failed:
+        break;
+    }
+    // A save that did not reach the files is no save.
+    LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+    return false;
 }
 
 void SaveLayerCmd(long i) {
