@@ -290,10 +290,12 @@ LayerSaveResult SaveModifiedLayerFiles(long i) {
         SaveShapeLayer(i, path);
         failed = failed || ShpIOError != 0;
     }
-    if (table) {
+    // The table is written in place; after shapes that could not be written it would no longer
+    // pair with them, so it waits for the next save.
+    if (table && !failed) {
         DbfError = 0;
         SaveDbf(i);
-        failed = failed || DbfError != 0;
+        failed = DbfError != 0;
     }
     if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
     if (LayerTable[i].Image.HasWorldFile)

@@ -54,7 +54,8 @@ long MovedLayerReference(long ref, long i, long j);
 enum class LayerSaveResult { Unchanged, Saved, Failed };
 // Saves what changed of layer i (shapes, table, picture, world file) under the busy mark
 // "Save Layer", without the busy check and without a log line; Failed when a file was not written
-// (ShpIOError, DbfError or the picture), the old files then stay as they were.
+// (ShpIOError, DbfError or the picture), the old files then stay as they were (a table whose shapes
+// failed is not written either).
 LayerSaveResult SaveModifiedLayerFiles(long i);
 // SaveModifiedLayerFiles after the busy check, logging the outcome; a busy layer refuses with a
 // notice. False when the layer was busy or a file was not written.

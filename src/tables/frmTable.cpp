@@ -95,8 +95,10 @@ frmTable::frmTable(QWidget* owner) : QMainWindow(owner) {
 }
 
 frmTable::~frmTable() {
-    // The grid outlives nothing that points into this window.
     grid_.LeaveCell = grid_.RowColChange = grid_.SelChange = grid_.Scroll = nullptr;
+    // The grid's view shows the grid model, which goes before the base class deletes the children.
+    delete tblpan;
+    tblpan = nullptr;
 }
 
 void frmTable::buildControls() {

@@ -3,6 +3,7 @@
 #include "model/busy_stop.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "tables/add_records.h"
 #include "tables/frmAppend.h"
 #include "tables/frmTable.h"
@@ -21,7 +22,7 @@ void frmTable::mnuSaveLayer_Click() {
     const long layer = State.LayerNo;
     const std::string name = model::LayerTable[layer].Name;
     if (model::CheckLayerBusy(layer)) {
-        view::LogMessage(" *** Save layer " + name + " has been canceled *** ");
+        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
         return;
     }
     model::SetLayerStop(layer, false);
@@ -29,9 +30,9 @@ void frmTable::mnuSaveLayer_Click() {
     commitStep();
     // A save that did not reach the files says so; it never reports the layer saved.
     if (model::SaveModifiedLayerFiles(layer) == model::LayerSaveResult::Failed)
-        view::LogMessage(" *** Save layer " + name + " has been canceled *** ");
+        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
     else
-        view::LogMessage("Save Layer " + name);
+        model::LogMessage("Save Layer " + name);
     State.Busy = false;
 }
 
@@ -39,8 +40,8 @@ void frmTable::mnuAppendRecords_Click() {
     if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
     const long layer = State.LayerNo;
     if (model::CheckLayerBusy(layer)) {
-        view::LogMessage(" *** Append Records to layer " + model::LayerTable[layer].Name +
-                         " has been canceled *** ");
+        model::LogMessage(" *** Append Records to layer " + model::LayerTable[layer].Name +
+                          " has been canceled *** ");
         return;
     }
     model::SetLayerStop(layer, false);

@@ -37,7 +37,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer", "mnuAutoBalanceImage",
         "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuRemoveDeletedFeatures",
         "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
-        "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
+        "mnuSetDataSource", "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
         "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
@@ -90,7 +90,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuNestedQuery",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
-                             "mnuAddCoordinatesSystem"}) {
+                             "mnuAddCoordinatesSystem",
+                             "mnuOpenAttributeTable"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
