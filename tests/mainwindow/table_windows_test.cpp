@@ -3,6 +3,7 @@
 // when layers move or go.
 #include "main_window_fixture.h"
 #include "model/busy_stop.h"
+#include "model/selection_bits.h"
 #include "platform/controls/flex_grid_view.h"
 #include "tables/frmAppend.h"
 #include "tables/frmTable.h"
@@ -10,7 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
@@ -90,6 +94,32 @@ TEST_F(TableWindowsTest, WindowsFollowTheirLayersAndARemovedLayersWindowCloses) 
     ncTable->close();
     EXPECT_FALSE(model::LayerTable[1].TableWindowOpen);
     EXPECT_EQ(tables::TableWindowCount, 0);
+}
+
+// The data table of nc with a block of cells marked, saved for review; on an X server (the Xvfb
+// run of the canvas screenshots) under its own name.
+TEST_F(TableWindowsTest, CanvasScreenshotOfTheDataTableOfNc) {
+    mainwindow::frmMap& f = start();
+    const long nc = addShapeLayer("nc/nc.shp");
+    for (long r : {3, 5, 6})
+        model::SetSelectBit(nc, r);
+    f.OpenAttributeTable(nc, 0);
+    tables::frmTable* table = tableOf(f, nc);
+    ASSERT_NE(table, nullptr);
+    table->VScroll->setValue(2);
+    platform::FlexGrid& g = table->grid();
+    g.SetRow(g.FixedRows() + 3);
+    g.SetCol(3);
+    table->tblpan_KeyDown(16, 1);
+    g.SetRowSel(g.FixedRows() + 6);
+    g.SetColSel(5);
+    QApplication::processEvents();
+    EXPECT_EQ(table->Txt1->text(), QString("3"));
+    EXPECT_EQ(table->Txt2->text(), QString("6"));
+    const QPixmap shot = table->grab();
+    QDir().mkpath("screenshots");
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    EXPECT_TRUE(shot.save(x11 ? "screenshots/data_table_xvfb.png" : "screenshots/data_table.png"));
 }
 
 } // namespace
