@@ -2,11 +2,21 @@
 // counts of the three views, and one page of 20 records of each view loaded near the table's end,
 // which the Selected and Deleted views find by scanning from record 1. Every tenth record is
 // selected, every seventh deleted. A page reload (count + page) must stay well under 50 ms.
+//
+// The same layer in the attribute-table window (offscreen): opening it (under 200 ms), and one
+// PageDown of the All, Selected and Deleted views, each a reload of the page from the table with
+// the grid shown again (under 50 ms, half the step buttons' 100 ms repeat).
 #include "model/dbf_file.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "platform/controls/flex_grid.h"
+#include "tables/frmTable.h"
 #include "tables/table_loaders.h"
+#include "tables/tool_window_flags.h"
+#include "view/screen_metrics.h"
+
+#include <QApplication>
+#include <QSlider>
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -155,5 +165,79 @@ void BM_PageReload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageReload)->Arg(All)->Arg(Selected)->Arg(Deleted)->Unit(benchmark::kMillisecond);
+
+// The program's one QApplication, on the offscreen platform unless another is asked for.
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_table_paging";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+}
+
+tables::frmTable* openWindow() {
+    tables::NextTableLayer = 1;
+    auto* w = new tables::frmTable(nullptr);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+void BM_TableWindowOpen(benchmark::State& state) {
+    prepareLayer();
+    ensureApplication();
+    tables::frmTable* first = openWindow();
+    const bool ok = first->State.NoError && first->VScroll->maximum() == kRecords;
+    delete first;
+    if (!ok) {
+        state.SkipWithError("window not filled");
+        return;
+    }
+    for (auto _ : state) {
+        tables::frmTable* w = openWindow();
+        state.PauseTiming();
+        delete w;
+        model::LayerTable[1].TableWindowOpen = false;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TableWindowOpen)->Unit(benchmark::kMillisecond);
+
+// One iteration is one PageDown; after ten the page goes back to the first record, untimed.
+void BM_TableWindowPageDown(benchmark::State& state) {
+    prepareLayer();
+    ensureApplication();
+    const auto view = static_cast<View>(state.range(0));
+    tables::frmTable* w = openWindow();
+    const char* item[] = {"AllFeatures", "SelectedFeatures", "DeletedFeatures"};
+    w->menuItem(item[view])->trigger();
+    QApplication::processEvents();
+    const long viewCount = view == All ? kRecords : view == Selected ? kRecords / 10 : kRecords / 7;
+    const long step = w->VScroll->pageStep();
+    w->tblpan_KeyUp(34, 0);
+    QApplication::processEvents();
+    if (w->VScroll->maximum() != viewCount || w->VScroll->value() != 1 + step) {
+        state.SkipWithError("PageDown did not move one page");
+        delete w;
+        return;
+    }
+    int pages = 1;
+    for (auto _ : state) {
+        if (pages == 10) {
+            state.PauseTiming();
+            w->VScroll->setValue(1);
+            QApplication::processEvents();
+            pages = 0;
+            state.ResumeTiming();
+        }
+        w->tblpan_KeyUp(34, 0);
+        QApplication::processEvents();
+        ++pages;
+    }
+    delete w;
+    model::LayerTable[1].TableWindowOpen = false;
+}
+BENCHMARK(BM_TableWindowPageDown)->Arg(All)->Arg(Selected)->Arg(Deleted)->Unit(benchmark::kMillisecond);
 
 } // namespace

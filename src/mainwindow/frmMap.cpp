@@ -68,6 +68,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireCoordinatesMenu();
     wireExchangeMenu();
     wireDemMenu();
+    wireTableWindows();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

@@ -269,6 +269,13 @@ public:
     void SetLayerToolbarEmpty() override;
     void SetLayerToolbarLoaded() override;
 
+    // Layers > Data Table... (also the layer toolbar's "View Data Table" and a Ctrl+double click in
+    // the layer list): the active layer's attribute-table window.
+    void mnuOpenAttributeTable_Click();
+    // Creates the attribute-table windows for OpenAttributeTable and wires the commands that open
+    // them.
+    void wireTableWindows();
+
     // The per-layer windows follow their layers: a moved layer's windows move with it, a removed
     // layer's windows close (called from the model host).
     void layerWindowsMoved(const std::function<long(long)>& remap);

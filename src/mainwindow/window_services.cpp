@@ -9,6 +9,7 @@
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
 #include "platform/controls/picture_box.h"
+#include "tables/frmTable.h"
 #include "tables/tool_window_flags.h"
 #include "view/message_log.h"
 
@@ -41,6 +42,10 @@ void bringForward(QWidget* w, bool restore) {
 
 void closeWindow(QWidget* w) {
     if (w) w->close();
+}
+
+tables::frmTable* asTable(QWidget* w) {
+    return qobject_cast<tables::frmTable*>(w);
 }
 
 } // namespace
@@ -114,14 +119,12 @@ void frmMap::unInstFrmTbl(long layer) {
     closeWindow(tableWindow(layer));
 }
 
-// The table and properties windows refresh, rebuild and block themselves through these once they
-// exist; until then there is no open window to reach.
 void frmMap::RefTableDataNo(long layer) {
-    if (!tableWindow(layer)) return;
+    if (tables::frmTable* t = asTable(tableWindow(layer))) t->tblRefresh();
 }
 
 void frmMap::RefTableNo(long layer) {
-    if (!tableWindow(layer)) return;
+    if (tables::frmTable* t = asTable(tableWindow(layer))) t->RefTable();
 }
 
 void frmMap::RefAllTableData() {
@@ -147,10 +150,14 @@ void frmMap::setEditFeaturePanelEnabled(long layer, bool enabled, bool onlyThatL
 }
 
 void frmMap::BlkTable(long layer) {
+    if (tables::TableWindowCount != 0)
+        if (tables::frmTable* t = asTable(tableWindow(layer))) t->setBlocked(true);
     setEditFeaturePanelEnabled(layer, false, true);
 }
 
 void frmMap::UnBlkTable(long layer) {
+    if (tables::TableWindowCount != 0)
+        if (tables::frmTable* t = asTable(tableWindow(layer))) t->setBlocked(false);
     setEditFeaturePanelEnabled(layer, true, true);
 }
 
@@ -169,6 +176,8 @@ void frmMap::layerWindowsMoved(const std::function<long(long)>& remap) {
             const long j = remap(static_cast<long>(i));
             if (j >= 1 && static_cast<std::size_t>(j) < moved.size())
                 moved[static_cast<std::size_t>(j)] = (*windows)[i];
+            // A table window edits the layer by its index, so the index moves with the layer.
+            if (tables::frmTable* t = asTable((*windows)[i])) t->setLayerNo(j);
         }
         *windows = std::move(moved);
     }
@@ -180,6 +189,10 @@ void frmMap::layerWindowsRemoved(long layer) {
         QPointer<QWidget> gone = (*windows)[static_cast<std::size_t>(layer)];
         windows->erase(windows->begin() + layer);
         windows->push_back(nullptr);
+        // The later layers moved down by one; their table windows follow them.
+        for (std::size_t k = static_cast<std::size_t>(layer); k < windows->size(); ++k)
+            if (tables::frmTable* t = asTable((*windows)[k])) t->setLayerNo(static_cast<long>(k));
+        if (tables::frmTable* t = asTable(gone)) t->layerRemoved();
         closeWindow(gone);
     }
     // A closed window takes itself off its count; a count is never below 0.

@@ -277,16 +277,12 @@ static bool saveImagePicture(long i, const std::string& path) {
     return true;
 }
 
-void SaveLayerIfModified(long i) {
-    if (!isUserLayer(i)) return;
-    if (CheckLayerBusy(i)) {
-        LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
-        return;
-    }
+LayerSaveResult SaveModifiedLayerFiles(long i) {
+    if (!isUserLayer(i)) return LayerSaveResult::Unchanged;
     const LayerRecord& r = LayerTable[i];
     const bool shapes = r.Shape.ShapesModified;
     const bool table = r.Table.TableModified;
-    if (!shapes && !table) return;
+    if (!shapes && !table) return LayerSaveResult::Unchanged;
     SetLayerStop(i, false);
     LayerBusyGuard busy(i, "Save Layer");
     const std::string path = r.Path;
@@ -295,18 +291,36 @@ void SaveLayerIfModified(long i) {
         SaveShapeLayer(i, path);
         failed = failed || ShpIOError != 0;
     }
-    if (table) {
+    // The table is written in place; after shapes that could not be written it would no longer
+    // pair with them, so it waits for the next save.
+    if (table && !failed) {
         DbfError = 0;
         SaveDbf(i);
-        failed = failed || DbfError != 0;
+        failed = DbfError != 0;
     }
     if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
     if (LayerTable[i].Image.HasWorldFile) failed = !SaveImageWorldFile(i, GetWorldFilePath(path)) || failed;
-    // A save that did not reach the files is no save.
-    if (failed)
+    return failed ? LayerSaveResult::Failed : LayerSaveResult::Saved;
+}
+
+bool SaveLayerIfModified(long i) {
+    if (!isUserLayer(i)) return true;
+    if (CheckLayerBusy(i)) {
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
-    else
+        return false;
+    }
+    switch (SaveModifiedLayerFiles(i)) {
+    case LayerSaveResult::Unchanged:
+        return true;
+    case LayerSaveResult::Saved:
         LogMessage("Save Layer " + LayerTable[i].Name);
+        return true;
+    case LayerSaveResult::Failed:
+        break;
+    }
+    // A save that did not reach the files is no save.
+    LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+    return false;
 }
 
 void SaveLayerCmd(long i) {

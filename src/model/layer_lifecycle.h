@@ -50,9 +50,16 @@ bool SwapLayers(long i, long j);
 // between shift by one, and 0 (no layer) becomes j as well.
 long MovedLayerReference(long ref, long i, long j);
 
+// What a save of the changed parts of a layer came to.
+enum class LayerSaveResult { Unchanged, Saved, Failed };
 // Saves what changed of layer i (shapes, table, picture, world file) under the busy mark
-// "Save Layer"; a busy layer refuses with a notice.
-void SaveLayerIfModified(long i);
+// "Save Layer", without the busy check and without a log line; Failed when a file was not written
+// (ShpIOError, DbfError or the picture), the old files then stay as they were (a table whose shapes
+// failed is not written either).
+LayerSaveResult SaveModifiedLayerFiles(long i);
+// SaveModifiedLayerFiles after the busy check, logging the outcome; a busy layer refuses with a
+// notice. False when the layer was busy or a file was not written.
+bool SaveLayerIfModified(long i);
 // Saves layer i's shapes, table and picture whether or not they changed (Layers > Save Layer).
 void SaveLayerCmd(long i);
 

@@ -36,8 +36,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
         "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer",
         "mnuRemoveDeletedFeatures", "mnuValidatLayerboundaries", "mnuImportStructure",
-        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuOpenAttributeTable",
-        "mnuLayerProrperties", "mnuZoomToLayer",
+        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuLayerProrperties",
+        "mnuZoomToLayer",
         // Selection
         "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
@@ -96,7 +96,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuNestedQuery",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
-                             "mnuAddCoordinatesSystem"}) {
+                             "mnuAddCoordinatesSystem",
+                             "mnuOpenAttributeTable"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }

@@ -201,7 +201,8 @@ TEST_F(LayerLifecycleTest, AnImageLayerSaveReportsTheImageModulesResult) {
     const struct {
         const char* name;
         void (*save)(long);
-    } saves[] = {{"SaveLayerIfModified", SaveLayerIfModified}, {"SaveLayerCmd", SaveLayerCmd}};
+    } saves[] = {{"SaveLayerIfModified", [](long i) { SaveLayerIfModified(i); }},
+                 {"SaveLayerCmd", SaveLayerCmd}};
     for (const auto& save : saves)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(save.name) + (c.picture ? " picture" : " no picture") +

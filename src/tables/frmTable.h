@@ -1,0 +1,190 @@
+#pragma once
+// The attribute-table window of one layer: a grid holding one page of the layer's table (all,
+// selected or deleted records), a vertical page scroller with two step buttons beside it, the
+// record counts, the user's block of cells (Txt1, Txt2) and the progress controls. The grid never
+// holds the whole table, so opening and paging cost the same for any table size.
+//
+// The main window creates one per layer (OpenAttributeTable, which sets NextTableLayer first) and
+// reaches it through tblRefresh, RefTable, setBlocked and close. Layout values are twips of the
+// window: W and H are its width and height, and the controls sit below the menu bar.
+//
+// Split by role: construction, life cycle and paging in frmTable.cpp, the grid's and the cell
+// editors' events in frmTable_grid.cpp, the File menu and the view filters in frmTable_commands.cpp.
+#include "platform/controls/flex_grid.h"
+#include "tables/cell_editors_qt.h"
+#include "tables/table_window_state.h"
+#include "view/progress_panel_qt.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+namespace platform {
+class FlexGridView;
+}
+
+namespace tables {
+
+class frmTable : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads the window for layer NextTableLayer (Form_Load); the owner is the main window.
+    explicit frmTable(QWidget* owner = nullptr);
+    ~frmTable() override;
+
+    TableWindowState State;
+    platform::FlexGrid& grid() { return grid_; }
+
+    // ---- Public members for the main window ----
+    // The first fill: head, counts and the first page.
+    void instTable(bool& noError);
+    // Reloads the current page from the table; nothing while the head failed to load.
+    void tblRefresh();
+    // Rebuilds the head and reloads the page (fields or the record count changed).
+    void RefTable();
+    // The scroller and the grid are disabled while a function runs on the layer.
+    void setBlocked(bool blocked);
+    // The layer moved to another index.
+    void setLayerNo(long layer) { State.LayerNo = layer; }
+    // The layer was removed: the window no longer touches any layer and closes.
+    void layerRemoved();
+
+    // ---- Life cycle and paging ----
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload(bool& cancel);
+    void Form_Deactivate();
+    void UnloadTimer_Timer();
+    void VScroll_GotFocus();
+    void VScroll_MouseDown();
+    void VScroll_MouseUp();
+    void VScroll_Change();
+    void VScrollUpBtn_MouseDown();
+    void VScrollUpBtn_MouseUp();
+    void VScrollDwnBtn_MouseDown();
+    void VScrollDwnBtn_MouseUp();
+    void VScrollTimer_Timer();
+
+    // ---- The grid and the cell editors ----
+    void tblpan_GotFocus();
+    void tblpan_KeyDown(int keyCode, int shift);
+    void tblpan_KeyPress(int& keyAscii);
+    void tblpan_KeyUp(int keyCode, int shift);
+    void tblpan_DblClick();
+    // button: 1 left, 2 right; x and y in twips from the grid's top left corner.
+    void tblpan_MouseDown(int button, int shift, double x, double y);
+    void tblpan_MouseMove(int button, int shift, double x, double y);
+    void tblpan_MouseUp(int button, int shift, double x, double y);
+    void tblpan_RowColChange();
+    void tblpan_SelChange();
+    void tblpan_LeaveCell();
+    void tblpan_Scroll();
+    void tblTxt_KeyDown(int keyCode, int shift);
+    void tblTxt_KeyPress(int& keyAscii);
+    void tblTxt_Validate();
+    void tblTxt_LostFocus();
+    void tblCmb_KeyDown(int keyCode, int shift);
+    void tblCmb_LostFocus();
+    void tblDtp_KeyDown(int keyCode, int shift);
+    void tblDtp_LostFocus();
+
+    // ---- File menu and the view filters ----
+    void mnuSaveLayer_Click();
+    void mnuAppendRecords_Click();
+    void mnuPrintSetup_Click();
+    void mnuClose_Click();
+    void AllFeatures_Click();
+    void SelectedFeatures_Click();
+    void DeletedFeatures_Click();
+
+    // The menu item of that objectName; nullptr when there is none.
+    QAction* menuItem(const QString& name) const;
+    // Every popup menu of the grid is shown through this one call (tests put a recorder here).
+    std::function<void(QMenu* menu)> popupMenu;
+    // The Add Records window is shown through this call (modal); tests answer it.
+    std::function<void(QDialog& window)> showModal;
+
+    // ---- Controls ----
+    platform::FlexGridView* tblpan = nullptr;
+    QSlider* VScroll = nullptr;
+    QPushButton* VScrollUpBtn = nullptr;
+    QPushButton* VScrollDwnBtn = nullptr;
+    QTimer* VScrollTimer = nullptr;
+    QTimer* UnloadTimer = nullptr;
+    QLineEdit* txtRec = nullptr;
+    QLineEdit* Txt1 = nullptr;
+    QLineEdit* Txt2 = nullptr;
+    QProgressBar* ProgBar = nullptr;
+    QLabel* txtFunc = nullptr;
+    QLineEdit* tblTxt = nullptr;
+    QComboBox* tblCmb = nullptr;
+    QDateEdit* tblDtp = nullptr;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuShow = nullptr;
+    QMenu* mnuSelection = nullptr;
+    QMenu* mnuVBScript = nullptr;
+    QMenu* Help = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    // Window width and height in twips.
+    long widthTwips() const;
+    long heightTwips() const;
+    void place(QWidget* w, long left, long top, long width, long height);
+    // Every control from the layout table (at load).
+    void placeAll(long w, long h);
+    // What a resize moves: the grid's width, and above 1750 twips the rest.
+    void layoutForSize(long w, long h);
+    void setCaption();
+    // The pair every handler that leaves a cell runs: the open editor into the grid, then the
+    // rows marked "save" into the table.
+    void commitStep();
+    // The current view's count routine (the scroller's own change handler stays quiet meanwhile).
+    void countRoutine();
+    void pageLoader();
+    // Count, page positions and page of the current view.
+    void pageReload();
+    void setScrollerValue(int value);
+    void chooseView(int filter, QAction* item);
+    bool layerUsable() const;
+    // The record number shown in column 0 of a row; 0 when there is none.
+    long recordOfRow(int row) const;
+    bool isThinRow(int row) const;
+    bool canEditRow(int row) const;
+    int headCode(int headRow, int col) const;
+    void showEditor(int keyCode);
+    void showBlock();
+    void scrollStepUp();
+    void scrollStepDown();
+
+    platform::FlexGrid grid_;
+    QWidget* client_ = nullptr;
+    long gridHeight_ = 0; // twips
+    bool layerGone_ = false;
+    bool unloaded_ = false;
+    std::unique_ptr<TextEditorControl> txt_;
+    std::unique_ptr<ComboEditorControl> cmb_;
+    std::unique_ptr<DateEditorControl> dtp_;
+    std::unique_ptr<view::ProgressPanelControls> progress_;
+};
+
+} // namespace tables

@@ -1,0 +1,115 @@
+// The attribute-table window's File menu (save the layer, add empty records, print setup, close)
+// and the three view filters of its View menu.
+#include "model/busy_stop.h"
+#include "model/layer_lifecycle.h"
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "tables/add_records.h"
+#include "tables/frmAppend.h"
+#include "tables/frmTable.h"
+#include "view/message_log.h"
+#include "view/print_map.h"
+#include "view/tool_window_flags.h"
+
+#include <QAction>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace tables {
+
+void frmTable::mnuSaveLayer_Click() {
+    if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
+    const long layer = State.LayerNo;
+    const std::string name = model::LayerTable[layer].Name;
+    if (model::CheckLayerBusy(layer)) {
+        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
+        return;
+    }
+    model::SetLayerStop(layer, false);
+    State.Busy = true;
+    commitStep();
+    // A save that did not reach the files says so; it never reports the layer saved.
+    if (model::SaveModifiedLayerFiles(layer) == model::LayerSaveResult::Failed)
+        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
+    else
+        model::LogMessage("Save Layer " + name);
+    State.Busy = false;
+}
+
+void frmTable::mnuAppendRecords_Click() {
+    if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
+    const long layer = State.LayerNo;
+    if (model::CheckLayerBusy(layer)) {
+        model::LogMessage(" *** Append Records to layer " + model::LayerTable[layer].Name +
+                          " has been canceled *** ");
+        return;
+    }
+    model::SetLayerStop(layer, false);
+    State.Busy = true;
+    view::LockLayerList();
+    AppendLayerNo = layer;
+    {
+        frmAppend window(this);
+        if (showModal)
+            showModal(window);
+        else
+            window.exec();
+    }
+    view::UnlockLayerList();
+    // The layer may have gone while the window was open.
+    if (AppendRecordCount >= 1 && layerUsable())
+        AddEmptyRecordsProgress(State.LayerNo, AppendRecordCount, progress_.get());
+    State.Busy = false;
+}
+
+void frmTable::mnuPrintSetup_Click() {
+    if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
+    if (model::CheckLayerBusy(State.LayerNo)) return;
+    view::LockLayerList();
+    try {
+        if (!view::PrintDlgOpen) view::ShowPrinterDialog(view::PrintSetupFlags);
+    } catch (...) {
+    }
+    view::UnlockLayerList();
+}
+
+void frmTable::mnuClose_Click() {
+    close();
+}
+
+void frmTable::chooseView(int filter, QAction* item) {
+    if (!layerUsable() || model::CheckLayerBusy(State.LayerNo)) {
+        // A refused choice leaves the tick where the view is.
+        const char* const names[] = {"AllFeatures", "SelectedFeatures", "DeletedFeatures"};
+        for (int k = 0; k < 3; ++k)
+            menuItem(names[k])->setChecked(k == State.ViewFilter);
+        return;
+    }
+    model::SetLayerStop(State.LayerNo, false);
+    State.Busy = true;
+    if (filter != ViewAllFeatures) commitStep();
+    for (const char* name : {"AllFeatures", "SelectedFeatures", "DeletedFeatures"})
+        menuItem(name)->setChecked(menuItem(name) == item);
+    {
+        // The new view starts at its first record; its page is loaded once, below.
+        const QSignalBlocker quiet(VScroll);
+        VScroll->setValue(VScroll->minimum());
+    }
+    State.ViewFilter = filter;
+    tblRefresh();
+    State.Busy = false;
+}
+
+void frmTable::AllFeatures_Click() {
+    chooseView(ViewAllFeatures, menuItem("AllFeatures"));
+}
+
+void frmTable::SelectedFeatures_Click() {
+    chooseView(ViewSelectedFeatures, menuItem("SelectedFeatures"));
+}
+
+void frmTable::DeletedFeatures_Click() {
+    chooseView(ViewDeletedFeatures, menuItem("DeletedFeatures"));
+}
+
+} // namespace tables

@@ -1,0 +1,513 @@
+// The attribute-table window on a layer of 100 records (ID N10, NAME C254, DATE D, CODE C9,
+// VAL N10.2): its page size from the grid height, resizing, the page keys, the block following the
+// grid, editing cells, closing, the view filters and Save Layer.
+#include "../support/test_support.h"
+#include "model/busy_stop.h"
+#include "model/dbf_file.h"
+#include "model/layer_lifecycle.h"
+#include "model/layer_table.h"
+#include "model/selection_bits.h"
+#include "platform/controls/flex_grid_view.h"
+#include "table_fixture.h"
+#include "tables/frmAppend.h"
+#include "tables/frmTable.h"
+#include "tables/tool_window_flags.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace tabletest {
+namespace {
+
+using tables::frmTable;
+
+class TableWindowTest : public TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        tables::TableWindowCount = 0;
+        dbfPath = makeTable(1, 100);
+        model::LayerTable[1].Editable = true;
+        model::LayerTable[1].Selectable = true;
+    }
+    void TearDown() override {
+        delete window;
+        TableFixture::TearDown();
+    }
+
+    // Opens layer 1's window as the main window does and shows it (the first resize follows).
+    frmTable& open(bool show = true) {
+        tables::NextTableLayer = 1;
+        window = new frmTable(nullptr);
+        if (show) {
+            window->show();
+            QApplication::processEvents();
+        }
+        return *window;
+    }
+    // Resizes the window to a height in twips (15 twips a pixel here).
+    void resizeTo(long heightTwips) {
+        window->resize(window->width(), static_cast<int>(heightTwips / 15));
+        QApplication::processEvents();
+    }
+    // The grid row showing record r; -1 when the page does not show it.
+    int rowOf(long r) {
+        platform::FlexGrid& g = window->grid();
+        for (int row = g.FixedRows(); row < g.Rows(); ++row)
+            if (g.TextMatrix(row, 0) == std::to_string(r)) return row;
+        return -1;
+    }
+    long firstShown() { return std::stol(window->grid().TextMatrix(window->grid().FixedRows() + 2, 0)); }
+    QSlider& scroller() { return *window->VScroll; }
+    bool logged(const std::string& line) {
+        return std::find(host.log.begin(), host.log.end(), line) != host.log.end();
+    }
+
+    std::string dbfPath;
+    QPointer<frmTable> window;
+};
+
+TEST(TableRowsPerPageTest, GridHeightLessHeadAndThinRowsRoundedHalfToEven) {
+    const struct {
+        long height, rows;
+    } cases[] = {{390 * 20, 17},           {390 * (4 + 3) + 195, 4}, {390 * (5 + 3) + 195, 6},
+                 {390 * (5 + 3) + 194, 5}, {390 * 3 - 1, 0},         {390 * 2, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        EXPECT_EQ(tables::TableRowsPerPage(c.height), c.rows);
+    }
+}
+
+TEST_F(TableWindowTest, OpeningShowsTheFirstPageAndMarksTheLayer) {
+    frmTable& w = open();
+    EXPECT_EQ(w.windowTitle(), QString("layer1.shp : Data Table"));
+    EXPECT_TRUE(model::LayerTable[1].TableWindowOpen);
+    EXPECT_EQ(tables::TableWindowCount, 1);
+    EXPECT_EQ(w.State.LoadStage, 2);
+    // 594 pixels high: a grid of 8910 - 1200 twips pages by 17 records, so a page holds 18.
+    EXPECT_EQ(w.State.RowsPerPage, 17);
+    EXPECT_EQ(w.grid().Rows(), 9 + 18);
+    EXPECT_EQ(firstShown(), 1);
+    EXPECT_EQ(scroller().maximum(), 100);
+    EXPECT_EQ(scroller().pageStep(), 17);
+    EXPECT_EQ(w.txtRec->text(), QString("Selected Records = ( 0 out of total 100 Records )"));
+    EXPECT_FALSE(w.menuItem("mnuPrint")->isEnabled());
+    EXPECT_FALSE(w.menuItem("mnuCut")->isEnabled());
+    EXPECT_TRUE(w.menuItem("mnuSaveLayer")->isEnabled());
+}
+
+TEST_F(TableWindowTest, TheFirstResizeReloadsNothingLaterOnesLayOutAndReload) {
+    frmTable& w = open(false);
+    model::ReadDbfRecord(1, 0);
+    model::SetFieldValue(1, 2, "changed");
+    model::CommitDbfRecord(1, 0);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.State.LoadStage, 2);
+    EXPECT_EQ(w.grid().TextMatrix(rowOf(1), 3), "name 1") << "the showing resize reloads nothing";
+    const QRect slider = scroller().geometry();
+    resizeTo(390 * (6 + 3) + 195 + 1200);
+    EXPECT_EQ(w.grid().TextMatrix(rowOf(1), 3), "changed");
+    EXPECT_EQ(w.State.RowsPerPage, 6) << "6.5 rounds to the even 6";
+    EXPECT_EQ(w.grid().Rows(), 9 + 7);
+    EXPECT_NE(scroller().geometry(), slider);
+}
+
+TEST_F(TableWindowTest, ALowWindowKeepsTheLargeChangeAndAVeryLowOneMovesOnlyTheGridWidth) {
+    frmTable& w = open();
+    // A grid below three rows gives no page length: the large change stays.
+    resizeTo(2000);
+    EXPECT_EQ(w.State.RowsPerPage, -1);
+    EXPECT_EQ(scroller().pageStep(), 17);
+
+    const QRect slider = scroller().geometry(), counts = w.txtRec->geometry();
+    const int gridHeight = w.tblpan->height();
+    w.resize(w.width() - 100, 1740 / 15);
+    QApplication::processEvents();
+    EXPECT_EQ(scroller().geometry(), slider);
+    EXPECT_EQ(w.txtRec->geometry(), counts);
+    EXPECT_EQ(w.tblpan->height(), gridHeight);
+    EXPECT_EQ(w.tblpan->width(), std::lround(w.width() - 400.0 / 15));
+}
+
+TEST_F(TableWindowTest, PageKeysMoveThePageAndTheBlockShiftMovesOnlyItsEnd) {
+    frmTable& w = open();
+    const int L = 17;
+    const struct {
+        int start, key, shift, value;
+        long recFrom, recTo;
+    } cases[] = {
+        {1, 34, 0, 1 + L, 1 + L, 3 + L},     // PageDown moves page and block by L
+        {40, 33, 0, 40 - L, 40 - L, 42 - L}, // PageUp the same way back
+        {10, 33, 0, 1, 1, 3},                // less than a page above: to the first page, by as much
+        {70, 34, 0, 70, 70, 72},             // less than two pages below: nothing
+        {1, 34, 1, 1 + L, 1, 3 + L},         // Shift moves only the far end
+        {40, 33, 1, 40 - L, 40, 42 - L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "start " << c.start << " key " << c.key << " shift " << c.shift);
+        scroller().setValue(c.start);
+        w.grid().SetRow(rowOf(c.start));
+        w.tblpan_KeyDown(16, 1);
+        w.grid().SetRowSel(rowOf(c.start + 2));
+        w.tblpan_KeyDown(c.key, c.shift);
+        w.tblpan_KeyUp(c.key, c.shift);
+        EXPECT_EQ(scroller().value(), c.value);
+        EXPECT_EQ(firstShown(), c.value);
+        EXPECT_EQ(w.State.Block.RecFrom, c.recFrom);
+        EXPECT_EQ(w.State.Block.RecTo, c.recTo);
+        w.tblpan_KeyDown(16, 0);
+    }
+}
+
+TEST_F(TableWindowTest, ShiftDownOnTheLastRowScrollsOneRecordExceptOnTheLastPage) {
+    frmTable& w = open();
+    platform::FlexGrid& g = w.grid();
+    g.SetRow(rowOf(5));
+    w.tblpan_KeyDown(40, 1);
+    // Shift+Down from the page's last record row reaches the bottom edge row.
+    g.SetRowSel(rowOf(18));
+    g.SetRowSel(g.Rows() - 1);
+    EXPECT_EQ(scroller().value(), 2);
+    EXPECT_EQ(w.State.Block.RecFrom, 5);
+    EXPECT_EQ(w.State.Block.RecTo, 19);
+    EXPECT_EQ(g.TextMatrix(g.RowSel(), 0), "19");
+    EXPECT_EQ(w.Txt1->text(), QString("5"));
+    EXPECT_EQ(w.Txt2->text(), QString("19"));
+
+    // On the last page the selection end stays on the last record row.
+    w.tblpan_KeyDown(16, 0);
+    scroller().setValue(100 - 17);
+    g.SetRow(rowOf(90));
+    w.tblpan_KeyDown(40, 1);
+    g.SetRowSel(g.Rows() - 1);
+    EXPECT_EQ(scroller().value(), 83);
+    EXPECT_EQ(g.RowSel(), g.Rows() - 2);
+    EXPECT_EQ(w.State.Block.RecTo, 100);
+}
+
+TEST_F(TableWindowTest, APlainStepOntoAnEdgeRowScrollsAndAHeadClickTakesEveryRecord) {
+    frmTable& w = open();
+    platform::FlexGrid& g = w.grid();
+    scroller().setValue(10);
+    g.SetRow(rowOf(10));
+    g.SetRow(g.FixedRows() + 1); // Up from the first record row
+    EXPECT_EQ(scroller().value(), 9);
+    EXPECT_EQ(w.State.Block.RecFrom, 9);
+    EXPECT_EQ(w.State.Block.RecTo, 9);
+
+    g.SetRow(g.FixedRows()); // the whole column chosen by its head
+    EXPECT_EQ(w.State.Block.RecFrom, 1);
+    EXPECT_EQ(w.State.Block.RecTo, 100);
+    EXPECT_EQ(w.Txt1->text(), QString("1"));
+    EXPECT_EQ(w.Txt2->text(), QString("100"));
+}
+
+TEST_F(TableWindowTest, ARightClickInsideTheBlockOpensTheEditMenuElsewhereMovesTheBlock) {
+    frmTable& w = open();
+    platform::FlexGrid& g = w.grid();
+    QMenu* shown = nullptr;
+    w.popupMenu = [&](QMenu* m) { shown = m; };
+    g.SetRow(rowOf(3));
+    g.SetCol(3);
+    w.tblpan_KeyDown(16, 1);
+    g.SetRowSel(rowOf(5));
+    g.SetColSel(4);
+    w.tblpan_MouseUp(1, 0, 0, 0);
+    ASSERT_EQ(w.State.Block.RecTo, 5);
+    g.MouseRow = rowOf(4), g.MouseCol = 4;
+    w.tblpan_MouseDown(2, 0, 0, 0);
+    EXPECT_EQ(shown, w.mnuEdit);
+
+    shown = nullptr;
+    g.MouseRow = rowOf(9), g.MouseCol = 5;
+    w.tblpan_MouseDown(2, 0, 0, 0);
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_EQ(w.State.Block.RecFrom, 9);
+    EXPECT_EQ(w.State.Block.ColFrom, 5);
+    EXPECT_EQ(w.State.Block.ColTo, 5);
+}
+
+TEST_F(TableWindowTest, TypingOpensTheEditorLeavingTheCellWritesEscDiscards) {
+    frmTable& w = open();
+    platform::FlexGrid& g = w.grid();
+    g.SetRow(rowOf(3));
+    g.SetCol(2); // ID, numeric
+    int key = 'a';
+    w.tblpan_KeyPress(key);
+    EXPECT_EQ(key, 0) << "a letter is no number";
+    ASSERT_TRUE(w.tblTxt->isVisible());
+    EXPECT_EQ(w.tblTxt->text(), QString("3")) << "the editor opens on the old value";
+    w.tblTxt->setText("42");
+    g.SetRow(rowOf(4)); // leaving the cell writes the record
+    EXPECT_FALSE(w.tblTxt->isVisible());
+    EXPECT_EQ(cell(1, 2, 1), "42");
+    EXPECT_TRUE(model::LayerTable[1].Table.TableModified);
+
+    key = '7';
+    w.tblpan_KeyPress(key);
+    EXPECT_EQ(w.tblTxt->text(), QString("7")) << "a digit starts the new text";
+    w.tblTxt_KeyDown(27, 0); // Esc
+    g.SetRow(rowOf(5));
+    EXPECT_EQ(cell(1, 3, 1), "4");
+}
+
+TEST_F(TableWindowTest, NoEditorOnDeletedRowsOrANonEditableLayer) {
+    model::LayerTable[1].Shape.Features[6].ShapeType = 0; // record 6 deleted
+    frmTable& w = open();
+    platform::FlexGrid& g = w.grid();
+    const struct {
+        long record;
+        bool editable;
+    } cases[] = {{6, true}, {7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        model::LayerTable[1].Editable = c.editable;
+        g.SetRow(rowOf(c.record));
+        g.SetCol(3);
+        int key = 'x';
+        w.tblpan_KeyPress(key);
+        EXPECT_FALSE(w.tblTxt->isVisible());
+    }
+    EXPECT_EQ(g.TextMatrix(rowOf(6), 1), "Del");
+}
+
+TEST_F(TableWindowTest, ClosingWritesAnOpenEditAndFreesTheLayer) {
+    frmTable& w = open();
+    w.grid().SetRow(rowOf(2));
+    w.grid().SetCol(3);
+    int key = 'Z';
+    w.tblpan_KeyPress(key);
+    ASSERT_TRUE(w.tblTxt->isVisible());
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(cell(1, 1, 2), "Z");
+    EXPECT_FALSE(model::LayerTable[1].TableWindowOpen);
+    EXPECT_EQ(tables::TableWindowCount, 0);
+    EXPECT_EQ(mainForm.calls.back(), "Show()");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "the window goes once its frames have returned";
+}
+
+TEST_F(TableWindowTest, ACloseWaitsForTheWindowsOwnCommandAndIsRefusedWhileAnotherRuns) {
+    frmTable& w = open();
+    model::SetLayerBusy(1, true, "Find by Data");
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(logged(" *** Sorry Layer layer1.shp is busy with Find by Data function, Please terminate it "
+                       "first, or Please wait *** "));
+    EXPECT_FALSE(w.State.UnloadRequested) << "a refused close leaves nothing behind";
+    model::SetLayerBusy(1, false, "");
+
+    // Closed while its Add Records window is open: the close waits for the command.
+    bool closedDuring = true;
+    w.showModal = [&](QDialog& append) {
+        closedDuring = w.close();
+        append.close();
+    };
+    w.mnuAppendRecords_Click();
+    EXPECT_FALSE(closedDuring);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(w.UnloadTimer->isActive());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 1000));
+    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_EQ(model::LayerTable[1].Table.RecordCount, 100) << "the close box added nothing";
+    EXPECT_FALSE(model::LayerTable[1].TableWindowOpen);
+}
+
+TEST_F(TableWindowTest, TheViewsPageThroughSelectedAndDeletedRecords) {
+    for (long r = 10; r <= 100; r += 10)
+        model::SetSelectBit(1, r);
+    model::LayerTable[1].Shape.Features[7].ShapeType = 0;
+    frmTable& w = open();
+    scroller().setValue(40);
+    w.menuItem("SelectedFeatures")->trigger();
+    EXPECT_EQ(w.State.ViewFilter, tables::ViewSelectedFeatures);
+    EXPECT_EQ(scroller().value(), 1);
+    EXPECT_EQ(scroller().maximum(), 10);
+    EXPECT_EQ(firstShown(), 10);
+    EXPECT_TRUE(w.menuItem("SelectedFeatures")->isChecked());
+    EXPECT_FALSE(w.menuItem("AllFeatures")->isChecked());
+
+    w.menuItem("DeletedFeatures")->trigger();
+    EXPECT_EQ(firstShown(), 7);
+    EXPECT_EQ(w.txtRec->text(), QString("Deleted Records = ( 1 out of total 100 Records )"));
+    EXPECT_FALSE(scroller().isVisible()) << "one record needs no scroller";
+
+    model::SetLayerBusy(1, true, "Sort");
+    w.menuItem("AllFeatures")->trigger();
+    EXPECT_EQ(w.State.ViewFilter, tables::ViewDeletedFeatures) << "a busy layer keeps its view";
+    EXPECT_TRUE(w.menuItem("DeletedFeatures")->isChecked());
+    EXPECT_FALSE(w.menuItem("AllFeatures")->isChecked());
+    model::SetLayerBusy(1, false, "");
+}
+
+TEST_F(TableWindowTest, SaveLayerWritesThePendingEditAndLogsTheOutcome) {
+    frmTable& w = open();
+    w.mnuSaveLayer_Click();
+    EXPECT_EQ(host.log.back(), "Save Layer layer1.shp") << "an unchanged layer still says so";
+
+    w.grid().SetRow(rowOf(5));
+    w.grid().SetCol(5); // CODE
+    int key = 'q';
+    w.tblpan_KeyPress(key);
+    w.mnuSaveLayer_Click();
+    EXPECT_EQ(host.log.back(), "Save Layer layer1.shp");
+    const std::string read = testing_support::runCommand(
+        "/usr/bin/python3 -c \"import shapefile,sys; r=shapefile.Reader(dbf=open(sys.argv[1],'rb')); "
+        "print(r.record(4)['CODE'], len(r))\" " +
+        dbfPath);
+    EXPECT_EQ(read, "q 100\n");
+
+    model::SetLayerBusy(1, true, "Copy Cells");
+    w.mnuSaveLayer_Click();
+    EXPECT_EQ(host.log.back(), " *** Save layer layer1.shp has been canceled *** ");
+    model::SetLayerBusy(1, false, "");
+}
+
+// Add Records and Save Layer on a copy of a real point layer, read back by GDAL.
+class RealLayerWindowTest : public TableWindowTest {
+protected:
+    void SetUp() override {
+        TableWindowTest::SetUp();
+        shp = files.copyIn(testing_support::testDataDir() / "shp" / "naturalearth_cities" /
+                           "naturalearth_cities.shp");
+        model::AddLayerFromFile(shp);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        layer = model::LayerCount;
+        model::LayerTable[layer].Editable = true;
+        before = model::LayerTable[layer].Table.RecordCount;
+    }
+    frmTable& openReal() {
+        tables::NextTableLayer = layer;
+        window = new frmTable(nullptr);
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+    // Answers the Add Records window by typing text and Enter.
+    void answerAppend(frmTable& w, const char* text) {
+        w.showModal = [text](QDialog& d) {
+            auto& append = static_cast<tables::frmAppend&>(d);
+            append.show();
+            QTest::keyClicks(append.RecNo, text);
+            QTest::keyClick(append.RecNo, Qt::Key_Return);
+        };
+    }
+    std::string ogr(const std::string& options) {
+        return testing_support::runCommand("ogrinfo -ro -al " + options + " " + shp + " 2>&1");
+    }
+
+    testing_support::TempDir files;
+    std::string shp;
+    long layer = 0, before = 0;
+};
+
+TEST_F(RealLayerWindowTest, AddRecordsAppendsBlankFeaturesAtTheOrigin) {
+    frmTable& w = openReal();
+    answerAppend(w, "3");
+    w.mnuAppendRecords_Click();
+    EXPECT_EQ(model::LayerTable[layer].Table.RecordCount, before + 3);
+    EXPECT_EQ(model::LayerTable[layer].Shape.FeatureCount, before + 3);
+    EXPECT_FALSE(w.State.Busy);
+    w.mnuSaveLayer_Click();
+    EXPECT_EQ(host.log.back(), "Save Layer naturalearth_cities.shp");
+
+    EXPECT_NE(ogr("-so").find("Feature Count: " + std::to_string(before + 3)), std::string::npos)
+        << ogr("-so");
+    const std::string read =
+        testing_support::runCommand("/usr/bin/python3 -c \"import shapefile,sys; "
+                                    "r=shapefile.Reader(sys.argv[1], encoding='latin1'); n=len(r); "
+                                    "print([(s.points, [str(v).strip() for v in rec]) for s, rec in "
+                                    "zip(r.shapes()[n-3:], r.records()[n-3:])])\" 2>&1 " +
+                                    shp);
+    EXPECT_EQ(read, "[([[0.0, 0.0]], ['']), ([[0.0, 0.0]], ['']), ([[0.0, 0.0]], [''])]\n");
+}
+
+TEST_F(RealLayerWindowTest, TheTypedCountIsRoundedHalfToEvenAndTheCloseBoxAddsNothing) {
+    frmTable& w = openReal();
+    const struct {
+        const char* text;
+        long added;
+    } cases[] = {{"2.5", 2}, {"3.5", 4}, {"12abc", 12}, {"-4", 0}, {"99999999999", 0}};
+    long expected = before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        answerAppend(w, c.text);
+        w.mnuAppendRecords_Click();
+        expected += c.added;
+        EXPECT_EQ(model::LayerTable[layer].Table.RecordCount, expected);
+    }
+    w.showModal = [](QDialog& d) {
+        d.show();
+        static_cast<tables::frmAppend&>(d).RecNo->setText("5");
+        d.close();
+    };
+    w.mnuAppendRecords_Click();
+    EXPECT_EQ(model::LayerTable[layer].Table.RecordCount, expected);
+    EXPECT_FALSE(tables::AppendFormOpen);
+}
+
+// A folder nobody may write into, root included: read-only and, for root, immutable.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::filesystem::path& p) : path_(p) {
+        std::filesystem::permissions(p,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        if (::geteuid() == 0) immutable_ = setImmutable(true);
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_) setImmutable(false);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+    }
+    bool locked() const { return ::geteuid() != 0 || immutable_; }
+
+private:
+    bool setImmutable(bool on) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    std::filesystem::path path_;
+    bool immutable_ = false;
+};
+
+TEST_F(RealLayerWindowTest, SaveLayerIntoAReadOnlyFolderLogsTheCancelNoticeAndKeepsTheFiles) {
+    frmTable& w = openReal();
+    answerAppend(w, "2");
+    w.mnuAppendRecords_Click();
+    std::vector<std::vector<std::uint8_t>> old;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        old.push_back(testing_support::readFileBytes(model::ChangeFileExt(shp, ext + 1)));
+    {
+        ReadOnlyFolder folder(files.path());
+        if (!folder.locked()) GTEST_SKIP() << "this file system cannot lock a folder for root";
+        w.mnuSaveLayer_Click();
+    }
+    EXPECT_EQ(host.log.back(), " *** Save layer naturalearth_cities.shp has been canceled *** ");
+    EXPECT_FALSE(logged("Save Layer naturalearth_cities.shp"));
+    int k = 0;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_EQ(testing_support::readFileBytes(model::ChangeFileExt(shp, ext + 1)), old[k++]) << ext;
+    EXPECT_TRUE(model::LayerTable[layer].Shape.ShapesModified) << "the changes wait for the next save";
+}
+
+} // namespace
+} // namespace tabletest
