@@ -601,19 +601,6 @@ int progressKiB() {
     return static_cast<int>((blocks > 0 ? blocks - 1 : 0) * 128 / 1024);
 }
 
-// True when path names the shapefile of a loaded user layer.
-bool belongsToLoadedLayer(const std::string& shp) {
-    namespace fs = std::filesystem;
-    for (long i = 1; i <= model::LayerCount; ++i) {
-        const model::LayerRecord& r = model::LayerTable[i];
-        if (r.LoadState == model::LayerNotLoaded || r.Path.empty()) continue;
-        std::error_code ec;
-        if (fs::equivalent(fs::path(r.Path), fs::path(shp), ec) && !ec) return true;
-        if (fs::path(r.Path).lexically_normal() == fs::path(shp).lexically_normal()) return true;
-    }
-    return false;
-}
-
 void failImport(long slot, const std::string& dxfPath) {
     view::LogMessage(" *** Can not open DXF File " + dxfPath + " *** ");
     model::CloseShapeFiles(slot);
@@ -663,7 +650,7 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
         return;
     }
     // Replacing the files of a layer that is open would pull them from under it.
-    if (belongsToLoadedLayer(shpPath)) {
+    if (model::IsLoadedLayerShapeFile(shpPath)) {
         view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
         CloseDxfInput(slot);
         DxfImportFailed = 1;

@@ -67,6 +67,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireQueryWindows();
     wireCoordinatesMenu();
     wireExchangeMenu();
+    wireSurfaceMenu();
 }
 
 frmMap::~frmMap() {

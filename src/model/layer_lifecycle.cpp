@@ -13,6 +13,7 @@
 #include "model/table_services.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace model {
@@ -382,6 +383,18 @@ void CloseAllLayers() {
     mapStateHooks().layersClosed();
     ProjectPath.clear();
     LayerTable.redim(FirstTempLayer, 0);
+}
+
+bool IsLoadedLayerShapeFile(const std::string& shp) {
+    namespace fs = std::filesystem;
+    for (long i = 1; i <= LayerCount; ++i) {
+        const LayerRecord& r = LayerTable[i];
+        if (r.LoadState == LayerNotLoaded || r.Path.empty()) continue;
+        std::error_code ec;
+        if (fs::equivalent(fs::path(r.Path), fs::path(shp), ec) && !ec) return true;
+        if (fs::path(r.Path).lexically_normal() == fs::path(shp).lexically_normal()) return true;
+    }
+    return false;
 }
 
 } // namespace model

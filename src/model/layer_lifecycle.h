@@ -63,6 +63,9 @@ bool CloseProjectAsk();
 // True when any user layer has unsaved shape or table changes.
 bool AnyLayerModified();
 
+// True when shp names the shapefile of a loaded user layer (the same file, or the same path once
+// normalised): a new file made under that name would delete the layer's files under it.
+bool IsLoadedLayerShapeFile(const std::string& shp);
 // Closes every file slot i may hold: shape files, table, network files.
 void closeLayerFiles(long i);
 // Closes the files of every user layer and empties the table to its temporary slots; the project

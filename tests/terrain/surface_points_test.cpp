@@ -1,0 +1,3 @@
+#include "terrain/surface_state.h"
+
+#include <gtest/gtest.h>
