@@ -28,11 +28,17 @@ bool featureTaken(long layer, long feature, int criteria) {
     return (criteria == 2 && selected) || (criteria == 3 && !selected);
 }
 
-// The number in field of the row in the record buffer; fallback when the text is no number.
+// The number in field of the row in the record buffer; fallback when the text is no number. Number
+// fields are shown with the locale's separator; a number kept in a text field is read as the table
+// stores numbers, with ".", and otherwise as typed in the locale.
 double fieldHeight(long layer, long field, double fallback) {
+    const std::string text = model::GetDbfFieldText(layer, static_cast<int>(field));
+    const auto& fields = model::LayerTable[layer].Table.Fields;
+    const bool numeric = field >= 0 && field < static_cast<long>(fields.size()) &&
+                         model::isNumericFieldType(fields[static_cast<std::size_t>(field)].FieldType);
     double value = 0;
-    if (platform::TryParseLocaleNumber(model::GetDbfFieldText(layer, static_cast<int>(field)), value))
-        return value;
+    if (!numeric && platform::ParseLocaleNumber(text, '.', value) == platform::NumberParse::Ok) return value;
+    if (platform::TryParseLocaleNumber(text, value)) return value;
     return fallback;
 }
 

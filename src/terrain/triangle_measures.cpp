@@ -160,10 +160,14 @@ double HeightOnTriangle(double x, double y, long i) {
     std::array<Meeting, 3> found{};
     int count = 0;
     double firstCornerZ = 0;
+    // The meeting point is computed, so it may miss the scan line's own Y by a rounding step: an
+    // exact box test (tolerance 0) would then find no meeting at all. A tolerance of a few rounding
+    // steps of the coordinates keeps every real meeting and adds none.
+    const double tol = 1e-9 * (std::abs(y) + std::max(std::abs(minX), std::abs(maxX)) + 1);
     for (int e = 0; e < 3; ++e) {
         const SurfacePoint& s = *p[static_cast<std::size_t>(e)];
         const SurfacePoint& t = *p[static_cast<std::size_t>((e + 1) % 3)];
-        if (!analysis::SegIntersectTol(minX, y, maxX, y, s.X, s.Y, t.X, t.Y, true, 0)) continue;
+        if (!analysis::SegIntersectTol(minX, y, maxX, y, s.X, s.Y, t.X, t.Y, true, tol)) continue;
         const view::PickHit& hit = view::MapViewState.SnapTarget;
         const double h = model::Distance2D(hit.X, hit.Y, s.X, s.Y);
         const double len = model::Distance2D(s.X, s.Y, t.X, t.Y);
