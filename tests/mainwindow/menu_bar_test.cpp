@@ -47,8 +47,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuZoomToSelected",
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuCombinePartsIntoOnePart", "mnuBuildNetWork",
-        "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
-        "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
+        "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D",
+        "mnuCalcAreaVol",
         // Tools and Help
         "mnuGPSSettings", "mnuConvertShape", "mnuHGTtoShape", "mnuShapetoKML", "mnuShapetoGMap",
         "mnuDownloadGE", "mnuSynchronizeGEMap"};
@@ -90,7 +90,9 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuNestedQuery",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
-                             "mnuAddCoordinatesSystem"}) {
+                             "mnuAddCoordinatesSystem",
+                             "mnu3DToggle",
+                             "mnuTinSurface"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
