@@ -97,18 +97,21 @@ TEST_F(TinWindowTest, BuildNeedsALayerAHeightSourceAndAName) {
 TEST_F(TinWindowTest, BrowseProposesTheNextFreeNewTinName) {
     addPointLayer("z.shp", randomPoints(1, 5, 100, false));
     auto* w = new terrain::frmTinSurf(nullptr);
+    // Cancelled: nothing changes.
+    dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::SaveFile));
+    w->Cmd_Click(0);
+    EXPECT_EQ(w->ToShpLyr->text(), "");
     testing_support::writeFileText(dir.file("NewTin1.shp"), "x");
     dialogs.reply(platform::DialogReply::saveFile(dir.file("Chosen.txt")));
     w->Cmd_Click(0);
-    ASSERT_EQ(dialogs.calls().size(), 1u);
-    const platform::FileDialogRequest& r = dialogs.calls()[0].file;
-    EXPECT_EQ(dialogs.calls()[0].title, "Make New Shape Layer");
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(dialogs.calls()[0].file.fileName, "NewTin1.shp");
+    const platform::FileDialogRequest& r = dialogs.calls()[1].file;
+    EXPECT_EQ(dialogs.calls()[1].title, "Make New Shape Layer");
     EXPECT_EQ(r.fileName, "NewTin2.shp");
     EXPECT_EQ(r.initialFolder, dir.path().string());
     EXPECT_EQ(r.filter, "Layer files (*.shp)|*.shp|All files (*.*)|*.*");
-    EXPECT_EQ(w->ToShpLyr->text().toStdString(), dir.file("Chosen.shp"));
-    dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::SaveFile));
-    w->Cmd_Click(0);
+    EXPECT_TRUE(r.overwritePrompt);
     EXPECT_EQ(w->ToShpLyr->text().toStdString(), dir.file("Chosen.shp"));
     w->close();
 }
