@@ -69,6 +69,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireExchangeMenu();
     wireDemMenu();
     wireTableWindows();
+    wireSurfaceMenu();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

@@ -180,6 +180,16 @@ public:
     // Registers the elevation tile window's creator and wires its Tools item.
     void wireDemMenu();
 
+    // ---- Surface menu (surface_menu.cpp) ----
+    // The menu opens: with layers every item is enabled (as far as it is wired) and the canvas takes
+    // the focus; without, all are disabled.
+    void mnuSurface_Click();
+    // The oblique 3D view on or off (also the layer toolbar's "D3"); the item is ticked and the
+    // scroll bars shown while it is on. Nothing without layers.
+    void mnu3DToggle_Click();
+    void mnuTinSurface_Click();
+    void wireSurfaceMenu();
+
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
     // scripts and every other file) the desktop's associated program.

@@ -73,7 +73,6 @@ bool AnyLayerModified();
 // normalised). Builders that replace a shapefile set refuse such a path: replacing it would pull
 // the files from under the layer.
 bool IsLoadedLayerFile(const std::string& path);
-
 // Closes every file slot i may hold: shape files, table, network files.
 void closeLayerFiles(long i);
 // Closes the files of every user layer and empties the table to its temporary slots; the project

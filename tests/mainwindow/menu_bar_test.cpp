@@ -47,8 +47,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuZoomToSelected",
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuCombinePartsIntoOnePart", "mnuBuildNetWork",
-        "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
-        "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
+        "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D",
+        "mnuCalcAreaVol",
         // Tools and Help
         "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
         "mnuSynchronizeGEMap"};
@@ -97,7 +97,9 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
                              "mnuAddCoordinatesSystem",
-                             "mnuOpenAttributeTable"}) {
+                             "mnuOpenAttributeTable",
+                             "mnu3DToggle",
+                             "mnuTinSurface"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
