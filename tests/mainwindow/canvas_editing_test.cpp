@@ -351,6 +351,36 @@ TEST_F(CanvasEditingTest, AMaskRecordTakesTwoClicksAndItsNewRecordValues) {
     EXPECT_EQ(platform::TrimBlanks(model::GetDbfFieldText(a, model::FindFieldIndex(a, "Shape"))), "POLYLINE");
 }
 
+TEST_F(CanvasEditingTest, AnImageFootprintTakesTwoClicksAndWritesItsControlPoint) {
+    form->AddShape(temp.copyIn(testing_support::testDataDir() / "raster" / "stars-geomatrix.tif"), false);
+    a = model::LayerCount;
+    ASSERT_EQ(model::LayerTable[a].LoadState, model::LayerImageLoaded) << view::MessageLogText();
+    model::ActiveLayer = a;
+    view::ZoomFullExtent();
+    view::InitUndoList();
+    const long n = model::LayerTable[a].Shape.FeatureCount + 1;
+    tool(12);
+    const QPoint p1(200, 150), p2(420, 330);
+    click(p1);
+    EXPECT_TRUE(view::MapViewState.MapMouseState.DrawingOpen);
+    move(p2);
+    click(p2);
+    EXPECT_FALSE(view::MapViewState.MapMouseState.DrawingOpen);
+    ASSERT_EQ(model::LayerTable[a].Shape.FeatureCount, n);
+    const view::PointXY m1 = mapAt(p1), m2 = mapAt(p2);
+    EXPECT_EQ(steps().size(), 2u);
+    std::vector<std::string> fields;
+    model::ReadDbfRecord(a, n - 1);
+    for (int k = 1; k <= 5; ++k)
+        fields.push_back(platform::TrimBlanks(model::GetDbfFieldText(a, k)));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{std::to_string(n), platform::GeneralNumberText(m1.X),
+                                        platform::GeneralNumberText(m1.Y), platform::GeneralNumberText(m2.X),
+                                        platform::GeneralNumberText(m2.Y)}));
+    EXPECT_NEAR(vertex(a, n, 0).X, m1.X, 1e-9);
+    EXPECT_NEAR(vertex(a, n, 1).Y, m2.Y, 1e-9);
+}
+
 // ---- Finish Drawing and the drawing popup --------------------------------------------------------
 
 TEST_F(CanvasEditingTest, FinishDrawingChangesNothingWithoutADrawingOrOnImageAndMaskFeatures) {
