@@ -3,7 +3,8 @@
 // over the unchanged map picture. The peer is a full RedrawMap of the same map: the polygon over a
 // seeded layer of 50,000 small hexagons, every layer drawn into the map picture and shown. The
 // counter redraw_over_step is the redraw's time divided by one step's (above 1: the step is that
-// many times cheaper).
+// many times cheaper). A step draws the whole dragged polygon and all of its vertex marks, so on a
+// feature this large its cost is of the order of a redraw of the map around it.
 #include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
 #include "model/extents.h"
@@ -16,6 +17,7 @@
 #include "view/screen_metrics.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -45,6 +47,12 @@ model::ShpFeature ringFeature(const std::vector<model::ShpPoint>& points) {
     f.Parts[0].Points = points;
     f.Parts[0].NumPoints = static_cast<long>(points.size());
     f.NumPoints = f.Parts[0].NumPoints;
+    f.Xmin = f.Xmax = points[0].X;
+    f.Ymin = f.Ymax = points[0].Y;
+    for (const model::ShpPoint& p : points) {
+        f.Xmin = std::min(f.Xmin, p.X), f.Xmax = std::max(f.Xmax, p.X);
+        f.Ymin = std::min(f.Ymin, p.Y), f.Ymax = std::max(f.Ymax, p.Y);
+    }
     return f;
 }
 
@@ -60,6 +68,14 @@ void addLayer(const std::vector<model::ShpFeature>& features) {
     r.Editable = true;
     r.Selectable = true;
     r.ShowLabels = false;
+    // One class: a one-pixel black pen and a solid grey fill.
+    r.ScaleMode = 0;
+    r.ClassField = 0;
+    r.ClassPenStyle[0] = 0;
+    r.ClassPenWidth[0] = 1;
+    r.ClassPenColor[0] = 0;
+    r.ClassFillStyle[0] = 0;
+    r.ClassFillColor[0] = 0xC0C0C0;
     r.Shape.WorkShapeType = r.Shape.ShpHeader.ShapeType = model::ShapeTypeCode::Polygon;
     const long n = static_cast<long>(features.size());
     r.Shape.FeatureCount = n;
@@ -85,7 +101,10 @@ struct DragMap {
         view::ClearMapViewState();
         form = std::make_unique<mainwindow::frmMap>();
         form->Form_Load();
+        view::InstallDrawingPass();
         form->resize(1600, 1000);
+        form->show();
+        QApplication::processEvents();
 
         std::vector<model::ShpPoint> ring;
         for (long k = 0; k < PolygonVertices - 1; ++k) {
@@ -109,6 +128,8 @@ struct DragMap {
         }
         addLayer(hexagons);
         model::ActiveLayer = 1;
+        // The canvas's size into the view record, then the whole map in it.
+        form->Form_Resize();
         view::ZoomFullExtent();
     }
     ~DragMap() {
@@ -178,7 +199,13 @@ BENCHMARK(BM_VertexDragStep)->Unit(benchmark::kMillisecond);
 void BM_RedrawMapPeer(benchmark::State& state) {
     DragMap map;
     view::RedrawMap();
-    if (map.form->LoadPic[0]->image().isNull()) {
+    // Checked once: the redraw drew the map (most of the picture is covered by hexagons).
+    const QImage drawn = map.form->EditPic->image();
+    long covered = 0;
+    for (int y = 0; y < drawn.height(); y += 4)
+        for (int x = 0; x < drawn.width(); x += 4)
+            if (drawn.pixel(x, y) != drawn.pixel(0, 0)) ++covered;
+    if (covered == 0) {
         state.SkipWithError("nothing was drawn");
         return;
     }
