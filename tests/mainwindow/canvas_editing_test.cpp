@@ -444,7 +444,7 @@ TEST_F(CanvasEditingTest, CanvasScreenshotOfAVertexBeingDragged) {
     editFeatureAt(px(5, 5));
     const QImage map = canvas()->image();
     press(px(10, 10), Qt::ShiftModifier);
-    move(px(13, 13), Qt::LeftButton, Qt::ShiftModifier);
+    move(px(12.5, 7.5), Qt::LeftButton, Qt::ShiftModifier);
     QApplication::processEvents();
     const QPixmap shot = form->grab();
     EXPECT_NE(canvas()->shownImage(), canvas()->image());
@@ -453,7 +453,7 @@ TEST_F(CanvasEditingTest, CanvasScreenshotOfAVertexBeingDragged) {
     const bool x11 = QGuiApplication::platformName() == "xcb";
     EXPECT_TRUE(
         shot.save(x11 ? "screenshots/canvas_vertex_drag_xvfb.png" : "screenshots/canvas_vertex_drag.png"));
-    release(px(13, 13), Qt::ShiftModifier);
+    release(px(12.5, 7.5), Qt::ShiftModifier);
     EXPECT_EQ(steps().size(), 1u);
 }
 
