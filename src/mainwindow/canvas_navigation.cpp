@@ -1,6 +1,7 @@
 // The map canvas EditPic: the frame every mouse event runs through (pixel fields, mouse state,
 // popups, the middle-button pan, the status text) and the navigation and query tools: zoom in and
 // out, pan, box selection and measuring. The editing tools run in the same frame.
+#include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
 #include "platform/controls/picture_box.h"
@@ -13,9 +14,11 @@
 #include "view/view_window.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -114,10 +117,16 @@ bool frmMap::canvasEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
+        if (secondPressOfDoubleClick(buttonCode(m->button()), m->position().x(), m->position().y(),
+                                     m->timestamp()))
+            return true;
         EditPic_MouseDown(buttonCode(m->button()), shiftCode(m->modifiers()), m->position().x(),
                           m->position().y());
         return true;
     }
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) EditPic_DblClick();
+        return true;
     case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(event);
         EditPic_MouseMove(buttonCode(m->buttons()), shiftCode(m->modifiers()), m->position().x(),
@@ -143,6 +152,20 @@ bool frmMap::canvasEvent(QEvent* event) {
     }
 }
 
+bool frmMap::secondPressOfDoubleClick(int button, double x, double y, unsigned long long timestamp) {
+    LastCanvasPress& last = lastCanvasPress_;
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    // Events made without a time (timestamp 0) never pair up.
+    const bool second =
+        timestamp != 0 && last.Timestamp != 0 && button == last.Button &&
+        timestamp - last.Timestamp < static_cast<unsigned long long>(hints->mouseDoubleClickInterval()) &&
+        std::fabs(x - last.X) <= hints->mouseDoubleClickDistance() &&
+        std::fabs(y - last.Y) <= hints->mouseDoubleClickDistance();
+    // A double click starts over: the press after it is a first press again.
+    last = second ? LastCanvasPress{} : LastCanvasPress{timestamp, x, y, button};
+    return second;
+}
+
 void frmMap::wireCanvasNavigation() {
     EditPic->setMouseTracking(true);
     popupMenu = [](QMenu* menu) { menu->popup(QCursor::pos()); };
@@ -159,7 +182,7 @@ void frmMap::EditPic_MouseDown(int button, int shift, double x, double y) {
         AnchorPixel = raw;
         view::Unrotate3DPoint(AnchorPixel.x, AnchorPixel.y);
         PointerPixel = PressPixel = AnchorPixel;
-        // The edit tool's hover cursor is set here once the editing tools exist.
+        EditHitCursor();
         const int mode = s.ViewRecord.ViewAction;
 
         if (button == RightButton) {
@@ -184,7 +207,11 @@ void frmMap::EditPic_MouseDown(int button, int shift, double x, double y) {
             case 15:
                 menu = mnuEdit;
                 break;
-            default: // 12: the drawing popup of the create tool
+            case 12: // the drawing popup of the create tool
+                mouse.PopupFromCanvas = -1;
+                showDrawingPopup();
+                break;
+            default:
                 break;
             }
             if (menu) {
@@ -218,8 +245,9 @@ void frmMap::EditPic_MouseDown(int button, int shift, double x, double y) {
             line.X1 = a.X, line.Y1 = a.Y, line.X2 = b.X, line.Y2 = b.Y;
             line.Active = -1;
             view::RubberLine(0);
+        } else {
+            editToolPress(mode);
         }
-        // Modes 12 to 15 press here once the editing tools exist.
     } catch (...) {
         view::LogMessage(" *** Error in EditPic_MouseDown *** ");
     }
@@ -255,13 +283,15 @@ void frmMap::EditPic_MouseMove(int button, int shift, double x, double y) {
                 const view::PointXY b = view::MapPointOfPixel(PointerPixel.x, PointerPixel.y);
                 line.X2 = b.X, line.Y2 = b.Y;
                 view::RubberLine(0);
+            } else {
+                editToolDrag(mode);
             }
-            // Modes 13 to 15 drag here once the editing tools exist.
         } else if (button == MiddleButton && mouse.ButtonHeld) {
             dragCanvas();
+        } else if (button == 0 || button == RightButton) {
+            // The edit tool's hover cursor, or the create tool's rubber vertex, follows the pointer.
+            editToolHover();
         }
-        // Without a button held, the edit tool's hover cursor and the create tool's rubber vertex
-        // follow here once the editing tools exist.
         SetStatusBarText(view::StatusTextAtPixel(PointerPixel.x, PointerPixel.y));
     } catch (...) {
         view::LogMessage(" *** Error in EditPic_MouseMove *** ");
@@ -324,7 +354,8 @@ void frmMap::EditPic_MouseUp(int button, int shift, double x, double y) {
             view::RubberLine(0);
             break;
         }
-        default: // 11 to 15: the editing tools release here once they exist.
+        default:
+            editToolRelease(rec.ViewAction, shift);
             break;
         }
     } catch (...) {
@@ -347,7 +378,8 @@ void frmMap::EditPic_KeyUp(int keyCode, int shift) {
     (void)shift;
     if (model::LayerCount <= 0 || model::ActiveLayer <= 0) return;
     if (keyCode < view::KeyLeftArrow || keyCode > view::KeyDownArrow) return;
-    // The create tool's rubber vertex comes off an open drawing here once the editing tools exist.
+    // An open drawing loses its rubber vertex; a new one follows the pointer after the pan.
+    FinishCreateFeature();
     view::ViewRecord& rec = view::MapViewState.ViewRecord;
     const std::uint8_t kept = rec.ViewAction;
     rec.ViewAction = ModePan;
@@ -389,7 +421,7 @@ bool frmMap::mapWheelEvent(QEvent* event) {
 }
 
 void frmMap::finishDrawing() {
-    // A feature being drawn with the create tool is closed here once the editing tools exist.
+    FinishCreateFeature();
 }
 
 } // namespace mainwindow

@@ -62,6 +62,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireToolsMenu();
     wireHelpMenu();
     wireViewMenu();
+    wireDrawingCommands();
     wireMapToolbar();
     wireCanvasNavigation();
     wireQueryWindows();

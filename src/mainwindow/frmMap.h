@@ -156,11 +156,24 @@ public:
     void EditPic_MouseUp(int button, int shift, double x, double y);
     // keyCode 37..40: the arrow keys.
     void EditPic_KeyUp(int keyCode, int shift);
+    // The double click at PointerPixel: a vertex inserted on the edited segment, or the drawing
+    // finished (canvas_editing.cpp).
+    void EditPic_DblClick();
     // The wheel over the main window zooms from here on (the last step of start-up).
     void HookMapWheel();
     // Every popup menu of the canvas is shown through this one call: the menu at the pointer.
     // Tests put a recorder here.
     std::function<void(QMenu* menu)> popupMenu;
+
+    // ---- Drawing commands of the canvas popup (drawing_commands.cpp) ----
+    void mnuFinishDrawing_Click();
+    // Switches the circle mode on or off; the item's caption says which click comes next.
+    void mnuAddNewCircleActiveLayer_Click();
+    // They run the Edit menu's Continue Drawing commands.
+    void mnuAddNewVertexEditingPart_Click();
+    void mnuAddNewPartEditingFeature_Click();
+    // The View menu popped up with its drawing items shown; they are hidden again once it closes.
+    void PopupDrawingMenu();
 
     // ---- Map toolbar (map_toolbar.cpp) ----
     // index 1..12: the button's position.
@@ -417,6 +430,33 @@ private:
     void zoomAboutMark(int action, ZoomPoint mark);
     // Closes a feature being drawn before a command takes over the map.
     void finishDrawing();
+
+    // The editing tools in the canvas frame (canvas_editing.cpp). The press, drag and release
+    // handlers answer whether the mode was theirs.
+    void EditHitCursor();
+    bool editToolPress(int mode);
+    bool editToolDrag(int mode);
+    void editToolHover();
+    bool editToolRelease(int mode, int keys);
+    void pickEditTarget();
+    void releaseFeatureDrag(int keys);
+    void releaseVertexDrag(int keys);
+    void insertVertexAtPointer();
+    void createToolPress();
+    void completeCircle();
+    // The Edit Feature window follows EditTarget (blocked when there is none).
+    void syncEditFeatureWindow();
+    // The drawing popup of the create tool with its items enabled by the drawing's state.
+    void showDrawingPopup();
+    void wireDrawingCommands();
+    // True for the press that the windowing system follows with a double click: the double click
+    // stands in its place, as a second press would place a second vertex at the same point.
+    bool secondPressOfDoubleClick(int button, double x, double y, unsigned long long timestamp);
+    struct LastCanvasPress {
+        unsigned long long Timestamp = 0;
+        double X = 0, Y = 0;
+        int Button = 0;
+    } lastCanvasPress_;
     struct CanvasPixel {
         std::int32_t x = 0;
         std::int32_t y = 0;

@@ -1,6 +1,7 @@
 // The map toolbar: the canvas tool chosen (its button pressed, the canvas cursor following), full
 // extent, and zoom previous and next, which press the chosen tool's button again.
 #include "mainwindow/canvas_cursors.h"
+#include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
 #include "view/drawing_pass.h"
@@ -54,11 +55,11 @@ void frmMap::wireMapToolbar() {
     MapToolbar->setIconSize(QSize(20, 20));
     for (int n = 1; n <= 12; ++n)
         MapToolbarButtons[n]->setIcon(QIcon(buttonPicture(n)));
-    // Identify, Hyper Link, Edit Feature and Add New Feature come with their tools.
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 10})
+    // Identify and Hyper Link come with their tools.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12})
         wireCommand(MapToolbarButtons[n], [this, n] { MapToolbar_ButtonClick(n); });
     // Zoom Previous and Zoom Next follow the zoom history.
-    for (int n : {1, 2, 3, 4, 7, 10})
+    for (int n : {1, 2, 3, 4, 7, 10, 11, 12})
         setCommandEnabled(MapToolbarButtons[n], true);
 }
 
@@ -73,8 +74,12 @@ void frmMap::MapToolbar_ButtonClick(int index) {
     try {
         // Without an active layer the tool and the view stay; the clicked button may show pressed.
         if (model::ActiveLayer > 0) {
-            // The create tool's rubber vertex comes off an open drawing here once the editing tools
-            // exist.
+            // An open drawing shows without its rubber vertex while another button is used.
+            const view::MapMouseStateRecord& mouse = s.MapMouseState;
+            if (mouse.DrawingOpen && s.ToolMode == 12 && !mouse.DrawingFinished) {
+                FinishCreateFeature();
+                view::RedrawMap();
+            }
             switch (index) {
             case ButtonFullExtend:
                 view::ZoomFullExtent();
@@ -92,7 +97,8 @@ void frmMap::MapToolbar_ButtonClick(int index) {
                 break;
             }
             case 12:
-                // The create tool also asks for a rubber vertex once it exists.
+                // Back to an open drawing, the next move brings a new rubber vertex.
+                s.MapMouseState.DrawingFinished = -1;
                 chooseTool(index);
                 break;
             default:

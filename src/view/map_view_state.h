@@ -116,15 +116,16 @@ struct MapProjectionSettingsRecord {
 struct MapMouseStateRecord {
     std::int16_t PopupFromCanvas = 0;
     std::int16_t ButtonHeld = 0;
-    std::int16_t DrawingOpen = 0;
-    std::int16_t DrawingFinished = 0;
-    std::int16_t DrawingCommands = 0;
+    std::int16_t DrawingOpen = 0;     // the create tool has a feature open
+    std::int16_t DrawingFinished = 0; // its rubber vertex is off: the next move appends one
+    std::int16_t DrawingCommands = 0; // the circle mode is on
     std::int32_t PressX1 = 0;
     std::int32_t PressY1 = 0;
     std::int32_t PressX2 = 0;
     std::int32_t PressY2 = 0;
     std::int16_t MouseButton = 0; // 1 left, 2 right, 4 middle
     std::uint8_t KeyState = 0;    // 1 Shift, 2 Ctrl, 4 Alt
+    PointXY CircleCentre;         // the first click of a circle (map units)
 };
 
 // A copy of one layer's selection bits kept with an undo step; Layer 0 means nothing stored.

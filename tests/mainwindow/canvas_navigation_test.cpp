@@ -99,11 +99,10 @@ TEST_F(CanvasTest, RightClickPopsUpTheMenuOfTheMode) {
     struct Case {
         int mode;
         const char* menu; // "" none
-    } cases[] = {{2, "mnuView"},  {3, "mnuView"},  {4, "mnuView"},
-                 {8, "mnuView"},  {9, "mnuView"},  {10, "mnuView"},
-                 {11, "mnuView"}, {16, "mnuView"}, {7, "mnuSelection"},
-                 {13, "mnuEdit"}, {14, "mnuEdit"}, {15, "mnuEdit"},
-                 {12, ""},        {1, ""}};
+    } cases[] = {{2, "mnuView"},      {3, "mnuView"},  {4, "mnuView"},  {8, "mnuView"},
+                 {9, "mnuView"},      {10, "mnuView"}, {11, "mnuView"}, {16, "mnuView"},
+                 {7, "mnuSelection"}, {13, "mnuEdit"}, {14, "mnuEdit"}, {15, "mnuEdit"},
+                 {12, "mnuView"},     {1, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         popups.clear();
@@ -263,8 +262,8 @@ TEST_F(CanvasTest, ToolbarChoosesTheToolAndItsCursorAndZoomPreviousKeepsThePanMo
     EXPECT_EQ(view::MapViewState.PreviousToolMode, 10);
     EXPECT_EQ(canvas()->cursor().pixmap().toImage(), mainwindow::canvasCursorPicture(10).toImage());
     EXPECT_NE(mainwindow::canvasCursorPicture(2).toImage(), mainwindow::canvasCursorPicture(3).toImage());
-    // Identify, hyperlink and the editing tools come with their own tools.
-    for (int n : {8, 9, 11, 12})
+    // Identify and hyperlink come with their own tools.
+    for (int n : {8, 9})
         EXPECT_FALSE(form->MapToolbarButtons[n]->isEnabled()) << n;
 
     const double full = upp();

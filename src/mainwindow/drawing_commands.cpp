@@ -1,0 +1,123 @@
+// The drawing commands of the create-feature tool, shown only in the canvas's drawing popup (the
+// View menu with its drawing items): finish the feature being drawn, the circle mode, and the two
+// Continue Drawing commands of the Edit menu.
+#include "mainwindow/canvas_tools.h"
+#include "mainwindow/frmMap.h"
+#include "model/extents.h"
+#include "model/feature_access.h"
+#include "model/geometry_edit.h"
+#include "model/layer_table.h"
+#include "model/shape_store.h"
+#include "view/map_view_state.h"
+#include "view/message_log.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace mainwindow {
+
+namespace {
+
+constexpr const char* StartCircleCaption = "Start Drawing Circle in Active Layer";
+constexpr const char* CancelCircleCaption = "Cancel Drawing Circle in Active Layer";
+
+// The View menu's drawing items with their two separators, in menu order.
+constexpr const char* DrawingItems[] = {"mnuFinishDrawing",
+                                        "VV00",
+                                        "mnuAddNewCircleActiveLayer",
+                                        "mnuAddNewVertexEditingPart",
+                                        "mnuAddNewPartEditingFeature",
+                                        "VV01"};
+
+bool isImageOrMask(long shapeType) {
+    return shapeType == model::ShapeTypeCode::RasterImage || shapeType == model::ShapeTypeCode::MaskLayer;
+}
+
+} // namespace
+
+void frmMap::wireDrawingCommands() {
+    wireCommand(menuItem("mnuFinishDrawing"), [this] { mnuFinishDrawing_Click(); });
+    wireCommand(menuItem("mnuAddNewCircleActiveLayer"), [this] { mnuAddNewCircleActiveLayer_Click(); });
+    // The two Continue Drawing items run the Edit menu's commands; they are wired with that menu.
+}
+
+void frmMap::mnuFinishDrawing_Click() {
+    view::MapViewStateRecord& s = view::MapViewState;
+    view::MapMouseStateRecord& mouse = s.MapMouseState;
+    const view::PickHit c = s.CreateTarget;
+    if (isImageOrMask(c.ShapeType) || !mouse.DrawingOpen) return;
+    mouse.DrawingOpen = 0;
+    // The vertex that followed the pointer goes; when a tool change has already taken it off, the
+    // last vertex is a placed one and stays.
+    if (!mouse.DrawingFinished) model::DeleteVertices(c.Layer, c.Feature, c.Part, c.Vertex, 1);
+    mouse.DrawingFinished = 0;
+    s.EditTarget = c;
+    model::RecalcLayerExtent(c.Layer);
+    view::RedrawMap();
+    view::MainForm().RefTableDataNo(c.Layer);
+    syncEditFeatureWindow();
+    if (mouse.DrawingCommands) mnuAddNewCircleActiveLayer_Click();
+}
+
+void frmMap::mnuAddNewCircleActiveLayer_Click() {
+    view::MapMouseStateRecord& mouse = view::MapViewState.MapMouseState;
+    mouse.DrawingCommands = mouse.DrawingCommands ? 0 : -1;
+    menuItem("mnuAddNewCircleActiveLayer")
+        ->setText(mouse.DrawingCommands ? CancelCircleCaption : StartCircleCaption);
+}
+
+void frmMap::mnuAddNewVertexEditingPart_Click() {
+    menuItem("mnuContinueDrawingCurrentPart")->trigger();
+}
+
+void frmMap::mnuAddNewPartEditingFeature_Click() {
+    menuItem("mnuContinueDrawingNewPart")->trigger();
+}
+
+void frmMap::showDrawingPopup() {
+    const view::MapViewStateRecord& s = view::MapViewState;
+    const view::MapMouseStateRecord& mouse = s.MapMouseState;
+    QAction* finish = menuItem("mnuFinishDrawing");
+    QAction* circle = menuItem("mnuAddNewCircleActiveLayer");
+    QAction* vertexes = menuItem("mnuAddNewVertexEditingPart");
+    QAction* part = menuItem("mnuAddNewPartEditingFeature");
+    if (mouse.DrawingOpen) {
+        setCommandEnabled(finish, !isImageOrMask(s.CreateTarget.ShapeType));
+        setCommandEnabled(vertexes, false);
+        setCommandEnabled(part, false);
+        setCommandEnabled(circle, mouse.DrawingCommands != 0);
+    } else {
+        setCommandEnabled(finish, false);
+        const long active = model::ActiveLayer;
+        setCommandEnabled(circle,
+                          !model::IsLayerSlot(active) ||
+                              !model::IsPointShapeType(model::LayerTable[active].Shape.WorkShapeType));
+        // Continuing needs a live edited feature whose part holds a vertex.
+        const view::PickHit& t = s.EditTarget;
+        model::ShpFeature* f = t.Kind != 0 ? model::CountedFeature(t.Layer, t.Feature) : nullptr;
+        model::ShpPart* p =
+            f && !model::IsFeatureDeleted(t.Layer, t.Feature) ? model::CountedPart(*f, t.Part) : nullptr;
+        const bool editable = p && p->NumPoints >= 1;
+        setCommandEnabled(vertexes, editable && !model::IsPointShapeType(t.ShapeType));
+        setCommandEnabled(part, editable && !model::IsPointShapeType(t.ShapeType) &&
+                                    !model::IsMultiPointShapeType(t.ShapeType));
+    }
+    PopupDrawingMenu();
+}
+
+void frmMap::PopupDrawingMenu() {
+    auto show = [this](bool visible) {
+        for (const char* name : DrawingItems)
+            if (QAction* a = menuItem(name)) a->setVisible(visible);
+    };
+    show(true);
+    if (popupMenu) popupMenu(mnuView);
+    // The menu bar's View menu never shows them: they go once the popup has closed.
+    if (!mnuView->isVisible())
+        show(false);
+    else
+        connect(
+            mnuView, &QMenu::aboutToHide, this, [show] { show(false); }, Qt::SingleShotConnection);
+}
+
+} // namespace mainwindow
