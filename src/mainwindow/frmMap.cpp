@@ -65,6 +65,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireMapToolbar();
     wireCanvasNavigation();
     wireQueryWindows();
+    wireLocationWindow();
     wireCoordinatesMenu();
     wireExchangeMenu();
 }

@@ -39,7 +39,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
         "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
-        "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
+        "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
         "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
         "mnuSeparateSelectedFeaturesPartsIntoNewFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
@@ -88,6 +88,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuAbout",
                              "mnuQuery",
                              "mnuNestedQuery",
+                             "mnuGeoXY",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
                              "mnuAddCoordinatesSystem"}) {
