@@ -208,7 +208,9 @@ void FindByLocation(long layerA, long layerB, int criteria, int method, int rela
     busyA.release();
     if (transferred) view::MainForm().RefIdentifyIfShown(A);
 
-    if (model::IsLayerStopRequested(A)) return;
+    // Printing and image saving switch the output away only within one command; a run meanwhile
+    // leaves their view alone.
+    if (model::IsLayerStopRequested(A) || !view::OutputIsScreen()) return;
     bool found = false;
     view::ZoomToSelection(A, found);
     view::RedrawToWindow();

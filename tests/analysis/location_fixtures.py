@@ -11,6 +11,10 @@
   location_fixtures.py points <nc.shp> <out base> <count> <seed>
       <count> points drawn uniformly over nc's box, then every 7th vertex of the first ring of the
       first 20 counties (points exactly on outlines); field ID N(10,0)
+  location_fixtures.py lines <out base> <count> <seed>
+      <count> polylines of 2 to 4 vertices, each within a 6 x 6 box placed uniformly over 0..1000
+  location_fixtures.py squares <out base> <count> <seed>
+      <count> squares of side 5 to 25 placed uniformly over 0..1000
 """
 import random
 import sys
@@ -68,8 +72,31 @@ def points(nc, base, count, seed):
                 w.record(k)
 
 
+def lines(base, count, seed):
+    rng = random.Random(seed)
+    with shapefile.Writer(base, shapeType=shapefile.POLYLINE) as w:
+        w.field("ID", "N", 10, 0)
+        for k in range(1, count + 1):
+            x, y = rng.uniform(0, 994), rng.uniform(0, 994)
+            w.line([[(x + rng.uniform(0, 6), y + rng.uniform(0, 6)) for _ in range(rng.randint(2, 4))]])
+            w.record(k)
+
+
+def squares(base, count, seed):
+    rng = random.Random(seed)
+    with shapefile.Writer(base, shapeType=shapefile.POLYGON) as w:
+        w.field("ID", "N", 10, 0)
+        for k in range(1, count + 1):
+            side = rng.uniform(5, 25)
+            x, y = rng.uniform(0, 1000 - side), rng.uniform(0, 1000 - side)
+            w.poly(square(x, y, x + side, y + side))
+            w.record(k)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "small":
         small(sys.argv[2])
-    else:
+    elif sys.argv[1] == "points":
         points(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+    else:
+        {"lines": lines, "squares": squares}[sys.argv[1]](sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
