@@ -35,7 +35,9 @@ struct Layers {
     Layers() {
         folder = fs::temp_directory_path() / ("vexil-bench-location-" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        fs::copy(VEXIL_BENCH_DIR "/../tests/data/shp/nc", folder, fs::copy_options::overwrite_existing);
+        for (const auto& entry : fs::directory_iterator(VEXIL_BENCH_DIR "/../tests/data/shp/nc"))
+            fs::copy_file(entry.path(), folder / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
         const std::string py = "/usr/bin/python3 " + kFixtures + " ";
         const std::string at = folder.string() + "/";
         if (std::system((py + "points " + at + "nc.shp " + at + "pts 100000 7").c_str()) != 0 ||
