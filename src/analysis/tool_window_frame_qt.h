@@ -76,7 +76,7 @@ public:
     QGroupBox* ToleranceFrame = nullptr;
     QCheckBox* ApplyTolerance = nullptr;
     QLineEdit* Tolerance = nullptr;
-    std::array<QLabel*, 7> lbl{}; // lbl(5) "Tolerance", lbl(6) the unit note
+    std::array<QLabel*, 10> lbl{}; // lbl(5) "Tolerance", lbl(6) the unit note; others the window's own
 
     // The frame's load: flags, the open flag, every combo filled and put on its first item (which
     // runs the enabling rule), the tolerance start value. The window calls it once, last in its

@@ -66,6 +66,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireMapToolbar();
     wireCanvasNavigation();
     wireQueryWindows();
+    wireLocationWindow();
     wireCoordinatesMenu();
     wireExchangeMenu();
     wireDemMenu();

@@ -309,6 +309,9 @@ public:
     // Data, shown modeless with this window as owner, or restored when already open.
     void mnuQuery_Click() override;
     void mnuNestedQuery_Click();
+    // Find && Data Transfer by Location (location_window.cpp), opened or restored the same way; the
+    // table window reaches it through MainFormServices.
+    void mnuGeoXY_Click() override;
 
     // ---- Menu items and toolbar buttons ----
     // The menu item (or menu) of that objectName; nullptr when there is none.
@@ -404,6 +407,7 @@ private:
     void setProjectCaption();
     void openHelpDocument(const char* fileName);
     void wireQueryWindows();
+    void wireLocationWindow();
     void wireCoordinatesMenu();
     void reorderSelectedLayers(int dropRow);
     void wireLayerList();

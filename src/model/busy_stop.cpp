@@ -79,8 +79,13 @@ bool AnyLayerStopRequested() {
     return false;
 }
 
-LayerBusyGuard::LayerBusyGuard(long layer, const std::string& functionName) : layer_(layer) {
+LayerBusyGuard::LayerBusyGuard(long layer, const std::string& functionName, BusyEnd end)
+    : layer_(layer), restore_(end == BusyEnd::Restore) {
     ++alive_;
+    if (restore_ && IsLayerSlot(layer_)) {
+        previousBusy_ = LayerTable[layer_].Busy;
+        previousFunction_ = LayerTable[layer_].BusyFunction;
+    }
     SetLayerBusy(layer_, true, functionName);
 }
 
@@ -92,7 +97,10 @@ LayerBusyGuard::~LayerBusyGuard() {
 void LayerBusyGuard::release() {
     if (!held_) return;
     held_ = false;
-    SetLayerBusy(layer_, false, std::string());
+    if (restore_ && previousBusy_)
+        SetLayerBusy(layer_, true, previousFunction_);
+    else
+        SetLayerBusy(layer_, false, std::string());
 }
 
 } // namespace model

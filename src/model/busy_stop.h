@@ -37,15 +37,22 @@ bool CheckLayerStop(long i);
 bool IsLayerStopRequested(long i);
 bool AnyLayerStopRequested();
 
-// Marks layer i busy with functionName for its lifetime and clears the mark when it ends, also
+// What a LayerBusyGuard leaves when it ends: Clear (a function that checked the layer was free
+// before it started), or Restore: the busy word and function name the layer had at the start are
+// put back. A function that marks a layer without checking it first uses Restore, so that running
+// inside another function on the same layer (a script's per-feature search during the script run)
+// does not free the layer under the outer function.
+enum class BusyEnd { Clear, Restore };
+
+// Marks layer i busy with functionName for its lifetime and ends the mark as BusyEnd says, also
 // when the function leaves early or throws.
 class LayerBusyGuard {
 public:
-    LayerBusyGuard(long layer, const std::string& functionName);
+    LayerBusyGuard(long layer, const std::string& functionName, BusyEnd end = BusyEnd::Clear);
     ~LayerBusyGuard();
     LayerBusyGuard(const LayerBusyGuard&) = delete;
     LayerBusyGuard& operator=(const LayerBusyGuard&) = delete;
-    // Clears the mark now (once).
+    // Ends the mark now (once).
     void release();
     long layer() const { return layer_; }
     // Guards alive now: functions still running (the main window waits for 0 before it shuts down).
@@ -54,6 +61,9 @@ public:
 private:
     long layer_;
     bool held_ = true;
+    bool restore_ = false;
+    bool previousBusy_ = false;
+    std::string previousFunction_;
     inline static long alive_ = 0;
 };
 

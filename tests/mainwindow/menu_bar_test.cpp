@@ -39,7 +39,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuLayerProrperties",
         "mnuZoomToLayer",
         // Selection
-        "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
+        "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
         "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
         "mnuSeparateSelectedFeaturesPartsIntoNewFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
@@ -94,6 +94,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuAbout",
                              "mnuQuery",
                              "mnuNestedQuery",
+                             "mnuGeoXY",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
                              "mnuAddCoordinatesSystem",

@@ -99,6 +99,21 @@ TEST_F(BusyStopTest, GuardReleasesTheMarkWhenTheFunctionFails) {
     EXPECT_FALSE(IsLayerBusy(i));
 }
 
+TEST_F(BusyStopTest, RestoringGuardPutsBackTheMarkItFound) {
+    long i = addLayer(ShapeTypeCode::Point);
+    SetLayerBusy(i, true, "Run VB Script");
+    {
+        LayerBusyGuard inner(i, "Find by Location Query", BusyEnd::Restore);
+        EXPECT_EQ(LayerTable[i].BusyFunction, "Find by Location Query");
+    }
+    EXPECT_TRUE(IsLayerBusy(i));
+    EXPECT_EQ(LayerTable[i].BusyFunction, "Run VB Script");
+    SetLayerBusy(i, false, "");
+    { LayerBusyGuard inner(i, "Find by Location Query", BusyEnd::Restore); }
+    EXPECT_FALSE(IsLayerBusy(i));
+    EXPECT_EQ(LayerTable[i].BusyFunction, "");
+}
+
 TEST_F(BusyStopTest, WholeTableQueries) {
     long a = addLayer(ShapeTypeCode::Point, "a.shp");
     long b = addLayer(ShapeTypeCode::Point, "b.shp");
