@@ -67,6 +67,8 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireQueryWindows();
     wireCoordinatesMenu();
     wireExchangeMenu();
+    wireIdentifyTools();
+    wireSelectionMenu();
 }
 
 frmMap::~frmMap() {

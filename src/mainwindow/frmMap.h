@@ -35,6 +35,10 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 
+namespace model {
+class ProgressPanel;
+}
+
 namespace platform {
 class MenuArray;
 class PictureBox;
@@ -251,6 +255,18 @@ public:
     void mnuQuery_Click() override;
     void mnuNestedQuery_Click();
 
+    // ---- Identify and hyperlinks (identify_tool.cpp) ----
+    void RefIdentifyIfShown(long layer) override;
+
+    // ---- Selected features, deleted features, combine (selection_menu.cpp) ----
+    void mnuDeleteSelectedFeatures_Click();
+    void mnuCloseSelectedFeaturesEdges_Click();
+    void mnuInvertSelection_Click();
+    void mnuClearSelection_Click();
+    void mnuRemoveDeletedFeatures_Click();
+    void mnuValidatLayerboundaries_Click();
+    void mnuCombinePartsIntoOnePart_Click();
+
     // ---- Menu items and toolbar buttons ----
     // The menu item (or menu) of that objectName; nullptr when there is none.
     QAction* menuItem(const QString& name) const;
@@ -344,6 +360,12 @@ private:
     void openHelpDocument(const char* fileName);
     void wireQueryWindows();
     void wireCoordinatesMenu();
+    void wireIdentifyTools();
+    void wireSelectionMenu();
+    // The Identify (8) or HyperLink (9) tool released on the canvas.
+    void identifyRelease(int mode);
+    void runSelectionOperation(const std::string& text, bool logAlways, int refresh,
+                               const std::function<void(model::ProgressPanel*)>& operation);
     void reorderSelectedLayers(int dropRow);
 
     // Canvas navigation: the events of EditPic, the wheel, the tool chosen, the pan release.

@@ -54,7 +54,7 @@ void frmMap::wireMapToolbar() {
     MapToolbar->setIconSize(QSize(20, 20));
     for (int n = 1; n <= 12; ++n)
         MapToolbarButtons[n]->setIcon(QIcon(buttonPicture(n)));
-    // Identify, Hyper Link, Edit Feature and Add New Feature come with their tools.
+    // Edit Feature and Add New Feature come with their tools (Identify and Hyper Link: identify_tool.cpp).
     for (int n : {1, 2, 3, 4, 5, 6, 7, 10})
         wireCommand(MapToolbarButtons[n], [this, n] { MapToolbar_ButtonClick(n); });
     // Zoom Previous and Zoom Next follow the zoom history.
