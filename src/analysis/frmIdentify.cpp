@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace analysis {
@@ -24,7 +25,6 @@ frmIdentify::frmIdentify(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(FieldList);
     resize(320, 360);
-    Form_Load();
 }
 
 frmIdentify::~frmIdentify() {
@@ -32,13 +32,20 @@ frmIdentify::~frmIdentify() {
 }
 
 void frmIdentify::Form_Load() {
+    if (loaded_) return;
+    loaded_ = true;
     IdentifyLink.Window = this;
     IdentifyLink.Open = true;
 }
 
+void frmIdentify::showEvent(QShowEvent* event) {
+    Form_Load();
+    QWidget::showEvent(event);
+}
+
 void frmIdentify::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
+    if (!loaded_) return;
+    loaded_ = false;
     if (IdentifyLink.Window == this) {
         IdentifyLink.Window = nullptr;
         IdentifyLink.Open = false;
@@ -53,6 +60,7 @@ void frmIdentify::setListing(const std::string& text) {
 }
 
 void frmIdentify::InstIdentify(long layer, long record, int kind) {
+    Form_Load();
     IdentifyLink.Layer = layer;
     IdentifyLink.Record = record;
     setListing({});

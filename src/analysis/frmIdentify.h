@@ -1,7 +1,8 @@
 #pragma once
 // The Identify window: the attribute values of the record the Identify tool picked, or the map
-// position and value of an image pixel, in one text box. It stays loaded until the user closes it
-// and follows its record when features change (RefIdentifyIfShown).
+// position and value of an image pixel, in one text box. The main window creates it at start-up;
+// it loads (and registers in IdentifyLink) on first use, stays loaded until the user closes it and
+// follows its record when features change (RefIdentifyIfShown).
 #include "analysis/identify.h"
 
 #include <QWidget>
@@ -30,6 +31,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Load();
@@ -37,7 +39,7 @@ private:
     void setListing(const std::string& text);
 
     std::string listing_;
-    bool unloaded_ = false;
+    bool loaded_ = false;
 };
 
 } // namespace analysis

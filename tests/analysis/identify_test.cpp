@@ -72,9 +72,11 @@ protected:
 
 TEST_F(IdentifyTest, ListsTheRecordAndFollowsTheLayersFeatureCount) {
     const long l = pointLayer();
+    // Created, the window is not loaded yet: its first use loads it.
     analysis::frmIdentify* w = open();
-    EXPECT_TRUE(analysis::IdentifyLink.Open);
+    EXPECT_FALSE(analysis::IdentifyLink.Open);
     w->InstIdentify(l, 3, 1);
+    EXPECT_TRUE(analysis::IdentifyLink.Open);
     // Two blanks for each character a name is short of 9; a name of 9 or more gets none.
     EXPECT_EQ(w->listing(), "ID" + std::string(14, ' ') + "\t:   c3\r\n" +
                                 "LONGFIELDN\t:   4.50\r\n"

@@ -35,20 +35,18 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Layers
         "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuAddLayer", "mnuSaveLayer",
         "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer", "mnuAutoBalanceImage",
-        "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuRemoveDeletedFeatures",
-        "mnuValidatLayerboundaries", "mnuImportStructure", "mnuImportStructureBrowse", "mnuReLoadLayer",
-        "mnuSetDataSource", "mnuOpenAttributeTable", "mnuLayerProrperties", "mnuZoomToLayer",
+        "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuImportStructure",
+        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuOpenAttributeTable",
+        "mnuLayerProrperties", "mnuZoomToLayer",
         // Selection
         "mnuGeoXY", "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
-        "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
-        "mnuSeparateSelectedFeaturesPartsIntoNewFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
-        "mnuCloseSelectedFeaturesEdges", "mnuInvertSelection", "mnuClearSelection", "mnuTerminate",
-        "mnuZoomToSelected",
+        "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
+        "mnuCombinePartsOfSelectedFeaturesIntoOnePart", "mnuTerminate", "mnuZoomToSelected",
         // NetWork and Surface
-        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuCombinePartsIntoOnePart", "mnuBuildNetWork",
-        "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface",
-        "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
+        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuBuildNetWork", "mnuEditNetWork",
+        "mnuShortestPath", "mnuClearShortestPath", "mnu3DToggle", "mnuTinSurface", "mnuBuildContour",
+        "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
         "mnuGPSSettings", "mnuConvertShape", "mnuHGTtoShape", "mnuShapetoKML", "mnuShapetoGMap",
         "mnuDownloadGE", "mnuSynchronizeGEMap"};
@@ -59,7 +57,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     // The commands of these menus that exist today: the File menu, the View menu's map commands with
-    // its scales, the new layers, the Help menu and the query windows.
+    // its scales, the new layers, the Help menu, the query windows and the selection operations.
     for (const char* name : {"mnuNew",
                              "mnuOpen",
                              "mnuSave",
@@ -90,7 +88,14 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuNestedQuery",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
-                             "mnuAddCoordinatesSystem"}) {
+                             "mnuAddCoordinatesSystem",
+                             "mnuRemoveDeletedFeatures",
+                             "mnuValidatLayerboundaries",
+                             "mnuDeleteSelectedFeatures",
+                             "mnuCloseSelectedFeaturesEdges",
+                             "mnuInvertSelection",
+                             "mnuClearSelection",
+                             "mnuCombinePartsIntoOnePart"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
