@@ -263,9 +263,11 @@ TEST_F(CanvasTest, ToolbarChoosesTheToolAndItsCursorAndZoomPreviousKeepsThePanMo
     EXPECT_EQ(view::MapViewState.PreviousToolMode, 10);
     EXPECT_EQ(canvas()->cursor().pixmap().toImage(), mainwindow::canvasCursorPicture(10).toImage());
     EXPECT_NE(mainwindow::canvasCursorPicture(2).toImage(), mainwindow::canvasCursorPicture(3).toImage());
-    // Identify, hyperlink and the editing tools come with their own tools.
-    for (int n : {8, 9, 11, 12})
+    // The editing tools come with their own tools; Identify and Hyper Link are there.
+    for (int n : {11, 12})
         EXPECT_FALSE(form->MapToolbarButtons[n]->isEnabled()) << n;
+    for (int n : {8, 9})
+        EXPECT_TRUE(form->MapToolbarButtons[n]->isEnabled()) << n;
 
     const double full = upp();
     wheel(120);
