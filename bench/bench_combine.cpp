@@ -35,13 +35,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program's temporary folder, removed with everything in it at exit.
+struct BenchFolder {
+    fs::path path = fs::temp_directory_path() / ("vexil-bench-combine-" + std::to_string(::getpid()));
+    BenchFolder() { fs::create_directories(path); }
+    ~BenchFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path benchFolder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("vexil-bench-combine-" + std::to_string(::getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const BenchFolder folder;
+    return folder.path;
 }
 
 struct Chain {
@@ -125,17 +131,20 @@ void BM_CombineFeatureParts(benchmark::State& state) {
         state.SkipWithError("the chain did not combine into one part");
         return;
     }
+    double ours = 0;
     for (auto _ : state) {
         state.PauseTiming();
         loadChain(chain);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         editing::CombineFeatureParts(1, 1, 0);
+        ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    const double perCall = ours / static_cast<double>(state.iterations());
     const double shapely = shapelyMilliseconds(chain);
+    state.counters["ours_ms"] = perCall;
     state.counters["shapely_ms"] = shapely;
-    state.counters["ratio"] =
-        benchmark::Counter(shapely > 0 ? 1e-3 / shapely : 0,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
 }
 BENCHMARK(BM_CombineFeatureParts)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -210,16 +219,11 @@ void BM_RemoveDeletedFeatures(benchmark::State& state) {
     const int rc = std::system(command.c_str());
     const double ogr =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double perCall = ours / static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = perCall;
     state.counters["ogr2ogr_ms"] = rc == 0 ? ogr : -1;
-    state.counters["ratio"] = rc == 0 ? ours / static_cast<double>(state.iterations()) / ogr : 0;
+    state.counters["ratio"] = rc == 0 ? perCall / ogr : 0;
 }
 BENCHMARK(BM_RemoveDeletedFeatures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-struct RemoveFolder {
-    ~RemoveFolder() {
-        std::error_code ec;
-        fs::remove_all(benchFolder(), ec);
-    }
-} removeFolder;
 
 } // namespace
