@@ -9,9 +9,15 @@ inline bool LocationFormOpen = false;    // Find and Data Transfer by Location
 // The find-by-location mask state (0: no mask built).
 inline int SpatialMaskState = 0;
 
-// The Identify window: whether it is open.
+class IdentifyWindow;
+
+// The Identify window: whether it is shown (from its load to its unload), the layer and the record
+// (1-based) it shows, and the window itself while it is loaded.
 struct IdentifyLinkRecord {
     bool Open = false;
+    long Layer = 0;
+    long Record = 0;
+    IdentifyWindow* Window = nullptr;
 };
 inline IdentifyLinkRecord IdentifyLink;
 

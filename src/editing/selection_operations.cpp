@@ -1,23 +1,312 @@
 #include "editing/selection_operations.h"
 
+#include "editing/close_edges.h"
+#include "model/binary_io.h"
 #include "model/busy_stop.h"
+#include "model/current_dir.h"
+#include "model/dbf_file.h"
+#include "model/dbf_maintenance.h"
 #include "model/extents.h"
+#include "model/file_services.h"
 #include "model/geometry_edit.h"
+#include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/path_services.h"
+#include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
+#include "model/shape_store.h"
 #include "platform/do_events.h"
+#include "view/layer_list.h"
+#include "view/map_view_state.h"
+
+#include <filesystem>
+#include <functional>
+#include <system_error>
 
 namespace editing {
 
-void DeleteFeatureRange(long layer, long first, long last) {
-    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
-    model::LayerBusyGuard busy(layer, "Delete Features");
-    const long step = first <= last ? 1 : -1;
-    for (long i = first;; i += step) {
-        model::DeleteFeature(layer, i, false);
+namespace {
+
+bool loaded(long layer) {
+    return model::IsLayerSlot(layer) && model::LayerTable[layer].LoadState != model::LayerNotLoaded;
+}
+
+// Runs step on every visible, loaded user layer that is not busy, its stop request cleared first;
+// a layer whose stop was requested ends the walk.
+void forEachVisibleLayer(const std::function<void(long)>& step) {
+    for (long i = 1; i <= model::LayerCount; ++i) {
+        if (!model::LayerTable.contains(i)) continue;
+        const model::LayerRecord& r = model::LayerTable[i];
+        if (!r.Visible || r.LoadState == model::LayerNotLoaded) continue;
+        if (model::CheckLayerBusy(i)) continue;
+        model::SetLayerStop(i, false);
+        step(i);
+        if (model::IsLayerStopRequested(i)) break;
+    }
+}
+
+// The progress walk over records 1..n of a layer: step(i) for each, a yield after each, a stop at
+// CheckLayerStop; the bar ends on the last record reached (n + 1 after a full walk).
+void progressWalk(long layer, model::ProgressPanel* window, const std::string& busyName,
+                  const std::string& text, const std::function<void(long)>& step,
+                  const std::function<void()>& closing) {
+    model::LayerBusyGuard busy(layer, busyName);
+    const long n = model::LayerTable[layer].Shape.FeatureCount;
+    if (window) {
+        window->setProgressRange(0, static_cast<int>(n + 1));
+        window->setProgressValue(0);
+        window->setStatusText(text);
+        window->setProgressVisible(true);
+    }
+    long i = 1;
+    for (; i <= n; ++i) {
+        step(i);
+        platform::DoEvents();
+        if (model::CheckLayerStop(layer)) break;
+        if (window) window->setProgressValue(static_cast<int>(i));
+    }
+    if (window) window->setProgressValue(static_cast<int>(i));
+    // A layer closed meanwhile has nothing left to finish.
+    if (model::IsLayerSlot(layer) && layer <= model::LayerCount) closing();
+    if (window) window->setProgressVisible(false);
+}
+
+// A record range walked from first to last, downwards when first > last, with a yield and a stop
+// check after each record; the layer extent is rebuilt at the end.
+void rangeWalk(long layer, long first, long last, const std::string& busyName,
+               const std::function<void(long)>& step) {
+    if (!loaded(layer)) return;
+    model::LayerBusyGuard busy(layer, busyName);
+    const long direction = first <= last ? 1 : -1;
+    for (long i = first;; i += direction) {
+        step(i);
         platform::DoEvents();
         if (model::CheckLayerStop(layer) || i == last) break;
     }
-    model::RecalcLayerExtent(layer);
+    if (model::IsLayerSlot(layer)) model::RecalcLayerExtent(layer);
+}
+
+// ---- RemoveDeletedFeatures -------------------------------------------------------------------------
+
+std::int32_t readLe32(model::BinaryReader& in, std::uint64_t at) {
+    in.seek(at);
+    return in.i32();
+}
+std::int32_t readBe32(model::BinaryReader& in, std::uint64_t at) {
+    in.seek(at);
+    return in.i32be();
+}
+
+// The packed .shp, .shx and .dbf hold count records and are as long as their headers say.
+bool packedFilesComplete(const std::string& shp, long count) {
+    model::BinaryReader s, x, d;
+    if (!s.open(shp) || !x.open(model::ChangeFileExt(shp, "shx")) ||
+        !d.open(model::ChangeFileExt(shp, "dbf")))
+        return false;
+    if (readBe32(s, 0) != 9994 || static_cast<std::uint64_t>(readBe32(s, 24)) * 2 != s.size()) return false;
+    const std::uint64_t shxSize = 100 + 8 * static_cast<std::uint64_t>(count);
+    if (readBe32(x, 0) != 9994 || x.size() != shxSize ||
+        static_cast<std::uint64_t>(readBe32(x, 24)) * 2 != shxSize)
+        return false;
+    d.seek(8);
+    const std::uint16_t headerLength = d.u16();
+    const std::uint16_t recordLength = d.u16();
+    const std::uint64_t rows = static_cast<std::uint32_t>(readLe32(d, 4));
+    return rows == static_cast<std::uint64_t>(count) && d.size() >= headerLength + rows * recordLength;
+}
+
+long undeletedCount(long layer) {
+    long n = 0;
+    const long count = model::LayerTable[layer].Shape.FeatureCount;
+    for (long r = 1; r <= count; ++r)
+        if (!model::IsFeatureDeleted(layer, r)) ++n;
+    return n;
+}
+
+// Writes the .shx of a packed .shp: the .shp is read into a free temporary slot and saved again
+// there, which writes both files complete.
+bool writePackedIndex(const std::string& shp) {
+    const long t = model::GetFreeTempLayer();
+    if (!model::IsTempLayerSlot(t)) return false;
+    model::InitLayerDefaults(t);
+    model::OpenShapeLayer(t, shp);
+    bool ok = model::ShpIOError == 0;
+    if (ok) {
+        model::LayerTable[t].LoadState = model::LayerShapeLoaded;
+        model::SaveShapeLayer(t, shp);
+        ok = model::ShpIOError == 0;
+    }
+    model::ClearLayerRecord(t);
+    return ok;
+}
+
+void deleteTemporaries(const std::string& shp) {
+    for (const char* ext : {"shp", "shx", "dbf"})
+        model::DeleteFileIfExists(model::ChangeFileExt(shp, ext));
+}
+
+bool renameInto(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    return !ec;
+}
+
+// What the packed save changes in memory before the table and index are written: given back when
+// a later step fails.
+struct LayerStateBeforePacking {
+    std::vector<std::uint8_t> selBits;
+    bool shapesModified;
+    long savedCount;
+    bool projectModified;
+
+    explicit LayerStateBeforePacking(const model::LayerRecord& r)
+        : selBits(r.SelBits), shapesModified(r.Shape.ShapesModified), savedCount(r.SavedCount),
+          projectModified(model::ProjectModified) {}
+    void restore(model::LayerRecord& r) const {
+        r.SelBits = selBits;
+        r.Shape.ShapesModified = shapesModified;
+        r.SavedCount = savedCount;
+        model::ProjectModified = projectModified;
+    }
+};
+
+// The packed set beside the layer's path, checked, then renamed over the layer's files. False
+// (temporaries gone, the layer's files untouched) when any step failed.
+bool writePackedFiles(long layer, const std::string& path) {
+    model::LayerRecord& rec = model::LayerTable[layer];
+    const std::string temporary = PackedTemporaryPath(path);
+    const LayerStateBeforePacking before(rec);
+    const long count = undeletedCount(layer);
+    deleteTemporaries(temporary);
+    model::SaveShapeLayerPacked(layer, temporary);
+    bool ok = model::ShpIOError == 0 && writePackedIndex(temporary);
+    // The table is cleaned last: on success it reopens the layer's table from the new file (a
+    // failed clean leaves the table as it was).
+    bool tableMoved = false;
+    if (ok) {
+        model::CleanDbfFile(layer, temporary);
+        ok = tableMoved = model::DbfError == 0;
+    }
+    ok = ok && packedFilesComplete(temporary, count);
+    if (ok) {
+        for (const char* ext : {"shp", "shx", "dbf"})
+            ok = ok && renameInto(model::ChangeFileExt(temporary, ext), model::ChangeFileExt(path, ext));
+    }
+    if (!ok) {
+        // A table reopened from the new file goes back to the layer's own.
+        if (tableMoved) {
+            model::CloseDbf(layer);
+            model::OpenDbf(layer, path);
+        }
+        deleteTemporaries(temporary);
+        before.restore(model::LayerTable[layer]);
+        model::ShpIOError = 1;
+    }
+    return ok;
+}
+
+} // namespace
+
+std::string PackedTemporaryPath(const std::string& layerPath) {
+    return model::joinPath(model::GetFileDir(layerPath), model::GetFileBaseName(layerPath) + ".qvx.shp");
+}
+
+void ClearSelectionAllLyrs() {
+    forEachVisibleLayer([](long i) {
+        model::ClearSelectionLyr(i);
+        model::ProjectModified = true;
+    });
+}
+
+void InvertSelectionActive() {
+    forEachVisibleLayer([](long i) { model::InvertSelectionLyr(i); });
+}
+
+void DeleteSelectedActive(model::ProgressPanel* window) {
+    forEachVisibleLayer([window](long i) { DeleteSelectedWithProgress(i, window); });
+}
+
+void CloseEdgesSelActive(model::ProgressPanel* window) {
+    forEachVisibleLayer([window](long i) { CloseEdgesSelected(i, window); });
+}
+
+void DeleteSelectedWithProgress(long layer, model::ProgressPanel* window) {
+    if (!loaded(layer)) return;
+    const std::string name = "Delete Features in " + model::LayerTable[layer].Name;
+    bool deleted = false;
+    progressWalk(
+        layer, window, name, name,
+        [&](long i) {
+            if (!model::IsFeatureSelected(layer, i)) return;
+            model::DeleteFeature(layer, i, false);
+            deleted = true;
+        },
+        [&] {
+            if (deleted) model::RecalcLayerExtent(layer);
+        });
+}
+
+void CloseEdgesSelected(long layer, model::ProgressPanel* window) {
+    if (!loaded(layer)) return;
+    const std::string name = "Close Edges in " + model::LayerTable[layer].Name;
+    bool changed = false;
+    progressWalk(
+        layer, window, name, name,
+        [&](long i) {
+            if (model::IsFeatureSelected(layer, i)) CloseFeatureEdges(layer, i, changed);
+        },
+        [&] {
+            if (!changed) return;
+            model::LayerTable[layer].Shape.ShapesModified = true;
+            view::MarkLayerModified(layer);
+        });
+}
+
+void ValidateLayerBounds(long layer, model::ProgressPanel* window) {
+    if (!loaded(layer)) return;
+    progressWalk(
+        layer, window, "Validate Layer boundaries",
+        "Validate Layer boundaries to " + model::LayerTable[layer].Name,
+        [layer](long i) { model::RecalcFeatureExtent(layer, i); },
+        [layer] { model::RecalcLayerExtent(layer); });
+}
+
+void RemoveDeletedFeatures(long layer) {
+    if (!loaded(layer)) return;
+    model::LayerBusyGuard busy(layer, "Remove Deleted Features");
+    // The layer's own path: OpenLayerFile below rewrites the record it lives in.
+    const std::string path = model::LayerTable[layer].Path;
+    const std::string name = model::LayerTable[layer].Name;
+    if (writePackedFiles(layer, path)) {
+        model::OpenLayerFile(layer, path);
+        model::SaveShapeLayer(layer, path);
+        model::CurrentDir = model::GetFileDir(path);
+        model::LogMessage("Remove Deleted Features in Layer " + name);
+        view::MainForm().ReloadEditFeatureWindow(layer);
+        view::MainForm().RefIdentifyIfShown(layer);
+    } else {
+        model::LogMessage(" *** Remove Deleted Features in Layer " + name + " has been canceled *** ");
+    }
+    busy.release();
+    view::MapViewState.EditTarget.Kind = 0;
+}
+
+void DeleteFeatureRange(long layer, long first, long last) {
+    rangeWalk(layer, first, last, "Delete Features",
+              [layer](long i) { model::DeleteFeature(layer, i, false); });
+}
+
+void DeleteSelectedLyr(long layer, long first, long last) {
+    rangeWalk(layer, first, last, "Delete Features", [layer](long i) {
+        if (model::IsFeatureSelected(layer, i)) model::DeleteFeature(layer, i, false);
+    });
+}
+
+void UndeleteSelected(long layer, long first, long last) {
+    rangeWalk(layer, first, last, "UnDelete Features", [layer](long i) {
+        if (model::IsFeatureDeleted(layer, i)) model::UndeleteFeature(layer, i, false);
+    });
 }
 
 } // namespace editing

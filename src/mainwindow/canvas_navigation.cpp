@@ -342,9 +342,11 @@ void frmMap::EditPic_MouseUp(int button, int shift, double x, double y) {
             break;
         case ModeIdentify:
         case ModeHyperLink:
+            rectangleToMouseRect();
+            identifyRelease(rec.ViewAction);
+            break;
         case ModeNetworkPick:
-            // The identify window, the feature's hyperlink and the shortest-path window take the
-            // picked feature here once they exist.
+            // The shortest-path window takes the picked feature here once it exists.
             rectangleToMouseRect();
             break;
         case ModeMeasure: {

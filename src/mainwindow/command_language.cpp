@@ -1,5 +1,6 @@
 #include "mainwindow/command_language.h"
 
+#include "editing/combine.h"
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
 #include "model/command_tokeniser.h"
@@ -174,6 +175,22 @@ void restoreUndoFeature(Command& c) {
     view::RestoreUndoFeature(c.layer, c.integerAt(3));
 }
 
+// Combine Feature pathB fB pB vB1 vB2 layerA fA pA vA1 vA2: part pB of B (the line's layer) joins
+// onto part pA of A, whose layer is given by its index.
+void combineFeature(Command& c) {
+    long n[9];
+    for (std::size_t k = 0; k < 9; ++k)
+        n[k] = c.integerAt(3 + k);
+    editing::JoinFeatureParts(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
+}
+
+// UnCombine Feature pathB a b: A (record a, on the layer its undo copy came from) gets its copy back
+// and record b of the line's layer is undeleted. A's record is checked against its own layer there,
+// so the line carries no feature guard.
+void uncombineFeature(Command& c) {
+    editing::UncombineFeature(c.layer, c.integerAt(3), c.integerAt(4));
+}
+
 void invertPart(Command& c) {
     model::ReversePartDirection(c.layer, c.integerAt(3), c.integerAt(4));
 }
@@ -323,8 +340,8 @@ void scale(Command& c) {
 }
 
 using L = LayerLookup;
-// Rows whose action is nullptr are completed by later parts of the program (combine and divide). Until then
-// such a line fails with the error notice and no EXIT tail, so that a batch never reports work it did not do.
+// Rows whose action is nullptr are completed by later parts of the program (divide). Until then such a
+// line fails with the error notice and no EXIT tail, so that a batch never reports work it did not do.
 constexpr VerbRow VerbTable[] = {
     {"MAKE", "LAYER", 3, false, L::None, false, makeLayer},
     {"OPEN", "PROJECT", 3, false, L::None, false, openProject},
@@ -334,8 +351,8 @@ constexpr VerbRow VerbTable[] = {
     {"ADD", "VERTEX", 7, false, L::Existing, true, addVertex},
     {"LOADREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},
     {"SAVEREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},
-    {"COMBINE", "FEATURE", 12, false, L::Existing, true, nullptr},
-    {"UNCOMBINE", "FEATURE", 5, false, L::Existing, true, nullptr},
+    {"COMBINE", "FEATURE", 12, false, L::Existing, true, combineFeature},
+    {"UNCOMBINE", "FEATURE", 5, false, L::Existing, false, uncombineFeature},
     {"DIVIDE", "FEATURE", 8, false, L::Existing, true, nullptr},
     {"UNDIVIDE", "FEATURE", 5, false, L::Existing, true, nullptr},
     {"INVERT", "PART", 5, false, L::Existing, true, invertPart},

@@ -72,6 +72,8 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireDemMenu();
     wireTableWindows();
     wireSurfaceMenu();
+    wireIdentifyTools();
+    wireSelectionMenu();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

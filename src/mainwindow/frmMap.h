@@ -37,6 +37,10 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 
+namespace model {
+class ProgressPanel;
+}
+
 namespace platform {
 class MenuArray;
 class PictureBox;
@@ -313,6 +317,18 @@ public:
     // table window reaches it through MainFormServices.
     void mnuGeoXY_Click() override;
 
+    // ---- Identify and hyperlinks (identify_tool.cpp) ----
+    void RefIdentifyIfShown(long layer) override;
+
+    // ---- Selected features, deleted features, combine (selection_menu.cpp) ----
+    void mnuDeleteSelectedFeatures_Click();
+    void mnuCloseSelectedFeaturesEdges_Click();
+    void mnuInvertSelection_Click();
+    void mnuClearSelection_Click();
+    void mnuRemoveDeletedFeatures_Click();
+    void mnuValidatLayerboundaries_Click();
+    void mnuCombinePartsIntoOnePart_Click();
+
     // ---- Menu items and toolbar buttons ----
     // The menu item (or menu) of that objectName; nullptr when there is none.
     QAction* menuItem(const QString& name) const;
@@ -409,6 +425,12 @@ private:
     void wireQueryWindows();
     void wireLocationWindow();
     void wireCoordinatesMenu();
+    void wireIdentifyTools();
+    void wireSelectionMenu();
+    // The Identify (8) or HyperLink (9) tool released on the canvas.
+    void identifyRelease(int mode);
+    void runSelectionOperation(const std::string& text, bool logAlways, int refresh,
+                               const std::function<void(model::ProgressPanel*)>& operation);
     void reorderSelectedLayers(int dropRow);
     void wireLayerList();
     void unwireLayerList();

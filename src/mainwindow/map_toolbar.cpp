@@ -55,7 +55,7 @@ void frmMap::wireMapToolbar() {
     MapToolbar->setIconSize(QSize(20, 20));
     for (int n = 1; n <= 12; ++n)
         MapToolbarButtons[n]->setIcon(QIcon(buttonPicture(n)));
-    // Identify and Hyper Link come with their tools.
+    // Identify and Hyper Link: identify_tool.cpp.
     for (int n : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12})
         wireCommand(MapToolbarButtons[n], [this, n] { MapToolbar_ButtonClick(n); });
     // Zoom Previous and Zoom Next follow the zoom history.

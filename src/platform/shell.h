@@ -9,6 +9,7 @@
 //
 // This header is free of Qt so that Qt-free code can open documents too. Texts are UTF-8.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,8 @@ public:
     virtual bool openDocument(const std::string& target) = 0;
     // Starts program detached with argument as its only argument (none when empty). True when it started.
     virtual bool startProgram(const std::string& program, const std::string& argument) = 0;
+    // Why the last refused request failed, in the platform's words ("" when it gave none).
+    virtual std::string lastError() const { return {}; }
 };
 
 // The fallback of shell(): opens nothing, starts nothing, and says so (false).
@@ -54,11 +57,15 @@ public:
     std::vector<std::string> openedDocuments() const;
     void setResult(bool ok) { result_ = ok; }
     bool result() const { return result_; }
+    // The reason lastError() gives for a refused request.
+    void setError(std::string text) { error_ = std::move(text); }
+    std::string lastError() const override { return result_ ? std::string() : error_; }
     void clear() { calls_.clear(); }
 
 private:
     std::vector<Call> calls_;
     bool result_ = true;
+    std::string error_;
 };
 
 // Installs a shell for the lifetime of the guard and restores the previous one.

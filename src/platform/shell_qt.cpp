@@ -49,12 +49,19 @@ public:
     }
 
     bool startProgram(const std::string& program, const std::string& argument) override {
+        error_.clear();
         if (program.empty()) return false;
-        if (!mayLaunch("program", program)) return false;
-        QStringList args;
-        if (!argument.empty()) args << qs(argument);
-        return QProcess::startDetached(qs(program), args);
+        if (!mayLaunch("program", program)) {
+            error_ = "not started without an interactive display";
+            return false;
+        }
+        return startDetachedProgram(program, argument, error_);
     }
+
+    std::string lastError() const override { return error_; }
+
+private:
+    std::string error_;
 };
 
 } // namespace
@@ -62,6 +69,17 @@ public:
 Shell& qtShell() {
     static QtShell instance;
     return instance;
+}
+
+bool startDetachedProgram(const std::string& program, const std::string& argument, std::string& error) {
+    QProcess process;
+    process.setProgram(qs(program));
+    QStringList args;
+    if (!argument.empty()) args << qs(argument);
+    process.setArguments(args);
+    if (process.startDetached()) return true;
+    error = process.errorString().toStdString();
+    return false;
 }
 
 std::string documentUrl(const std::string& target) {

@@ -12,4 +12,8 @@ Shell& qtShell();
 // local path. Empty for an empty target.
 std::string documentUrl(const std::string& target);
 
+// Starts program detached with argument as its only argument (none when empty), whatever the
+// display; error gets the platform's reason when it fails. The Qt shell's startProgram runs this.
+bool startDetachedProgram(const std::string& program, const std::string& argument, std::string& error);
+
 } // namespace platform

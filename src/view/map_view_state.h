@@ -139,6 +139,7 @@ struct UndoStep {
     std::string UndoText; // command line that undoes the step
     std::string RedoText; // command line that performs it again
     model::ShpFeature FeatureSnapshot;
+    long FeatureSnapshotLayer = 0; // the layer FeatureSnapshot was taken from (0: none taken)
     // Indexed 0..LayerCount as it was when the step was added.
     std::vector<UndoLayerSelection> LayerSelections;
 };

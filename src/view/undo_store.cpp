@@ -162,6 +162,12 @@ void SaveUndoFeature(long layer, long feature) {
     const auto& features = model::LayerTable[layer].Shape.Features;
     if (feature < 0 || feature >= static_cast<long>(features.size())) return;
     step->FeatureSnapshot = features[static_cast<std::size_t>(feature)];
+    step->FeatureSnapshotLayer = layer;
+}
+
+long UndoFeatureLayer() {
+    const UndoStep* step = stepAt(undoList().UndoPos);
+    return step ? step->FeatureSnapshotLayer : 0;
 }
 
 void RestoreUndoFeature(long layer, long feature) {

@@ -34,6 +34,8 @@ void SwapUndoSelection(long layer);
 // The current step's feature copy: taken from, and given back to, the layer's feature record.
 void SaveUndoFeature(long layer, long feature);
 void RestoreUndoFeature(long layer, long feature);
+// The layer the current step's feature copy was taken from; 0 when it holds none.
+long UndoFeatureLayer();
 // Sets the Undo and Redo buttons (with their menu items) from the position.
 void UpdateUndoButtons();
 // Drops every step whose line names the layer, or the layer and feature number.

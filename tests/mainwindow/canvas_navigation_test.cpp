@@ -262,9 +262,9 @@ TEST_F(CanvasTest, ToolbarChoosesTheToolAndItsCursorAndZoomPreviousKeepsThePanMo
     EXPECT_EQ(view::MapViewState.PreviousToolMode, 10);
     EXPECT_EQ(canvas()->cursor().pixmap().toImage(), mainwindow::canvasCursorPicture(10).toImage());
     EXPECT_NE(mainwindow::canvasCursorPicture(2).toImage(), mainwindow::canvasCursorPicture(3).toImage());
-    // Identify and hyperlink come with their own tools.
-    for (int n : {8, 9})
-        EXPECT_FALSE(form->MapToolbarButtons[n]->isEnabled()) << n;
+    // Every tool of the map toolbar is built.
+    for (int n : {8, 9, 11, 12})
+        EXPECT_TRUE(form->MapToolbarButtons[n]->isEnabled()) << n;
 
     const double full = upp();
     wheel(120);

@@ -486,8 +486,6 @@ const VerbCase VerbCases[] = {
      }},
 
     // ---- Rows that later parts of the program complete: the error notice and no EXIT tail ----
-    {"CombineNotYetAvailable", {"COMBINE FEATURE '{L}' 2 0 0 1 2 3 0 0 1 EXIT"}, {}, nullptr, true},
-    {"UncombineNotYetAvailable", {"UNCOMBINE FEATURE '{L}' 1 2 EXIT"}, {}, nullptr, true},
     {"DivideNotYetAvailable", {"DIVIDE FEATURE '{L}' 1 0 1 0 4 EXIT"}, {}, nullptr, true},
     {"UndivideNotYetAvailable", {"UNDIVIDE FEATURE '{L}' 1 4 EXIT"}, {}, nullptr, true},
     // Too few words are silent here as in every row.

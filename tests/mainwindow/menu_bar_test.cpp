@@ -34,21 +34,17 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
         "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
-        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer",
-        "mnuRemoveDeletedFeatures", "mnuValidatLayerboundaries", "mnuImportStructure",
+        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuImportStructure",
         "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuLayerProrperties",
         "mnuZoomToLayer",
         // Selection
         "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
-        "mnuDeleteSelectedFeatures", "mnuCombineSelectedFeaturesIntoParts",
-        "mnuSeparateSelectedFeaturesPartsIntoNewFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
-        "mnuCloseSelectedFeaturesEdges", "mnuInvertSelection", "mnuClearSelection", "mnuTerminate",
-        "mnuZoomToSelected",
+        "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
+        "mnuCombinePartsOfSelectedFeaturesIntoOnePart", "mnuTerminate", "mnuZoomToSelected",
         // NetWork and Surface
-        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuCombinePartsIntoOnePart", "mnuBuildNetWork",
-        "mnuEditNetWork", "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D",
-        "mnuCalcAreaVol",
+        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuBuildNetWork", "mnuEditNetWork",
+        "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
         "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
         "mnuSynchronizeGEMap"};
@@ -59,49 +55,19 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     // The commands of these menus that exist today: the File menu, the View menu's map commands with
-    // its scales, the new layers, the Layers menu's order, visibility and Add Layer, the Help menu and the
-    // query windows.
-    for (const char* name : {"mnuNew",
-                             "mnuOpen",
-                             "mnuSave",
-                             "mnuSaveAs",
-                             "mnuPrintSetup",
-                             "mnuPrintMap",
-                             "mnuSaveImages",
-                             "mnuClose",
-                             "mnuExit",
-                             "mnuFullExtend",
-                             "mnuZoomIn",
-                             "mnuZoomOut",
-                             "mnuStartPanMode",
-                             "mnuSetScale",
-                             "mnuMapScale(1)",
-                             "mnuMapScale(12)",
-                             "mnuMapScaleCustom",
-                             "mnuRefreshMap",
-                             "mnuCopyViewerImage",
-                             "mnuNewLayer",
-                             "mnuNewPointLayer",
-                             "mnuNewPolygonMZLayer",
-                             "mnuNewMultiPointsMLayer",
-                             "mnuMoveUP",
-                             "mnuMoveDown",
-                             "mnuShowAll",
-                             "mnuHideAll",
-                             "mnuAddLayer",
-                             "mnuZoomToGPSPoint",
-                             "mnuHelpQuickStart",
-                             "mnuAbout",
-                             "mnuQuery",
-                             "mnuNestedQuery",
-                             "mnuGeoXY",
-                             "mnuCoordinatesSystem",
-                             "mnuCoordinatesSystemCalculator",
-                             "mnuAddCoordinatesSystem",
-                             "mnuOpenAttributeTable",
-                             "mnu3DToggle",
-                             "mnuTinSurface"}) {
-        SCOPED_TRACE(name);
+    // its scales, the new layers, the Layers menu's order, visibility and Add Layer, the Help menu, the
+    // query windows and the selection operations.
+    for (const char* name : {
+        "mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrintSetup", "mnuPrintMap", "mnuSaveImages",
+            "mnuClose", "mnuExit", "mnuFullExtend", "mnuZoomIn", "mnuZoomOut", "mnuStartPanMode",
+            "mnuSetScale", "mnuMapScale(1)", "mnuMapScale(12)", "mnuMapScaleCustom", "mnuRefreshMap",
+            "mnuCopyViewerImage", "mnuNewLayer", "mnuNewPointLayer", "mnuNewPolygonMZLayer",
+            "mnuNewMultiPointsMLayer", "mnuMoveUP", "mnuMoveDown", "mnuShowAll", "mnuHideAll", "mnuAddLayer",
+            "mnuZoomToGPSPoint", "mnuHelpQuickStart", "mnuAbout", "mnuQuery", "mnuNestedQuery", "mnuGeoXY",
+            "mnuCoordinatesSystem", "mnuCoordinatesSystemCalculator", "mnuAddCoordinatesSystem",
+            // its scales, the new layers, the Layers menu's order, visibility and Add Layer, the Help menu,
+            // the query windows and the selection operations.
+            SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
     EXPECT_FALSE(f.menuItem("mnuMaskLayerLayout")->isVisible());

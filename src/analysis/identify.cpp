@@ -1,0 +1,120 @@
+#include "analysis/identify.h"
+
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/layer_table.h"
+#include "platform/gdi/gdi.h"
+#include "platform/shell.h"
+#include "platform/vb_runtime.h"
+#include "view/color_ramps.h"
+#include "view/draw_picture_dc.h"
+#include "view/map_view_state.h"
+#include "view/message_log.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace analysis {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    return platform::TrimBlanks(text);
+}
+
+bool rowReadable(long layer, long record) {
+    const model::LayerRecord& r = model::LayerTable[layer];
+    return r.Table.TableLoaded && record >= 1 && record - 1 < r.Table.RecordCount;
+}
+
+// A map coordinate in whole pixels, rounded half to even as a Long conversion does; nullopt-like
+// false when it does not fit.
+bool wholePixel(double v, std::int32_t& out) {
+    if (!std::isfinite(v)) return false;
+    const double r = std::nearbyint(v);
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = static_cast<std::int32_t>(r);
+    return true;
+}
+
+} // namespace
+
+std::string IdentifyCaption(long layer, long record) {
+    const std::string name = model::IsLayerSlot(layer) ? model::LayerTable[layer].Name : std::string();
+    return "RecNo " + std::to_string(record) + " in " + name;
+}
+
+std::string IdentifyListing(long layer, long record) {
+    if (!model::IsLayerSlot(layer)) return {};
+    if (rowReadable(layer, record))
+        model::ReadDbfRecord(layer, record - 1);
+    else
+        model::BlankRecordBuffer(layer);
+    std::string text;
+    const int fields = model::LayerTable[layer].Table.FieldCount;
+    for (int k = 1; k <= fields; ++k) {
+        std::string name = trimmed(model::GetFieldName(layer, k));
+        if (name.size() < 9) name.append(2 * (9 - name.size()), ' ');
+        text += name + "\t:   " + trimmed(model::GetDbfFieldText(layer, k)) + "\r\n";
+    }
+    return text;
+}
+
+std::string RasterPixelListing(double x, double y, int value) {
+    const char* const picture = "###,###,###,##0.000000000";
+    return "Raster Image \r\n\r\nLon or X\t=  " + platform::FormatNumber(x, picture) +
+           "\r\nLat or Y\t=  " + platform::FormatNumber(y, picture) +
+           "\r\n\r\nValue\t=  " + std::to_string(value) + "\r\n";
+}
+
+int RasterPixelValue(double x, double y) {
+    const view::MapViewStateRecord& s = view::MapViewState;
+    if (!view::DrawPictureHdc || s.UnitsPerPixel <= 0) return 0;
+    std::int32_t column = 0, row = 0;
+    if (!wholePixel((x - s.MapWindowExtent.Left) / s.UnitsPerPixel, column) ||
+        !wholePixel((s.MapWindowExtent.Top - y) / s.UnitsPerPixel, row))
+        return 0;
+    const platform::HDC hdc = view::DrawPictureHdc();
+    if (!hdc) return 0;
+    const platform::COLORREF colour = platform::GetPixel(hdc, column, row);
+    if (colour == platform::CLR_INVALID) return 0;
+    return view::ColorToElevation(static_cast<std::int32_t>(colour));
+}
+
+void RefIdentifyIfShown(long layer) {
+    IdentifyLinkRecord& link = IdentifyLink;
+    if (!link.Open || link.Layer != layer || !link.Window) return;
+    const long count = model::IsLayerSlot(layer) ? model::LayerTable[layer].Shape.FeatureCount : 0;
+    if (link.Record > count) link.Record = count;
+    if (link.Record > 0)
+        link.Window->RefIdentify();
+    else
+        link.Window->unloadWindow();
+}
+
+void OpenFeatureHyperlink() {
+    const view::PickHit& pick = view::MapViewState.PickResult;
+    const long layer = pick.Layer, record = pick.Feature;
+    if (layer < 1 || !model::IsLayerSlot(layer)) return;
+    const model::LayerRecord& r = model::LayerTable[layer];
+    if (!r.HyperlinkOn || r.HyperlinkField <= 0 || r.HyperlinkField > r.Table.FieldCount) return;
+    if (!rowReadable(layer, record)) return;
+    model::ReadDbfRecord(layer, record - 1);
+    const std::string value = trimmed(model::GetDbfFieldText(layer, static_cast<int>(r.HyperlinkField)));
+    if (r.HyperlinkMode == 0) {
+        platform::shell().openDocument(value);
+    } else if (r.HyperlinkMode == 1) {
+        const std::string program = trimmed(r.HyperlinkProgram);
+        if (program.empty()) return;
+        // The value goes to the program as its one argument, never through a command line.
+        if (!platform::shell().startProgram(program, value)) {
+            view::LogMessage(" *** Hyper Link Error : " + r.HyperlinkProgram + " " +
+                             platform::shell().lastError() + " *** ");
+            if (model::LayerCount > 0) view::MainForm().EditPicSetFocus();
+        }
+    }
+}
+
+} // namespace analysis

@@ -1,0 +1,252 @@
+#include "editing/combine.h"
+
+#include "model/busy_stop.h"
+#include "model/extents.h"
+#include "model/feature_access.h"
+#include "model/feature_copy.h"
+#include "model/geometry_edit.h"
+#include "model/layer_table.h"
+#include "model/part_operations.h"
+#include "model/selection_bits.h"
+#include "platform/do_events.h"
+#include "view/drawing_pass.h"
+#include "view/layer_list.h"
+#include "view/undo_store.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace editing {
+
+namespace {
+
+long livePointCount(long layer, long record, long part) {
+    model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f) return 0;
+    model::ShpPart* p = model::CountedPart(*f, part);
+    return p ? static_cast<long>(model::LiveVertexCount(*p)) : 0;
+}
+
+model::ShpPoint vertexAt(long layer, long record, long part, long v) {
+    return model::LayerTable[layer]
+        .Shape.Features[static_cast<std::size_t>(record)]
+        .Parts[static_cast<std::size_t>(part)]
+        .Points[static_cast<std::size_t>(v)];
+}
+
+// The consumed part (same record) or feature (another record) goes softly, without extent refresh.
+void consume(bool sameRecord, long layerB, long recordB, long partB) {
+    if (sameRecord)
+        model::DeletePart(layerB, recordB, partB, false);
+    else
+        model::DeleteFeature(layerB, recordB, false);
+}
+
+void markJoined(long layerA, long recordA) {
+    model::LayerTable[layerA].Shape.ShapesModified = true;
+    if (model::ShpFeature* a = model::CountedFeature(layerA, recordA)) a->LabelValid = false;
+    view::MarkLayerModified(layerA);
+}
+
+bool joinLines(long layerB, long recordB, long partB, long vertexB1, long layerA, long recordA, long partA,
+               long vertexA1, bool sameRecord) {
+    const long nA = livePointCount(layerA, recordA, partA);
+    const long nB = livePointCount(layerB, recordB, partB);
+    if (nA == 0 || nB == 0) return false;
+    // B's run leaves out its touching vertex: A's end stands for it. Copy bounds are exclusive.
+    long a = 0, b = 0;
+    if (vertexB1 == 0) {
+        a = 0, b = nB;
+    } else if (vertexB1 == nB - 1) {
+        a = nB - 1, b = -1;
+    } else {
+        return false;
+    }
+    if (vertexA1 == 0) {
+        model::ReversePartDirection(layerA, recordA, partA);
+        vertexA1 = nA - 1;
+    }
+    model::CopyVertexRunToFeature(layerB, recordB, partB, a, b, layerA, recordA, partA, vertexA1,
+                                  !sameRecord);
+    consume(sameRecord, layerB, recordB, partB);
+    return true;
+}
+
+bool joinRings(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA, long recordA,
+               long partA, long vertexA1, long vertexA2, bool sameRecord) {
+    const long nA = livePointCount(layerA, recordA, partA);
+    if (nA == 0 || livePointCount(layerB, recordB, partB) == 0) return false;
+    // A's pair in ring order, B's pair following it so that vertexB1 stays vertexA1's partner.
+    const long last = nA - 1;
+    const bool wrapEdge = vertexA1 == last && vertexA2 == 0;
+    if ((vertexA1 == 0 && vertexA2 == last) || (vertexA1 > vertexA2 && !wrapEdge)) {
+        std::swap(vertexA1, vertexA2);
+        std::swap(vertexB1, vertexB2);
+    }
+    model::CopyVertexRunToFeature(layerB, recordB, partB, vertexB1, vertexB2, layerA, recordA, partA,
+                                  vertexA1, !sameRecord);
+    consume(sameRecord, layerB, recordB, partB);
+    model::RecalcFeatureExtent(layerA, recordA);
+    return true;
+}
+
+bool meets(const model::ShpPoint& p, const model::ShpPoint& q, double tolerance) {
+    return std::fabs(p.X - q.X) <= tolerance && std::fabs(p.Y - q.Y) <= tolerance;
+}
+
+// One pass of part p against every other part q of a polyline feature; true when a join happened.
+bool linePass(long layer, long record, long p, long parts, double tolerance) {
+    bool joined = false;
+    for (long q = 0; q < parts; ++q) {
+        if (q == p) continue;
+        const long np = livePointCount(layer, record, p);
+        const long nq = livePointCount(layer, record, q);
+        if (np < 1) return joined;
+        if (nq < 1) continue;
+        const model::ShpPoint pFirst = vertexAt(layer, record, p, 0),
+                              pLast = vertexAt(layer, record, p, np - 1);
+        const model::ShpPoint qFirst = vertexAt(layer, record, q, 0),
+                              qLast = vertexAt(layer, record, q, nq - 1);
+        long vb = -1, va = -1;
+        if (meets(pLast, qFirst, tolerance))
+            vb = 0, va = np - 1;
+        else if (meets(pLast, qLast, tolerance))
+            vb = nq - 1, va = np - 1;
+        else if (meets(pFirst, qLast, tolerance))
+            vb = nq - 1, va = 0;
+        else if (meets(pFirst, qFirst, tolerance))
+            vb = 0, va = 0;
+        if (vb < 0) continue;
+        JoinFeatureParts(layer, record, q, vb, 0, layer, record, p, va, 0);
+        joined = true;
+    }
+    return joined;
+}
+
+// One pass of ring p against every other ring q; true when a join happened.
+bool ringPass(long layer, long record, long p, long parts, double tolerance) {
+    bool joined = false;
+    for (long q = 0; q < parts; ++q) {
+        if (q == p) continue;
+        const long np = livePointCount(layer, record, p);
+        if (np < 2) return joined;
+        const long nq = livePointCount(layer, record, q);
+        if (nq < 2) continue;
+        bool done = false;
+        for (long i = 0; i < np && !done; ++i) {
+            const long i1 = i + 1 == np ? 0 : i + 1;
+            const model::ShpPoint pi = vertexAt(layer, record, p, i), pi1 = vertexAt(layer, record, p, i1);
+            for (long j = 0; j < nq; ++j) {
+                const long j1 = j + 1 == nq ? 0 : j + 1;
+                const model::ShpPoint qj = vertexAt(layer, record, q, j),
+                                      qj1 = vertexAt(layer, record, q, j1);
+                if (meets(pi, qj, tolerance) && meets(pi1, qj1, tolerance)) {
+                    JoinFeatureParts(layer, record, q, j, j1, layer, record, p, i, i1);
+                } else if (meets(pi, qj1, tolerance) && meets(pi1, qj, tolerance)) {
+                    JoinFeatureParts(layer, record, q, j1, j, layer, record, p, i, i1);
+                } else {
+                    continue;
+                }
+                done = joined = true;
+                break;
+            }
+        }
+    }
+    return joined;
+}
+
+bool criteriaTakes(long layer, long record, int criteria) {
+    switch (criteria) {
+    case 1:
+        return true;
+    case 2:
+        return model::IsFeatureSelected(layer, record);
+    case 3:
+        return !model::IsFeatureSelected(layer, record);
+    default:
+        return false;
+    }
+}
+
+std::string combinedCaption(long layer) {
+    return std::to_string(CombinedFeatureCount) + " Features have been Combined Successfully in Layer " +
+           model::LayerTable[layer].Name;
+}
+
+} // namespace
+
+void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA,
+                      long recordA, long partA, long vertexA1, long vertexA2) {
+    model::ShpFeature* a = model::CountedFeature(layerA, recordA);
+    model::ShpFeature* b = model::CountedFeature(layerB, recordB);
+    if (!a || !b || recordA < 1 || recordB < 1 || !model::IsLineOrPolygonType(b->ShapeType)) return;
+    const bool sameRecord = layerA == layerB && recordA == recordB;
+    // A part joined onto itself would be copied and then emptied.
+    if (sameRecord && partA == partB) return;
+    const long type = a->ShapeType;
+    bool joined = false;
+    if (model::IsPolyLineShapeType(type))
+        joined = joinLines(layerB, recordB, partB, vertexB1, layerA, recordA, partA, vertexA1, sameRecord);
+    else if (model::IsPolygonShapeType(type))
+        joined = joinRings(layerB, recordB, partB, vertexB1, vertexB2, layerA, recordA, partA, vertexA1,
+                           vertexA2, sameRecord);
+    if (joined) markJoined(layerA, recordA);
+}
+
+void UncombineFeature(long layer, long recordA, long recordB) {
+    const long snapshotLayer = view::UndoFeatureLayer();
+    const long layerA = snapshotLayer != 0 ? snapshotLayer : layer;
+    if (!model::IsLayerSlot(layerA) || recordA < 1 || recordA > model::LayerTable[layerA].Shape.FeatureCount)
+        return;
+    view::RestoreUndoFeature(layerA, recordA);
+    if (layerA != layer || recordA != recordB) model::UndeleteFeature(layer, recordB, false);
+}
+
+void CombineFeatureParts(long layer, long record, double tolerance) {
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f || record < 1) return;
+    const long type = f->ShapeType;
+    const bool lines = model::IsPolyLineShapeType(type);
+    if (!lines && !model::IsPolygonShapeType(type)) return;
+    const long parts = f->NumParts;
+    bool any = false;
+    for (long p = 0; p < parts; ++p) {
+        // A pass that joined leaves p with new ends (or edges): run it again until nothing meets.
+        while (lines ? linePass(layer, record, p, parts, tolerance)
+                     : ringPass(layer, record, p, parts, tolerance))
+            any = true;
+    }
+    if (!any) return;
+    view::DropFeatureUndoSteps(layer, record);
+    CombinedFeatureCount += 1;
+}
+
+void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, double tolerance) {
+    if (!model::IsLayerSlot(layer)) return;
+    CombinedFeatureCount = 0;
+    model::LayerBusyGuard busy(layer, "Combine Parts into one Parts");
+    const long n = model::LayerTable[layer].Shape.FeatureCount;
+    if (window) {
+        window->setProgressRange(0, static_cast<int>(n + 1));
+        window->setProgressValue(0);
+        window->setStatusText(combinedCaption(layer));
+        window->setProgressVisible(true);
+    }
+    long r = 1;
+    for (; r <= n; ++r) {
+        if (criteriaTakes(layer, r, criteria)) CombineFeatureParts(layer, r, tolerance);
+        platform::DoEvents();
+        if (model::CheckLayerStop(layer)) break;
+        if (window) window->setProgressValue(static_cast<int>(r));
+    }
+    // A layer removed meanwhile has no name left to show.
+    if (window && model::IsLayerSlot(layer)) {
+        window->setProgressValue(static_cast<int>(r));
+        window->setStatusText(combinedCaption(layer));
+    }
+    busy.release();
+    if (!model::IsLayerStopRequested(layer)) view::RedrawToWindow();
+}
+
+} // namespace editing

@@ -1,0 +1,43 @@
+#pragma once
+// Joining parts of polyline and polygon features into one part: two lines that meet end to end
+// become one line, two rings that share an edge become one ring. A consumed part is emptied softly
+// (point count 0, points kept) and a consumed feature deleted softly (type 0), so part indexes of
+// the receiving feature never shift while a feature is being combined.
+//
+// Polylines are the types 3, 13 and 23, polygons 5, 15 and 25; every other type (deleted features
+// included) is left alone.
+#include "model/progress_panel.h"
+
+namespace editing {
+
+// Features changed by CombineFeatureParts since CombineLayerParts last set it to 0.
+inline long CombinedFeatureCount = 0;
+
+// Joins part partB of feature B onto part partA of feature A (A receives, B is consumed).
+// Polylines: vertexA1 is A's end where B joins (0 or A's last index; at 0 A's part is reversed
+// first so B always follows A's last vertex) and vertexB1 is B's touching end (0 or B's last
+// index); the touching vertex of B is not copied. A vertexB1 inside B is refused: B would be
+// deleted whole with only some of its vertices copied. Polygons: (vertexA1, vertexA2) bound the
+// shared edge on A's ring and (vertexB1, vertexB2) are B's vertices at the same two places; B's
+// ring between them is inserted after vertexA1, which way round B is oriented does not matter.
+// B on another record (of the same or another layer) brings its other parts along and is deleted;
+// B on the same record loses only the joined part. A's layer is marked modified.
+void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA,
+                      long recordA, long partA, long vertexA1, long vertexA2);
+
+// The undo of a join: record A gets back the feature copy kept with the current undo step (on the
+// layer the copy was taken from) and record B of layer is undeleted. Nothing when record A is
+// beyond that layer's feature count.
+void UncombineFeature(long layer, long recordA, long recordB);
+
+// Joins the parts of one feature that meet, until nothing more meets. Vertices meet when they are
+// within tolerance (map units) on each axis separately. A feature that changed loses its undo steps
+// (they would replay onto other geometry) and counts in CombinedFeatureCount. Pushes no undo step.
+void CombineFeatureParts(long layer, long record, double tolerance);
+
+// CombineFeatureParts over the records that criteria takes (1 all, 2 selected, 3 unselected), under
+// the busy name "Combine Parts into one Parts", with progress in window, stoppable after each
+// record. The map is redrawn at the end unless a stop was asked for.
+void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, double tolerance);
+
+} // namespace editing

@@ -1,0 +1,227 @@
+// The Identify window and the feature hyperlinks: the listing of a record and of an image pixel,
+// the window following its layer's feature count, and the hyperlink value reaching the shell (and a
+// real program) trimmed and as one argument.
+#include "analysis_fixture.h"
+
+#include "analysis/frmIdentify.h"
+#include "analysis/identify.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "platform/gdi/gdi.h"
+#include "platform/shell.h"
+#include "platform/shell_qt.h"
+#include "view/color_ramps.h"
+#include "view/draw_picture_dc.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace analysis_testing {
+namespace {
+
+// Ten points with a 2-character, a 10-character, a date and a hyperlink field, written by pyshp.
+constexpr const char* MakeLayer = R"(import sys, shapefile, datetime
+w = shapefile.Writer(sys.argv[1], shapeType=shapefile.POINT)
+w.field('ID', 'C', 8); w.field('LONGFIELDN', 'N', 10, 2); w.field('DAY', 'D'); w.field('LINK', 'C', 40)
+for k in range(1, 11):
+    w.point(k, k)
+    w.record('c%d' % k, k * 1.5, datetime.date(2024, 3, k), '  https://example.org/%d  ' % k)
+w.close())";
+
+class IdentifyTest : public AnalysisFixture {
+protected:
+    void SetUp() override {
+        AnalysisFixture::SetUp();
+        analysis::IdentifyLink = {};
+        previousShell = platform::setShell(&shell);
+    }
+    void TearDown() override {
+        delete window;
+        platform::setShell(previousShell);
+        view::DrawPictureHdc = nullptr;
+        analysis::IdentifyLink = {};
+        AnalysisFixture::TearDown();
+    }
+    long pointLayer() {
+        const std::string shp = temp.file("points.shp");
+        testing_support::writeFileText(temp.file("make.py"), MakeLayer);
+        int rc = 0;
+        const std::string out = testing_support::runCommand(
+            "/usr/bin/python3 '" + temp.file("make.py") + "' '" + temp.file("points") + "' 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << out;
+        model::AddLayerFromFile(shp);
+        EXPECT_EQ(model::LayerLoadResult, 0);
+        return model::LayerCount;
+    }
+    analysis::frmIdentify* open() {
+        window = new analysis::frmIdentify(nullptr);
+        return window;
+    }
+    void pick(long layer, long record) {
+        view::MapViewState.PickResult.Layer = static_cast<std::int32_t>(layer);
+        view::MapViewState.PickResult.Feature = static_cast<std::int32_t>(record);
+    }
+
+    analysis::frmIdentify* window = nullptr;
+    platform::RecordingShell shell;
+    platform::Shell* previousShell = nullptr;
+};
+
+TEST_F(IdentifyTest, ListsTheRecordAndFollowsTheLayersFeatureCount) {
+    const long l = pointLayer();
+    // Created, the window is not loaded yet: its first use loads it.
+    analysis::frmIdentify* w = open();
+    EXPECT_FALSE(analysis::IdentifyLink.Open);
+    w->InstIdentify(l, 3, 1);
+    EXPECT_TRUE(analysis::IdentifyLink.Open);
+    // Two blanks for each character a name is short of 9; a name of 9 or more gets none.
+    EXPECT_EQ(w->listing(), "ID" + std::string(14, ' ') + "\t:   c3\r\n" +
+                                "LONGFIELDN\t:   4.50\r\n"
+                                "DAY" +
+                                std::string(12, ' ') +
+                                "\t:   03/03/2024\r\n"
+                                "LINK" +
+                                std::string(10, ' ') + "\t:   https://example.org/3\r\n");
+    EXPECT_EQ(w->windowTitle(), QString("RecNo 3 in points.shp"));
+    EXPECT_EQ(w->FieldList->toPlainText().count('\n'), 4);
+
+    // Kinds other than 1 to 4 empty the text and leave the caption.
+    for (int kind : {0, 5}) {
+        w->InstIdentify(l, 4, kind);
+        EXPECT_EQ(w->listing(), "");
+        EXPECT_EQ(w->FieldList->toPlainText(), QString());
+        EXPECT_EQ(w->windowTitle(), QString("RecNo 3 in points.shp"));
+    }
+
+    w->InstIdentify(l, 9, 2);
+    const long other = addBareLayer("other.shp");
+    analysis::RefIdentifyIfShown(other);
+    EXPECT_EQ(analysis::IdentifyLink.Record, 9);
+    model::LayerTable[l].Shape.FeatureCount = 7;
+    analysis::RefIdentifyIfShown(l);
+    EXPECT_EQ(analysis::IdentifyLink.Record, 7);
+    EXPECT_EQ(w->windowTitle(), QString("RecNo 7 in points.shp"));
+    EXPECT_NE(w->listing().find("c7"), std::string::npos);
+
+    model::LayerTable[l].Shape.FeatureCount = 0;
+    mainForm.calls.clear();
+    analysis::RefIdentifyIfShown(l);
+    EXPECT_FALSE(analysis::IdentifyLink.Open);
+    EXPECT_EQ(mainForm.calls, (std::vector<std::string>{"Show()", "EditPicSetFocus()"}));
+    model::LayerTable[l].Shape.FeatureCount = 10;
+}
+
+TEST_F(IdentifyTest, AnImageHitListsThePositionAndTheElevationOfTheDrawnPixel) {
+    view::InitColorRamps();
+    const long l = addBareLayer("image.tif");
+    platform::HDC dc = platform::CreateCompatibleDC(0);
+    platform::HBITMAP bitmap = platform::CreateCompatibleBitmap(dc, 20, 20);
+    platform::HGDIOBJ old = platform::SelectObject(dc, bitmap);
+    // 249 is the first elevation of its ramp colour (the ramp repeats colours over a few metres).
+    ASSERT_NE(view::ElevationColor(248), view::ElevationColor(249));
+    platform::SetPixel(dc, 3, 4, view::ElevationColor(249));
+    view::DrawPictureHdc = [dc] { return dc; };
+    view::MapViewStateRecord& s = view::MapViewState;
+    s.MapWindowExtent.Left = 100;
+    s.MapWindowExtent.Top = 200;
+    s.UnitsPerPixel = 0.5;
+    s.PickResult.X = 101.5;
+    s.PickResult.Y = 198;
+    open()->InstIdentify(l, 0, 4);
+    EXPECT_EQ(window->listing(),
+              "Raster Image \r\n\r\nLon or X\t=  101.500000000\r\nLat or Y\t=  198.000000000\r\n"
+              "\r\nValue\t=  249\r\n");
+    EXPECT_EQ(window->windowTitle(), QString("image.tif"));
+    // RefIdentify always lists attributes again: an image layer has none.
+    window->RefIdentify();
+    EXPECT_EQ(window->listing(), "");
+    platform::SelectObject(dc, old);
+    platform::DeleteObject(bitmap);
+    platform::DeleteDC(dc);
+}
+
+TEST_F(IdentifyTest, HyperlinkValuesReachTheShellTrimmed) {
+    const long l = pointLayer();
+    model::LayerRecord& r = model::LayerTable[l];
+    pick(l, 2);
+    // Off, field 0 and a field beyond the table: nothing.
+    for (auto [on, field] : {std::pair{false, 4L}, std::pair{true, 0L}, std::pair{true, 5L}}) {
+        r.HyperlinkOn = on;
+        r.HyperlinkField = field;
+        analysis::OpenFeatureHyperlink();
+    }
+    EXPECT_TRUE(shell.calls().empty());
+
+    r.HyperlinkOn = true;
+    r.HyperlinkField = 4;
+    analysis::OpenFeatureHyperlink();
+    r.HyperlinkMode = 1;
+    r.HyperlinkProgram = "   ";
+    analysis::OpenFeatureHyperlink();
+    r.HyperlinkProgram = " /usr/bin/viewer ";
+    analysis::OpenFeatureHyperlink();
+    ASSERT_EQ(shell.calls().size(), 2u);
+    EXPECT_EQ(shell.calls()[0].kind, platform::RecordingShell::Kind::OpenDocument);
+    EXPECT_EQ(shell.calls()[0].target, "https://example.org/2");
+    EXPECT_EQ(shell.calls()[1].kind, platform::RecordingShell::Kind::StartProgram);
+    EXPECT_EQ(shell.calls()[1].target, "/usr/bin/viewer");
+    EXPECT_EQ(shell.calls()[1].argument, "https://example.org/2");
+
+    // A program that does not start is a notice, and the canvas gets the focus back.
+    shell.setResult(false);
+    shell.setError("No such file or directory");
+    mainForm.calls.clear();
+    analysis::OpenFeatureHyperlink();
+    EXPECT_NE(log().find(" *** Hyper Link Error :  /usr/bin/viewer  No such file or directory *** "),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(mainForm.calls, (std::vector<std::string>{"EditPicSetFocus()"}));
+}
+
+// The platform's start of a real program: the value arrives as one argument, quotes, blanks and
+// semicolons included.
+class StartingShell : public platform::RecordingShell {
+public:
+    bool startProgram(const std::string& program, const std::string& argument) override {
+        std::string error;
+        return platform::startDetachedProgram(program, argument, error);
+    }
+};
+
+TEST_F(IdentifyTest, AProgramGetsTheValueAsOneArgument) {
+    const long l = pointLayer();
+    model::ReadDbfRecord(l, 0);
+    model::SetFieldValue(l, 4, " a b\"c;d ");
+    model::CommitDbfRecord(l, 0);
+    const std::string stub = temp.file("stub.sh"), out = temp.file("argv.txt");
+    testing_support::writeFileText(stub, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + out +
+                                             ".part'\nmv '" + out + ".part' '" + out + "'\n");
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    StartingShell starting;
+    platform::setShell(&starting);
+    model::LayerRecord& r = model::LayerTable[l];
+    r.HyperlinkOn = true;
+    r.HyperlinkField = 4;
+    r.HyperlinkMode = 1;
+    r.HyperlinkProgram = stub;
+    pick(l, 1);
+    analysis::OpenFeatureHyperlink();
+    for (int k = 0; k < 100 && !std::filesystem::exists(out); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(testing_support::readFileText(out), "1\na b\"c;d\n");
+    platform::setShell(&shell);
+}
+
+TEST_F(IdentifyTest, Screenshot) {
+    const long l = pointLayer();
+    open()->InstIdentify(l, 5, 3);
+    window->show();
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(window->grab().save("screenshots/frmIdentify.png"));
+}
+
+} // namespace
+} // namespace analysis_testing

@@ -1,0 +1,173 @@
+// The combine engine: parts of one feature joined at meeting ends (checked against
+// shapely.ops.linemerge) or along shared edges (checked against shapely's union), the refused inner
+// join, and the layer-wide run.
+#include "editing_fixture.h"
+
+#include "editing/combine.h"
+#include "model/busy_stop.h"
+#include "model/selection_bits.h"
+
+#include "../support/recording_progress_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace editing_test {
+namespace {
+
+using Points = std::vector<std::pair<double, double>>;
+
+std::string coordText(const Points& pts) {
+    std::ostringstream s;
+    s.precision(17);
+    for (std::size_t k = 0; k < pts.size(); ++k)
+        s << (k ? ", " : "") << pts[k].first << " " << pts[k].second;
+    return s.str();
+}
+
+std::string python(const std::string& script, const std::vector<std::string>& args) {
+    std::string line = "/usr/bin/python3 -c \"" + script + "\"";
+    for (const std::string& a : args)
+        line += " '" + a + "'";
+    return testing_support::runCommand(line);
+}
+
+class CombineTest : public EditingFixture {
+protected:
+    // The live parts of a feature.
+    std::vector<Points> liveParts(long l, long f) {
+        std::vector<Points> out;
+        for (long p = 0; p < feature(l, f).NumParts; ++p) {
+            Points pts = points(l, f, p);
+            pts.resize(static_cast<std::size_t>(part(l, f, p).NumPoints));
+            if (!pts.empty()) out.push_back(pts);
+        }
+        return out;
+    }
+};
+
+TEST_F(CombineTest, LinePartsMeetingEndToEndBecomeTheLineShapelyMerges) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    struct Case {
+        const char* name;
+        std::vector<Points> parts;
+    } cases[] = {
+        // The chain's pieces in the order 1, 3, 2: the repeated pass for part 0 takes 2, then 3.
+        {"chain132", {{{0, 0}, {1, 0}, {2, 1}}, {{4, 0}, {5, 2}, {6, 2}}, {{2, 1}, {3, 1}, {4, 0}}}},
+        {"startToStart", {{{0, 0}, {1, 1}}, {{0, 0}, {-1, 2}, {-2, 2}}}},
+        {"endToEnd", {{{0, 0}, {1, 1}}, {{3, 0}, {2, 2}, {1, 1}}}},
+        {"startToEnd", {{{0, 0}, {1, 1}}, {{-3, 0}, {-1, 2}, {0, 0}}}},
+    };
+    const char* const script = "import sys; from shapely import wkt; from shapely.ops import linemerge; "
+                               "g = linemerge(wkt.loads(sys.argv[1])); print(g.geom_type, list(g.coords))";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long l = addLayer(model::ShapeTypeCode::PolyLine);
+        const long f = addFeatureParts(l, c.parts);
+        std::string multi = "MULTILINESTRING (";
+        for (std::size_t p = 0; p < c.parts.size(); ++p)
+            multi += (p ? ", (" : "(") + coordText(c.parts[p]) + ")";
+        multi += ")";
+        editing::CombinedFeatureCount = 0;
+        editing::CombineFeatureParts(l, f, 0);
+        const std::vector<Points> live = liveParts(l, f);
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(editing::CombinedFeatureCount, 1);
+        EXPECT_EQ(feature(l, f).NumParts, static_cast<long>(c.parts.size()));
+        // linemerge may run the line either way.
+        Points ours = live[0], reversed(ours.rbegin(), ours.rend());
+        const std::string merged = python(script, {multi});
+        std::ostringstream mine, mineReversed;
+        mine << "LineString [";
+        mineReversed << "LineString [";
+        for (std::size_t k = 0; k < ours.size(); ++k) {
+            mine << (k ? ", " : "") << "(" << ours[k].first << ".0, " << ours[k].second << ".0)";
+            mineReversed << (k ? ", " : "") << "(" << reversed[k].first << ".0, " << reversed[k].second
+                         << ".0)";
+        }
+        mine << "]\n";
+        mineReversed << "]\n";
+        EXPECT_TRUE(merged == mine.str() || merged == mineReversed.str()) << merged << mine.str();
+        EXPECT_TRUE(model::LayerTable[l].Shape.ShapesModified);
+    }
+}
+
+TEST_F(CombineTest, EndsWithinTheToleranceJoinAndKeepTheReceivingEnd) {
+    const long l = addLayer(model::ShapeTypeCode::PolyLine);
+    const long f = addFeatureParts(l, {{{0, 0}, {1, 0}}, {{1.05, 0.05}, {2, 0}}});
+    editing::CombineFeatureParts(l, f, 0.01);
+    EXPECT_EQ(liveParts(l, f).size(), 2u);
+    editing::CombineFeatureParts(l, f, 0.1);
+    EXPECT_EQ(liveParts(l, f), (std::vector<Points>{{{0, 0}, {1, 0}, {2, 0}}}));
+}
+
+TEST_F(CombineTest, RingsSharingAnEdgeEitherWayBecomeOneRingOfTheUnionArea) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    const Points square{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const Points east{{1, 0}, {1, 1}, {2, 1}, {2, 0}, {1, 0}};
+    const Points eastReversed(east.rbegin(), east.rend());
+    const Points notch{{1, 1}, {1, 0}, {1.5, -1}, {2, 0.5}, {1, 1}};
+    const char* const script =
+        "import sys; from shapely import wkt; from shapely.ops import unary_union; "
+        "u = unary_union(list(wkt.loads(sys.argv[1]).geoms)); o = wkt.loads(sys.argv[2]); "
+        "print(round(u.area, 9), round(o.area, 9), o.symmetric_difference(u).area < 1e-12)";
+    for (const Points& other : {east, eastReversed, notch}) {
+        SCOPED_TRACE(coordText(other));
+        const long l = addLayer(model::ShapeTypeCode::Polygon);
+        const long f = addFeatureParts(l, {square, other});
+        editing::CombineFeatureParts(l, f, 0);
+        const std::vector<Points> live = liveParts(l, f);
+        ASSERT_EQ(live.size(), 1u);
+        const std::string result =
+            python(script, {"MULTIPOLYGON (((" + coordText(square) + ")), ((" + coordText(other) + ")))",
+                            "POLYGON ((" + coordText(live[0]) + "))"});
+        const std::string area = result.substr(0, result.find(' '));
+        EXPECT_EQ(result, area + " " + area + " True\n");
+        EXPECT_EQ(feature(l, f).Xmax, 2);
+    }
+}
+
+TEST_F(CombineTest, RefusedAndUntouchedCases) {
+    // A join at an inner vertex of B is refused: B would be deleted with only part of it copied.
+    const long lines = addLayer(model::ShapeTypeCode::PolyLine);
+    const long a = addFeature(lines, {{0, 0}, {1, 0}});
+    const long b = addFeature(lines, {{1, 0}, {2, 0}, {3, 0}});
+    const model::ShpFeature before = feature(lines, a);
+    editing::JoinFeatureParts(lines, b, 0, 1, 0, lines, a, 0, 1, 0);
+    EXPECT_EQ(edit_test::featureDifference(feature(lines, a), before), "");
+    EXPECT_FALSE(model::IsFeatureDeleted(lines, b));
+
+    // Nothing meets: unchanged, not counted, its undo steps kept.
+    view::AddUndoStep("DELETE FEATURE 'x' " + std::to_string(a), "UNDELETE FEATURE 'x' " + std::to_string(a));
+    model::LayerTable[lines].Path = "x";
+    editing::CombinedFeatureCount = 0;
+    editing::CombineFeatureParts(lines, b, 0);
+    EXPECT_EQ(editing::CombinedFeatureCount, 0);
+    EXPECT_EQ(stepCount(), 1);
+
+    // A multipoint is no line.
+    const long multi = addLayer(model::ShapeTypeCode::MultiPoint);
+    const long m = addFeatureParts(multi, {{{0, 0}, {1, 0}}});
+    const model::ShpFeature multiBefore = feature(multi, m);
+    editing::CombineFeatureParts(multi, m, 1);
+    EXPECT_EQ(edit_test::featureDifference(feature(multi, m), multiBefore), "");
+}
+
+TEST_F(CombineTest, LayerRunTakesTheCriteriaAndCountsTheChangedFeatures) {
+    const long l = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+    for (int k = 0; k < 3; ++k)
+        addFeatureParts(l, {{{0, 0}, {1, 0}}, {{1, 0}, {2, 0}}});
+    model::SelectFeature(l, 2);
+    testing_support::RecordingProgressPanel panel;
+    editing::CombineLayerParts(l, 3, &panel, 0);
+    EXPECT_EQ(editing::CombinedFeatureCount, 2);
+    EXPECT_EQ(liveParts(l, 2).size(), 2u);
+    EXPECT_EQ(liveParts(l, 3).size(), 1u);
+    EXPECT_EQ(panel.texts.back(), "2 Features have been Combined Successfully in Layer lines.shp");
+    EXPECT_EQ(panel.values.back(), 4);
+    EXPECT_FALSE(model::IsLayerBusy(l));
+}
+
+} // namespace
+} // namespace editing_test
