@@ -28,7 +28,6 @@ void frmMap::wireSelectionMenu() {
     wireCommand(menuItem("mnuCloseSelectedFeaturesEdges"), [this] { mnuCloseSelectedFeaturesEdges_Click(); });
     wireCommand(menuItem("mnuInvertSelection"), [this] { mnuInvertSelection_Click(); });
     wireCommand(menuItem("mnuClearSelection"), [this] { mnuClearSelection_Click(); });
-    wireCommand(LayerToolbarButtons[12], [this] { mnuClearSelection_Click(); });
     wireCommand(menuItem("mnuRemoveDeletedFeatures"), [this] { mnuRemoveDeletedFeatures_Click(); });
     wireCommand(menuItem("mnuValidatLayerboundaries"), [this] { mnuValidatLayerboundaries_Click(); });
     wireCommand(menuItem("mnuCombinePartsIntoOnePart"), [this] { mnuCombinePartsIntoOnePart_Click(); });

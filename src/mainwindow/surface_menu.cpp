@@ -18,7 +18,6 @@ void frmMap::wireSurfaceMenu() {
     toolWindowCreators["frmTinSurf"] = [](QWidget* owner) { return new terrain::frmTinSurf(owner); };
     connect(mnuSurface, &QMenu::aboutToShow, this, [this] { mnuSurface_Click(); });
     wireCommand(menuItem("mnu3DToggle"), [this] { mnu3DToggle_Click(); });
-    wireCommand(LayerToolbarButtons[20], [this] { mnu3DToggle_Click(); });
     wireCommand(menuItem("mnuTinSurface"), [this] { mnuTinSurface_Click(); });
 }
 
