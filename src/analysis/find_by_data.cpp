@@ -1,4 +1,6 @@
 #include "analysis/find_by_data.h"
+
+#include "analysis/selection_choices.h"
 #include "platform/vb_runtime.h"
 
 #include "model/busy_stop.h"
@@ -19,13 +21,6 @@
 namespace analysis {
 
 namespace {
-
-constexpr int CriteriaAll = 1;
-constexpr int CriteriaInside = 2;
-constexpr int CriteriaOutside = 3;
-constexpr int MethodNew = 1;
-constexpr int MethodAdd = 2;
-constexpr int MethodClear = 3;
 
 std::string_view rtrim(std::string_view s) {
     const std::size_t last = s.find_last_not_of(' ');

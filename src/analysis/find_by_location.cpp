@@ -1,5 +1,6 @@
 #include "analysis/find_by_location.h"
 
+#include "analysis/selection_choices.h"
 #include "analysis/spatial_mask.h"
 #include "analysis/spatial_relations.h"
 #include "analysis/spatial_walk.h"
@@ -19,13 +20,6 @@
 namespace analysis {
 
 namespace {
-
-constexpr int CriteriaAll = 1;
-constexpr int CriteriaInside = 2;
-constexpr int CriteriaOutside = 3;
-constexpr int MethodNew = 1;
-constexpr int MethodAdd = 2;
-constexpr int MethodClear = 3;
 
 enum class Candidates { None, All, Selected, Unselected };
 

@@ -6,6 +6,7 @@
 #include "editing/move_command.h"
 #include "editing/move_engine.h"
 #include "exchange/curve_densifiers.h"
+#include "mainwindow/canvas_modes.h"
 #include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
@@ -32,15 +33,6 @@ namespace mainwindow {
 
 namespace {
 
-constexpr int ModeEditFeature = 11;
-constexpr int ModeCreateFeature = 12;
-constexpr int ModeInsideFeature = 13;
-constexpr int ModeOnSegment = 14;
-constexpr int ModeOnVertex = 15;
-
-bool shiftHeld(int keys) {
-    return (keys & 1) != 0;
-}
 bool ctrlHeld(int keys) {
     return (keys & 2) != 0;
 }

@@ -1,6 +1,7 @@
 // The map canvas EditPic: the frame every mouse event runs through (pixel fields, mouse state,
 // popups, the middle-button pan, the status text) and the navigation and query tools: zoom in and
 // out, pan, box selection and measuring. The editing tools run in the same frame.
+#include "mainwindow/canvas_modes.h"
 #include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
@@ -26,17 +27,6 @@
 namespace mainwindow {
 
 namespace {
-
-// Canvas modes (the view record's ViewAction) of the tools built here.
-constexpr int ModeZoomIn = 2;
-constexpr int ModeZoomOut = 3;
-constexpr int ModePan = 4;
-constexpr int ModeSelectBox = 7;
-constexpr int ModeIdentify = 8;
-constexpr int ModeHyperLink = 9;
-constexpr int ModeMeasure = 10;
-constexpr int ModeEditFeature = 11;
-constexpr int ModeNetworkPick = 16;
 
 constexpr int LeftButton = 1;
 constexpr int RightButton = 2;

@@ -4,6 +4,7 @@
 #include "analysis/frmIdentify.h"
 #include "analysis/identify.h"
 #include "analysis/tool_window_flags.h"
+#include "mainwindow/canvas_modes.h"
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
@@ -16,8 +17,6 @@
 namespace mainwindow {
 
 namespace {
-
-constexpr int ModeIdentify = 8;
 
 // The top-most hit under the mouse rectangle of the view record into PickResult, layers in list
 // order (1 first), image layers by their extent; nothing is redrawn.

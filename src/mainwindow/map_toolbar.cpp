@@ -1,6 +1,7 @@
 // The map toolbar: the canvas tool chosen (its button pressed, the canvas cursor following), full
 // extent, and zoom previous and next, which press the chosen tool's button again.
 #include "mainwindow/canvas_cursors.h"
+#include "mainwindow/canvas_modes.h"
 #include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
@@ -22,11 +23,6 @@ namespace {
 constexpr int ButtonFullExtend = 1;
 constexpr int ButtonZoomPrevious = 5;
 constexpr int ButtonZoomNext = 6;
-constexpr int ModePan = 4;
-
-} // namespace
-
-namespace {
 
 // The pictures of the buttons: a tool shows its canvas cursor; full extent a framed world, zoom
 // previous and next an arrow back and forward.

@@ -2,6 +2,7 @@
 // picture centre or the pressed pixel, centring, the pan mode, the fixed and custom map scales, the
 // zoom history, a redraw and the map picture onto the clipboard. The same menu is the canvas popup.
 #include "editing/frmScale.h"
+#include "mainwindow/canvas_modes.h"
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
 #include "platform/controls/menu_array.h"
@@ -21,8 +22,6 @@
 namespace mainwindow {
 
 namespace {
-
-constexpr int ModePan = 4;
 
 // Every View command but the custom scale and the map properties needs a layer and an active one.
 bool viewCommandsAllowed() {
