@@ -71,7 +71,7 @@ std::string RasterPixelListing(double x, double y, int value) {
 
 int RasterPixelValue(double x, double y) {
     const view::MapViewStateRecord& s = view::MapViewState;
-    if (!view::DrawPictureHdc || s.UnitsPerPixel <= 0) return 0;
+    if (s.UnitsPerPixel <= 0) return 0;
     std::int32_t column = 0, row = 0;
     if (!wholePixel((x - s.MapWindowExtent.Left) / s.UnitsPerPixel, column) ||
         !wholePixel((s.MapWindowExtent.Top - y) / s.UnitsPerPixel, row))

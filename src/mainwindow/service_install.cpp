@@ -6,7 +6,6 @@
 #include "platform/dialogs.h"
 #include "platform/gdi/gdi_qt.h"
 #include "platform/printing.h"
-#include "view/draw_picture_dc.h"
 #include "view/drawing_layer.h"
 #include "view/drawing_objects.h"
 #include "view/drawing_pass.h"
@@ -96,6 +95,7 @@ public:
     void SetEditPicAutoRedraw(bool on) override { form_.EditPic->setAutoRedraw(on); }
     void EditPicCls() override { form_.EditPic->Cls(); }
     platform::HDC EditPicHdc() override { return form_.EditPic->hDC(); }
+    platform::HDC DrawPicHdc() override { return form_.LoadPic[0]->hDC(); }
 
 private:
     frmMap& form_;
@@ -109,15 +109,12 @@ public:
         model::InstallModelHostRoles(&host_);
         view::InstallDrawingPass();
         view::setMapPictures(&pictures_);
-        platform::PictureBox* drawPicture = form.LoadPic[0];
-        view::DrawPictureHdc = [drawPicture] { return drawPicture->hDC(); };
         // The text box shows the log as it stands.
         logView_.appendText(view::MessageLogText());
         view::SetMessageLogView(&logView_);
     }
     ~Installed() override {
         view::SetMessageLogView(nullptr);
-        view::DrawPictureHdc = nullptr;
         view::setMapPictures(nullptr);
         view::setMapRedraw(nullptr);
         model::ClearModelHost();

@@ -61,7 +61,7 @@ void ClearDrawingLayer() {
 
 HDC GrphDrawTarget() {
     const int target = MapViewState.DrawTarget;
-    if (target == OutputScreen || target == OutputPrinter) return DrawPictureHdc ? DrawPictureHdc() : 0;
+    if (target == OutputScreen || target == OutputPrinter) return DrawPictureHdc();
     return GrphCanvasDC;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/earth/earth_link.h"
 #include "platform/service_slot.h"
 #include "view/box_union.h"
+#include "view/draw_picture_dc.h"
 #include "view/drawing_layer.h"
 #include "view/feature_drawing.h"
 #include "view/map_view_state.h"
@@ -165,6 +166,18 @@ void copyNaming(PickHit& to, const PickHit& from) {
 
 MapPictures& mapPictures() {
     return picturesSlot.get();
+}
+
+namespace {
+bool drawingOnCanvasOverlay = false;
+} // namespace
+
+platform::HDC DrawPictureHdc() {
+    return drawingOnCanvasOverlay ? mapPictures().EditPicHdc() : mapPictures().DrawPicHdc();
+}
+
+void SetDrawingOnCanvasOverlay(bool on) {
+    drawingOnCanvasOverlay = on;
 }
 
 MapBackdrop& mapBackdrop() {

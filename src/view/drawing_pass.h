@@ -39,6 +39,8 @@ public:
     virtual void SetEditPicAutoRedraw(bool on) { (void)on; }
     virtual void EditPicCls() {}
     virtual platform::HDC EditPicHdc() { return 0; }
+    // DrawPicture.hDC: the picture the map is drawn into for the screen and the printer.
+    virtual platform::HDC DrawPicHdc() { return 0; }
 };
 
 MapPictures& mapPictures();

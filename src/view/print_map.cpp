@@ -73,8 +73,7 @@ bool PrintMapPages(const std::string& jobTitle, const std::string& title, int co
         if (copy > 1) job->newPage();
         DrawMapTitleLines(title);
         DrawEdgeCoordinates(0, MapTextSize, true, false, MapTextFont);
-        job->drawPicture(DrawPictureHdc ? DrawPictureHdc() : 0, 10 * twipsPerPixel, 10 * twipsPerPixel,
-                         twipsPerPixel);
+        job->drawPicture(DrawPictureHdc(), 10 * twipsPerPixel, 10 * twipsPerPixel, twipsPerPixel);
     }
     return job->end();
 }

@@ -50,7 +50,6 @@ template <class Slot, class Draw> void drawWithPen(const Slot& slot, Draw draw) 
 }
 
 // The drawing picture's device context while a feature is drawn onto the canvas instead.
-std::function<platform::HDC()> savedDrawPictureHdc;
 bool drawingOnCanvas = false;
 
 } // namespace
@@ -131,8 +130,7 @@ void BeginCanvasOverlay() {
 
 void DrawFeatureOnCanvas(long layer, long feature) {
     if (!drawingOnCanvas) {
-        savedDrawPictureHdc = DrawPictureHdc;
-        DrawPictureHdc = [] { return mapPictures().EditPicHdc(); };
+        SetDrawingOnCanvasOverlay(true);
         drawingOnCanvas = true;
         // The cached pen and brush were selected into the drawing picture, not the canvas.
         ResetGrphStyleCache();
@@ -143,8 +141,7 @@ void DrawFeatureOnCanvas(long layer, long feature) {
 void EndCanvasOverlay(long layer, long feature) {
     DrawFeatureVertices(layer, feature);
     if (drawingOnCanvas) {
-        DrawPictureHdc = savedDrawPictureHdc;
-        savedDrawPictureHdc = nullptr;
+        SetDrawingOnCanvasOverlay(false);
         drawingOnCanvas = false;
         ResetGrphStyleCache();
     }

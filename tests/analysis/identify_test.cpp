@@ -12,6 +12,7 @@
 #include "platform/shell_qt.h"
 #include "view/color_ramps.h"
 #include "view/draw_picture_dc.h"
+#include "view/drawing_pass.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -39,9 +40,9 @@ protected:
         previousShell = platform::setShell(&shell);
     }
     void TearDown() override {
+        view::setMapPictures(nullptr);
         delete window;
         platform::setShell(previousShell);
-        view::DrawPictureHdc = nullptr;
         analysis::IdentifyLink = {};
         AnalysisFixture::TearDown();
     }
@@ -123,7 +124,12 @@ TEST_F(IdentifyTest, AnImageHitListsThePositionAndTheElevationOfTheDrawnPixel) {
     // 249 is the first elevation of its ramp colour (the ramp repeats colours over a few metres).
     ASSERT_NE(view::ElevationColor(248), view::ElevationColor(249));
     platform::SetPixel(dc, 3, 4, view::ElevationColor(249));
-    view::DrawPictureHdc = [dc] { return dc; };
+    struct Pictures : view::MapPictures {
+        platform::HDC dc = 0;
+        platform::HDC DrawPicHdc() override { return dc; }
+    } pictures;
+    pictures.dc = dc;
+    view::setMapPictures(&pictures);
     view::MapViewStateRecord& s = view::MapViewState;
     s.MapWindowExtent.Left = 100;
     s.MapWindowExtent.Top = 200;

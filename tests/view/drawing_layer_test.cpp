@@ -30,7 +30,6 @@ protected:
         ClearDrawingLayer();
         MapViewState.DrawTarget = OutputImage;
         ClearView3DState();
-        DrawPictureHdc = {};
         model::ClearLayerTable();
         model::LayerCount = 1;
         model::ResizeLayerTable();
