@@ -309,6 +309,15 @@ void ToolWindowFrame::endClick() {
     setFocus();
 }
 
+void ToolWindowFrame::runCmdClick(int index, std::initializer_list<std::function<void()>> actions) {
+    try {
+        if (index >= 0 && static_cast<std::size_t>(index) < actions.size()) actions.begin()[index]();
+    } catch (...) {
+        view::LogMessage(" *** Error in Cmd_Click *** ");
+    }
+    endClick();
+}
+
 void ToolWindowFrame::Cmd2_Click() {
     const long target = chosenLayer(0);
     if (target > 0 && model::IsLayerBusy(target)) {

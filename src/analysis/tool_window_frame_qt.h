@@ -139,6 +139,9 @@ protected:
     void runLocked(const std::string& handlerName, const std::function<void()>& run);
     // The end of every Cmd click: the window takes the focus unless a close was requested.
     void endClick();
+    // A Cmd click of a converter window: the action of button index (actions[index]; none past the
+    // list), an error in it logged as " *** Error in Cmd_Click *** ", then endClick.
+    void runCmdClick(int index, std::initializer_list<std::function<void()>> actions);
 
     void closeEvent(QCloseEvent* event) override;
 

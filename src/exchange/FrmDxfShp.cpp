@@ -106,14 +106,7 @@ void FrmDxfShp::toTypLyr_Click() {
 }
 
 void FrmDxfShp::Cmd_Click(int index) {
-    try {
-        if (index == 0) browse();
-        if (index == 1) convert();
-        if (index == 2) terminate();
-    } catch (...) {
-        view::LogMessage(" *** Error in Cmd_Click *** ");
-    }
-    endClick();
+    runCmdClick(index, {[this] { browse(); }, [this] { convert(); }, [this] { terminate(); }});
 }
 
 void FrmDxfShp::browse() {

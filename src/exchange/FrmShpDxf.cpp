@@ -92,13 +92,7 @@ void FrmShpDxf::ToDxf_Change() {
 }
 
 void FrmShpDxf::Cmd_Click(int index) {
-    try {
-        if (index == 0) browse();
-        if (index == 1) convert();
-    } catch (...) {
-        view::LogMessage(" *** Error in Cmd_Click *** ");
-    }
-    endClick();
+    runCmdClick(index, {[this] { browse(); }, [this] { convert(); }});
 }
 
 void FrmShpDxf::browse() {

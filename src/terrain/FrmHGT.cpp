@@ -286,14 +286,7 @@ void FrmHGT::clpLatTxt_Validate(int index) {
 }
 
 void FrmHGT::Cmd_Click(int index) {
-    try {
-        if (index == 0) browse();
-        if (index == 1) convert();
-        if (index == 2) terminate();
-    } catch (...) {
-        view::LogMessage(" *** Error in Cmd_Click *** ");
-    }
-    endClick();
+    runCmdClick(index, {[this] { browse(); }, [this] { convert(); }, [this] { terminate(); }});
 }
 
 void FrmHGT::browse() {

@@ -181,14 +181,7 @@ void frmTinSurf::SurfOption_Click(int index) {
 }
 
 void frmTinSurf::Cmd_Click(int index) {
-    try {
-        if (index == 0) browse();
-        if (index == 1) build();
-        if (index == 2) terminate();
-    } catch (...) {
-        view::LogMessage(" *** Error in Cmd_Click *** ");
-    }
-    endClick();
+    runCmdClick(index, {[this] { browse(); }, [this] { build(); }, [this] { terminate(); }});
 }
 
 void frmTinSurf::browse() {
