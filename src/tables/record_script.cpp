@@ -333,7 +333,7 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
         for (const RunField& f : fields) {
             Variant v;
             std::string text;
-            bool ok = control.Evaluate(*f.read, v);
+            bool ok = f.read && control.Evaluate(*f.read, v);
             if (ok) {
                 try {
                     text = vbs::toText(v, sep);
