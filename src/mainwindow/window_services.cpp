@@ -95,7 +95,9 @@ void frmMap::OpenAttributeTable(long layer, int mode) {
             w->show();
         }
     }
-    // With mode 1 the table window runs the layer's record script here once scripts exist.
+    // Mode 1 is the scheduled run of the layer's scripts.
+    if (mode == 1)
+        if (tables::frmTable* t = asTable(tableWindow(layer))) t->runScheduledScript();
 }
 
 void frmMap::LayerProrperties(long layer, int tab, bool preselect) {

@@ -6,7 +6,9 @@
 #include "platform/controls/vb_keys.h"
 #include "platform/text_codec.h"
 #include "platform/vb_runtime.h"
+#include "platform/vbscript/script_control.h"
 #include "tables/grid_helpers.h"
+#include "tables/script_object.h"
 #include "tables/table_controls_qt.h"
 #include "tables/table_loaders.h"
 #include "tables/tool_window_flags.h"
@@ -267,6 +269,7 @@ void frmTable::buildMenus() {
         {"AllFeatures", &frmTable::AllFeatures_Click},
         {"SelectedFeatures", &frmTable::SelectedFeatures_Click},
         {"DeletedFeatures", &frmTable::DeletedFeatures_Click},
+        {"mnuRunScript", &frmTable::mnuRunScript_Click},
     };
     for (const auto& [name, handler] : wired) {
         QAction* a = menuItem(name);
@@ -512,7 +515,9 @@ void frmTable::Form_Resize() {
 }
 
 void frmTable::Form_Unload(bool& cancel) {
-    if (!layerGone_ && layerUsable() && model::CheckLayerBusy(State.LayerNo)) {
+    // A busy layer keeps the window, unless the busy function is this window's own command: that
+    // one is asked to stop, and the unload timer closes the window once it has returned.
+    if (!layerGone_ && layerUsable() && !State.Busy && model::CheckLayerBusy(State.LayerNo)) {
         cancel = true;
         return;
     }

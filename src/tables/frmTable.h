@@ -33,8 +33,13 @@ class QTimer;
 namespace platform {
 class FlexGridView;
 }
+namespace platform::vbscript {
+class ScriptControl;
+}
 
 namespace tables {
+
+class clsVBS;
 
 class frmTable : public QMainWindow {
     Q_OBJECT
@@ -107,6 +112,11 @@ public:
     void AllFeatures_Click();
     void SelectedFeatures_Click();
     void DeletedFeatures_Click();
+
+    // ---- VB Script menu (frmTable_script.cpp) ----
+    void mnuRunScript_Click();
+    // The run the main window's timer starts: a start script the user has not confirmed is refused.
+    void runScheduledScript();
 
     // The menu item of that objectName; nullptr when there is none.
     QAction* menuItem(const QString& name) const;
@@ -185,6 +195,9 @@ private:
     std::unique_ptr<ComboEditorControl> cmb_;
     std::unique_ptr<DateEditorControl> dtp_;
     std::unique_ptr<view::ProgressPanelControls> progress_;
+    void runScript(bool scheduled);
+    std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;
+    std::shared_ptr<clsVBS> scriptObject_;
 };
 
 } // namespace tables

@@ -98,6 +98,21 @@ void Interpreter::addObject(const std::string& name, std::shared_ptr<HostObject>
     generation_ = newGeneration();
 }
 
+void Interpreter::declareGlobal(std::string_view name, Variant value) {
+    if (!isPlainIdentifier(name)) raise(err::ExpectedIdentifier);
+    Variant* p = nullptr;
+    if (auto it = globals_.find(toLowerAscii(name)); it != globals_.end()) {
+        if (it->second->isConst) {
+            it->second->isConst = false;
+            generation_ = newGeneration();
+        }
+        p = &it->second->value;
+    } else {
+        p = createGlobal(std::string(name));
+    }
+    *p = copyValue(value);
+}
+
 // Entering the engine, possibly again from inside a host member: the caller's frame, call depth
 // and global error mode come back on the way out, and procedures or objects replaced meanwhile
 // stay alive until the outermost run ends (the script that called the member may be one of them).

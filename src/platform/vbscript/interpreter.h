@@ -39,6 +39,9 @@ public:
     // Forgets every global name, procedure and object; refused (error 5) while a script runs.
     void reset();
     void addObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers);
+    // A global `Dim name` followed by `name = value`; raises "Expected identifier" for a name that
+    // is no identifier or a reserved word.
+    void declareGlobal(std::string_view name, Variant value);
     // Runs a compiled text; raises ScriptError (with the failing line) on a run-time error.
     void run(const Unit& unit);
     Variant evaluate(const Expr& expression);

@@ -23,6 +23,15 @@ bool isReservedWord(std::string_view lower) {
     return words.count(lower) != 0;
 }
 
+bool isPlainIdentifier(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || name.size() > 255 || !letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !digit(c) && c != '_') return false;
+    return !isReservedWord(toLowerAscii(name));
+}
+
 namespace {
 
 // Limits that keep a hostile or generated text from exhausting the stack, both here and when the

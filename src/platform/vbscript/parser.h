@@ -14,5 +14,8 @@ ExprPtr compileExpression(std::string_view text);
 
 // True for VBScript's reserved words, which cannot name a variable or a procedure.
 bool isReservedWord(std::string_view lowerName);
+// A letter followed by letters, digits and "_", at most 255 characters, and no reserved word: a
+// name a script may declare.
+bool isPlainIdentifier(std::string_view name);
 
 } // namespace platform::vbscript

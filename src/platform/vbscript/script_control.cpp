@@ -46,6 +46,10 @@ bool ScriptControl::AddObject(const std::string& name, std::shared_ptr<HostObjec
     return guarded([&] { interpreter_->addObject(name, std::move(object), addMembers); });
 }
 
+bool ScriptControl::DeclareGlobal(std::string_view name, Variant value) {
+    return guarded([&] { interpreter_->declareGlobal(name, std::move(value)); });
+}
+
 void ScriptControl::fail(const ScriptError& e) {
     error_.Number = e.number;
     error_.Description = e.description;

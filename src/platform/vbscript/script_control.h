@@ -79,6 +79,12 @@ public:
     // member hides the member; `name.member` still reaches it. False (error 424) for a null object.
     bool AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers = false);
 
+    // Declares a global variable (as a global `Dim name` does: an existing one keeps its storage)
+    // and assigns value to it, without compiling any text, so a host can hand the same names new
+    // values many times at the cost of a lookup. False (error 1010, "Expected identifier") when name
+    // is not a plain identifier or is a reserved word; nothing is declared then.
+    bool DeclareGlobal(std::string_view name, Variant value);
+
     // Runs a text at global scope. False on a compilation or run-time error; Error() tells which.
     // A host member may call back into the control (ExecuteStatement, Eval) while a script runs.
     bool ExecuteStatement(std::string_view text);

@@ -1,0 +1,384 @@
+#include "tables/record_script.h"
+
+#include "model/busy_stop.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/extents.h"
+#include "model/image_placement.h"
+#include "model/layer_record.h"
+#include "model/layer_table.h"
+#include "model/model_host.h"
+#include "model/progress_panel.h"
+#include "model/text_file.h"
+#include "platform/dialogs.h"
+#include "platform/url_fetch.h"
+#include "platform/vb_dates.h"
+#include "platform/vb_runtime.h"
+#include "platform/vbscript/errors.h"
+#include "platform/vbscript/parser.h"
+#include "tables/script_object.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace tables {
+
+namespace vbs = platform::vbscript;
+using vbs::Variant;
+
+namespace {
+
+const std::string CrLf = "\r\n";
+
+// Start scripts the user confirmed since start-up: address and a hash of the text.
+std::set<std::pair<std::string, std::uint64_t>>& confirmedScripts() {
+    static std::set<std::pair<std::string, std::uint64_t>> confirmed;
+    return confirmed;
+}
+
+std::uint64_t textHash(const std::string& text) {
+    // FNV-1a: the confirmation is asked again when a served text changes by any byte.
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Every LF that does not follow a CR becomes CR LF (the engine and the line texts count the same
+// lines either way; the text the runner shows is the one the Windows form of a script would give).
+std::string normaliseLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+std::string rtrimBlanks(const std::string& text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+enum class FieldKind { Numeric, Date, Text };
+
+FieldKind kindOf(long layer, int k) {
+    const std::string type = model::GetFieldTypeName(layer, k);
+    if (type == "Numeric") return FieldKind::Numeric;
+    if (type == "Date") return FieldKind::Date;
+    return FieldKind::Text;
+}
+
+// The value a field variable starts with, as the literal of its assignment line would give it:
+// whole numbers up to 32767 are Integers, up to 2147483647 Longs, others Doubles.
+Variant numberVariant(double v) {
+    const std::string text = platform::GeneralNumberTextDot(v);
+    const bool isFloat = text.find_first_of(".E") != std::string::npos;
+    const double magnitude = v < 0 ? -v : v;
+    if (!isFloat && magnitude <= 32767) return Variant::integer(static_cast<std::int16_t>(v));
+    if (!isFloat && magnitude <= 2147483647.0) return Variant::longValue(static_cast<std::int32_t>(v));
+    return Variant::dbl(v);
+}
+
+// The value of field k in the record buffer, and its literal in the record's text.
+Variant fieldValue(long layer, int k, FieldKind kind, std::string* literal) {
+    const std::string text = model::GetDbfFieldText(layer, k);
+    if (kind == FieldKind::Numeric) {
+        double v = 0;
+        if (!platform::TryParseLocaleNumber(text, v)) v = 0;
+        if (literal) *literal = platform::GeneralNumberTextDot(v);
+        return numberVariant(v);
+    }
+    if (kind == FieldKind::Date) {
+        double serial = 0;
+        if (!model::parseShownDate(text, serial)) serial = 0;
+        const double day = std::floor(serial);
+        if (literal) *literal = platform::GeneralNumberTextDot(day);
+        return numberVariant(day);
+    }
+    std::string value = rtrimBlanks(text);
+    if (literal) {
+        // Quotes doubled; a CR or LF closes the literal and joins as vbCr / vbLf, so the line stays one.
+        std::string s = "\"";
+        for (char c : value) {
+            if (c == '"')
+                s += "\"\"";
+            else if (c == '\r')
+                s += "\" & vbCr & \"";
+            else if (c == '\n')
+                s += "\" & vbLf & \"";
+            else
+                s += c;
+        }
+        *literal = s + "\"";
+    }
+    return Variant::string(std::move(value));
+}
+
+// The script text after the prologue: start script, CR LF, per-record script, CR LF.
+std::string scriptBody(long layer) {
+    const model::LayerRecord& l = model::LayerTable[layer];
+    return l.StartScriptText + CrLf + normaliseLineEnds(l.RecordScript) + CrLf;
+}
+
+int prologueLineCount(long layer) {
+    return 2 + 2 * model::LayerTable[layer].Table.FieldCount;
+}
+
+void logScriptError(long layer, long r, const std::string& description, const std::string& lineText) {
+    model::LogMessage(" *** Run VB Script in Layer : " + model::LayerTable[layer].Name +
+                      "  Record Number : " + std::to_string(r) + "  Error : " + description +
+                      "  in Line : " + lineText + " *** ");
+}
+
+// Line `line` of record r's text (the last line for 0 or a line beyond the text).
+std::string lineOfRecordText(long layer, long r, long line) {
+    const std::string text = RecordScriptText(layer, r);
+    return model::GetTextLine(text, line > 0 ? line : 0x7fffffff);
+}
+
+class DialogsScriptUi : public vbs::ScriptUi {
+public:
+    int msgBox(const std::string& prompt, int buttons, const std::string& title) override {
+        platform::MessageButtons b = platform::MessageButtons::Ok;
+        if ((buttons & 7) == 3) b = platform::MessageButtons::YesNoCancel;
+        if ((buttons & 7) == 4) b = platform::MessageButtons::YesNo;
+        platform::MessageIcon icon = platform::MessageIcon::None;
+        switch (buttons & 0x70) {
+        case 16:
+            icon = platform::MessageIcon::Critical;
+            break;
+        case 32:
+            icon = platform::MessageIcon::Question;
+            break;
+        case 48:
+            icon = platform::MessageIcon::Warning;
+            break;
+        case 64:
+            icon = platform::MessageIcon::Information;
+            break;
+        }
+        switch (platform::dialogs().messageBox(prompt, title, b, icon)) {
+        case platform::MessageResult::Yes:
+            return 6;
+        case platform::MessageResult::No:
+            return 7;
+        case platform::MessageResult::Cancel:
+            return 2;
+        default:
+            return 1;
+        }
+    }
+    bool inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
+                  std::string& answer) override {
+        platform::InputBoxResult r = platform::dialogs().inputBox({prompt, title, defaultText});
+        answer = r.text;
+        return r.accepted;
+    }
+};
+
+// One field as the run handles it.
+struct RunField {
+    int k = 0;
+    std::string name; // trimmed
+    FieldKind kind = FieldKind::Text;
+    std::shared_ptr<const vbs::CompiledExpression> read; // the read-back, when name is usable
+};
+
+} // namespace
+
+std::string RecordScriptText(long layer, long r) {
+    const model::LayerRecord& l = model::LayerTable[layer];
+    std::string text = "SetLayerNo " + std::to_string(layer) + CrLf + "SetRecNo " + std::to_string(r);
+    for (int k = 1; k <= l.Table.FieldCount; ++k) {
+        const std::string name = platform::TrimBlanks(model::GetFieldName(layer, k));
+        std::string literal;
+        fieldValue(layer, k, kindOf(layer, k), &literal);
+        text += CrLf + "Dim " + name + CrLf + name + " = " + literal;
+    }
+    return text + CrLf + scriptBody(layer);
+}
+
+void ScriptHostSettings(vbs::ScriptControl& control, const std::shared_ptr<clsVBS>& object, long layer) {
+    control.Reset();
+    control.setLanguage("VBScript");
+    control.setAllowUI(true);
+    control.setUi(&scriptDialogsUi());
+    control.AddObject("QVXVBS", object, true);
+    control.setAbortCheck([layer] {
+        model::YieldToEvents();
+        return model::IsLayerStopRequested(layer);
+    });
+}
+
+bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& error) {
+    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded)
+        return true;
+    model::LayerRecord& l = model::LayerTable[layer];
+    l.StartScriptText.clear();
+    const std::string address = platform::TrimBlanks(l.StartScriptUrl);
+    if (address.empty()) return true;
+    model::LogMessage("Fetching Start Script of Layer " + l.Name + " from " + address);
+    platform::UrlFetchResult fetched = platform::fetchUrl(address);
+    if (!fetched.ok) {
+        error = "Start Script " + address + " : " + fetched.error;
+        return false;
+    }
+    const std::string text = normaliseLineEnds(fetched.bytes);
+    const auto key = std::make_pair(address, textHash(text));
+    if (!confirmedScripts().count(key)) {
+        if (consent == StartScriptConsent::Refuse) {
+            error = "Start Script " + address + " has not been confirmed";
+            return false;
+        }
+        const auto answer =
+            platform::dialogs().messageBox("Layer " + l.Name + " runs a start script downloaded from " +
+                                               address + " that has not run before. Run it ?",
+                                           l.Name + " : Data Table Message Box ",
+                                           platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+        if (answer != platform::MessageResult::Yes) {
+            error = "Start Script " + address + " has not been confirmed";
+            return false;
+        }
+        confirmedScripts().insert(key);
+    }
+    for (int turn = 0; turn < 5; ++turn)
+        model::YieldToEvents();
+    // The layer may have gone while the event loop ran.
+    if (!model::IsLayerSlot(layer)) return false;
+    model::LayerTable[layer].StartScriptText = text;
+    return true;
+}
+
+bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, model::ProgressPanel* panel,
+                    bool quiet, long from, long to, StartScriptConsent consent) {
+    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded)
+        return true;
+    model::LayerBusyGuard busy(layer, RunScriptFunction);
+    model::ProgressReport progress(panel, quiet);
+    long r = 0;
+    // Ends the run with the error report; the records before r keep their new values.
+    auto fail = [&](const std::string& description, const std::string& lineText) {
+        logScriptError(layer, r, description, lineText);
+        if (model::IsLayerSlot(layer)) model::LayerTable[layer].StartScriptText.clear();
+        return false;
+    };
+
+    std::string fetchError;
+    if (!FetchLayerScriptUrl(layer, consent, fetchError)) return fail(fetchError, "");
+    const long count = model::LayerTable[layer].Table.RecordCount;
+    if (count < 1) return true;
+
+    progress.start(0, static_cast<int>(count), RunScriptFunction);
+    if (from < 1 || from > count) from = 1;
+    if (to < 1 || to > count) to = count;
+    if (from > to) std::swap(from, to);
+
+    const int prologueLines = prologueLineCount(layer);
+    std::vector<RunField> fields;
+    int badField = 0; // the first field whose name no script can declare
+    for (int k = 1; k <= model::LayerTable[layer].Table.FieldCount; ++k) {
+        RunField f;
+        f.k = k;
+        f.name = platform::TrimBlanks(model::GetFieldName(layer, k));
+        f.kind = kindOf(layer, k);
+        if (vbs::isPlainIdentifier(f.name))
+            f.read = control.CompileExpression(f.name);
+        else if (badField == 0)
+            badField = k;
+        fields.push_back(std::move(f));
+    }
+    const std::string body = scriptBody(layer);
+    const auto compiled = control.Compile(body);
+    const char sep = platform::DecimalSeparator();
+
+    for (r = from; r <= to; ++r) {
+        model::ReadDbfRecord(layer, r - 1);
+        if (badField > 0) {
+            // A name from the file never becomes program text: the record fails as its Dim line would.
+            const std::string& name = fields[static_cast<std::size_t>(badField - 1)].name;
+            const bool startsName = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+                                    !vbs::isReservedWord(vbs::toLowerAscii(name));
+            return fail(
+                vbs::errorText(startsName ? vbs::err::ExpectedEndOfStatement : vbs::err::ExpectedIdentifier),
+                lineOfRecordText(layer, r, 1 + 2 * badField));
+        }
+        if (!compiled)
+            return fail(control.Error().Description,
+                        lineOfRecordText(layer, r, prologueLines + control.Error().Line));
+
+        object.setLayerNo(layer);
+        object.setRecNo(r);
+        for (const RunField& f : fields)
+            if (!control.DeclareGlobal(f.name, fieldValue(layer, f.k, f.kind, nullptr)))
+                return fail(control.Error().Description, lineOfRecordText(layer, r, 2 + 2 * f.k));
+        if (!control.Run(*compiled)) {
+            const int line = control.Error().Line;
+            return fail(control.Error().Description,
+                        lineOfRecordText(layer, r, line > 0 ? prologueLines + line : 0));
+        }
+        if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded)
+            return true;
+        // A script that read another row (GetFieldValue) moved the record buffer: the values go
+        // back into this record's own row, never into the one read last.
+        if (model::LayerTable[layer].Table.CurrentRecord != r - 1) model::ReadDbfRecord(layer, r - 1);
+
+        for (const RunField& f : fields) {
+            Variant v;
+            std::string text;
+            bool ok = f.read && control.Evaluate(*f.read, v);
+            if (ok) {
+                try {
+                    text = vbs::toText(v, sep);
+                } catch (const vbs::ScriptError& e) {
+                    return fail(e.description, lineOfRecordText(layer, r, 0));
+                }
+            }
+            if (!ok) return fail(control.Error().Description, lineOfRecordText(layer, r, 0));
+            if (f.kind == FieldKind::Date) {
+                double day = 0;
+                if (platform::ParseLocaleNumber(text, sep, day) != platform::NumberParse::Ok)
+                    return fail(vbs::errorText(vbs::err::TypeMismatch), lineOfRecordText(layer, r, 0));
+                platform::DateParts p;
+                if (day > 0 && platform::TrySplitDate(std::floor(day), p)) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
+                    model::SetFieldValue(layer, f.k, buf);
+                }
+            } else {
+                model::SetFieldValue(layer, f.k, text);
+            }
+        }
+        // Every record is written back, changed or not (numbers in the runtime's form, texts
+        // without their trailing blanks); an image layer's control points move its corners there.
+        model::LayerTable[layer].Table.BufferDirty = true;
+        model::CommitDbfRecord(layer, r - 1);
+        model::YieldToEvents();
+        model::ExpandLayerBoxByFeature(layer, r);
+        if (model::CheckLayerStop(layer)) break;
+        progress.step(static_cast<int>(r));
+    }
+    if (!model::IsLayerSlot(layer)) return true;
+    model::RecalcLayerExtent(layer);
+    if (model::LayerTable[layer].LoadState == model::LayerImageLoaded) model::RectifyImageLayer(layer);
+    model::LayerTable[layer].StartScriptText.clear();
+    return true;
+}
+
+void ClearStartScriptConfirmations() {
+    confirmedScripts().clear();
+}
+
+vbs::ScriptUi& scriptDialogsUi() {
+    static DialogsScriptUi ui;
+    return ui;
+}
+
+} // namespace tables

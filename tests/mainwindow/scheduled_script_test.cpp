@@ -1,0 +1,80 @@
+// The scheduled run end to end: the timer opens the layer's table window, the window runs the
+// layer's scripts and closes again; a start script nobody confirmed is never run by the timer.
+#include "main_window_fixture.h"
+#include "model/busy_stop.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/url_fetch.h"
+#include "platform/vb_runtime.h"
+#include "tables/frmTable.h"
+#include "tables/record_script.h"
+#include "tables/tool_window_flags.h"
+#include "view/message_log.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace mainwindow_testing {
+namespace {
+
+class ScheduledScriptRunTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        tables::TableWindowCount = 0;
+        tables::ClearStartScriptConfirmations();
+    }
+    std::string cityName(long layer, long row) {
+        model::ReadDbfRecord(layer, row);
+        return platform::TrimBlanks(model::GetDbfFieldText(layer, model::FindFieldIndex(layer, "NAME")));
+    }
+};
+
+TEST_F(ScheduledScriptRunTest, TheTimerRunsTheScriptInAWindowThatClosesAgain) {
+    mainwindow::frmMap& f = start();
+    const long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
+    model::LayerTable[cities].ScriptPeriod = 1;
+    model::LayerTable[cities].RecordScript = "NAME = \"#\" & GetRecNo";
+    f.VbScribtTimerM_Timer();
+    EXPECT_EQ(cityName(cities, 4), "#5");
+    EXPECT_FALSE(model::LayerTable[cities].TableWindowOpen);
+    QApplication::processEvents();
+    EXPECT_EQ(tables::TableWindowCount, 0);
+    EXPECT_FALSE(model::IsLayerBusy(cities));
+}
+
+TEST_F(ScheduledScriptRunTest, AnUnconfirmedStartScriptIsNeverRunByTheTimer) {
+    mainwindow::frmMap& f = start();
+    const long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
+    platform::FakeUrlFetch fake;
+    platform::ScopedUrlFetch fetch(fake);
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs installed(dialogs);
+    fake.documents["https://example.org/s.vbs"] = "NAME = \"fetched\"";
+    model::LayerTable[cities].StartScriptUrl = "https://example.org/s.vbs";
+    model::LayerTable[cities].ScriptPeriod = 1;
+    const std::string before = cityName(cities, 0);
+    f.VbScribtTimerM_Timer();
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_EQ(cityName(cities, 0), before);
+    EXPECT_NE(
+        view::MessageLogText().find(
+            "  Record Number : 0  Error : Start Script https://example.org/s.vbs has not been confirmed"),
+        std::string::npos);
+
+    // Run once by hand and confirmed, the same text runs on schedule too.
+    model::LayerTable[cities].ScriptPeriod = 0;
+    f.OpenAttributeTable(cities, 0);
+    auto* table = qobject_cast<tables::frmTable*>(f.TableWindows[static_cast<std::size_t>(cities)].data());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->menuItem("mnuRunScript")->isEnabled());
+    EXPECT_FALSE(table->menuItem("mnuEditScript")->isEnabled());
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    table->menuItem("mnuRunScript")->trigger();
+    EXPECT_EQ(cityName(cities, 0), "fetched");
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+}
+
+} // namespace
+} // namespace mainwindow_testing

@@ -1,0 +1,273 @@
+// The record script runner on a layer of 30 records (ID N10, NAME C254, DATE D, CODE C9,
+// VAL N10.2): values in and out of the script, the error report, the range, the start script with
+// its confirmation, the stop request, and real layers read back by GDAL under "." and ",".
+#include "model/busy_stop.h"
+#include "model/layer_lifecycle.h"
+#include "model/spheroid_table.h"
+#include "ogr_oracle.h"
+#include "platform/do_events.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/url_fetch.h"
+#include "platform/vbscript/script_control.h"
+#include "table_fixture.h"
+#include "tables/record_script.h"
+#include "tables/script_object.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace tabletest {
+namespace {
+
+using tables::StartScriptConsent;
+
+class RecordScriptTest : public TableFixture {
+protected:
+    void SetUp() override {
+        view::ClearMapViewState();
+        TableFixture::SetUp();
+        previousPump = platform::setDoEventsHook([this] {
+            if (onYield) onYield();
+        });
+        tables::ClearStartScriptConfirmations();
+        object = std::make_shared<tables::clsVBS>();
+    }
+    void TearDown() override {
+        platform::setDoEventsHook(previousPump);
+        TableFixture::TearDown();
+    }
+    bool run(long layer, const std::string& script, long from = 0, long to = 0,
+             StartScriptConsent consent = StartScriptConsent::Ask) {
+        model::LayerTable[layer].RecordScript = script;
+        tables::ScriptHostSettings(sc, object, layer);
+        return tables::RunLayerScript(layer, sc, *object, &panel, false, from, to, consent);
+    }
+    // The error reports logged, in order.
+    std::vector<std::string> reports() const {
+        std::vector<std::string> out;
+        for (const auto& l : host.log)
+            if (l.rfind(" *** Run VB Script in Layer", 0) == 0) out.push_back(l);
+        return out;
+    }
+    // A layer whose only field has the given name, with 2 rows.
+    void makeNamedField(long i, const std::string& name) {
+        const std::string shp = makePointLayer(i, "named", 2);
+        model::InitDbfHeader(i);
+        model::AddDbfField(i, name, "N", 5, 0);
+        model::WriteDbfHeader(i, shp);
+        for (long r = 0; r < 2; ++r) {
+            model::BlankRecordBuffer(i);
+            model::WriteDbfRecord(i, r);
+        }
+        model::SetDbfRecordCount(i, 2);
+        model::CloseDbf(i);
+        model::OpenDbf(i, shp);
+    }
+
+    platform::vbscript::ScriptControl sc;
+    std::shared_ptr<tables::clsVBS> object;
+    RecordingPanel panel;
+    std::function<void()> onYield;
+    std::function<void()> previousPump;
+};
+
+TEST_F(RecordScriptTest, WithoutAScriptEveryRecordIsReadAndWrittenBackInTheRuntimesForms) {
+    makeTable(1, 30);
+    ASSERT_TRUE(run(1, ""));
+    EXPECT_TRUE(model::LayerTable[1].Table.TableModified);
+    EXPECT_EQ(cell(1, 0, 5), "1.5");
+    EXPECT_EQ(cell(1, 1, 5), "0"); // a blank number arrives as 0 and goes back as 0
+    EXPECT_EQ(cell(1, 0, 3), "01/03/2020");
+    EXPECT_EQ(cell(1, 29, 3), "/  /"); // a blank date (day 0) is not written
+    EXPECT_EQ(cell(1, 4, 2), "name 5");
+    EXPECT_FALSE(model::IsLayerBusy(1));
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(RecordScriptTest, FieldsArriveAsVariablesAndGoBackIntoTheirRecords) {
+    makeTable(1, 30);
+    ASSERT_TRUE(run(1, "VAL = VAL * 2 + ID\nDATE = DATE + 1\nCODE = \"r\" & GetRecNo & \"-\" & RecordsCount\n"
+                       "NAME = GetFieldValue(\"NAME\", 30)"));
+    EXPECT_EQ(cell(1, 0, 5), "4");
+    EXPECT_EQ(cell(1, 0, 3), "02/03/2020");
+    EXPECT_EQ(cell(1, 27, 3), "29/03/2020");
+    EXPECT_EQ(cell(1, 29, 3), "31/12/1899"); // day 0 + 1
+    EXPECT_EQ(cell(1, 6, 4), "r7-30");
+    // Reading another row in the script does not move this record's values into that row.
+    EXPECT_EQ(cell(1, 6, 2), "name 30");
+    EXPECT_EQ(cell(1, 6, 1), "7");
+    EXPECT_EQ(cell(1, 29, 2), "name 30");
+}
+
+TEST_F(RecordScriptTest, ATextWithAQuoteAndACarriageReturnRoundTrips) {
+    makeTable(1, 3);
+    model::ReadDbfRecord(1, 0);
+    model::SetFieldValue(1, 2, "say \"hi\"\rnow  ");
+    model::CommitDbfRecord(1, 0);
+    ASSERT_TRUE(run(1, ""));
+    model::ReadDbfRecord(1, 0);
+    EXPECT_EQ(platform::TrimBlanks(model::GetDbfFieldText(1, 2)), "say \"hi\"\rnow");
+    const std::string text = tables::RecordScriptText(1, 1);
+    EXPECT_NE(text.find("\r\nNAME = \"say \"\"hi\"\"\" & vbCr & \"now\"\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("SetLayerNo 1\r\nSetRecNo 1\r\nDim ID\r\nID = 1\r\n", 0), 0u);
+}
+
+TEST_F(RecordScriptTest, AFailingLineIsReportedVerbatimAndEndsTheRun) {
+    const struct {
+        const char* script;
+        const char* report;
+    } cases[] = {
+        {"VAL = 7\nX = 1 / 0",
+         " *** Run VB Script in Layer : layer1.shp  Record Number : 1  Error : Division by zero"
+         "  in Line : X = 1 / 0 *** "},
+        {"VAL = 7\r\nX = (1", " *** Run VB Script in Layer : layer1.shp  Record Number : 1  Error : Expected "
+                              "')'  in Line : X = (1 *** "},
+        {"If ID = 3 Then DATE = \"soon\"",
+         " *** Run VB Script in Layer : layer1.shp  Record Number : 3  Error : "
+         "Type mismatch  in Line :  *** "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        host.log.clear();
+        makeTable(1, 5);
+        EXPECT_FALSE(run(1, c.script));
+        EXPECT_EQ(reports(), std::vector<std::string>{c.report});
+        EXPECT_EQ(cell(1, 4, 5), "5.5"); // the run ended before the last record
+        EXPECT_FALSE(model::IsLayerBusy(1));
+    }
+    EXPECT_EQ(cell(1, 1, 5), "0"); // records before the failing one are written
+}
+
+TEST_F(RecordScriptTest, AFieldNameNoScriptCanDeclareFailsRecordOneOnItsDimLine) {
+    for (const char* name : {"END", "1ST"}) {
+        SCOPED_TRACE(name);
+        host.log.clear();
+        makeNamedField(2, name);
+        EXPECT_FALSE(run(2, "MsgBox 1"));
+        EXPECT_EQ(reports(),
+                  std::vector<std::string>{" *** Run VB Script in Layer : named.shp  Record Number : 1  "
+                                           "Error : Expected identifier  in Line : Dim " +
+                                           std::string(name) + " *** "});
+        EXPECT_FALSE(model::LayerTable[2].Table.TableModified);
+    }
+}
+
+TEST_F(RecordScriptTest, ARangeIsClampedAndTurnedRound) {
+    makeTable(1, 10);
+    ASSERT_TRUE(run(1, "VAL = 100", 7, 3));
+    for (long r = 1; r <= 10; ++r)
+        EXPECT_EQ(cell(1, r - 1, 5) == "100", r >= 3 && r <= 7) << r;
+    ASSERT_TRUE(run(1, "VAL = 200", -4, 99));
+    EXPECT_EQ(cell(1, 0, 5), "200");
+    EXPECT_EQ(cell(1, 9, 5), "200");
+}
+
+TEST_F(RecordScriptTest, AStopRequestEndsAnEndlessScriptWithTheInterruptReport) {
+    makeTable(1, 3);
+    int turns = 0;
+    onYield = [&] {
+        if (++turns == 3) model::SetLayerStop(1, true);
+    };
+    EXPECT_FALSE(run(1, "Do\r\nLoop"));
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].find("Record Number : 1  Error : User interrupt occurred  in Line : "),
+              std::string::npos)
+        << reports()[0];
+    EXPECT_FALSE(model::IsLayerBusy(1));
+}
+
+TEST_F(RecordScriptTest, AStartScriptRunsOnlyOnceConfirmedAndAnUnreachableOneStopsAtRecordZero) {
+    makeTable(1, 3);
+    platform::FakeUrlFetch fake;
+    platform::ScopedUrlFetch fetch(fake);
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs installed(dialogs);
+    const std::string url = "https://example.org/start.vbs";
+    model::LayerTable[1].StartScriptUrl = url;
+
+    fake.documents[url] = "Dim K\nK = 5";
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    EXPECT_FALSE(run(1, "CODE = K"));
+    EXPECT_EQ(cell(1, 0, 4), "c1");
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    ASSERT_TRUE(run(1, "CODE = K"));
+    EXPECT_EQ(cell(1, 0, 4), "5");
+    ASSERT_TRUE(run(1, "CODE = K + 1")); // the same text at the same address: no question
+    EXPECT_EQ(cell(1, 2, 4), "6");
+    EXPECT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(dialogs.calls()[0].title, "layer1.shp : Data Table Message Box ");
+    EXPECT_TRUE(model::LayerTable[1].StartScriptText.empty());
+
+    // A changed text asks again; a scheduled run never asks and runs nothing unconfirmed.
+    fake.documents[url] = "Dim K\nK = 9";
+    EXPECT_FALSE(run(1, "CODE = K", 0, 0, StartScriptConsent::Refuse));
+    EXPECT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(cell(1, 0, 4), "6");
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    ASSERT_TRUE(run(1, "CODE = K"));
+    EXPECT_EQ(cell(1, 0, 4), "9");
+    ASSERT_TRUE(run(1, "CODE = K", 0, 0, StartScriptConsent::Refuse)); // confirmed now
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+
+    model::LayerTable[1].StartScriptUrl = "http://127.0.0.1:1/gone.vbs";
+    host.log.clear();
+    EXPECT_FALSE(run(1, "CODE = \"x\""));
+    EXPECT_EQ(reports(),
+              std::vector<std::string>{" *** Run VB Script in Layer : layer1.shp  Record Number : 0  "
+                                       "Error : Start Script http://127.0.0.1:1/gone.vbs : not found"
+                                       "  in Line :  *** "});
+    EXPECT_EQ(cell(1, 0, 4), "9");
+    EXPECT_EQ(host.count("Fetching Start Script of Layer layer1.shp from http://127.0.0.1:1/gone.vbs"), 1);
+    EXPECT_FALSE(model::IsLayerBusy(1));
+}
+
+// Real layers, checked against GDAL, under "." and ",".
+class RecordScriptLocaleTest : public RecordScriptTest {};
+
+TEST_F(RecordScriptLocaleTest, DoubledPopulationEqualsGdalsRowByRow) {
+    const std::string source =
+        (testing_support::testDataDir() / "shp" / "naturalearth_lowres" / "naturalearth_lowres.shp").string();
+    const std::string shp = dir.file("countries.shp");
+    int exit = 0;
+    testing_support::runCommand(
+        "ogr2ogr " + shellQuoted(shp) + " " + shellQuoted(source) +
+            " -sql \"SELECT *, CAST(0 AS numeric(20,0)) AS POP2 FROM naturalearth_lowres\""
+            " 2>&1",
+        &exit);
+    ASSERT_EQ(exit, 0);
+    model::OpenLayerFile(1, shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    ASSERT_TRUE(run(1, "POP2 = POP_EST * 2"));
+    ASSERT_TRUE(model::SaveLayerIfModified(1));
+
+    const auto ours = ogrFeatures(shp, "SELECT POP2 FROM countries");
+    const auto gdal = ogrFeatures(source, "SELECT pop_est*2 AS pop2 FROM naturalearth_lowres");
+    ASSERT_EQ(ours.size(), gdal.size());
+    ASSERT_GT(ours.size(), 100u);
+    // POP2 keeps no decimals: a fractional estimate (10192317.3) is stored rounded.
+    for (std::size_t k = 0; k < ours.size(); ++k)
+        EXPECT_EQ(std::stod(ours[k].values.at("POP2")), std::round(std::stod(gdal[k].values.at("pop2"))))
+            << k;
+}
+
+TEST_F(RecordScriptLocaleTest, OnNcTheVariableAreaIsTheFieldAndTheObjectMeasuresInMetres) {
+    const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
+    model::OpenLayerFile(1, shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    // Measured in metres on UTM zone 17 north (North Carolina).
+    model::InitSpheroidTable();
+    view::MapViewState.MapProjectionSettings.MeasureUnit = 1;
+    view::MapViewState.MapProjectionSettings.MeasureCrs = 23;
+    view::MapViewState.MapProjectionSettings.MeasureZone = 17;
+    ASSERT_TRUE(run(1, "PERIMETER = AREA * 10\r\nNAME = CStr(QVXVBS.Length > 10000)"));
+    ASSERT_TRUE(model::SaveLayerIfModified(1));
+    const auto rows = ogrFeatures(shp);
+    ASSERT_EQ(rows.size(), 100u);
+    for (const auto& f : rows) {
+        EXPECT_NEAR(std::stod(f.values.at("PERIMETER")), std::stod(f.values.at("AREA")) * 10, 1e-9);
+        EXPECT_EQ(f.values.at("NAME"), "True");
+    }
+}
+
+} // namespace
+} // namespace tabletest
