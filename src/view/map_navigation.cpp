@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* DistancePicture = "###,###,###,##0.#########";
 
-model::MeasureSettings measureSettings() {
+} // namespace
+
+model::MeasureSettings MapMeasureSettings() {
     const MapProjectionSettingsRecord& p = MapViewState.MapProjectionSettings;
     model::MeasureSettings m;
     m.MapUnit = p.MapUnit;
@@ -21,8 +23,6 @@ model::MeasureSettings measureSettings() {
     return m;
 }
 
-} // namespace
-
 PointXY MapPointOfPixel(double x, double y) {
     const ViewRecord& r = MapViewState.ViewRecord;
     return {r.TargetXMin + x * r.UnitsPerPixel, r.TargetYMax - y * r.UnitsPerPixel};
@@ -32,7 +32,7 @@ double FreeDistance(double x1, double y1, double x2, double y2) {
     // The zone is the start's own, not the measuring zone of the map's settings.
     const long zone = model::GetUTMZone(y1, x1);
     const bool south = model::IsNegativeValue(y1);
-    const model::MeasureSettings m = measureSettings();
+    const model::MeasureSettings m = MapMeasureSettings();
     const double ax = model::ProjectPointX(x1, y1, zone, south, m);
     const double ay = model::ProjectPointY(x1, y1, zone, south, m);
     const double bx = model::ProjectPointX(x2, y2, zone, south, m);

@@ -2,6 +2,7 @@
 // The arithmetic of the canvas navigation tools that does not depend on the window: the map point
 // of a canvas pixel, the measured distance of the measuring line, and the mouse rectangles of a pan
 // (a dragged canvas, or an arrow key) that the window computation turns into a shifted window.
+#include "model/measures.h"
 #include "view/map_view_state.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ inline bool WheelBusy = false;
 // The map position of a canvas pixel from the view record: X = TargetXMin + x * UnitsPerPixel,
 // Y = TargetYMax - y * UnitsPerPixel (between requests the target extent is the window).
 PointXY MapPointOfPixel(double x, double y);
+
+// The map's projection settings as the length and area measures read them.
+model::MeasureSettings MapMeasureSettings();
 
 // The distance from (x1, y1) to (x2, y2) as the measure tool reports it: both ends taken to the UTM
 // zone of the start (south when its Y is negative) when the map works in other units than it
