@@ -12,6 +12,7 @@
 #include "view/message_log.h"
 #include "view/picking.h"
 #include "view/rubber_band.h"
+#include "view/snapping.h"
 
 #include <QAction>
 #include <QMenu>
@@ -512,6 +513,44 @@ TEST_F(EditMenuTest, RotateScaleTurnsAboutThePivotAndAnsweringNoLogsBothFactorsA
     EXPECT_EQ(steps()[0].redo.rfind("Rotate Vertex", 0), 0u);
 }
 
+TEST_F(EditMenuTest, TheMoveWindowsOpenForTheTargetWhateverRunsElsewhereAndStopEditClosesThem) {
+    const long layer = squares();
+    const long other = makeLayer("lines", "PolyLine", {{{0, 50}, {10, 50}}});
+    target(layer, 4, 0, 1);
+    openMenu(true);
+    // Only the target's layer counts: a function running on another layer leaves the command free.
+    model::SetLayerBusy(other, true, "Build");
+    form->menuItem("mnuMoveDistance")->trigger();
+    EXPECT_TRUE(editing::MoveFormOpen);
+    EXPECT_EQ(editing::MoveMode, 1);
+    QWidget* move = form->ToolWindowInstances["frmMove"];
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->windowTitle().toStdString(), "Move Distance Feature 4 in squares.shp");
+    form->menuItem("mnuMoveToXY")->trigger(); // the open window takes the new mode
+    EXPECT_EQ(editing::MoveMode, 2);
+    EXPECT_EQ(move->windowTitle().toStdString(), "Move to X,Y Feature 4 in squares.shp");
+    model::SetLayerBusy(other, false, "");
+
+    form->menuItem("mnuStopEdit")->trigger();
+    EXPECT_FALSE(editing::MoveFormOpen);
+    EXPECT_FALSE(move->isVisible());
+
+    target(layer, 4, 0, 1);
+    openMenu(true);
+    model::SetLayerBusy(layer, true, "Build");
+    form->menuItem("mnuMoveToXY")->trigger();
+    model::SetLayerBusy(layer, false, "");
+    EXPECT_FALSE(editing::MoveFormOpen);
+    EXPECT_TRUE(logHas(" *** Move to XY Feature 4 in layer squares.shp has been canceled *** "));
+
+    form->menuItem("mnuMoveSettings")->trigger();
+    EXPECT_TRUE(view::MoveSettingsOpen);
+    form->menuItem("mnuRotateAngle")->trigger();
+    EXPECT_TRUE(editing::RotateFormOpen);
+    EXPECT_EQ(form->ToolWindowInstances["frmRotateAngle"]->windowTitle().toStdString(),
+              "Rotate-Scale Feature 4 in squares.shp");
+}
+
 TEST_F(EditMenuTest, CombinePolylineJoinsTheLineEndingAtTheVertexAndUndoes) {
     const long layer = makeLayer("lines", "PolyLine", {{{0, 0}, {10, 0}}, {{10, 0}, {20, 5}}});
     const std::string before = bits(layer);
@@ -533,6 +572,35 @@ TEST_F(EditMenuTest, CombinePolylineJoinsTheLineEndingAtTheVertexAndUndoes) {
               "UnCombine Feature " + quoted(layer) + " " + std::to_string(f) + " " + std::to_string(other));
     form->menuItem("mnuUndo")->trigger();
     EXPECT_EQ(savedBits(layer), before);
+}
+
+TEST_F(EditMenuTest, CombinePolygonTakesTwoClicksOnTheSharedEdgeAndUndoes) {
+    const long layer = makeLayer("gons", "Polygon", {square(0, 0), square(10, 0)});
+    const std::string before = savedBits(layer);
+    form->popupMenu = [](QMenu* menu) { emit menu->aboutToShow(); };
+    editFeatureAt(px(5, 5));
+    ASSERT_EQ(view::MapViewState.EditTarget.Feature, 1);
+    move(px(10, 0));
+    click(px(10, 0), {}, Qt::RightButton);
+    EXPECT_EQ(caption("mnuCombineFeatures"), "Start Combining Polygon");
+    form->menuItem("mnuCombineFeatures")->trigger();
+    EXPECT_EQ(view::MapViewState.EditVertexState[1][0].Kind, 1);
+    EXPECT_TRUE(steps().empty());
+
+    move(px(10, 10));
+    click(px(10, 10), {}, Qt::RightButton);
+    EXPECT_EQ(caption("mnuCombineFeatures"), "Complete Combining Polygon");
+    form->menuItem("mnuCombineFeatures")->trigger();
+    EXPECT_TRUE(logHas("Combine Features 1 and 2 in layer gons.shp\r\n"));
+    EXPECT_TRUE(model::IsFeatureDeleted(layer, 2));
+    EXPECT_EQ(view::MapViewState.EditVertexState[1][0].Kind, 0);
+    ASSERT_EQ(steps().size(), 1u);
+    EXPECT_EQ(steps()[0].undo, "UnCombine Feature " + quoted(layer) + " 1 2");
+    const std::string combined = savedBits(layer);
+    form->menuItem("mnuUndo")->trigger();
+    EXPECT_EQ(savedBits(layer), before);
+    form->menuItem("mnuRedo")->trigger();
+    EXPECT_EQ(savedBits(layer), combined);
 }
 
 } // namespace
