@@ -227,7 +227,8 @@ void frmMap::pickEditTarget() {
     view::RubberRectRecord& r = view::RubberStyles.RubberRects[0];
     r.Active = 0;
     view::RubberRect(0);
-    // An open divide-polygon mode of the Edit menu ends here once that menu exists.
+    // A click beside the feature ends an open divide-polygon tool of the Edit menu.
+    StopDividePolygon();
     if (editing::MoveFormOpen) return;
     view::ViewRecord& rec = s.ViewRecord;
     rec.MouseX1 = r.X1, rec.MouseY1 = r.Y1, rec.MouseX2 = r.X2, rec.MouseY2 = r.Y2;

@@ -38,7 +38,8 @@ bool isImageOrMask(long shapeType) {
 void frmMap::wireDrawingCommands() {
     wireCommand(menuItem("mnuFinishDrawing"), [this] { mnuFinishDrawing_Click(); });
     wireCommand(menuItem("mnuAddNewCircleActiveLayer"), [this] { mnuAddNewCircleActiveLayer_Click(); });
-    // The two Continue Drawing items run the Edit menu's commands; they are wired with that menu.
+    wireCommand(menuItem("mnuAddNewVertexEditingPart"), [this] { mnuAddNewVertexEditingPart_Click(); });
+    wireCommand(menuItem("mnuAddNewPartEditingFeature"), [this] { mnuAddNewPartEditingFeature_Click(); });
 }
 
 void frmMap::mnuFinishDrawing_Click() {
@@ -67,11 +68,11 @@ void frmMap::mnuAddNewCircleActiveLayer_Click() {
 }
 
 void frmMap::mnuAddNewVertexEditingPart_Click() {
-    menuItem("mnuContinueDrawingCurrentPart")->trigger();
+    mnuContinueDrawingCurrentPart_Click();
 }
 
 void frmMap::mnuAddNewPartEditingFeature_Click() {
-    menuItem("mnuContinueDrawingNewPart")->trigger();
+    mnuContinueDrawingNewPart_Click();
 }
 
 void frmMap::showDrawingPopup() {

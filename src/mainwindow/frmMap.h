@@ -179,6 +179,43 @@ public:
     // The View menu popped up with its drawing items shown; they are hidden again once it closes.
     void PopupDrawingMenu();
 
+    // ---- Edit menu (edit_menu.cpp, edit_menu_tools.cpp, edit_menu_parts.cpp) ----
+    // Every command acts on EditMenuTarget, the copy of EditTarget taken when the menu opened.
+    // The menu opens (from the menu bar or as the canvas popup): enabling and captions by the
+    // target's shape type, the hover state and the two-step tools.
+    void mnuEdit_Click();
+    void ResetEditMenu();
+    // The two-step tools (divide polygon, combine polygon, rotate-scale): armed at EditMenuTarget
+    // with a guide line to the pointer, or disarmed.
+    void StartDividePolygon();
+    void StopDividePolygon();
+    void StartCombinePolygon();
+    void StopCombinePolygon();
+    void StartRotateScale();
+    void StopRotateScale();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuInsertVertex_Click();
+    void mnuDeleteVertex_Click();
+    void mnuDeletePart_Click();
+    void mnuDeleteFeature_Click();
+    void mnuCombineFeatures_Click();
+    void mnuRotateScale_Click();
+    void mnuMoveDistance_Click();
+    void mnuMoveToXY_Click();
+    void mnuSetPivotPoint_Click();
+    void mnuRotateAngle_Click();
+    void mnuMoveSettings_Click() override;
+    void mnuBringParttoFront_Click();
+    void mnuSendParttoBack_Click();
+    void mnuInvertPartDirection_Click();
+    void mnuContinueDrawingCurrentPart_Click();
+    void mnuContinueDrawingNewPart_Click();
+    void mnuLength_Click();
+    void mnuArea_Click();
+    void mnuStopEdit_Click();
+    void mnuGetVertexProperties_Click();
+
     // ---- Map toolbar (map_toolbar.cpp) ----
     // index 1..12: the button's position.
     void MapToolbar_ButtonClick(int index);
@@ -427,6 +464,11 @@ private:
     void wireCoordinatesMenu();
     void wireIdentifyTools();
     void wireSelectionMenu();
+    void wireEditMenu();
+    // Opens the Move window for Move Distance (1) or Move To X,Y (2).
+    void showMoveWindow(int moveMode, const char* cancelWords);
+    // Bring Part to Front (+1) or Send Part to Back (-1).
+    void sendPart(int step);
     // The Identify (8) or HyperLink (9) tool released on the canvas.
     void identifyRelease(int mode);
     void runSelectionOperation(const std::string& text, bool logAlways, int refresh,

@@ -26,8 +26,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Edit
         "mnuUndo", "mnuRedo", "mnuInsertVertex", "mnuDeleteVertex", "mnuDeletePart", "mnuDeleteFeature",
         "mnuDivideFeature", "mnuCombineFeatures", "mnuEditFeatureData", "mnuMoveDistance", "mnuMoveToXY",
-        "mnuMoveSettings", "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuGotoFeatureinGE",
-        "mnuBringParttoFront", "mnuSendParttoBack", "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart",
+        "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuGotoFeatureinGE", "mnuBringParttoFront",
+        "mnuSendParttoBack", "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart",
         "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
@@ -103,7 +103,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuCloseSelectedFeaturesEdges",
                              "mnuInvertSelection",
                              "mnuClearSelection",
-                             "mnuCombinePartsIntoOnePart"}) {
+                             "mnuCombinePartsIntoOnePart",
+                             "mnuMoveSettings"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
