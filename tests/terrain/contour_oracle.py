@@ -15,6 +15,10 @@ Usage: contour_oracle.py COMMAND [ARGS] < input
                      lines read by pyshp (field CONTOUR) and the distance densified by shapely
   xyz-layer TIF OUT.shp
                      the raster's cells as a PointZ layer (gdal_translate -of XYZ), pyshp-written
+  write-lines OUT.shp TYPE
+                     stdin JSON {"features": [[[x, y], ...], ...], "field": [text, ...]}: a PolyLine (3)
+                     or PolyLineM (23, every M 7) layer, one part per feature, field "NAME"
+  read-m OUT.shp     the shape type, then one line per feature with its M values
 """
 import json
 import subprocess
@@ -134,6 +138,29 @@ def xyz_layer(tif, out):
     w.close()
 
 
+def write_lines(path, kind):
+    import shapefile
+    spec = json.load(sys.stdin)
+    w = shapefile.Writer(path, shapeType=kind)
+    w.field("NAME", "C", 20)
+    w.field("VALUE", "N", 10, 2)
+    for k, feature in enumerate(spec["features"]):
+        if kind == 23:
+            w.linem([[(p[0], p[1], 7.0) for p in feature]])
+        else:
+            w.line([[(p[0], p[1]) for p in feature]])
+        w.record(spec["field"][k], k + 0.25)
+    w.close()
+
+
+def read_m(path):
+    import shapefile
+    r = shapefile.Reader(path)
+    print(r.shapeType)
+    for s in r.shapes():
+        print(" ".join(repr(m) for m in getattr(s, "m", [])))
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "tricontour":
@@ -144,6 +171,10 @@ if __name__ == "__main__":
         gdal_contour(*sys.argv[2:6])
     elif command == "compare":
         compare(sys.argv[2], sys.argv[3])
+    elif command == "write-lines":
+        write_lines(sys.argv[2], int(sys.argv[3]))
+    elif command == "read-m":
+        read_m(sys.argv[2])
     elif command == "xyz-layer":
         xyz_layer(sys.argv[2], sys.argv[3])
     else:
