@@ -169,17 +169,20 @@ TEST_F(SurfaceMenuTest, CanvasScreenshotOfContoursOnTheMap) {
     w->ToShpLyr->setText(QString::fromStdString(out));
     ASSERT_TRUE(w->Cmd[1]->isEnabled());
     w->Cmd_Click(1);
-    ASSERT_NE(w->txtFunc->text().indexOf("Countours have been Built Successfully to Layer nc_contours.shp"), -1);
+    ASSERT_NE(w->txtFunc->text().indexOf("Countours have been Built Successfully to Layer nc_contours.shp"),
+              -1);
     EXPECT_FALSE(w->txtFunc->text().startsWith("0 "));
     const bool x11 = QGuiApplication::platformName() == "xcb";
     QDir().mkpath("screenshots");
-    EXPECT_TRUE(w->grab().save(x11 ? "screenshots/contour_window_xvfb.png" : "screenshots/contour_window.png"));
+    EXPECT_TRUE(
+        w->grab().save(x11 ? "screenshots/contour_window_xvfb.png" : "screenshots/contour_window.png"));
     w->close();
     QApplication::processEvents();
     f.AddShape(out, false);
     ASSERT_EQ(model::LayerCount, 2) << view::MessageLogText();
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(x11 ? "screenshots/contours_on_map_xvfb.png" : "screenshots/contours_on_map.png"));
+    EXPECT_TRUE(
+        f.grab().save(x11 ? "screenshots/contours_on_map_xvfb.png" : "screenshots/contours_on_map.png"));
 }
 
 } // namespace
