@@ -84,6 +84,11 @@ TEST_F(SurfaceWindowsTest, ContourBuildNeedsANonZeroInterval) {
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_EQ(dialogs.calls()[0].file.fileName, "NewContour1.shp");
     EXPECT_EQ(w->ToShpLyr->text().toStdString(), dir.file("Chosen.shp"));
+
+    // The output over the height layer's own files is refused.
+    w->ToShpLyr->setText(QString::fromStdString(model::LayerTable[plain].Path));
+    w->Cmd_Click(1);
+    EXPECT_TRUE(logHas(" *** Contour Surface(s) Analysis has been canceled *** "));
     w->close();
     QApplication::processEvents();
     EXPECT_FALSE(terrain::SurfaceFormsOpen[1]);
@@ -129,6 +134,16 @@ TEST_F(SurfaceWindowsTest, ConvertNeedsBothLayersInAnyOrder) {
     dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::SaveFile));
     w->Cmd_Click(0);
     EXPECT_EQ(dialogs.calls()[0].file.fileName, "New2Dto3D1.shp");
+
+    // The output over the 2D layer's own files is refused and leaves them as they were.
+    choose(w->F2DcmbLyr, flat);
+    const std::string own = model::LayerTable[flat].Path;
+    const std::vector<std::uint8_t> before = testing_support::readFileBytes(own);
+    w->ToShpLyr->setText(QString::fromStdString(own));
+    w->Cmd_Click(1);
+    EXPECT_TRUE(logHas(" *** Convert 2D to 3D Surface(s) Analysis has been canceled *** "));
+    EXPECT_EQ(testing_support::readFileBytes(own), before);
+    EXPECT_TRUE(w->Cmd[1]->isEnabled());
     w->close();
 }
 
