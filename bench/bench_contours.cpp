@@ -124,9 +124,10 @@ BENCHMARK(BM_ContoursGrid1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_ContoursGrid1000_GdalContour(benchmark::State& state) {
     makeGridSurface();
     terrain::ClearSurfaceState();
-    const fs::path out = workDir() / "gdal";
+    const fs::path out = workDir() / "gdal.shp";
     for (auto _ : state) {
-        fs::remove_all(out);
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            fs::remove(fs::path(out).replace_extension(ext));
         const std::string command = "gdal_contour -q -i " + std::to_string(1000.0 / Levels) + " -off 10 '" +
                                     (workDir() / "grid.asc").string() + "' '" + out.string() + "'";
         const auto start = std::chrono::steady_clock::now();
