@@ -242,6 +242,9 @@ public:
     // scroll bars shown while it is on. Nothing without layers.
     void mnu3DToggle_Click();
     void mnuTinSurface_Click();
+    void mnuBuildContour_Click();
+    void mnu2Dto3D_Click();
+    void mnuCalcAreaVol_Click();
     void wireSurfaceMenu();
 
     // ---- Documents, layers and command files ----

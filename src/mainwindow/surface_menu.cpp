@@ -1,8 +1,10 @@
 // The Surface menu: its enabling rule, the 3D view toggle (also the layer toolbar's "D3" button) and
-// the TIN window. The contour, 2D-to-3D and area-and-volume items stay present and disabled until
-// their windows exist.
+// the TIN, contour, 2D-to-3D and area-and-volume windows.
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
+#include "terrain/frm2Dto3D.h"
+#include "terrain/frmAreaVol.h"
+#include "terrain/frmContour.h"
 #include "terrain/frmTinSurf.h"
 #include "terrain/tool_window_flags.h"
 #include "view/map_view_state.h"
@@ -16,9 +18,15 @@ namespace mainwindow {
 
 void frmMap::wireSurfaceMenu() {
     toolWindowCreators["frmTinSurf"] = [](QWidget* owner) { return new terrain::frmTinSurf(owner); };
+    toolWindowCreators["frmContour"] = [](QWidget* owner) { return new terrain::frmContour(owner); };
+    toolWindowCreators["frm2Dto3D"] = [](QWidget* owner) { return new terrain::frm2Dto3D(owner); };
+    toolWindowCreators["frmAreaVol"] = [](QWidget* owner) { return new terrain::frmAreaVol(owner); };
     connect(mnuSurface, &QMenu::aboutToShow, this, [this] { mnuSurface_Click(); });
     wireCommand(menuItem("mnu3DToggle"), [this] { mnu3DToggle_Click(); });
     wireCommand(menuItem("mnuTinSurface"), [this] { mnuTinSurface_Click(); });
+    wireCommand(menuItem("mnuBuildContour"), [this] { mnuBuildContour_Click(); });
+    wireCommand(menuItem("mnu2Dto3D"), [this] { mnu2Dto3D_Click(); });
+    wireCommand(menuItem("mnuCalcAreaVol"), [this] { mnuCalcAreaVol_Click(); });
 }
 
 void frmMap::mnuSurface_Click() {
@@ -49,6 +57,21 @@ void frmMap::mnu3DToggle_Click() {
 void frmMap::mnuTinSurface_Click() {
     if (model::LayerCount <= 0) return;
     ShowToolWindow("frmTinSurf", terrain::SurfaceFormsOpen[0], false);
+}
+
+void frmMap::mnuBuildContour_Click() {
+    if (model::LayerCount <= 0) return;
+    ShowToolWindow("frmContour", terrain::SurfaceFormsOpen[1], false);
+}
+
+void frmMap::mnu2Dto3D_Click() {
+    if (model::LayerCount <= 0) return;
+    ShowToolWindow("frm2Dto3D", terrain::SurfaceFormsOpen[2], false);
+}
+
+void frmMap::mnuCalcAreaVol_Click() {
+    if (model::LayerCount <= 0) return;
+    ShowToolWindow("frmAreaVol", terrain::SurfaceFormsOpen[3], false);
 }
 
 } // namespace mainwindow

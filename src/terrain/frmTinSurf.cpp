@@ -1,22 +1,16 @@
 #include "terrain/frmTinSurf.h"
 
 #include "model/busy_stop.h"
-#include "model/current_dir.h"
-#include "model/dbf_fields.h"
 #include "model/dbf_file.h"
-#include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_types.h"
-#include "platform/dialogs.h"
 #include "platform/do_events.h"
-#include "platform/text_codec.h"
 #include "terrain/tin_builder.h"
 #include "terrain/tool_window_flags.h"
 #include "view/message_log.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -26,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace terrain {
 
@@ -45,9 +38,9 @@ std::string trimmedText(const QLineEdit* box) {
 
 } // namespace
 
-frmTinSurf::frmTinSurf(QWidget* owner) : ToolWindowFrame(owner, SurfaceFormsOpen[0], "Build Tin Surface(s)") {
+frmTinSurf::frmTinSurf(QWidget* owner)
+    : SurfaceToolWindow(owner, SurfaceFormsOpen[0], "Build Tin Surface(s)") {
     setWindowTitle("Build Tin Surface(s)");
-    form_.Panel = &progressPanel();
 
     frmLayerFrame = named(new QFrame(this), "frmLayerFrame");
     frmLayerFrame->setFrameShape(QFrame::StyledPanel);
@@ -56,22 +49,12 @@ frmTinSurf::frmTinSurf(QWidget* owner) : ToolWindowFrame(owner, SurfaceFormsOpen
     HcmdCrt = makeCriteriaCombo();
     HcmdCrt->setObjectName("HcmdCrt");
 
-    SurfOptionFrame = named(new QGroupBox(this), "SurfOptionFrame");
-    auto* options = new QVBoxLayout(SurfOptionFrame);
-    SurfOption[1] = named(new QRadioButton("Build Surface by Delaunay Triangulation Method", SurfOptionFrame),
-                          "SurfOption(1)");
-    SurfOption[2] = named(new QRadioButton("Build Surface by Matrix Triangulation Method", SurfOptionFrame),
-                          "SurfOption(2)");
-    for (int k = 1; k <= 2; ++k) {
-        options->addWidget(SurfOption[static_cast<std::size_t>(k)]);
-        connect(SurfOption[static_cast<std::size_t>(k)], &QRadioButton::clicked, this,
-                [this, k] { SurfOption_Click(k); });
-    }
+    makeSurfOptions(2);
 
     toLayerFrame = named(new QFrame(this), "toLayerFrame");
     toLayerFrame->setFrameShape(QFrame::StyledPanel);
     ToShpLyr = named(new QLineEdit(this), "ToShpLyr");
-    lockWhileRunning({HeightField, ToShpLyr, SurfOptionFrame});
+    lockWhileRunning({HeightField, ToShpLyr});
 
     makeCmd0("Browse");
     Cmd[1]->setText("Build");
@@ -125,29 +108,11 @@ frmTinSurf::frmTinSurf(QWidget* owner) : ToolWindowFrame(owner, SurfaceFormsOpen
 
 void frmTinSurf::HcmbLyr_Click() {
     if (FunctionRunning) return;
-    const QSignalBlocker quiet(HeightField);
-    HeightField->clear();
     const long layer = itemData(HcmbLyr);
+    fillHeightField(HeightField, layer);
     const bool chosen = layer > 0 && model::IsLayerSlot(layer);
-    if (!chosen) {
-        HeightField->addItem("None", -1);
-    } else {
-        const long type = model::LayerTable[layer].Shape.WorkShapeType;
-        const bool zType = type == 11 || type == 13 || type == 15 || type == 18;
-        if (zType)
-            HeightField->addItem("Shape Z Value", 0);
-        else
-            HeightField->addItem("None", -1);
-        // Every field is offered, whatever its type.
-        const long fields = model::LayerTable[layer].Table.FieldCount;
-        for (long k = 1; k <= fields; ++k)
-            HeightField->addItem(QString::fromStdString(platform::textFromFileBytes(
-                                     model::GetFieldName(layer, static_cast<int>(k)))),
-                                 static_cast<qlonglong>(k));
-    }
     HcmdCrt->setEnabled(chosen);
     HeightField->setEnabled(chosen);
-    HeightField->setCurrentIndex(0);
     HeightField_Click();
 }
 
@@ -161,45 +126,16 @@ void frmTinSurf::ToShpLyr_Change() {
 
 void frmTinSurf::ApplyEnablingRule() {
     if (FunctionRunning || !HeightField || !ToShpLyr) return;
-    const bool can = itemData(HcmbLyr) != 0 && !trimmedText(ToShpLyr).empty() &&
-                     HeightField->currentIndex() >= 0 && HeightField->currentData().toLongLong() != -1;
+    const bool can = itemData(HcmbLyr) != 0 && !trimmedText(ToShpLyr).empty() && heightChosen(HeightField);
     Cmd[1]->setEnabled(can);
     const bool chosen = itemData(HcmbLyr) != 0;
     HcmdCrt->setEnabled(chosen);
     HeightField->setEnabled(chosen);
 }
 
-void frmTinSurf::SurfOption_Click(int index) {
-    if (index < 1 || index > 2) return;
-    method_ = index;
-    for (int k = 1; k <= 2; ++k) {
-        QFont font = SurfOption[static_cast<std::size_t>(k)]->font();
-        font.setBold(k == index);
-        SurfOption[static_cast<std::size_t>(k)]->setFont(font);
-    }
-    SurfOption[static_cast<std::size_t>(index)]->setChecked(true);
-}
-
 void frmTinSurf::Cmd_Click(int index) {
-    runCmdClick(index, {[this] { browse(); }, [this] { build(); }, [this] { terminate(); }});
-}
-
-void frmTinSurf::browse() {
-    view::LockLayerList();
-    platform::FileDialogRequest request;
-    request.title = "Make New Shape Layer";
-    request.defaultExt = "shp";
-    request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    request.fileName = model::MakeUniqueFileName(model::CurrentDir, "NewTin", "shp");
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        ToShpLyr->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "shp")));
-    }
-    view::UnlockLayerList();
+    runCmdClick(index, {[this] { browseNewShape("NewTin", ToShpLyr); }, [this] { build(); },
+                        [this] { terminate(); }});
 }
 
 void frmTinSurf::build() {
@@ -211,7 +147,7 @@ void frmTinSurf::build() {
     }
     const long criteria = itemData(HcmdCrt);
     const long field = static_cast<long>(HeightField->currentData().toLongLong());
-    const int method = method_;
+    const int method = chosenMethod();
     runAction("Cmd_Click", CanceledNotice, [&] {
         SurfaceState.SurfaceStop = false;
         const std::string path = model::ChangeFileExt(trimmedText(ToShpLyr), "shp");
@@ -227,23 +163,10 @@ void frmTinSurf::build() {
 
 void frmTinSurf::terminate() {
     const long layer = itemData(HcmbLyr);
-    if (!FunctionRunning || layer <= 0 || !model::IsLayerSlot(layer)) return;
-    const model::LayerRecord& r = model::LayerTable[layer];
-    const std::string prompt =
-        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-    if (platform::dialogs().messageBox(prompt, r.Name + " : Build Tin Surface(s) Message Box ",
-                                       platform::MessageButtons::YesNo,
-                                       platform::MessageIcon::Question) == platform::MessageResult::Yes) {
-        model::SetLayerStop(layer, true);
-        SurfaceState.SurfaceStop = true;
-        platform::DoEvents();
-    }
-}
-
-void frmTinSurf::closeEvent(QCloseEvent* event) {
-    // The first close during the run stops it; an idle window stops nothing.
-    if (!UnloadRequested && FunctionRunning) SurfaceState.SurfaceStop = true;
-    ToolWindowFrame::closeEvent(event);
+    if (!FunctionRunning || !confirmTerminate(layer, "Build Tin Surface(s)")) return;
+    model::SetLayerStop(layer, true);
+    SurfaceState.SurfaceStop = true;
+    platform::DoEvents();
 }
 
 } // namespace terrain

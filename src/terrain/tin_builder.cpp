@@ -17,6 +17,7 @@
 #include "terrain/triangulation.h"
 #include "view/message_log.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace terrain {
@@ -30,9 +31,14 @@ void releaseSlot(long slot) {
     model::ClearLayerRecord(slot);
 }
 
+long featureCount(long layer) {
+    return model::IsLayerSlot(layer) ? model::LayerTable[layer].Shape.FeatureCount : 0;
+}
+
 } // namespace
 
-void MakeTinShapeFile(const std::string& path) {
+void MakeSurfaceShapeFile(const std::string& path, const std::string& busyName, long shapeType,
+                          const std::function<void(long slot, const std::string& path)>& makeTable) {
     const long slot = model::GetFreeTempLayer();
     // Replacing the files of an open layer (the height layer too) would pull them from under it.
     if (!model::IsTempLayerSlot(slot) || model::IsLoadedLayerFile(path)) {
@@ -40,16 +46,16 @@ void MakeTinShapeFile(const std::string& path) {
         model::DbfError = 1;
         return;
     }
-    model::SetLayerBusy(slot, true, "Make New Tin Shape File");
+    model::SetLayerBusy(slot, true, busyName);
     try {
-        model::CreateShapeFile(slot, path, PolygonZ);
+        model::CreateShapeFile(slot, path, shapeType);
         if (model::ShpIOError != 0) {
             model::CloseShapeFiles(slot);
             model::ShpIOError = 1;
             releaseSlot(slot);
             return;
         }
-        model::CreateTinDbf(slot, path);
+        makeTable(slot, path);
         model::CloseDbf(slot);
         model::CloseShapeFiles(slot);
     } catch (...) {
@@ -59,6 +65,11 @@ void MakeTinShapeFile(const std::string& path) {
         model::ShpIOError = 1;
     }
     releaseSlot(slot);
+}
+
+void MakeTinShapeFile(const std::string& path) {
+    MakeSurfaceShapeFile(path, "Make New Tin Shape File", PolygonZ,
+                         [](long slot, const std::string& p) { model::CreateTinDbf(slot, p); });
 }
 
 void WriteTinTriangle(long outLayer, long t) {
@@ -85,8 +96,8 @@ bool CheckTinStop(long heightLayer) {
     return true;
 }
 
-void BuildTinSurfaceLayer(long heightLayer, long criteria, long heightField, const std::string& path,
-                          int method, SurfaceForm& form) {
+void SurfaceDriverFrame(long heightLayer, long criteria, long heightField, const std::string& path,
+                        int method, SurfaceForm& form, const SurfaceDriverSteps& steps) {
     SurfaceStateRecord& s = SurfaceState;
     s.SurfaceAbort = 0;
     long reported = 0;
@@ -95,44 +106,37 @@ void BuildTinSurfaceLayer(long heightLayer, long criteria, long heightField, con
     const bool haveSlot = model::IsTempLayerSlot(slot);
     try {
         if (!haveSlot) throw std::runtime_error("no free temporary layer");
-        model::SetLayerBusy(slot, true, "Building Tin Surface(s) Analysis");
+        model::SetLayerBusy(slot, true, steps.FunctionName);
         model::OpenLayerFile(slot, path);
-        if (model::LayerLoadResult != 0) throw std::runtime_error("the new TIN files cannot be opened");
+        if (model::LayerLoadResult != 0) throw std::runtime_error("the new files cannot be opened");
 
-        const long features =
-            model::IsLayerSlot(heightLayer) ? model::LayerTable[heightLayer].Shape.FeatureCount : 0;
-        form.setProgress(0, 0, 4.0 * static_cast<double>(features));
-        form.setStatus("Building Tin Surface(s) Analysis");
+        form.setProgress(0, 0, steps.ProgressMax);
+        form.setStatus(steps.FunctionName);
         form.setProgressVisible(true);
 
         LoadSurfacePoints(heightLayer, method, heightField, static_cast<int>(criteria), form);
         if (s.SurfaceAbort == 0) PrepareSurfacePoints(heightLayer, method, form);
         if (s.SurfaceAbort == 0) BuildTinByMethod(heightLayer, method, form);
 
-        // A run stopped by the user keeps what was made before the stop: the triangles written so
-        // far, or an empty layer when the stop emptied the lists; either way the notice is logged.
+        // A run stopped by the user keeps what was made before the stop: what the work wrote, or an
+        // empty layer when the stop emptied the lists; either way the work logs its notice.
         if (s.SurfaceAbort == 0 || s.SurfaceStop) {
-            const long n = s.SurfaceAbort == 0 ? s.SurfaceTriangleCount : 0;
-            for (long t = 1; t <= n; ++t) {
-                WriteTinTriangle(slot, t);
-                platform::DoEvents();
-                if (s.SurfaceStop) break;
-                form.advance(0.2);
+            if (s.SurfaceAbort != 0) ReleaseSurfaceLists();
+            if (steps.Work(slot)) {
+                model::RecalcLayerExtent(slot);
+                model::SaveShapeLayer(slot, path);
+                const bool shapesSaved = model::ShpIOError == 0;
+                model::SaveDbf(slot);
+                // A save that failed is not reported as made.
+                if (shapesSaved && model::DbfError == 0)
+                    reported = model::LayerTable[slot].Shape.FeatureCount;
             }
-            CheckTinStop(heightLayer);
-            model::RecalcLayerExtent(slot);
-            model::SaveShapeLayer(slot, path);
-            const bool shapesSaved = model::ShpIOError == 0;
-            model::SaveDbf(slot);
-            // A save that failed is not reported as built.
-            if (shapesSaved && model::DbfError == 0) reported = model::LayerTable[slot].Shape.FeatureCount;
         }
     } catch (...) {
         // The report below names what was saved before the failure.
     }
     const std::string name = haveSlot ? model::LayerTable[slot].Name : std::string();
-    form.setStatus(std::to_string(reported) + " Tin Surface(s) have been Built Successfully in Layer " +
-                   name);
+    form.setStatus(std::to_string(reported) + steps.ReportText + name);
     if (haveSlot) {
         model::CloseShapeFiles(slot);
         model::CloseDbf(slot);
@@ -143,6 +147,26 @@ void BuildTinSurfaceLayer(long heightLayer, long criteria, long heightField, con
     if (model::IsLayerSlot(heightLayer)) model::SetLayerBusy(heightLayer, false, std::string());
     if (haveSlot) releaseSlot(slot);
     s.SurfaceBusy = false;
+}
+
+void BuildTinSurfaceLayer(long heightLayer, long criteria, long heightField, const std::string& path,
+                          int method, SurfaceForm& form) {
+    SurfaceDriverSteps steps;
+    steps.FunctionName = "Building Tin Surface(s) Analysis";
+    steps.ProgressMax = 4.0 * static_cast<double>(featureCount(heightLayer));
+    steps.ReportText = " Tin Surface(s) have been Built Successfully in Layer ";
+    steps.Work = [heightLayer, &form](long slot) {
+        const long n = SurfaceState.SurfaceTriangleCount;
+        for (long t = 1; t <= n; ++t) {
+            WriteTinTriangle(slot, t);
+            platform::DoEvents();
+            if (SurfaceState.SurfaceStop) break;
+            form.advance(0.2);
+        }
+        CheckTinStop(heightLayer);
+        return true;
+    };
+    SurfaceDriverFrame(heightLayer, criteria, heightField, path, method, form, steps);
 }
 
 } // namespace terrain

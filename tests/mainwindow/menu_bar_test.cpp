@@ -44,7 +44,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuCombinePartsOfSelectedFeaturesIntoOnePart", "mnuTerminate", "mnuZoomToSelected",
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuBuildNetWork", "mnuEditNetWork",
-        "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
+        "mnuShortestPath", "mnuClearShortestPath",
         // Tools and Help
         "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
         "mnuSynchronizeGEMap"};
@@ -97,6 +97,9 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuOpenAttributeTable",
                              "mnu3DToggle",
                              "mnuTinSurface",
+                             "mnuBuildContour",
+                             "mnu2Dto3D",
+                             "mnuCalcAreaVol",
                              "mnuRemoveDeletedFeatures",
                              "mnuValidatLayerboundaries",
                              "mnuDeleteSelectedFeatures",

@@ -1,8 +1,10 @@
 // The Surface menu: its rule with and without layers, the 3D toggle (menu, Ctrl+K item and the
-// layer toolbar's "D3"), the TIN window brought up once, and a TIN drawn on a map for review.
+// layer toolbar's "D3"), each surface window brought up once, and a TIN and contours drawn on a map
+// for review.
 #include "canvas_fixture.h"
 
 #include "model/path_services.h"
+#include "terrain/frmContour.h"
 #include "terrain/frmTinSurf.h"
 #include "terrain/surface_state.h"
 #include "terrain/tin_builder.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace mainwindow_testing {
@@ -56,8 +59,7 @@ TEST_F(SurfaceMenuTest, RuleEnablesTheWiredItemsOnlyWithLayers) {
 
     f.AddShape(temp.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp"), false);
     f.mnuSurface_Click();
-    // Contours, 2D to 3D and area and volume have no window yet.
-    EXPECT_EQ(enabled(f), (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(enabled(f), (std::vector<bool>{true, true, true, true, true}));
     EXPECT_EQ(f.menuItem("mnu3DToggle")->shortcut(), QKeySequence("Ctrl+K"));
 }
 
@@ -90,20 +92,32 @@ TEST_F(SurfaceMenuTest, ToggleTicksShowsTheScrollBarsAndKeepsTheAngles) {
     EXPECT_EQ(f.VScroll->value(), 5);
 }
 
-TEST_F(SurfaceMenuTest, TinItemOpensOneWindowAndBringsItBack) {
+TEST_F(SurfaceMenuTest, EachItemOpensOneWindowAndBringsItBack) {
     mainwindow::frmMap& f = startWithLayer();
-    f.menuItem("mnuTinSurface")->trigger();
-    ASSERT_TRUE(terrain::SurfaceFormsOpen[0]);
-    QWidget* w = f.ToolWindowInstances["frmTinSurf"];
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), "Build Tin Surface(s)");
-    w->showMinimized();
-    f.menuItem("mnuTinSurface")->trigger();
-    EXPECT_EQ(f.ToolWindowInstances["frmTinSurf"], w);
-    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
-    w->close();
-    QApplication::processEvents();
-    EXPECT_FALSE(terrain::SurfaceFormsOpen[0]);
+    const struct {
+        const char* item;
+        const char* window;
+        std::size_t flag;
+        const char* caption;
+    } cases[] = {{"mnuTinSurface", "frmTinSurf", 0, "Build Tin Surface(s)"},
+                 {"mnuBuildContour", "frmContour", 1, "Contour Surface(s) Analysis"},
+                 {"mnu2Dto3D", "frm2Dto3D", 2, "Convert 2D to 3D Surface(s) Analysis"},
+                 {"mnuCalcAreaVol", "frmAreaVol", 3, "Calculate Area and Volume of Surface(s)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        f.menuItem(c.item)->trigger();
+        ASSERT_TRUE(terrain::SurfaceFormsOpen[c.flag]);
+        QWidget* w = f.ToolWindowInstances[c.window];
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        w->showMinimized();
+        f.menuItem(c.item)->trigger();
+        EXPECT_EQ(f.ToolWindowInstances[c.window], w);
+        EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+        w->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(terrain::SurfaceFormsOpen[c.flag]);
+    }
 }
 
 TEST_F(SurfaceMenuTest, CanvasScreenshotOfATinOnTheMap) {
@@ -137,6 +151,39 @@ TEST_F(SurfaceMenuTest, CanvasScreenshotOfATinOnTheMap) {
     ASSERT_EQ(model::LayerCount, 3) << view::MessageLogText();
     QApplication::processEvents();
     EXPECT_TRUE(f.grab().save(x11 ? "screenshots/tin_on_map_xvfb.png" : "screenshots/tin_on_map.png"));
+}
+
+TEST_F(SurfaceMenuTest, CanvasScreenshotOfContoursOnTheMap) {
+    // North Carolina's counties with contours of a surface over their centroid points: the height is
+    // the county's area field, traced every 0.05 from the window.
+    mainwindow::frmMap& f = start();
+    f.AddShape(temp.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp"), false);
+    ASSERT_EQ(model::LayerCount, 1) << view::MessageLogText();
+    f.show();
+    f.mnuBuildContour_Click();
+    auto* w = dynamic_cast<terrain::frmContour*>(f.ToolWindowInstances["frmContour"].data());
+    ASSERT_NE(w, nullptr);
+    w->FrmcmbLyr->setCurrentIndex(w->FrmcmbLyr->findData(1LL));
+    w->HeightField->setCurrentIndex(w->HeightField->findText("AREA"));
+    w->ContInterval->setText("0.05");
+    const std::string out = temp.file("nc_contours.shp");
+    w->ToShpLyr->setText(QString::fromStdString(out));
+    ASSERT_TRUE(w->Cmd[1]->isEnabled());
+    w->Cmd_Click(1);
+    ASSERT_NE(w->txtFunc->text().indexOf("Countours have been Built Successfully to Layer nc_contours.shp"),
+              -1);
+    EXPECT_FALSE(w->txtFunc->text().startsWith("0 "));
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    QDir().mkpath("screenshots");
+    EXPECT_TRUE(
+        w->grab().save(x11 ? "screenshots/contour_window_xvfb.png" : "screenshots/contour_window.png"));
+    w->close();
+    QApplication::processEvents();
+    f.AddShape(out, false);
+    ASSERT_EQ(model::LayerCount, 2) << view::MessageLogText();
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        f.grab().save(x11 ? "screenshots/contours_on_map_xvfb.png" : "screenshots/contours_on_map.png"));
 }
 
 } // namespace

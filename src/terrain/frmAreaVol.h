@@ -1,0 +1,42 @@
+#pragma once
+// "Calculate Area and Volume of Surface(s)": the height layer, the source of its heights, the
+// features taken, the triangulation method, the height of a horizontal plane and the side measured;
+// Calculate writes the five-line report into ToOutTxt, Terminate stops the run.
+#include "terrain/surface_window_qt.h"
+
+#include <array>
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+
+namespace terrain {
+
+class frmAreaVol : public SurfaceToolWindow {
+public:
+    explicit frmAreaVol(QWidget* owner);
+
+    QComboBox* HcmbLyr = nullptr;
+    QComboBox* HeightField = nullptr;
+    QComboBox* HcmdCrt = nullptr;
+    std::array<QRadioButton*, 2> UpDwn{}; // (0) above, (1) below the plane
+    QLineEdit* HghtPlan = nullptr;
+    QPlainTextEdit* ToOutTxt = nullptr;
+    QFrame* frmLayerFrame = nullptr;
+    QFrame* toLayerFrame = nullptr;
+
+    void HcmbLyr_Click();
+    void HeightField_Click();
+    // Calculate, Terminate (1 and 2).
+    void Cmd_Click(int index);
+    // Calculate needs a height layer and a height source.
+    void ApplyEnablingRule() override;
+
+private:
+    void calculate();
+    void terminate();
+};
+
+} // namespace terrain

@@ -1,0 +1,113 @@
+#include "terrain/surface_window_qt.h"
+
+#include "model/current_dir.h"
+#include "model/dbf_fields.h"
+#include "model/file_services.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "platform/dialogs.h"
+#include "platform/text_codec.h"
+#include "view/message_log.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace terrain {
+
+SurfaceToolWindow::SurfaceToolWindow(QWidget* owner, bool& openFlag, std::string titleWord)
+    : ToolWindowFrame(owner, openFlag, std::move(titleWord)) {
+    form_.Panel = &progressPanel();
+}
+
+void SurfaceToolWindow::makeSurfOptions(int count, const char* thirdCaption) {
+    SurfOptionFrame = new QGroupBox(this);
+    SurfOptionFrame->setObjectName("SurfOptionFrame");
+    auto* options = new QVBoxLayout(SurfOptionFrame);
+    const char* captions[] = {"Build Surface by Delaunay Triangulation Method",
+                              "Build Surface by Matrix Triangulation Method", thirdCaption};
+    methodCount_ = count;
+    for (int k = 1; k <= count; ++k) {
+        auto* option = new QRadioButton(captions[k - 1], SurfOptionFrame);
+        option->setObjectName(QString("SurfOption(%1)").arg(k));
+        SurfOption[static_cast<std::size_t>(k)] = option;
+        options->addWidget(option);
+        connect(option, &QRadioButton::clicked, this, [this, k] { SurfOption_Click(k); });
+    }
+    lockWhileRunning({SurfOptionFrame});
+}
+
+void SurfaceToolWindow::SurfOption_Click(int index) {
+    if (index < 1 || index > methodCount_) return;
+    method_ = index;
+    for (int k = 1; k <= methodCount_; ++k) {
+        QRadioButton* option = SurfOption[static_cast<std::size_t>(k)];
+        QFont font = option->font();
+        font.setBold(k == index);
+        option->setFont(font);
+    }
+    SurfOption[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
+void SurfaceToolWindow::fillHeightField(QComboBox* heightField, long layer) {
+    const QSignalBlocker quiet(heightField);
+    heightField->clear();
+    if (layer <= 0 || !model::IsLayerSlot(layer)) {
+        heightField->addItem("None", -1);
+    } else {
+        const long type = model::LayerTable[layer].Shape.WorkShapeType;
+        if (type == 11 || type == 13 || type == 15 || type == 18)
+            heightField->addItem("Shape Z Value", 0);
+        else
+            heightField->addItem("None", -1);
+        const long fields = model::LayerTable[layer].Table.FieldCount;
+        for (long k = 1; k <= fields; ++k)
+            heightField->addItem(QString::fromStdString(platform::textFromFileBytes(
+                                     model::GetFieldName(layer, static_cast<int>(k)))),
+                                 static_cast<qlonglong>(k));
+    }
+    heightField->setCurrentIndex(0);
+}
+
+bool SurfaceToolWindow::heightChosen(const QComboBox* heightField) {
+    return heightField->currentIndex() >= 0 && heightField->currentData().toLongLong() != -1;
+}
+
+void SurfaceToolWindow::browseNewShape(const char* baseName, QLineEdit* target) {
+    view::LockLayerList();
+    platform::FileDialogRequest request;
+    request.title = "Make New Shape Layer";
+    request.defaultExt = "shp";
+    request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
+    request.filterIndex = 1;
+    request.initialFolder = model::CurrentDir;
+    request.fileName = model::MakeUniqueFileName(model::CurrentDir, baseName, "shp");
+    request.overwritePrompt = true;
+    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
+    if (chosen.accepted && !chosen.fileName().empty()) {
+        model::CurrentDir = model::GetFileDir(chosen.fileName());
+        target->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "shp")));
+    }
+    view::UnlockLayerList();
+}
+
+bool SurfaceToolWindow::confirmTerminate(long layer, const std::string& title) {
+    if (layer <= 0 || !model::IsLayerSlot(layer)) return false;
+    const model::LayerRecord& r = model::LayerTable[layer];
+    const std::string prompt =
+        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
+    return platform::dialogs().messageBox(prompt, r.Name + " : " + title + " Message Box ",
+                                          platform::MessageButtons::YesNo,
+                                          platform::MessageIcon::Question) == platform::MessageResult::Yes;
+}
+
+void SurfaceToolWindow::closeEvent(QCloseEvent* event) {
+    // The first close during the run stops it; an idle window stops nothing.
+    if (!UnloadRequested && FunctionRunning) SurfaceState.SurfaceStop = true;
+    ToolWindowFrame::closeEvent(event);
+}
+
+} // namespace terrain

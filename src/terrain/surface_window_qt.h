@@ -1,0 +1,59 @@
+#pragma once
+// What the surface windows (Build Tin, Contour, 2D to 3D, Area and Volume) share on top of the
+// tool-window frame: the surface method options in SurfOptionFrame (the chosen one in bold type),
+// the height-source list refilled for a height layer, the Browse dialog for a new shapefile, the
+// Terminate question, and the surface engine's view of the window (its progress panel and sorter).
+// A close during the window's own run also sets SurfaceStop; an idle window stops nothing.
+#include "analysis/tool_window_frame_qt.h"
+#include "terrain/surface_state.h"
+
+#include <array>
+#include <string>
+
+class QCloseEvent;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace terrain {
+
+class SurfaceToolWindow : public analysis::ToolWindowFrame {
+public:
+    SurfaceToolWindow(QWidget* owner, bool& openFlag, std::string titleWord);
+
+    QGroupBox* SurfOptionFrame = nullptr;
+    std::array<QRadioButton*, 4> SurfOption{}; // 1..the methods offered
+
+    // Chooses method index: its caption in bold type, the others plain.
+    void SurfOption_Click(int index);
+    // The SurfaceMethod of the chosen option (1 Delaunay, 2 matrix, 3 the layer's own triangles).
+    int chosenMethod() const { return method_; }
+    // What the engine drives: the progress panel and the sorter.
+    SurfaceForm& surfaceForm() { return form_; }
+
+protected:
+    // The method options 1..count; the third one's caption as thirdCaption.
+    void makeSurfOptions(int count, const char* thirdCaption = nullptr);
+    // Refills heightField for layer (0: "None" only): "Shape Z Value" for the Z types, else "None",
+    // then every field of its table, whatever its type. Item data -1 "None", 0 the shape's Z, k
+    // field k. Item 0 is selected without running its click.
+    void fillHeightField(QComboBox* heightField, long layer);
+    // The height source chosen in heightField is usable (not "None").
+    static bool heightChosen(const QComboBox* heightField);
+    // The save dialog for a new shapefile named baseName + n + ".shp"; the chosen file goes into
+    // target with the extension "shp", and its folder becomes CurrentDir.
+    void browseNewShape(const char* baseName, QLineEdit* target);
+    // The Terminate question about layer ("layer name : title Message Box "); true on Yes.
+    static bool confirmTerminate(long layer, const std::string& title);
+
+    void closeEvent(QCloseEvent* event) override;
+
+    SurfaceForm form_;
+
+private:
+    int method_ = 1;
+    int methodCount_ = 0;
+};
+
+} // namespace terrain
