@@ -43,8 +43,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
         "mnuCombinePartsOfSelectedFeaturesIntoOnePart", "mnuTerminate", "mnuZoomToSelected",
         // NetWork and Surface
-        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuBuildNetWork", "mnuEditNetWork",
-        "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
+        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork", "mnuBuildContour",
+        "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
         "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
         "mnuSynchronizeGEMap"};
@@ -103,7 +103,10 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuCloseSelectedFeaturesEdges",
                              "mnuInvertSelection",
                              "mnuClearSelection",
-                             "mnuCombinePartsIntoOnePart"}) {
+                             "mnuCombinePartsIntoOnePart",
+                             "mnuBuildNetWork",
+                             "mnuShortestPath",
+                             "mnuClearShortestPath"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
