@@ -57,14 +57,24 @@ protected:
     // A polyline layer of one-part features (x, y pairs), field "H" from texts.
     long lineLayer(const std::string& name, const std::vector<std::vector<std::pair<double, double>>>& lines,
                    const std::vector<std::string>& texts = {}, long type = 3) {
-        std::vector<std::vector<Xyz>> features;
-        for (const auto& line : lines) {
-            std::vector<Xyz> f;
-            for (const auto& [x, y] : line)
-                f.push_back({x, y, 0});
-            features.push_back(f);
+        std::ostringstream json;
+        json.precision(17);
+        json << "{\"type\": " << type << ", \"lines\": [";
+        for (std::size_t f = 0; f < lines.size(); ++f) {
+            json << (f ? "," : "") << "[";
+            for (std::size_t k = 0; k < lines[f].size(); ++k)
+                json << (k ? "," : "") << "[" << lines[f][k].first << "," << lines[f][k].second << "]";
+            json << "]";
         }
-        return writeLayer(name, type, features, texts);
+        json << "], \"texts\": [";
+        for (std::size_t f = 0; f < texts.size(); ++f)
+            json << (f ? "," : "") << "\"" << texts[f] << "\"";
+        json << "]}";
+        const std::string path = dir.file(name);
+        runOracle("write " + path, json.str());
+        model::AddLayerFromFile(path);
+        EXPECT_EQ(model::LayerLoadResult, 0) << path;
+        return model::LayerCount;
     }
 
     // The layer's network files as the struct reader reads them.

@@ -5,6 +5,8 @@
   nc <src.shp> <out.shp>       the polygons' boundaries noded at every junction (Shapely), merged
                                between junctions and written as polylines with pyshp (fields NAME
                                and FACTOR)
+  write <out.shp>              stdin {"type": 3, 13 or 23, "lines": [[[x, y], ...], ...], "texts": [...]}:
+                               one-part polylines with pyshp, field H holding the texts
   route <shp> <ntx> <net> <factor field or -> then stdin lines "r1 x1 y1 s1 r2 x2 y2 s2":
                                the networkx Dijkstra length between the two points over the graph
                                of the features walked between recorded crossings; "none" when
@@ -52,6 +54,24 @@ def cmd_nc(src, out):
         w.record("arc%d" % (k + 1), 1)
     w.close()
     print(len(lines))
+
+
+def cmd_write(out):
+    import json
+
+    spec = json.load(sys.stdin)
+    w = shapefile.Writer(out, shapeType=spec["type"])
+    w.field("H", "C", 20)
+    texts = spec.get("texts") or []
+    for k, line in enumerate(spec["lines"]):
+        if spec["type"] == shapefile.POLYLINEZ:
+            w.linez([[[x, y, 0, 0] for x, y in line]])
+        elif spec["type"] == shapefile.POLYLINEM:
+            w.linem([[[x, y, 0] for x, y in line]])
+        else:
+            w.line([[[x, y] for x, y in line]])
+        w.record(texts[k] if k < len(texts) else "")
+    w.close()
 
 
 def along(points, seg, x, y):
@@ -117,5 +137,7 @@ if __name__ == "__main__":
         cmd_links(sys.argv[2], sys.argv[3])
     elif verb == "nc":
         cmd_nc(sys.argv[2], sys.argv[3])
+    elif verb == "write":
+        cmd_write(sys.argv[2])
     elif verb == "route":
         cmd_route(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
