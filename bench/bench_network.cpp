@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -33,16 +32,29 @@ public:
     using Dialogs::messageBox;
 };
 
-std::string tempFolder() {
-    static const std::string folder = [] {
-        auto p =
-            std::filesystem::temp_directory_path() / ("vexil-bench-network-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        std::atexit([] { std::filesystem::remove_all(tempFolder()); });
-        return p.string();
-    }();
-    return folder;
+// A folder for the lattice's files, removed when the program ends.
+struct TempFolder {
+    TempFolder() {
+        path =
+            (std::filesystem::temp_directory_path() / ("vexil-bench-network-" + std::to_string(::getpid())))
+                .string();
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& tempFolder() {
+    static const TempFolder folder;
+    return folder.path;
 }
+
+// Segments meet at shared ends, where the crossing point computed from the two lines can fall a
+// rounding step outside one segment: a hair of tolerance keeps every junction.
+constexpr double Tolerance = 1e-9;
 
 // Features n*(n-1) horizontal then n*(n-1) vertical, three vertices each.
 void makeLattice(long n) {
@@ -85,14 +97,16 @@ long expectedLinks(long n) {
 void BM_BuildShortestPathNet(benchmark::State& state) {
     const long n = state.range(0);
     makeLattice(n);
-    terrain::BuildShortestPathNet(1, nullptr, 0);
+    terrain::BuildShortestPathNet(1, nullptr, Tolerance);
     const auto size = std::filesystem::file_size(model::ChangeFileExt(model::LayerTable[1].Path, "net"));
     if (static_cast<long>(size / 24) != expectedLinks(n)) {
-        state.SkipWithError("wrong link count");
+        state.SkipWithError(
+            ("wrong link count " + std::to_string(size / 24) + " for " + std::to_string(expectedLinks(n)))
+                .c_str());
         return;
     }
     for (auto _ : state)
-        terrain::BuildShortestPathNet(1, nullptr, 0);
+        terrain::BuildShortestPathNet(1, nullptr, Tolerance);
     state.counters["features"] = static_cast<double>(model::LayerTable[1].Shape.FeatureCount);
 }
 BENCHMARK(BM_BuildShortestPathNet)->Arg(32)->Arg(100)->Arg(224)->Unit(benchmark::kMillisecond);
@@ -102,7 +116,7 @@ void BM_GetShortestPath(benchmark::State& state) {
     YesDialogs yes;
     platform::Dialogs* previous = platform::setDialogs(&yes);
     makeLattice(n);
-    terrain::BuildShortestPathNet(1, nullptr, 0);
+    terrain::BuildShortestPathNet(1, nullptr, Tolerance);
     terrain::LoadNetwork(1);
     // From the middle of the first horizontal segment to the middle of the last vertical one.
     const auto& features = model::LayerTable[1].Shape.Features;
