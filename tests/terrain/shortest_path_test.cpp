@@ -200,5 +200,23 @@ TEST_F(ShortestPathTest, OneFeatureAndFactorsAndRefusals) {
     EXPECT_FALSE(model::IsLayerBusy(m));
 }
 
+TEST_F(ShortestPathTest, DepthQuestionAnsweredNoEndsTheSearch) {
+    // A zigzag chain of 1002 features joined end to end: the route is 1002 features deep.
+    std::vector<std::vector<std::pair<double, double>>> chain;
+    for (int k = 0; k < 1002; ++k)
+        chain.push_back({{k, k % 2}, {k + 1, (k + 1) % 2}});
+    const long l = lineLayer("chain.shp", chain);
+    terrain::BuildShortestPathNet(l, &panel, 0);
+    terrain::LoadNetwork(l);
+    script.reply(platform::DialogReply::button(platform::MessageResult::No));
+    terrain::GetShortestPath(l, {model::NetLink{}, {1, 0.5, 0.5, 1}, {1002, 1001.5, 0.5, 1}});
+    ASSERT_EQ(script.calls().size(), 1u);
+    EXPECT_EQ(script.calls()[0].text,
+              "     The Shortest Path route Exceeded 999 routes  ! \r\nWould you like to Continue "
+              "Searching the Shortest Path  ?  ");
+    EXPECT_EQ(net(l).PieceCount, 0);
+    EXPECT_FALSE(model::IsLayerBusy(l));
+}
+
 } // namespace
 } // namespace network_test
