@@ -336,8 +336,8 @@ void frmMap::EditPic_MouseUp(int button, int shift, double x, double y) {
             identifyRelease(rec.ViewAction);
             break;
         case ModeNetworkPick:
-            // The shortest-path window takes the picked feature here once it exists.
             rectangleToMouseRect();
+            networkPickRelease();
             break;
         case ModeMeasure: {
             view::RubberLineRecord& line = rubberLine();

@@ -78,6 +78,16 @@ void appendWord(std::string& line, const std::string& word) {
 
 } // namespace
 
+void PickTopInLayer(long layer, int action) {
+    view::MapViewStateRecord& s = view::MapViewState;
+    view::ViewRecord& rec = s.ViewRecord;
+    s.PickResult.Kind = view::HitNone;
+    view::ComputeMapWindow(action, rec.UnitsPerPixel, rec.PixelsWide, rec.PixelsHigh, rec.TargetXMin,
+                           rec.TargetYMax, rec.TargetXMax, rec.TargetYMin, rec.MouseX1, rec.MouseY1,
+                           rec.MouseX2, rec.MouseY2);
+    if (visibleLoaded(layer)) view::PickTopFeature(layer);
+}
+
 void HitTestEditFeature(int mode, long layer, long feature, long part, double x, double y) {
     (void)part;
     view::MapViewStateRecord& s = view::MapViewState;

@@ -16,6 +16,10 @@ namespace mainwindow {
 // Clears PickResult and hit-tests feature of layer at the pixel (a visible layer only; the feature
 // only when the layer is loaded and feature is not 0); a hit becomes EditTarget. part is not used.
 void HitTestEditFeature(int mode, long layer, long feature, long part, double x, double y);
+// The network pick: PickResult cleared and, when layer is visible and loaded, its features tested
+// from the last to the first against the pick box of the view record's mouse rectangle for action;
+// the first hit stays in PickResult. Nothing is redrawn.
+void PickTopInLayer(long layer, int action);
 // MoveList = EditTarget alone, then the vertices under the pixel of every visible loaded layer
 // (CollectMoveVertices with keySource and keyBits).
 void BuildMoveListAtPixel(int mode, long layer, long feature, long part, long vertex, double x, double y,

@@ -72,6 +72,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireDemMenu();
     wireTableWindows();
     wireSurfaceMenu();
+    wireNetworkMenu();
     wireIdentifyTools();
     wireSelectionMenu();
     wireEditMenu();

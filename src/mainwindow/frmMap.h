@@ -247,6 +247,20 @@ public:
     void mnuCalcAreaVol_Click();
     void wireSurfaceMenu();
 
+    // ---- NetWork menu (network_menu.cpp) ----
+    // The menu opens: with layers its items are enabled (as far as they are wired) and the canvas
+    // takes the focus; without, all are disabled. The network edit item is never touched.
+    void mnuNetWork_Click();
+    void mnuBuildNetWork_Click();
+    // Opens the shortest-path window (also the layer toolbar's "ShortestPath"); refused while the
+    // network builder is open.
+    void mnuShortestPath_Click();
+    void mnuClearShortestPath_Click();
+    void wireNetworkMenu();
+    // Mouse-up of the network pick: the top-most feature of the shortest-path window's layer under
+    // the pointer goes to the window when the layer is free.
+    void networkPickRelease();
+
     // ---- Documents, layers and command files ----
     // Opens a file by its extension: project, layer, coordinate system, command file, or (web pages,
     // scripts and every other file) the desktop's associated program.

@@ -43,8 +43,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
         "mnuCombinePartsOfSelectedFeaturesIntoOnePart", "mnuTerminate", "mnuZoomToSelected",
         // NetWork and Surface
-        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuBuildNetWork", "mnuEditNetWork",
-        "mnuShortestPath", "mnuClearShortestPath",
+        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
         // Tools and Help
         "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
         "mnuSynchronizeGEMap"};
@@ -107,7 +106,10 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuInvertSelection",
                              "mnuClearSelection",
                              "mnuCombinePartsIntoOnePart",
-                             "mnuMoveSettings"}) {
+                             "mnuMoveSettings",
+                             "mnuBuildNetWork",
+                             "mnuShortestPath",
+                             "mnuClearShortestPath"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
