@@ -44,6 +44,8 @@ class ProgressPanel;
 namespace platform {
 class MenuArray;
 class PictureBox;
+struct FileDialogRequest;
+struct FileDialogResult;
 } // namespace platform
 
 namespace mainwindow {
@@ -269,6 +271,9 @@ public:
     // Adds a shapefile or image as the last layer; notEditable makes it not editable.
     void AddShape(const std::string& path, bool notEditable) override;
     void RemoveLayerAt(long layer, bool redraw) override;
+    // Save Layer As and the command SAVE LAYER ... AS ...: the layer written under path and reopened
+    // from there (layer_save_as.h).
+    void SaveLayerAsFile(long layer, const std::string& path) override;
     void RunLstFile(const std::string& path) override;
     // Any other file: shown by the desktop's associated program.
     void OpenObjectFile(const std::string& path);
@@ -312,6 +317,29 @@ public:
     void mnuShowAll_Click();
     void mnuHideAll_Click();
     void mnuAddLayer_Click();
+
+    // ---- Layers menu: files of the selected layers (layer_files_menu.cpp) ----
+    void mnuSaveLayer_Click();
+    // Save Layer As of the active layer; a busy layer refuses naming the file the dialog last held.
+    void mnuSaveLayerAs_Click();
+    // Removes the selected layers (each after its question) and redraws once.
+    void mnuRemoveLayer_Click();
+    void mnuReLoadLayer_Click();
+    // One dialog for the first selected layer; the others reopen from the folder chosen there under
+    // their own file names.
+    void mnuSetDataSource_Click();
+    // The union of the selected layers' boxes with an eighth added on every side.
+    void mnuZoomToLayer_Click();
+    // The main window's file dialog: save or open; the file name it ends with (the chosen one, else
+    // the one proposed) is kept in FDialogFileName.
+    platform::FileDialogResult showFDialog(bool save, const platform::FileDialogRequest& request);
+    std::string FDialogFileName;
+
+    // ---- Layers menu: the selected image layers (image_layers_menu.cpp) ----
+    void mnuRectifyImageLayer_Click();
+    void mnuUnRectifyImageLayer_Click();
+    void mnuAutoBalanceImage_Click();
+    void mnuSaveWorldFile_Click();
 
     // ---- Services for other windows ----
     void ArgStrExecute() override;
@@ -375,6 +403,11 @@ public:
     void RefIdentifyIfShown(long layer) override;
 
     // ---- Selected features, deleted features, combine (selection_menu.cpp) ----
+    // The menu opens (from the menu bar or as the canvas popup): enabling and the per-layer lists.
+    void mnuSelection_Click();
+    // Asks every busy user layer's function to stop, after a question.
+    void mnuTerminate_Click();
+    void mnuZoomToSelected_Click();
     void mnuDeleteSelectedFeatures_Click();
     void mnuCloseSelectedFeaturesEdges_Click();
     void mnuInvertSelection_Click();
@@ -382,6 +415,16 @@ public:
     void mnuRemoveDeletedFeatures_Click();
     void mnuValidatLayerboundaries_Click();
     void mnuCombinePartsIntoOnePart_Click();
+
+    // ---- Selected features into a new layer file (selection_new_layer.cpp) ----
+    // Puts the selected features of every visible layer other than work slot w into w, moved (cut)
+    // or copied, reporting on the panel.
+    using SelectionTransfer = std::function<void(long w, model::ProgressPanel* panel)>;
+    // Asks for a new shapefile of the type word (Point ... MultiPointsMZ), makes it with the fields
+    // of every visible layer that has a selection, fills it by transfer in a work slot and writes
+    // it; the file is not added to the map. A cancel, a failure, a loaded layer's file or no free
+    // work slot logs the cutting (copying) line "has been canceled".
+    void SelectedToNewLayer(const std::string& typeName, bool cut, const SelectionTransfer& transfer);
 
     // ---- Menu items and toolbar buttons ----
     // The menu item (or menu) of that objectName; nullptr when there is none.
@@ -495,6 +538,12 @@ private:
     void unwireLayerList();
     void wireLayerToolbar();
     void wireLayersMenu();
+    void wireLayerFilesMenu();
+    void wireImageLayersMenu();
+    // Opens layer i from path; a missing file or one that does not load keeps the old source.
+    bool setLayerSource(long i, const std::string& path);
+    bool selectedImageLayer(long i);
+    void placeSelectedImages(bool rectify);
     // A wired menu item's command also wires the layer toolbar button that runs it.
     void linkLayerToolbarButton(QAction* action);
     bool isLayerToolbarButton(const QAction* action) const;

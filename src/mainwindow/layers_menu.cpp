@@ -1,6 +1,6 @@
 // The Layers menu's enabling and captions as it opens (one selected layer or several), moving the
-// selected layers up or down one place, showing and hiding layers, and Add Layer. The menu's other
-// commands stay present and disabled until they are wired.
+// selected layers up or down one place, showing and hiding layers, and Add Layer. The commands on
+// the layers' files and on image layers are in layer_files_menu.cpp and image_layers_menu.cpp.
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
@@ -115,6 +115,8 @@ void frmMap::wireLayersMenu() {
     };
     for (const auto& [name, handler] : items)
         wireCommand(menuItem(name), [this, handler] { (this->*handler)(); });
+    wireLayerFilesMenu();
+    wireImageLayersMenu();
 }
 
 void frmMap::mnuLayers_Click() {
@@ -239,7 +241,7 @@ void frmMap::mnuAddLayer_Click() {
         request.fileName = "*.shp";
         request.multiSelect = true;
         request.fileMustExist = true;
-        const platform::FileDialogResult chosen = platform::dialogs().openFile(request);
+        const platform::FileDialogResult chosen = showFDialog(false, request);
         if (!chosen.accepted) throw std::runtime_error("cancelled");
         const bool wasEmpty = model::LayerCount == 0;
         for (const std::string& path : chosen.fileNames)

@@ -1,6 +1,7 @@
-// The operations on the selected features of every visible layer (Selection menu: Delete, Close
-// Edges, Invert, Clear; the layer toolbar's Clear Selection), the Layers menu's Remove Deleted
-// Features and Validate Layer boundaries over the selected layers, and the Combine Parts window.
+// The Selection menu as it opens, the operations on the selected features of every visible layer
+// (Delete, Close Edges, Invert, Clear; the layer toolbar's Clear Selection), Terminate All Running
+// Functions and Zoom to Selected Features; the Layers menu's Remove Deleted Features and Validate
+// Layer boundaries over the selected layers, and the Combine Parts window.
 #include "editing/combine.h"
 #include "editing/frmCombine.h"
 #include "editing/selection_operations.h"
@@ -8,11 +9,16 @@
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
+#include "platform/controls/menu_array.h"
+#include "platform/dialogs.h"
+#include "platform/do_events.h"
+#include "view/drawing_pass.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/progress_panel_qt.h"
 
 #include <QAction>
+#include <QMenu>
 
 namespace mainwindow {
 
@@ -20,9 +26,30 @@ namespace {
 
 enum Refresh { MapOnly = 1, TablesAndMap = 3 };
 
+// The items that act on the map's features, all off while there are no layers.
+constexpr const char* SelectionItems[] = {
+    "mnuQuery",
+    "mnuNestedQuery",
+    "mnuGeoXY",
+    "mnuCutSelectedFeaturesTo",
+    "mnuCopySelectedFeaturesTo",
+    "mnuDeleteSelectedFeatures",
+    "mnuCombineSelectedFeaturesIntoParts",
+    "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
+    "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
+    "mnuCloseSelectedFeaturesEdges",
+    "mnuInvertSelection",
+    "mnuClearSelection",
+    "mnuTerminate",
+    "mnuZoomToSelected",
+};
+
 } // namespace
 
 void frmMap::wireSelectionMenu() {
+    connect(mnuSelection, &QMenu::aboutToShow, this, [this] { mnuSelection_Click(); });
+    wireCommand(menuItem("mnuTerminate"), [this] { mnuTerminate_Click(); });
+    wireCommand(menuItem("mnuZoomToSelected"), [this] { mnuZoomToSelected_Click(); });
     toolWindowCreators["frmCombine"] = [](QWidget* owner) { return new editing::frmCombine(owner); };
     wireCommand(menuItem("mnuDeleteSelectedFeatures"), [this] { mnuDeleteSelectedFeatures_Click(); });
     wireCommand(menuItem("mnuCloseSelectedFeaturesEdges"), [this] { mnuCloseSelectedFeaturesEdges_Click(); });
@@ -31,6 +58,27 @@ void frmMap::wireSelectionMenu() {
     wireCommand(menuItem("mnuRemoveDeletedFeatures"), [this] { mnuRemoveDeletedFeatures_Click(); });
     wireCommand(menuItem("mnuValidatLayerboundaries"), [this] { mnuValidatLayerboundaries_Click(); });
     wireCommand(menuItem("mnuCombinePartsIntoOnePart"), [this] { mnuCombinePartsIntoOnePart_Click(); });
+}
+
+void frmMap::mnuSelection_Click() {
+    if (model::LayerCount < 1) {
+        for (const char* name : SelectionItems)
+            setCommandEnabled(menuItem(name), false);
+    } else {
+        EditPicSetFocus();
+        for (const char* name : SelectionItems)
+            setCommandEnabled(menuItem(name), true);
+        // Work slots count too: a function that runs only in one can be waited for, not stopped.
+        setCommandEnabled(menuItem("mnuTerminate"), model::AnyLayerBusyQuiet());
+        const std::pair<platform::MenuArray*, const char*> lists[] = {
+            {mnuCutLayerList.get(), "mnuCutToNewLayer"}, {mnuCopyLayerList.get(), "mnuCopyToNewLayer"}};
+        for (const auto& [list, newLayer] : lists) {
+            FillLayerMenuArray(*list);
+            setCommandEnabled(menuItem(newLayer), list->Count() > 1);
+        }
+    }
+    // A menu opened after a popup on the canvas no longer acts at the pointer.
+    view::MapViewState.MapMouseState.PopupFromCanvas = 0;
 }
 
 // The shape the selection commands share: refused while any layer is busy; the operation over every
@@ -73,6 +121,37 @@ void frmMap::mnuInvertSelection_Click() {
 void frmMap::mnuClearSelection_Click() {
     runSelectionOperation("Clear Selected Features in all Visible layers", true, TablesAndMap,
                           [](model::ProgressPanel*) { editing::ClearSelectionAllLyrs(); });
+}
+
+void frmMap::mnuTerminate_Click() {
+    if (model::LayerCount < 1 || !model::AnyLayerBusyQuiet()) return;
+    try {
+        if (platform::dialogs().messageBox(" Would you like to Terminate All Running Functions ?   \r\n",
+                                           "Terminate Message Box ", platform::MessageButtons::YesNo,
+                                           platform::MessageIcon::Question) != platform::MessageResult::Yes)
+            return;
+        // Only the user layers are asked: a function that runs in a work slot alone goes on.
+        for (long i = 1; i <= model::LayerCount; ++i) {
+            if (!model::IsLayerBusy(i)) continue;
+            model::SetLayerStop(i, true);
+            platform::DoEvents();
+        }
+    } catch (...) {
+        view::LogMessage(" *** Error in mnuTerminate_Click *** ");
+    }
+}
+
+void frmMap::mnuZoomToSelected_Click() {
+    if (model::LayerCount < 1) return;
+    try {
+        // With nothing selected the target extent stays as it was, and the window is fitted to it.
+        view::ZoomToSelectedCmd();
+        view::LogMessage("Zoom to Selected Features in all Visible layers");
+        view::RedrawToWindow();
+        EditPicSetFocus();
+    } catch (...) {
+        view::LogMessage(" *** Error in mnuZoomToSelected_Click *** ");
+    }
 }
 
 void frmMap::mnuRemoveDeletedFeatures_Click() {

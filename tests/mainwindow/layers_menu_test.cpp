@@ -4,6 +4,7 @@
 
 #include "mainwindow/tool_window_registry.h"
 #include "model/busy_stop.h"
+#include "model/spheroid_table.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/menu_array.h"
 #include "view/drawing_pass.h"
@@ -189,31 +190,38 @@ TEST_F(LayersMenuTest, ShowAllWithOneSelectedShowsEveryLayerWithThreeOnlyThose) 
 
 TEST_F(LayersMenuTest, AddLayerOpensEveryChosenFileAndEndsAtTheirFullExtent) {
     start();
-    const std::string point = temp.copyIn(testing_support::testDataDir() / "shp" / "ogr_point.shp");
-    const std::string nc = temp.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
-    const std::string prj =
-        temp.copyIn(testing_support::testDataDir() / "shp" / "NY8_utm18" / "NY8_utm18.prj");
-    dialogs.reply(platform::DialogReply::openFiles({point, nc, prj}));
+    const auto data = testing_support::testDataDir() / "shp";
+    const std::string point = temp.copyIn(data / "ogr_point.shp");
+    const std::string nc = temp.copyIn(data / "nc" / "nc.shp");
+    const std::string world = temp.copyIn(data / "world" / "world.shp");
+    const std::string prj = temp.copyIn(data / "NY8_utm18" / "NY8_utm18.prj");
+    const std::size_t systems = model::SpheroidTable.size();
+    dialogs.reply(platform::DialogReply::openFiles({point, nc, world, prj}));
     form->menuItem("mnuAddLayer")->trigger();
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_EQ(dialogs.calls()[0].title, "Add Layer");
     EXPECT_TRUE(dialogs.calls()[0].file.multiSelect);
     EXPECT_EQ(dialogs.calls()[0].file.fileName, "*.shp");
-    ASSERT_EQ(model::LayerCount, 2);
+    // The three layer files in the dialog's order; the .prj adds a coordinate system, no layer.
+    ASSERT_EQ(model::LayerCount, 3);
     EXPECT_EQ(LayerTable[1].Path, point);
     EXPECT_EQ(LayerTable[2].Path, nc);
+    EXPECT_EQ(LayerTable[3].Path, world);
+    EXPECT_EQ(model::SpheroidTable.size(), systems + 1);
     EXPECT_EQ(view::MapViewState.ViewRecord.ViewAction, 2);
-    // The window is the full extent of both layers: zooming there again changes nothing.
+    EXPECT_TRUE(form->MapToolbarButtons[2]->isChecked());
+    // The window is the full extent of all three layers: zooming there again changes nothing.
     const auto shown = view::MapViewState.MapWindowExtent;
     view::ZoomFullExtent();
     EXPECT_EQ(view::MapViewState.MapWindowExtent.Left, shown.Left);
     EXPECT_EQ(view::MapViewState.MapWindowExtent.Right, shown.Right);
     EXPECT_EQ(view::MapViewState.MapWindowExtent.Top, shown.Top);
+    EXPECT_EQ(view::MapViewState.MapWindowExtent.Bottom, shown.Bottom);
 
     dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::OpenFile));
     form->mnuAddLayer_Click();
     EXPECT_TRUE(logHas(" *** Add Layer has been canceled *** "));
-    EXPECT_EQ(model::LayerCount, 2);
+    EXPECT_EQ(model::LayerCount, 3);
     EXPECT_TRUE(view::MapViewState.DropEnabled);
 }
 

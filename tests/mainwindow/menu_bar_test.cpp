@@ -33,15 +33,12 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
-        "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
-        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuImportStructure",
-        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuLayerProrperties",
-        "mnuZoomToLayer",
+        "mnuGotoLayerInGE", "mnuImportStructure", "mnuImportStructureBrowse", "mnuLayerProrperties",
         // Selection
         "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
         "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
-        "mnuCombinePartsOfSelectedFeaturesIntoOnePart", "mnuTerminate", "mnuZoomToSelected",
+        "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
         // Tools and Help
@@ -54,8 +51,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     // The commands of these menus that exist today: the File menu, the View menu's map commands with
-    // its scales, the new layers, the Layers menu's order, visibility and Add Layer, the Help menu, the
-    // query windows and the selection operations.
+    // its scales, the new layers, the Layers menu's commands on layer files and images, the Help menu,
+    // the query windows, the selection operations, Terminate and Zoom to Selected.
     for (const char* name : {"mnuNew",
                              "mnuOpen",
                              "mnuSave",
@@ -84,6 +81,18 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuShowAll",
                              "mnuHideAll",
                              "mnuAddLayer",
+                             "mnuSaveLayer",
+                             "mnuSaveLayerAs",
+                             "mnuRectifyImageLayer",
+                             "mnuUnRectifyImageLayer",
+                             "mnuAutoBalanceImage",
+                             "mnuSaveWorldFile",
+                             "mnuRemoveLayer",
+                             "mnuReLoadLayer",
+                             "mnuSetDataSource",
+                             "mnuZoomToLayer",
+                             "mnuTerminate",
+                             "mnuZoomToSelected",
                              "mnuZoomToGPSPoint",
                              "mnuHelpQuickStart",
                              "mnuAbout",
