@@ -74,6 +74,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireSurfaceMenu();
     wireIdentifyTools();
     wireSelectionMenu();
+    wireLayerPropertiesWindow();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

@@ -107,6 +107,9 @@ public:
     void AllFeatures_Click();
     void SelectedFeatures_Click();
     void DeletedFeatures_Click();
+    // The layer's properties window on its Fields page, and on its VB Script page.
+    void mnuLayerProrperties_Click();
+    void mnuEditScript_Click();
 
     // The menu item of that objectName; nullptr when there is none.
     QAction* menuItem(const QString& name) const;
@@ -146,6 +149,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void wirePropertiesCommands();
     // Window width and height in twips.
     long widthTwips() const;
     long heightTwips() const;

@@ -35,8 +35,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Layers
         "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
         "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuImportStructure",
-        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuLayerProrperties",
-        "mnuZoomToLayer",
+        "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuZoomToLayer",
         // Selection
         "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
@@ -95,6 +94,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuCoordinatesSystemCalculator",
                              "mnuAddCoordinatesSystem",
                              "mnuOpenAttributeTable",
+                             "mnuLayerProrperties",
                              "mnu3DToggle",
                              "mnuTinSurface",
                              "mnuRemoveDeletedFeatures",
