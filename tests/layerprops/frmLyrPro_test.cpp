@@ -114,6 +114,7 @@ TEST_F(LyrProWindowTest, TypedTextsAreConvertedAsEachFieldNeedsLocaleTest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " = '" + c.text + "'");
         LayerTable[1].ScriptPeriod = 3;
+        LayerTable[1].LabelSize = 8;
         frmLyrPro& w = open(1);
         auto* box = w.findChild<QLineEdit*>(c.control);
         ASSERT_NE(box, nullptr);

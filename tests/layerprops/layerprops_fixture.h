@@ -14,6 +14,7 @@
 #include "tables/unique_request.h"
 #include "view/color_ramps.h"
 #include "view/map_view_state.h"
+#include "view/message_log.h"
 #include "view/screen_metrics.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,9 @@ protected:
         model::ClearLayerTable();
         model::LayerTable.redim(model::FirstTempLayer, 0);
         model::ClearShapeLayerFiles();
+        view::ClearMapViewState();
+        view::ClearMessageLog();
+        view::MapViewState.ViewRecord.OutputTarget = view::OutputScreen; // log lines are kept
         view::MapViewState.MainForm = &mainForm;
         previousDialogs = platform::setDialogs(&dialogs);
         layerprops::LyrProWindowCount = 0;
@@ -104,7 +108,8 @@ protected:
         model::SetLayerColorRandom({});
         tables::UniqueValues.clear();
         platform::setDialogs(previousDialogs);
-        view::MapViewState.MainForm = &view::defaultMainForm();
+        view::ClearMapViewState();
+        view::ClearMessageLog();
         model::ClearShapeLayerFiles();
         model::ClearLayerTable();
         view::setScreenMetrics(nullptr);

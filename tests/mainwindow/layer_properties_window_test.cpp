@@ -2,6 +2,7 @@
 // and a double click with the layer list's selection ticked, re-shown on the requested page with
 // what the user typed, refreshed after visibility changes, and following their layer.
 #include "layerprops/frmLyrPro.h"
+#include "layerprops/tool_window_flags.h"
 #include "main_window_fixture.h"
 #include "model/layer_table.h"
 #include "view/layer_list.h"
