@@ -76,6 +76,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireIdentifyTools();
     wireSelectionMenu();
     wireEditMenu();
+    wireLayerPropertiesWindow();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

@@ -384,6 +384,12 @@ public:
     // Creates the attribute-table windows for OpenAttributeTable and wires the commands that open
     // them.
     void wireTableWindows();
+    // Layers > Layer Prorperties... (also the layer toolbar's "Layer Properties" and a plain double
+    // click in the layer list): the active layer's properties window, ticking the selected layers.
+    void mnuLayerProrperties_Click();
+    // Creates the layer properties windows for LayerProrperties and wires the commands that open
+    // them.
+    void wireLayerPropertiesWindow();
 
     // The per-layer windows follow their layers: a moved layer's windows move with it, a removed
     // layer's windows close (called from the model host).

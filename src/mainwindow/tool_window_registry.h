@@ -4,7 +4,9 @@
 // the start-up and map-state flag resets, and the windows that ClearSoftware and clearProj close.
 // Each flag is declared in the folder whose window sets it; the table only points at it.
 //
-// Also here: the display name and geometry class of a layer's header shape type.
+// The shape type names that this header once declared now live in model/shape_type_names.h.
+#include "model/shape_type_names.h"
+
 #include <string>
 #include <vector>
 
@@ -56,12 +58,10 @@ void ResetToolWindowFlags();
 std::string OpenToolWindowNames();
 std::string OpenLayerToolWindowNames();
 
-// The header shape type of layer i: its display name ("" for a code without one), and its geometry
-// class: 1 point, 2 line (multipatch included), 3 polygon, 4 raster image, 0 anything else.
-std::string ShapeTypeName(long i);
-int LayerGeometryClass(long i);
-// The same by shape type code.
-std::string ShapeTypeNameOfCode(long code);
-int GeometryClassOfCode(long code);
+// The shape type names and geometry classes (model/shape_type_names.h), by their earlier names.
+using model::GeometryClassOfCode;
+using model::LayerGeometryClass;
+using model::ShapeTypeName;
+using model::ShapeTypeNameOfCode;
 
 } // namespace mainwindow

@@ -2,6 +2,7 @@
 // layer-properties windows (open, bring forward, refresh, block, close, follow their layers), the
 // tool-window lists, and the controls the view modules keep in step (status bar, undo and zoom
 // buttons, rectify and Google Earth menu checks, the layer toolbar's two states).
+#include "layerprops/frmLyrPro.h"
 #include "layerprops/tool_window_flags.h"
 #include "mainwindow/canvas_cursors.h"
 #include "mainwindow/frmMap.h"
@@ -46,6 +47,10 @@ void closeWindow(QWidget* w) {
 
 tables::frmTable* asTable(QWidget* w) {
     return qobject_cast<tables::frmTable*>(w);
+}
+
+layerprops::frmLyrPro* asLyrPro(QWidget* w) {
+    return qobject_cast<layerprops::frmLyrPro*>(w);
 }
 
 } // namespace
@@ -107,7 +112,11 @@ void frmMap::LayerProrperties(long layer, int tab, bool preselect) {
     model::LayerTable[layer].LastPropTab = tab;
     model::LayerTable[layer].PropMulti = preselect;
     if (QWidget* open = lyrProWindow(layer)) {
-        // The open window turns to the tab once the properties window exists.
+        // The open window keeps what the user typed: only its apply list and its page change.
+        if (layerprops::frmLyrPro* p = asLyrPro(open)) {
+            p->adjustApplyLyrPro();
+            p->selectTab(tab);
+        }
         bringForward(open, true);
     } else if (createLyrProWindow) {
         if (QWidget* w = createLyrProWindow(layer)) {
@@ -143,6 +152,8 @@ void frmMap::RefAllTable() {
 
 void frmMap::RefAllPro() {
     if (layerprops::LyrProWindowCount == 0) return;
+    for (long i = 1; i <= model::LayerCount; ++i)
+        if (layerprops::frmLyrPro* p = asLyrPro(lyrProWindow(i))) p->RefLyrPro();
 }
 
 void frmMap::setEditFeaturePanelEnabled(long layer, bool enabled, bool onlyThatLayer) {
@@ -180,6 +191,7 @@ void frmMap::layerWindowsMoved(const std::function<long(long)>& remap) {
                 moved[static_cast<std::size_t>(j)] = (*windows)[i];
             // A table window edits the layer by its index, so the index moves with the layer.
             if (tables::frmTable* t = asTable((*windows)[i])) t->setLayerNo(j);
+            if (layerprops::frmLyrPro* p = asLyrPro((*windows)[i])) p->setLayerNo(j);
         }
         *windows = std::move(moved);
     }
@@ -191,10 +203,13 @@ void frmMap::layerWindowsRemoved(long layer) {
         QPointer<QWidget> gone = (*windows)[static_cast<std::size_t>(layer)];
         windows->erase(windows->begin() + layer);
         windows->push_back(nullptr);
-        // The later layers moved down by one; their table windows follow them.
-        for (std::size_t k = static_cast<std::size_t>(layer); k < windows->size(); ++k)
+        // The later layers moved down by one; their windows follow them.
+        for (std::size_t k = static_cast<std::size_t>(layer); k < windows->size(); ++k) {
             if (tables::frmTable* t = asTable((*windows)[k])) t->setLayerNo(static_cast<long>(k));
+            if (layerprops::frmLyrPro* p = asLyrPro((*windows)[k])) p->setLayerNo(static_cast<long>(k));
+        }
         if (tables::frmTable* t = asTable(gone)) t->layerRemoved();
+        if (layerprops::frmLyrPro* p = asLyrPro(gone)) p->layerRemoved();
         closeWindow(gone);
     }
     // A closed window takes itself off its count; a count is never below 0.

@@ -53,11 +53,15 @@ void SeedLayerColorRandom(std::uint32_t seed) {
     builtInEngine().seed(seed);
 }
 
-std::uint8_t RandomColorComponent() {
+double NextColorRandom() {
     double r = nextRandom();
     if (!(r >= 0.0)) r = 0.0;
     if (r >= 1.0) r = std::nextafter(1.0, 0.0);
-    return static_cast<std::uint8_t>(static_cast<int>(r * 255 + 1));
+    return r;
+}
+
+std::uint8_t RandomColorComponent() {
+    return static_cast<std::uint8_t>(static_cast<int>(NextColorRandom() * 255 + 1));
 }
 
 void ClearLayerTable() {

@@ -49,6 +49,8 @@ void SetLayerColorRandom(LayerColorRandom generator);
 void SeedLayerColorRandom(std::uint32_t seed);
 // One colour component of a random default colour: the integer part of r * 255 + 1, 1..255.
 std::uint8_t RandomColorComponent();
+// The next uniform value in [0, 1) of the same generator (colours of new value classes).
+double NextColorRandom();
 
 // ---- Table operations --------------------------------------------------------------------------
 

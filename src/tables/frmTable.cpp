@@ -279,6 +279,7 @@ void frmTable::buildMenus() {
     for (const char* name : {"AllFeatures", "SelectedFeatures", "DeletedFeatures"})
         menuItem(name)->setCheckable(true);
     menuItem("AllFeatures")->setChecked(true);
+    wirePropertiesCommands();
 }
 
 QAction* frmTable::menuItem(const QString& name) const {

@@ -112,6 +112,9 @@ public:
     void AllFeatures_Click();
     void SelectedFeatures_Click();
     void DeletedFeatures_Click();
+    // The layer's properties window on its Fields page, and on its VB Script page.
+    void mnuLayerProrperties_Click();
+    void mnuEditScript_Click();
 
     // ---- VB Script menu (frmTable_script.cpp) ----
     void mnuRunScript_Click();
@@ -156,6 +159,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void wirePropertiesCommands();
     // Window width and height in twips.
     long widthTwips() const;
     long heightTwips() const;

@@ -33,7 +33,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
-        "mnuGotoLayerInGE", "mnuImportStructure", "mnuImportStructureBrowse", "mnuLayerProrperties",
+        "mnuGotoLayerInGE", "mnuImportStructure", "mnuImportStructureBrowse",
         // Selection
         "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
@@ -103,6 +103,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuCoordinatesSystemCalculator",
                              "mnuAddCoordinatesSystem",
                              "mnuOpenAttributeTable",
+                             "mnuLayerProrperties",
                              "mnu3DToggle",
                              "mnuTinSurface",
                              "mnuBuildContour",

@@ -108,6 +108,15 @@ TEST_F(TableWindowTest, OpeningShowsTheFirstPageAndMarksTheLayer) {
     EXPECT_TRUE(w.menuItem("mnuSaveLayer")->isEnabled());
 }
 
+TEST_F(TableWindowTest, StructureAndScriptItemsOpenThePropertiesWindowOnTheirPages) {
+    frmTable& w = open(false);
+    mainForm.calls.clear();
+    w.menuItem("mnuLayerProrperties")->trigger();
+    w.menuItem("mnuEditScript")->trigger();
+    EXPECT_EQ(mainForm.calls,
+              (std::vector<std::string>{"LayerProrperties(1,6,False)", "LayerProrperties(1,10,False)"}));
+}
+
 TEST_F(TableWindowTest, TheFirstResizeReloadsNothingLaterOnesLayOutAndReload) {
     frmTable& w = open(false);
     model::ReadDbfRecord(1, 0);

@@ -1,0 +1,440 @@
+// The controls of the layer properties window's eleven pages, each laid out on its own frame.
+#include "layerprops/frmLyrPro.h"
+#include "platform/controls/flex_grid_view.h"
+#include "view/number_box_qt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace layerprops {
+
+namespace {
+
+QString arrayName(const char* name, int i) {
+    return QString("%1(%2)").arg(name).arg(i);
+}
+
+template <class W> W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* caption, const QString& name = {}) {
+    auto* l = new QLabel(QString::fromUtf8(caption), parent);
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
+    return named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+}
+
+QLineEdit* line(QWidget* parent, const QString& name) {
+    return named(new QLineEdit(parent), name);
+}
+
+template <std::size_t N>
+QComboBox* combo(QWidget* parent, const char* name, const std::array<const char*, N>& items) {
+    auto* c = named(new QComboBox(parent), name);
+    for (std::size_t i = 0; i < N; ++i)
+        c->addItem(QString::fromUtf8(items[i]), static_cast<qlonglong>(i));
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+QComboBox* fieldCombo(QWidget* parent, const char* name) {
+    auto* c = named(new QComboBox(parent), name);
+    c->addItem("None", 0);
+    return c;
+}
+
+QSlider* slider(QWidget* parent, const char* name) {
+    auto* s = named(new QSlider(Qt::Horizontal, parent), name);
+    s->setRange(MinDrawWidth, MaxDrawWidth);
+    s->setSingleStep(1);
+    s->setPageStep(1);
+    s->setTickPosition(QSlider::TicksBelow);
+    return s;
+}
+
+QPushButton* colorButton(QWidget* parent, const QString& name) {
+    auto* b = named(new QPushButton(parent), name);
+    b->setAutoFillBackground(true);
+    b->setFlat(true);
+    b->setMinimumWidth(60);
+    return b;
+}
+
+// An option group of captions; its buttons are exclusive among themselves.
+template <std::size_t N>
+void options(QWidget* parent, const char* name, std::array<QRadioButton*, N>& group,
+             std::initializer_list<const char*> captions) {
+    auto* buttons = new QButtonGroup(parent);
+    int i = 0;
+    for (const char* caption : captions) {
+        group[static_cast<std::size_t>(i)] =
+            named(new QRadioButton(QString::fromUtf8(caption), parent), arrayName(name, i));
+        buttons->addButton(group[static_cast<std::size_t>(i)], i);
+        ++i;
+    }
+}
+
+// A labelled row of a grid: caption in column 0, the control in column 1.
+void row(QGridLayout* g, int r, QWidget* caption, QWidget* control) {
+    g->addWidget(caption, r, 0);
+    g->addWidget(control, r, 1);
+}
+
+} // namespace
+
+void frmLyrPro::buildPages() {
+    buildGeneralPage(PropTabframe[1]);
+    buildColorPage(PropTabframe[2]);
+    buildSelectionPage(PropTabframe[3]);
+    buildEditPage(PropTabframe[4]);
+    buildLabelPage(PropTabframe[5]);
+    buildFieldsPage(PropTabframe[6]);
+    buildNetWorkPage(PropTabframe[7]);
+    buildHyperLinkPage(PropTabframe[8]);
+    build3DPage(PropTabframe[9]);
+    buildScriptPage(PropTabframe[10]);
+    buildSourcePage(PropTabframe[11]);
+}
+
+void frmLyrPro::buildGeneralPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    DVisable = check(page, "DVisable", "Visable");
+    g->addWidget(DVisable, 0, 0, 1, 2);
+    options(page, "DScale", DScale, {"Always Show", "Show When scale between"});
+    g->addWidget(DScale[0], 1, 0, 1, 2);
+    g->addWidget(DScale[1], 2, 0, 1, 2);
+    const char* scaleCaptions[] = {"Min scale", "Max scale"};
+    for (int i = 0; i < 2; ++i) {
+        DScalelbl[static_cast<std::size_t>(i)] = label(page, scaleCaptions[i], arrayName("DScalelbl", i));
+        DScaleLMT[static_cast<std::size_t>(i)] = line(page, arrayName("DScaleLMT", i));
+        row(g, 3 + i, DScalelbl[static_cast<std::size_t>(i)], DScaleLMT[static_cast<std::size_t>(i)]);
+    }
+    DShowVrt = check(page, "DShowVrt", "Show Vertex");
+    g->addWidget(DShowVrt, 5, 0, 1, 2);
+    DVrtDrawWidth = slider(page, "DVrtDrawWidth");
+    row(g, 6, label(page, "Vertex Width"), DVrtDrawWidth);
+    DLayerNameListlb = label(page, "Apply on Layers ", "DLayerNameListlb");
+    DLayerNameList = named(new QListWidget(page), "DLayerNameList");
+    DLayerNameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    g->addWidget(DLayerNameListlb, 0, 2);
+    g->addWidget(DLayerNameList, 1, 2, 7, 1);
+    g->setRowStretch(7, 1);
+    g->setColumnStretch(2, 1);
+}
+
+void frmLyrPro::buildColorPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    ThmField = label(page, "Thematic Field", "ThmField");
+    CFName = fieldCombo(page, "CFName");
+    row(g, 0, ThmField, CFName);
+    CFieldValues = named(new QListWidget(page), "CFieldValues");
+    CFieldValues->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    CFieldValues->addItem(AllValuesText);
+    g->addWidget(CFieldValues, 1, 0, 6, 2);
+    auto* commands = new QHBoxLayout;
+    const char* captions[] = {"Add", "Remove", "Up", "Down", "Apply Color Ramp"};
+    for (int i = 0; i < 5; ++i) {
+        CFielvalueCmd[static_cast<std::size_t>(i)] =
+            named(new QPushButton(captions[i], page), arrayName("CFielvalueCmd", i));
+        commands->addWidget(CFielvalueCmd[static_cast<std::size_t>(i)]);
+    }
+    g->addLayout(commands, 7, 0, 1, 4);
+    const char* styleCaptions[] = {"Draw Fore Color", "Draw Fill Color", "Draw Mode",
+                                   "Draw Style",      "Draw Width",      "Draw Fill Style"};
+    for (int i = 0; i < 6; ++i)
+        CColorlbl[static_cast<std::size_t>(i)] = label(page, styleCaptions[i], arrayName("CColorlbl", i));
+    ForeColorcmd = colorButton(page, "ForeColorcmd");
+    FillColorcmd = colorButton(page, "FillColorcmd");
+    CDrawMode = combo(page, "CDrawMode", DrawModeNames);
+    CDrawStyle = combo(page, "CDrawStyle", PenStyleNames);
+    CDrawWidth = slider(page, "CDrawWidth");
+    CFillStyle = combo(page, "CFillStyle", FillStyleNames);
+    QWidget* editors[] = {ForeColorcmd, FillColorcmd, CDrawMode, CDrawStyle, CDrawWidth, CFillStyle};
+    for (int i = 0; i < 6; ++i) {
+        g->addWidget(CColorlbl[static_cast<std::size_t>(i)], 1 + i, 2);
+        g->addWidget(editors[i], 1 + i, 3);
+    }
+    g->setColumnStretch(1, 1);
+}
+
+namespace {
+
+// The six style editors of a page: fore and fill colour buttons, draw mode, style, width and fill.
+struct StylePage {
+    QGridLayout* grid;
+    QWidget* page;
+    int row = 1;
+    void add(QWidget* caption, QWidget* control) {
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(control, row, 1);
+        ++row;
+    }
+};
+
+} // namespace
+
+void frmLyrPro::buildSelectionPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    SSelectable = check(page, "SSelectable", "Selectable    ( Snap To )");
+    g->addWidget(SSelectable, 0, 0, 1, 2);
+    StylePage p{g, page};
+    CColorcmd[2] = colorButton(page, arrayName("CColorcmd", 2));
+    CColorcmd[3] = colorButton(page, arrayName("CColorcmd", 3));
+    SDrawMode = combo(page, "SDrawMode", DrawModeNames);
+    SDrawStyle = combo(page, "SDrawStyle", PenStyleNames);
+    SDrawWidth = slider(page, "SDrawWidth");
+    SFillStyle = combo(page, "SFillStyle", FillStyleNames);
+    p.add(label(page, "Select Fore Color"), CColorcmd[2]);
+    p.add(label(page, "Select Fill Color"), CColorcmd[3]);
+    p.add(label(page, "Select Draw Mode"), SDrawMode);
+    p.add(label(page, "Select Draw Style"), SDrawStyle);
+    p.add(label(page, "Select Draw Width"), SDrawWidth);
+    p.add(label(page, "Select Fill Style"), SFillStyle);
+    g->setRowStretch(p.row, 1);
+    g->setColumnStretch(1, 1);
+}
+
+void frmLyrPro::buildEditPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    EEditable = check(page, "EEditable", "Editable   ( Snap From )");
+    g->addWidget(EEditable, 0, 0, 1, 2);
+    StylePage p{g, page};
+    CColorcmd[4] = colorButton(page, arrayName("CColorcmd", 4));
+    CColorcmd[5] = colorButton(page, arrayName("CColorcmd", 5));
+    EDrawMode = combo(page, "EDrawMode", DrawModeNames);
+    EDrawStyle = combo(page, "EDrawStyle", PenStyleNames);
+    EDrawWidth = slider(page, "EDrawWidth");
+    EVertexWidth = slider(page, "EVertexWidth");
+    EFillStyle = combo(page, "EFillStyle", FillStyleNames);
+    p.add(label(page, "Edit Fore Color"), CColorcmd[4]);
+    p.add(label(page, "Edit Fill Color"), CColorcmd[5]);
+    p.add(label(page, "Edit Draw Mode"), EDrawMode);
+    p.add(label(page, "Edit Draw Style"), EDrawStyle);
+    p.add(label(page, "Edit Draw Width"), EDrawWidth);
+    p.add(label(page, "Edit Vertex Width "), EVertexWidth);
+    g->addWidget(label(page, "(Snap Area)                Press Shift + Move to Snap "), p.row++, 1);
+    p.add(label(page, "Edit Fill Style"), EFillStyle);
+    g->setRowStretch(p.row, 1);
+    g->setColumnStretch(1, 1);
+}
+
+void frmLyrPro::buildLabelPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    LVisible = check(page, "LVisible", "Show Label");
+    g->addWidget(LVisible, 0, 0, 1, 2);
+    LField = label(page, "Label Field Name", "LField");
+    LFName = fieldCombo(page, "LFName");
+    row(g, 1, LField, LFName);
+    auto* font = new QHBoxLayout;
+    LfontName = line(page, "LfontName");
+    LFontcmd = named(new QPushButton("...", page), "LFontcmd");
+    font->addWidget(LfontName, 1);
+    font->addWidget(LFontcmd);
+    g->addWidget(label(page, "Font Name"), 2, 0);
+    g->addLayout(font, 2, 1);
+    LFontBold = check(page, "LFontBold", "Font Bold");
+    LFontItalic = check(page, "LFontItalic", "Font Italic");
+    g->addWidget(LFontBold, 3, 0);
+    g->addWidget(LFontItalic, 3, 1);
+    LFontSize = line(page, "LFontSize");
+    row(g, 4, label(page, "Font Size"), LFontSize);
+    CColorcmd[8] = colorButton(page, arrayName("CColorcmd", 8));
+    row(g, 5, label(page, "Font Color"), CColorcmd[8]);
+    LFontForceSize = check(page, "LFontForceSize", "Force Size to Fit Polyline length and Polygon width");
+    g->addWidget(LFontForceSize, 6, 0, 1, 2);
+    LSetRefereMapScale = check(page, "LSetRefereMapScale", "Refere Font Size to this Map Scale");
+    LRefereMapScale = line(page, "LRefereMapScale");
+    LRefereMapScale->setText("0");
+    LRefereMapScale->setEnabled(false);
+    row(g, 7, LSetRefereMapScale, LRefereMapScale);
+    options(page, "LScale", LScale, {"Always Show Label", "Show Label When scale between"});
+    g->addWidget(LScale[0], 0, 2, 1, 2);
+    g->addWidget(LScale[1], 1, 2, 1, 2);
+    const char* scaleCaptions[] = {"Min scale", "Max scale"};
+    for (int i = 0; i < 2; ++i) {
+        LScaleLMT[static_cast<std::size_t>(i)] = line(page, arrayName("LScaleLMT", i));
+        g->addWidget(label(page, scaleCaptions[i]), 2 + i, 2);
+        g->addWidget(LScaleLMT[static_cast<std::size_t>(i)], 2 + i, 3);
+    }
+    g->setRowStretch(8, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+}
+
+void frmLyrPro::buildFieldsPage(QFrame* page) {
+    auto* layout = new QVBoxLayout(page);
+    fldPan = new platform::FlexGridView(fldGrid_, page);
+    fldPan->setObjectName("fldPan");
+    layout->addWidget(fldPan, 1);
+    // The grid's cell editors: shown over the current cell once the grid can be edited.
+    fldTxt = line(page, "fldTxt");
+    fldTxt->hide();
+    fldCmb = named(new QComboBox(page), "fldCmb");
+    const std::pair<const char*, int> types[] = {
+        {"Character", 67}, {"Date", 68}, {"Logical", 76}, {"Numeric", 78}};
+    for (const auto& [text, code] : types)
+        fldCmb->addItem(text, code);
+    fldCmb->hide();
+    auto* commands = new QHBoxLayout;
+    const char* captions[] = {"Insert", "Delete", "Up", "Down", "Modify Structure", "Append"};
+    for (int i = 0; i < 6; ++i) {
+        FldCmd[static_cast<std::size_t>(i)] =
+            named(new QPushButton(captions[i], page), arrayName("FldCmd", i));
+        // The structure commands are not built yet: present, and disabled until they are.
+        FldCmd[static_cast<std::size_t>(i)]->setEnabled(false);
+        commands->addWidget(FldCmd[static_cast<std::size_t>(i)]);
+    }
+    layout->addLayout(commands);
+    ProgBar = named(new QProgressBar(page), "ProgBar");
+    ProgBar->hide();
+    txtFunc = label(page, "", "txtFunc");
+    layout->addWidget(ProgBar);
+    layout->addWidget(txtFunc);
+}
+
+void frmLyrPro::buildNetWorkPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    NuseFactor =
+        check(page, "NuseFactor",
+              "Use NetWork Factor ( to be multiplied by the length of each feature in calculating the "
+              "shortest path )");
+    g->addWidget(NuseFactor, 0, 0, 1, 2);
+    StylePage p{g, page};
+    NfactorField = fieldCombo(page, "NfactorField");
+    CColorcmd[6] = colorButton(page, arrayName("CColorcmd", 6));
+    CColorcmd[7] = colorButton(page, arrayName("CColorcmd", 7));
+    NDrawMode = combo(page, "NDrawMode", DrawModeNames);
+    NDrawStyle = combo(page, "NDrawStyle", PenStyleNames);
+    NDrawWidth = slider(page, "NDrawWidth");
+    NFillStyle = combo(page, "NFillStyle", FillStyleNames);
+    p.add(label(page, "NetWork Factor Field"), NfactorField);
+    p.add(label(page, "NetWork Fore Color"), CColorcmd[6]);
+    p.add(label(page, "NetWork Fill Color"), CColorcmd[7]);
+    p.add(label(page, "NetWork Draw Mode"), NDrawMode);
+    p.add(label(page, "NetWork Draw Style"), NDrawStyle);
+    p.add(label(page, "NetWork Draw Width"), NDrawWidth);
+    p.add(label(page, "NetWork Fill Style"), NFillStyle);
+    g->setRowStretch(p.row, 1);
+    g->setColumnStretch(1, 1);
+}
+
+void frmLyrPro::buildHyperLinkPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    HVisible = check(page, "HVisible", "Identify Hyper Link");
+    g->addWidget(HVisible, 0, 0, 1, 3);
+    HFName = fieldCombo(page, "HFName");
+    g->addWidget(label(page, "Hyper Field Name"), 1, 0);
+    g->addWidget(HFName, 1, 1, 1, 2);
+    options(page, "HswUse", HswUse,
+            {"Open URL in Internet Explorer", "Open Using another Software ( please select )"});
+    g->addWidget(HswUse[0], 2, 0, 1, 3);
+    g->addWidget(HswUse[1], 3, 0, 1, 3);
+    HswName = line(page, "HswName");
+    BrowseRsw = named(new QPushButton("Browse", page), "BrowseRsw");
+    g->addWidget(HswName, 4, 0, 1, 2);
+    g->addWidget(BrowseRsw, 4, 2);
+    g->setRowStretch(5, 1);
+    g->setColumnStretch(1, 1);
+}
+
+void frmLyrPro::build3DPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    HtVisible = check(page, "HtVisible", "Show Height");
+    g->addWidget(HtVisible, 0, 0, 1, 2);
+    options(page, "HtSource", HtSource, {"Fixed Height", "Get Height from field"});
+    HtFixed = line(page, "HtFixed");
+    HtFName = fieldCombo(page, "HtFName");
+    row(g, 1, HtSource[0], HtFixed);
+    row(g, 2, HtSource[1], HtFName);
+    options(page, "HtScale", HtScale, {"Always Show Height", "Show Height When scale Factor between"});
+    g->addWidget(HtScale[0], 3, 0, 1, 2);
+    g->addWidget(HtScale[1], 4, 0, 1, 2);
+    const char* scaleCaptions[] = {"Min Sacale Factor", "Max Sacale Factor"};
+    for (int i = 0; i < 2; ++i) {
+        HtScaleLMT[static_cast<std::size_t>(i)] = line(page, arrayName("HtScaleLMT", i));
+        row(g, 5 + i, label(page, scaleCaptions[i]), HtScaleLMT[static_cast<std::size_t>(i)]);
+    }
+    g->setRowStretch(7, 1);
+    g->setColumnStretch(1, 1);
+}
+
+void frmLyrPro::buildScriptPage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    g->addWidget(label(page, "1 - Download VB Script Code from this URL ( to be executed at the Beginning )",
+                       "Label3"),
+                 0, 0, 1, 4);
+    VBScriptFile = line(page, "VBScriptFile");
+    g->addWidget(VBScriptFile, 1, 0, 1, 4);
+    g->addWidget(label(page, "2 - VB Script Code ( to be executed in each record )", "Label4"), 2, 0, 1, 4);
+    VBScripttext = named(new QPlainTextEdit(page), "VBScripttext");
+    VBScripttext->setLineWrapMode(QPlainTextEdit::NoWrap);
+    g->addWidget(VBScripttext, 3, 0, 1, 3);
+    auto* palette = named(new QGroupBox(page), "FuncListFrm");
+    auto* paletteLayout = new QGridLayout(palette);
+    options(palette, "VBFuncListOpt", VBFuncListOpt,
+            {"Fields", "Number", "String", "Date", "Conversion", "Logic", "GIS Funcs", "GIS Subs"});
+    for (int i = 0; i < 8; ++i)
+        paletteLayout->addWidget(VBFuncListOpt[static_cast<std::size_t>(i)], i / 2, i % 2);
+    VBFuncList = named(new QListWidget(palette), "VBFuncList");
+    paletteLayout->addWidget(VBFuncList, 4, 0, 1, 2);
+    g->addWidget(palette, 3, 3);
+    auto* period = new QHBoxLayout;
+    VBScriptSRC = line(page, "VBScriptSRC");
+    VBScriptSRC->setMaximumWidth(60);
+    period->addWidget(label(page, "Run Every", "Label6"));
+    period->addWidget(VBScriptSRC);
+    period->addWidget(label(page, "Minutes", "Label5"));
+    period->addStretch(1);
+    period->addWidget(label(page, "QVX Prefix is Reserved", "Label2"));
+    g->addLayout(period, 4, 0, 1, 3);
+    mnuApplyRun = named(new QPushButton("Apply && Run in all Recs.", page), "mnuApplyRun");
+    g->addWidget(mnuApplyRun, 4, 3);
+    g->setRowStretch(3, 1);
+    g->setColumnStretch(0, 1);
+}
+
+void frmLyrPro::buildSourcePage(QFrame* page) {
+    auto* g = new QGridLayout(page);
+    auto readOnly = [page](const char* name) {
+        QLineEdit* box = line(page, name);
+        box->setReadOnly(true);
+        return box;
+    };
+    Fsource = readOnly("Fsource");
+    FType = readOnly("FType");
+    FSize = readOnly("FSize");
+    TopExtend = readOnly("TopExtend");
+    LeftExtend = readOnly("LeftExtend");
+    BottomExtend = readOnly("BottomExtend");
+    RightExtend = readOnly("RightExtend");
+    row(g, 0, label(page, "File Source"), Fsource);
+    row(g, 1, label(page, "Shape File Type"), FType);
+    row(g, 2, label(page, "Shape File Size"), FSize);
+    row(g, 3, label(page, "Top Extend"), TopExtend);
+    row(g, 4, label(page, "Left Extend"), LeftExtend);
+    row(g, 5, label(page, "Bottom Extend"), BottomExtend);
+    row(g, 6, label(page, "Right Extend"), RightExtend);
+    g->setRowStretch(7, 1);
+    g->setColumnStretch(1, 1);
+}
+
+} // namespace layerprops
