@@ -74,6 +74,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireSurfaceMenu();
     wireIdentifyTools();
     wireSelectionMenu();
+    wireGoogleEarthMenu();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();
