@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -183,6 +184,14 @@ frmGE::frmGE(QWidget* owner) : ToolWindowFrame(owner, GEFormOpen, "Google Earth"
 
 frmGE::~frmGE() {
     if (GEForm == this) GEForm = nullptr;
+}
+
+void frmGE::showEvent(QShowEvent* event) {
+    ToolWindowFrame::showEvent(event);
+    if (GEFormOpen && GEForm == this) return;
+    GEFormOpen = true;
+    GEForm = this;
+    CheckConn();
 }
 
 void frmGE::CheckConn() {

@@ -11,6 +11,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 
 namespace exchange {
 
@@ -55,6 +56,11 @@ public:
     void SaveScreenShotCmd_Click();
     void cmdHelpDownloadBtn_Click();
     void cmdHelpSetting_Click();
+
+protected:
+    // The window counts as loaded again whenever it is shown: the main window's start-up clears the
+    // open flag of the window it has just made.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The pan buttons: the view moved by a share of its own height (north) or width (east).

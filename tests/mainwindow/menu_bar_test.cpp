@@ -26,15 +26,15 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Edit
         "mnuUndo", "mnuRedo", "mnuInsertVertex", "mnuDeleteVertex", "mnuDeletePart", "mnuDeleteFeature",
         "mnuDivideFeature", "mnuCombineFeatures", "mnuEditFeatureData", "mnuMoveDistance", "mnuMoveToXY",
-        "mnuMoveSettings", "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuGotoFeatureinGE",
-        "mnuBringParttoFront", "mnuSendParttoBack", "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart",
+        "mnuMoveSettings", "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuBringParttoFront",
+        "mnuSendParttoBack", "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart",
         "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
         "mnuSaveLayer", "mnuSaveLayerAs", "mnuRectifyImageLayer", "mnuUnRectifyImageLayer",
-        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuGotoLayerInGE", "mnuRemoveLayer", "mnuImportStructure",
+        "mnuAutoBalanceImage", "mnuSaveWorldFile", "mnuRemoveLayer", "mnuImportStructure",
         "mnuImportStructureBrowse", "mnuReLoadLayer", "mnuSetDataSource", "mnuLayerProrperties",
         "mnuZoomToLayer",
         // Selection
@@ -46,8 +46,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuBuildNetWork", "mnuEditNetWork",
         "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
-        "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
-        "mnuSynchronizeGEMap"};
+        "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -103,7 +102,13 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuCloseSelectedFeaturesEdges",
                              "mnuInvertSelection",
                              "mnuClearSelection",
-                             "mnuCombinePartsIntoOnePart"}) {
+                             "mnuCombinePartsIntoOnePart",
+                             "mnuDownloadGE",
+                             "mnuSynchronizeGEMap",
+                             "mnuGotoFeatureinGE",
+                             "mnuGEScale(1040)",
+                             "mnuGotoLayerInGE",
+                             "mnuGEZoom(0)"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }
