@@ -110,6 +110,7 @@ frmGE::frmGE(QWidget* owner) : ToolWindowFrame(owner, GEFormOpen, "Google Earth"
     ShiftMapChk = named(new QCheckBox("Shift Maps for Google Version 5", this), "ShiftMapChk");
     ShiftMaps = named(new QLineEdit("0.9545", this), "ShiftMaps");
     ShiftMaps->setEnabled(false);
+    ShiftMaps->setMinimumWidth(70);
     cmdHelpDownloadBtn = button("Show Download Help", "cmdHelpDownloadBtn", this);
     cmdHelpSetting = button("Show Google Settings Help", "cmdHelpSetting", this);
 
