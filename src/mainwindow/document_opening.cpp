@@ -1,6 +1,7 @@
 // Bringing files into the main window: documents opened by their extension (command line, drops,
 // Add Layer), layers added from shapefiles and images, command files, other files handed to the
 // desktop, projects opened into the window, and a layer taken out of the project.
+#include "exchange/google_earth_link.h"
 #include "mainwindow/command_language.h"
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
@@ -184,8 +185,9 @@ void frmMap::RemoveLayerAt(long layer, bool redraw) {
         EditPic->setEnabled(false);
         setWindowTitle(QString::fromStdString(std::string(ProgramCaption) + " : " +
                                               model::GetFileTitle(model::GetProjectPath())));
-        // The GPS window closes and the Google Earth synchronisation ends here once they exist.
+        // The GPS window closes here once it exists.
         unloadToolWindow("frmGPS");
+        exchange::GESyncOff();
         SetLayerToolbarEmpty();
         LayerListSetFocus();
     }

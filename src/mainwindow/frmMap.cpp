@@ -77,6 +77,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireSelectionMenu();
     wireEditMenu();
     wireLayerPropertiesWindow();
+    wireGoogleEarthMenu();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

@@ -236,6 +236,18 @@ public:
     // Registers the elevation tile window's creator and wires its Tools item.
     void wireDemMenu();
 
+    // ---- Google Earth (google_earth_menu.cpp) ----
+    // Registers the Google Earth window and wires its Tools items and the two scale submenus.
+    void wireGoogleEarthMenu();
+    void mnuDownloadGE_Click();
+    // Shows the Google Earth window, then starts or ends the synchronised map. Nothing without layers.
+    void mnuSynchronizeGEMap_Click();
+    // index x 50 is the altitude in metres; index 0 keeps Google Earth's range.
+    void mnuGEScale_Click(int index);
+    void mnuGEZoom_Click(int index);
+    // Flies Google Earth to the middle of the active layer's extent.
+    void GotoActiveLayerInGE(double altitude);
+
     // ---- Surface menu (surface_menu.cpp) ----
     // The menu opens: with layers every item is enabled (as far as it is wired) and the canvas takes
     // the focus; without, all are disabled.

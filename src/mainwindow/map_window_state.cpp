@@ -1,5 +1,6 @@
 // Window-wide state between commands: the per-layer menu arrays, the 3D scroll bars, the scheduled
 // layer scripts, closing the tool windows, and closing the project back to a fresh start.
+#include "exchange/google_earth_link.h"
 #include "mainwindow/frmMap.h"
 #include "mainwindow/service_install.h"
 #include "mainwindow/tool_window_registry.h"
@@ -119,7 +120,7 @@ void frmMap::clearProj() {
     LayerList->clear();
     view::ClearMapImage();
     model::CloseAllLayers();
-    // The map stops following Google Earth here once the link exists.
+    exchange::GESyncOff();
     Mapinst();
     MapRefresh();
     EditPic->setEnabled(false);

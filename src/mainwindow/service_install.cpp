@@ -1,5 +1,6 @@
 #include "mainwindow/service_install.h"
 
+#include "exchange/earth_backdrop.h"
 #include "mainwindow/frmMap.h"
 #include "model/model_host.h"
 #include "platform/controls/picture_box.h"
@@ -109,12 +110,15 @@ public:
         model::InstallModelHostRoles(&host_);
         view::InstallDrawingPass();
         view::setMapPictures(&pictures_);
+        // The synchronised map draws Google Earth's picture under the layers.
+        view::setMapBackdrop(&backdrop_);
         // The text box shows the log as it stands.
         logView_.appendText(view::MessageLogText());
         view::SetMessageLogView(&logView_);
     }
     ~Installed() override {
         view::SetMessageLogView(nullptr);
+        view::setMapBackdrop(nullptr);
         view::setMapPictures(nullptr);
         view::setMapRedraw(nullptr);
         model::ClearModelHost();
@@ -125,6 +129,7 @@ public:
 private:
     MainWindowModelHost host_;
     MainWindowPictures pictures_;
+    exchange::GoogleEarthBackdrop backdrop_;
     view::CommandBarLogView logView_;
 };
 

@@ -299,6 +299,29 @@ void OpenImageShapeLayer(long layer, const std::string& path) {
     openControlPointTable(layer, path);
 }
 
+bool IsImageFootprintSet(const std::string& path) {
+    const std::string shp = findSiblingFile(path, "shp");
+    if (!FileExists(shp))
+        return !FileExists(findSiblingFile(path, "shx")) && !FileExists(findSiblingFile(path, "dbf"));
+    const long temp = GetFreeTempLayer();
+    if (!IsTempLayerSlot(temp)) return false;
+    bool own = false;
+    {
+        LayerBusyGuard busy(temp, "Check Image Shape File");
+        OpenShapeLayer(temp, shp);
+        own = ShpIOError == 0 && LayerTable[temp].Shape.ShpHeader.ShapeType == ShapeTypeCode::RasterImage;
+        CloseShapeFiles(temp);
+        const std::string dbf = findSiblingFile(path, "dbf");
+        if (own && FileExists(dbf)) {
+            OpenDbf(temp, dbf);
+            own = DbfError == 0 && isControlPointTable(temp);
+            CloseDbf(temp);
+        }
+    }
+    ClearLayerRecord(temp);
+    return own;
+}
+
 void ReadControlPoints(long layer) {
     ControlPointCount = 0;
     if (!IsLayerSlot(layer)) return;

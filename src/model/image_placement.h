@@ -54,6 +54,10 @@ void UpdateImageFootprint(long layer);
 // Opens the footprint shapefile and the control-point table of the image path, creating them when
 // the image has none; another data set's files of that name are never touched (LoadState stays 0).
 void OpenImageShapeLayer(long layer, const std::string& path);
+// True when the .shp, .shx and .dbf beside the image path are the image's own footprint set (a
+// type-99 shapefile with the control-point table), or when there are none: the files that
+// OpenImageShapeLayer would open or create, and that may be replaced with the image.
+bool IsImageFootprintSet(const std::string& path);
 void ReadControlPoints(long layer);
 void RectifyImageLayer(long layer);
 void UnRectifyImageLayer(long layer);

@@ -26,14 +26,14 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Edit
         "mnuUndo", "mnuRedo", "mnuInsertVertex", "mnuDeleteVertex", "mnuDeletePart", "mnuDeleteFeature",
         "mnuDivideFeature", "mnuCombineFeatures", "mnuEditFeatureData", "mnuMoveDistance", "mnuMoveToXY",
-        "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuGotoFeatureinGE", "mnuBringParttoFront",
-        "mnuSendParttoBack", "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart",
-        "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
+        "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuBringParttoFront", "mnuSendParttoBack",
+        "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart", "mnuContinueDrawingNewPart", "mnuLength",
+        "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
-        "mnuGotoLayerInGE", "mnuImportStructure", "mnuImportStructureBrowse",
+        "mnuImportStructure", "mnuImportStructureBrowse",
         // Selection
         "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
         "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
@@ -42,8 +42,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
         // Tools and Help
-        "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
-        "mnuSynchronizeGEMap"};
+        "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -119,7 +118,13 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuMoveSettings",
                              "mnuBuildNetWork",
                              "mnuShortestPath",
-                             "mnuClearShortestPath"}) {
+                             "mnuClearShortestPath",
+                             "mnuDownloadGE",
+                             "mnuSynchronizeGEMap",
+                             "mnuGotoFeatureinGE",
+                             "mnuGEScale(1040)",
+                             "mnuGotoLayerInGE",
+                             "mnuGEZoom(0)"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(f.menuItem(name)->isEnabled());
     }

@@ -42,9 +42,11 @@ TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
             EXPECT_EQ(mainwindow::frmMap::commandRequested(f.menuItem(name)), layers) << name;
         for (const char* name : always)
             EXPECT_TRUE(mainwindow::frmMap::commandRequested(f.menuItem(name))) << name;
-        // Only the item without a window works; the windows' items wait for their windows.
+        // The item without a window and Synchronize follow the layers; the other windows' items wait
+        // for their windows.
         EXPECT_EQ(f.menuItem("mnuZoomToGPSPoint")->isEnabled(), layers);
-        for (const char* name : {"mnuConvertShape", "mnuGPSSettings", "mnuSynchronizeGEMap"})
+        EXPECT_EQ(f.menuItem("mnuSynchronizeGEMap")->isEnabled(), layers);
+        for (const char* name : {"mnuConvertShape", "mnuGPSSettings"})
             EXPECT_FALSE(f.menuItem(name)->isEnabled()) << name;
     }
 }
