@@ -46,8 +46,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuBuildNetWork", "mnuEditNetWork",
         "mnuShortestPath", "mnuClearShortestPath", "mnuBuildContour", "mnu2Dto3D", "mnuCalcAreaVol",
         // Tools and Help
-        "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE",
-        "mnuSynchronizeGEMap"};
+        "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap", "mnuDownloadGE", "mnuSynchronizeGEMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -93,6 +92,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuGeoXY",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
+                             "mnuGPSSettings",
                              "mnuAddCoordinatesSystem",
                              "mnuOpenAttributeTable",
                              "mnu3DToggle",

@@ -44,7 +44,7 @@ TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
             EXPECT_TRUE(mainwindow::frmMap::commandRequested(f.menuItem(name))) << name;
         // Only the item without a window works; the windows' items wait for their windows.
         EXPECT_EQ(f.menuItem("mnuZoomToGPSPoint")->isEnabled(), layers);
-        for (const char* name : {"mnuConvertShape", "mnuGPSSettings", "mnuSynchronizeGEMap"})
+        for (const char* name : {"mnuConvertShape", "mnuSynchronizeGEMap"})
             EXPECT_FALSE(f.menuItem(name)->isEnabled()) << name;
     }
 }
