@@ -15,7 +15,7 @@ base=(
 )
 test=(
     libgtest-dev libgmock-dev googletest
-    gdal-bin python3-pyshp proj-bin shapelib
+    gdal-bin python3-pyshp proj-bin shapelib python3-nmea2
     python3-ezdxf libxml2-utils geographiclib-tools python3-shapely python3-numpy python3-scipy python3-contourpy python3-matplotlib
     python3-networkx
     openscad-testing-data librecad-data

@@ -7,6 +7,7 @@
 #include "platform/dialogs_qt.h"
 #include "platform/do_events_qt.h"
 #include "platform/printing_qt.h"
+#include "platform/serial_port_qt.h"
 #include "platform/shell_qt.h"
 #include "platform/url_fetch_qt.h"
 #include "view/screen_metrics.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     platform::setShell(&platform::qtShell());
     platform::setDialogs(&platform::qtDialogs());
     platform::setUrlFetch(&platform::qtUrlFetch());
+    platform::setSerialPorts(&platform::qtSerialPorts());
     // The printer lives within the application's lifetime, as every Qt object must.
     platform::QtPrinting printer;
     platform::setPrinting(&printer);

@@ -70,6 +70,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireCoordinatesMenu();
     wireExchangeMenu();
     wireDemMenu();
+    wireGpsMenu();
     wireTableWindows();
     wireSurfaceMenu();
     wireNetworkMenu();

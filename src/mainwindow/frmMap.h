@@ -14,6 +14,7 @@
 // layer_toolbar.cpp and layers_menu.cpp, and what it installs into the view and model in
 // service_install.cpp.
 #include "platform/controls/list_view.h"
+#include "platform/serial_port.h"
 #include "view/main_form_services.h"
 
 #include <QMainWindow>
@@ -235,6 +236,8 @@ public:
     void wireExchangeMenu();
     // Registers the elevation tile window's creator and wires its Tools item.
     void wireDemMenu();
+    // Registers the GPS window's creator and wires its Tools item (gps_menu.cpp).
+    void wireGpsMenu();
 
     // ---- Google Earth (google_earth_menu.cpp) ----
     // Registers the Google Earth window and wires its Tools items and the two scale submenus.
@@ -389,6 +392,9 @@ public:
     void SetSynchronizeGEMapChecked(bool checked) override;
     void SetLayerToolbarEmpty() override;
     void SetLayerToolbarLoaded() override;
+    platform::SerialPort* GPSportControl() override { return &GPSport; }
+    platform::SerialPort* ComPortControl() override { return &ComPort; }
+    void SetGPSTimerEnabled(bool enabled) override;
 
     // Layers > Data Table... (also the layer toolbar's "View Data Table" and a Ctrl+double click in
     // the layer list): the active layer's attribute-table window.
@@ -478,6 +484,9 @@ public:
     QPlainTextEdit* CommandBar = nullptr;
     QTimer* UnloadTimer = nullptr;
     QTimer* GPSTimer = nullptr;
+    // The GPS link's port, and the port that only probes which ports open.
+    platform::SerialPort GPSport;
+    platform::SerialPort ComPort;
     QTimer* VbScribtTimerM = nullptr;
 
     // Menus of the menu bar and the items the window itself drives.
@@ -621,7 +630,6 @@ private:
     std::vector<std::string> commandLine_;
     bool closeConfirmed_ = false;
     bool unloaded_ = false;
-    bool gpsTimerBusy_ = false;
     std::unique_ptr<InstalledServices> services_;
 };
 

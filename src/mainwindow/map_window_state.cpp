@@ -1,5 +1,7 @@
 // Window-wide state between commands: the per-layer menu arrays, the 3D scroll bars, the scheduled
 // layer scripts, closing the tool windows, and closing the project back to a fresh start.
+#include "coords/gps_recorder.h"
+#include "coords/gps_settings.h"
 #include "exchange/google_earth_link.h"
 #include "mainwindow/frmMap.h"
 #include "mainwindow/service_install.h"
@@ -119,6 +121,10 @@ void frmMap::clearProj() {
     // The layer list's items and legend icons.
     LayerList->clear();
     view::ClearMapImage();
+    // The GPS point file lives in a temporary slot, which closing the layers empties: it is saved
+    // first and opened again afterwards, so that the recording goes on appending.
+    const bool recording = coords::GpsPointLayerOpen();
+    if (recording) coords::CloseGpsPointLayer();
     model::CloseAllLayers();
     exchange::GESyncOff();
     Mapinst();
@@ -127,6 +133,7 @@ void frmMap::clearProj() {
     SetLayerToolbarEmpty();
     LayerListSetFocus();
     ReleaseDrawingObjects();
+    if (recording) coords::OpenGpsPointLayer(coords::GpsSettings.PointFilePath);
 }
 
 } // namespace mainwindow

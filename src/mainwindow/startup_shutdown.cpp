@@ -1,5 +1,6 @@
 // Start-up and shut-down of the main window, its resize, the drop of files on it, and the
 // shut-down and GPS timers.
+#include "coords/gps_link.h"
 #include "mainwindow/command_language.h"
 #include "mainwindow/frmMap.h"
 #include "mainwindow/service_install.h"
@@ -96,7 +97,7 @@ void frmMap::Form_Load() {
         MapRefresh();
         // The window accepts dropped files as designed (the map now draws for the screen).
         view::UnlockLayerList();
-        // The GPS defaults are set here once the GPS module exists.
+        coords::InitGPSDefaults();
         view::InitSaveImageSettings();
         view::MapViewState.ScreenPixelsPerMetre = view::screenMetrics().PixelsPerMetre();
         SetLayerToolbarEmpty();
@@ -188,6 +189,9 @@ void frmMap::Form_Unload(bool& cancel) {
         }
     }
     if (closeConfirmed_) {
+        // The link ends first: its point file is saved and its slot no longer counts as busy.
+        GPSTimer->stop();
+        coords::GPSDisconnect();
         if (model::LayerBusyGuard::alive() > 0) {
             // A function is still on the stack: it sees its stop request at its next yield, and the
             // timer tries again. Its busy mark stays, and nothing it uses is released under it.
@@ -202,7 +206,6 @@ void frmMap::Form_Unload(bool& cancel) {
             VbScribtTimerM->stop();
             GPSTimer->stop();
             view::GdipStop();
-            // The GPS port is closed here once the GPS link exists.
             ClearSoftware();
             clearProj();
             model::YieldToEvents();
@@ -219,10 +222,16 @@ void frmMap::UnloadTimer_Timer() {
 }
 
 void frmMap::GPSTimer_Timer() {
-    if (gpsTimerBusy_) return;
-    gpsTimerBusy_ = true;
-    // The GPS module's tick (reading the port's NMEA lines) runs here once the GPS link exists.
-    gpsTimerBusy_ = false;
+    // A tick that comes while the last one still runs (it yielded to the event loop) does nothing.
+    int& busy = coords::GpsSettings.GPSTimerBusy;
+    if (busy != 0) return;
+    busy = 1;
+    try {
+        coords::GPSTimerTick();
+    } catch (...) {
+        view::LogMessage(" *** Error in GPSTimer_Timer *** ");
+    }
+    busy = 0;
 }
 
 } // namespace mainwindow

@@ -7,6 +7,10 @@
 // recording implementation in its place.
 #include <string>
 
+namespace platform {
+class SerialPort;
+}
+
 namespace view {
 
 class MainFormServices {
@@ -103,6 +107,13 @@ public:
 
     // ---- Main window frame: the Edit Feature window's panel enabled again after a canvas edit ----
     virtual void UnBlkEditFeature() {}
+
+    // ---- GPS: the serial controls and the timer of the link ----
+    // GPSport carries the GPS link, ComPort only probes which ports open; none without a main window.
+    virtual platform::SerialPort* GPSportControl() { return nullptr; }
+    virtual platform::SerialPort* ComPortControl() { return nullptr; }
+    // GPSTimer's Enabled property.
+    virtual void SetGPSTimerEnabled(bool enabled) { (void)enabled; }
 };
 
 // The do-nothing main window that MapViewState.MainForm names until the real one is installed.

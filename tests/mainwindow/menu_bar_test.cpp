@@ -42,7 +42,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
         // Tools and Help
-        "mnuGPSSettings", "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
+        "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -100,6 +100,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuGeoXY",
                              "mnuCoordinatesSystem",
                              "mnuCoordinatesSystemCalculator",
+                             "mnuGPSSettings",
                              "mnuAddCoordinatesSystem",
                              "mnuOpenAttributeTable",
                              "mnuLayerProrperties",

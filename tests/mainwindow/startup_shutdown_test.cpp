@@ -28,12 +28,12 @@ TEST_F(StartupTest, StartWithoutArgumentsLogsTheStartupLineAndLeavesTheToolbarEm
     EXPECT_FALSE(f.Unloaded());
     EXPECT_TRUE(dialogs.calls().empty());
     // Empty state: Open, Add, Coordinates, GPS Settings and Google Earth asked for, the rest off; no
-    // button is enabled while its command is not built (GPS Settings is not).
+    // button is enabled while its command is not built.
     for (int n = 1; n <= 20; ++n) {
         SCOPED_TRACE(n);
         const bool wanted = n == 2 || n == 5 || n == 17 || n == 18 || n == 19;
         EXPECT_EQ(mainwindow::frmMap::commandRequested(f.LayerToolbarButtons[n]), wanted);
-        EXPECT_EQ(f.LayerToolbarButtons[n]->isEnabled(), n == 2 || n == 5 || n == 17 || n == 19);
+        EXPECT_EQ(f.LayerToolbarButtons[n]->isEnabled(), wanted);
     }
     EXPECT_EQ(view::MapViewState.ViewRecord.PixelsWide, 1363);
     EXPECT_EQ(view::MapViewState.ViewRecord.PixelsHigh, 724);

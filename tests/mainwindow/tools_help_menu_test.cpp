@@ -42,12 +42,10 @@ TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
             EXPECT_EQ(mainwindow::frmMap::commandRequested(f.menuItem(name)), layers) << name;
         for (const char* name : always)
             EXPECT_TRUE(mainwindow::frmMap::commandRequested(f.menuItem(name))) << name;
-        // The item without a window and Synchronize follow the layers; the other windows' items wait
-        // for their windows.
+        // The item without a window and Synchronize follow the layers; Convert Shape waits for its window.
         EXPECT_EQ(f.menuItem("mnuZoomToGPSPoint")->isEnabled(), layers);
         EXPECT_EQ(f.menuItem("mnuSynchronizeGEMap")->isEnabled(), layers);
-        for (const char* name : {"mnuConvertShape", "mnuGPSSettings"})
-            EXPECT_FALSE(f.menuItem(name)->isEnabled()) << name;
+        EXPECT_FALSE(f.menuItem("mnuConvertShape")->isEnabled());
     }
 }
 
