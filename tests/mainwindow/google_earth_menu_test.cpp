@@ -116,6 +116,8 @@ TEST_F(GoogleEarthMenuTest, ScaleItemsFlyToTheEditedFeatureAndTheActiveLayer) {
     EXPECT_DOUBLE_EQ(earth.Camera.FocusPointLatitude,
                      feature.Ymin + std::abs(feature.Ymax - feature.Ymin) / 2);
     EXPECT_DOUBLE_EQ(earth.Camera.Range, 777);
+    // The Edit menu's rule offers the submenu over a picked feature.
+    emit f.mnuEdit->aboutToShow();
     EXPECT_TRUE(f.menuItem("mnuGotoFeatureinGE")->isEnabled());
 }
 

@@ -103,9 +103,17 @@ TEST_F(GpsMenuTest, MarkerOnTheSampleCanvasScreenshot) {
     QTest::mouseClick(g.TraceOnOff[1], Qt::LeftButton);
     EXPECT_EQ(view::GPSTraceOn, 1);
     g.GPSWidth->setValue(6);
+    // Blue, so the marker stands apart from the red capitals around Munich.
+    view::GPSTraceStyle.Color = 255L * 65536;
     connectWithFix(g);
     EXPECT_EQ(g.txtStat->text(), "Connected to Port COM1");
     QApplication::processEvents();
+    // The marker sits on the canvas overlay at the fix (11.516667 E, 48.1173 N).
+    const view::MapViewStateRecord& s = view::MapViewState;
+    const QPoint at(static_cast<int>((view::GPSPosition.X - s.MapWindowExtent.Left) / s.UnitsPerPixel),
+                    static_cast<int>((s.MapWindowExtent.Top - view::GPSPosition.Y) / s.UnitsPerPixel));
+    EXPECT_NEAR(view::GPSPosition.X, 11.516667, 1e-6);
+    EXPECT_EQ(form->EditPic->grab().toImage().pixelColor(at), QColor(0, 0, 255));
 
     const QPixmap map = form->grab(), window = g.grab();
     QImage shot(map.width() + window.width(), std::max(map.height(), window.height()), QImage::Format_RGB32);

@@ -349,8 +349,7 @@ TEST_F(LayerListEventTest, ToolbarStatesAndButtonsRunTheirMenuCommands) {
             EXPECT_TRUE(mainwindow::frmMap::commandRequested(buttons[n]));
         }
     }
-    // Layer Properties is not built yet: its button stays off in the Loaded state until it is wired.
-    EXPECT_FALSE(buttons[8]->isEnabled());
+    EXPECT_TRUE(buttons[8]->isEnabled());
     EXPECT_TRUE(buttons[4]->isEnabled());
 
     const std::pair<int, const char*> commands[] = {

@@ -26,9 +26,9 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Edit
         "mnuUndo", "mnuRedo", "mnuInsertVertex", "mnuDeleteVertex", "mnuDeletePart", "mnuDeleteFeature",
         "mnuDivideFeature", "mnuCombineFeatures", "mnuEditFeatureData", "mnuMoveDistance", "mnuMoveToXY",
-        "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuBringParttoFront", "mnuSendParttoBack",
-        "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart", "mnuContinueDrawingNewPart", "mnuLength",
-        "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
+        "mnuSetPivotPoint", "mnuRotateScale", "mnuRotateAngle", "mnuGotoFeatureinGE", "mnuBringParttoFront",
+        "mnuSendParttoBack", "mnuInvertPartDirection", "mnuContinueDrawingCurrentPart",
+        "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
@@ -122,7 +122,6 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuClearShortestPath",
                              "mnuDownloadGE",
                              "mnuSynchronizeGEMap",
-                             "mnuGotoFeatureinGE",
                              "mnuGEScale(1040)",
                              "mnuGotoLayerInGE",
                              "mnuGEZoom(0)"}) {

@@ -69,7 +69,7 @@ TEST_F(ScheduledScriptRunTest, AnUnconfirmedStartScriptIsNeverRunByTheTimer) {
     auto* table = qobject_cast<tables::frmTable*>(f.TableWindows[static_cast<std::size_t>(cities)].data());
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->menuItem("mnuRunScript")->isEnabled());
-    EXPECT_FALSE(table->menuItem("mnuEditScript")->isEnabled());
+    EXPECT_TRUE(table->menuItem("mnuEditScript")->isEnabled());
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
     table->menuItem("mnuRunScript")->trigger();
     EXPECT_EQ(cityName(cities, 0), "fetched");
