@@ -73,23 +73,11 @@ frm2Dto3D::frm2Dto3D(QWidget* owner)
                               "From 2D Creteria", "To 3D Layer",  "Note : "};
     for (int k = 0; k < 7; ++k)
         lbl[static_cast<std::size_t>(k)] = named(new QLabel(captions[k], this), QString("lbl(%1)").arg(k));
-    auto* note = named(
-        new QLabel(
-            "Convert 2D to 3D Surface(s) Analysis is a very powerfull tool, So please use it carefully. ",
-            this),
-        "lblNoteText");
-    note->setWordWrap(true);
     // The frame of the 2D layer keeps its given name.
     auto* fromFrame = named(new QFrame(this), "ToleranceFrame");
     fromFrame->setFrameShape(QFrame::StyledPanel);
 
-    auto* layerGrid = new QGridLayout(frmLayerFrame);
-    layerGrid->addWidget(lbl[0], 0, 0);
-    layerGrid->addWidget(HcmbLyr, 0, 1);
-    layerGrid->addWidget(lbl[1], 1, 0);
-    layerGrid->addWidget(HeightField, 1, 1);
-    layerGrid->addWidget(lbl[2], 2, 0);
-    layerGrid->addWidget(HcmdCrt, 2, 1);
+    layOutLayerRows(frmLayerFrame, HcmbLyr, HeightField, HcmdCrt);
     auto* fromGrid = new QGridLayout(fromFrame);
     fromGrid->addWidget(lbl[3], 0, 0);
     fromGrid->addWidget(F2DcmbLyr, 0, 1);
@@ -105,12 +93,10 @@ frm2Dto3D::frm2Dto3D(QWidget* owner)
     grid->addWidget(fromFrame, 1, 0, 1, 3);
     grid->addWidget(SurfOptionFrame, 2, 0, 1, 3);
     grid->addWidget(toLayerFrame, 3, 0, 1, 3);
-    grid->addWidget(lbl[6], 4, 0);
-    grid->addWidget(note, 4, 1, 1, 2);
-    grid->addWidget(Cmd[1], 5, 1);
-    grid->addWidget(Cmd[2], 5, 2);
-    grid->addWidget(ProgBar, 6, 0, 1, 3);
-    grid->addWidget(txtFunc, 7, 0, 1, 3);
+    layOutFooter(
+        grid, 4, lbl[6],
+
+        "Convert 2D to 3D Surface(s) Analysis is a very powerfull tool, So please use it carefully. ");
 
     Form_Load();
     Cmd[0]->setEnabled(true);

@@ -66,20 +66,8 @@ frmAreaVol::frmAreaVol(QWidget* owner) : SurfaceToolWindow(owner, SurfaceFormsOp
                               "Note : "};
     for (int k = 0; k < 5; ++k)
         lbl[static_cast<std::size_t>(k)] = named(new QLabel(captions[k], this), QString("lbl(%1)").arg(k));
-    auto* note =
-        named(new QLabel("Calculate Area and Voume of Surface(s) is a very powerfull tool, So please use "
-                         "it carefully. ",
-                         this),
-              "lblNoteText");
-    note->setWordWrap(true);
 
-    auto* layerGrid = new QGridLayout(frmLayerFrame);
-    layerGrid->addWidget(lbl[0], 0, 0);
-    layerGrid->addWidget(HcmbLyr, 0, 1);
-    layerGrid->addWidget(lbl[1], 1, 0);
-    layerGrid->addWidget(HeightField, 1, 1);
-    layerGrid->addWidget(lbl[2], 2, 0);
-    layerGrid->addWidget(HcmdCrt, 2, 1);
+    layOutLayerRows(frmLayerFrame, HcmbLyr, HeightField, HcmdCrt);
     auto* planeGrid = new QGridLayout(toLayerFrame);
     planeGrid->addWidget(lbl[3], 0, 0);
     planeGrid->addWidget(HghtPlan, 0, 1);
@@ -91,12 +79,9 @@ frmAreaVol::frmAreaVol(QWidget* owner) : SurfaceToolWindow(owner, SurfaceFormsOp
     grid->addWidget(SurfOptionFrame, 1, 0, 1, 3);
     grid->addWidget(toLayerFrame, 2, 0, 1, 3);
     grid->addWidget(ToOutTxt, 3, 0, 1, 3);
-    grid->addWidget(lbl[4], 4, 0);
-    grid->addWidget(note, 4, 1, 1, 2);
-    grid->addWidget(Cmd[1], 5, 1);
-    grid->addWidget(Cmd[2], 5, 2);
-    grid->addWidget(ProgBar, 6, 0, 1, 3);
-    grid->addWidget(txtFunc, 7, 0, 1, 3);
+    layOutFooter(grid, 4, lbl[4],
+                 "Calculate Area and Voume of Surface(s) is a very powerfull tool, So please use "
+                 "it carefully. ");
 
     Form_Load();
     SurfOption_Click(1);

@@ -84,19 +84,8 @@ frmContour::frmContour(QWidget* owner) : SurfaceToolWindow(owner, SurfaceFormsOp
         auto* label = named(new QLabel(captions[k], this), QString("lbl(%1)").arg(k));
         if (k < static_cast<int>(lbl.size())) lbl[static_cast<std::size_t>(k)] = label;
     }
-    auto* note =
-        named(new QLabel("Contour Surface(s) Analysis is a very powerfull tool, So please use it carefully. ",
-                         this),
-              "lblNoteText");
-    note->setWordWrap(true);
 
-    auto* layerGrid = new QGridLayout(frmLayerFrame);
-    layerGrid->addWidget(lbl[0], 0, 0);
-    layerGrid->addWidget(FrmcmbLyr, 0, 1);
-    layerGrid->addWidget(lbl[1], 1, 0);
-    layerGrid->addWidget(HeightField, 1, 1);
-    layerGrid->addWidget(lbl[2], 2, 0);
-    layerGrid->addWidget(cmdCrt, 2, 1);
+    layOutLayerRows(frmLayerFrame, FrmcmbLyr, HeightField, cmdCrt);
     auto* numbers = new QGridLayout(numberFrame);
     numbers->addWidget(lbl[3], 0, 0);
     numbers->addWidget(ContInterval, 0, 1);
@@ -114,12 +103,8 @@ frmContour::frmContour(QWidget* owner) : SurfaceToolWindow(owner, SurfaceFormsOp
     grid->addWidget(SurfOptionFrame, 1, 0, 1, 3);
     grid->addWidget(numberFrame, 2, 0, 1, 3);
     grid->addWidget(toLayerFrame, 3, 0, 1, 3);
-    grid->addWidget(lbl[8], 4, 0);
-    grid->addWidget(note, 4, 1, 1, 2);
-    grid->addWidget(Cmd[1], 5, 1);
-    grid->addWidget(Cmd[2], 5, 2);
-    grid->addWidget(ProgBar, 6, 0, 1, 3);
-    grid->addWidget(txtFunc, 7, 0, 1, 3);
+    layOutFooter(grid, 4, lbl[8],
+                 "Contour Surface(s) Analysis is a very powerfull tool, So please use it carefully. ");
 
     Form_Load();
     Cmd[0]->setEnabled(true);

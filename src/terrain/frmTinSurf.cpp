@@ -71,19 +71,8 @@ frmTinSurf::frmTinSurf(QWidget* owner)
                               "Note : "};
     for (int k = 0; k < 5; ++k)
         lbl[static_cast<std::size_t>(k)] = named(new QLabel(captions[k], this), QString("lbl(%1)").arg(k));
-    auto* note = named(
-        new QLabel("Building Tin Surface Analysis is a very powerfull tool, So please use it carefully. ",
-                   this),
-        "lblNoteText");
-    note->setWordWrap(true);
 
-    auto* layerGrid = new QGridLayout(frmLayerFrame);
-    layerGrid->addWidget(lbl[0], 0, 0);
-    layerGrid->addWidget(HcmbLyr, 0, 1);
-    layerGrid->addWidget(lbl[1], 1, 0);
-    layerGrid->addWidget(HeightField, 1, 1);
-    layerGrid->addWidget(lbl[2], 2, 0);
-    layerGrid->addWidget(HcmdCrt, 2, 1);
+    layOutLayerRows(frmLayerFrame, HcmbLyr, HeightField, HcmdCrt);
     auto* toGrid = new QGridLayout(toLayerFrame);
     toGrid->addWidget(lbl[3], 0, 0);
     toGrid->addWidget(ToShpLyr, 0, 1);
@@ -93,12 +82,8 @@ frmTinSurf::frmTinSurf(QWidget* owner)
     grid->addWidget(frmLayerFrame, 0, 0, 1, 3);
     grid->addWidget(SurfOptionFrame, 1, 0, 1, 3);
     grid->addWidget(toLayerFrame, 2, 0, 1, 3);
-    grid->addWidget(lbl[4], 3, 0);
-    grid->addWidget(note, 3, 1, 1, 2);
-    grid->addWidget(Cmd[1], 4, 1);
-    grid->addWidget(Cmd[2], 4, 2);
-    grid->addWidget(ProgBar, 5, 0, 1, 3);
-    grid->addWidget(txtFunc, 6, 0, 1, 3);
+    layOutFooter(grid, 3, lbl[4],
+                 "Building Tin Surface Analysis is a very powerfull tool, So please use it carefully. ");
 
     Form_Load();
     Cmd[0]->setEnabled(true);

@@ -11,8 +11,12 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -108,6 +112,29 @@ void SurfaceToolWindow::closeEvent(QCloseEvent* event) {
     // The first close during the run stops it; an idle window stops nothing.
     if (!UnloadRequested && FunctionRunning) SurfaceState.SurfaceStop = true;
     ToolWindowFrame::closeEvent(event);
+}
+
+void SurfaceToolWindow::layOutLayerRows(QWidget* frame, QWidget* layerList, QWidget* heightField,
+                                        QWidget* create) {
+    auto* rows = new QGridLayout(frame);
+    rows->addWidget(lbl[0], 0, 0);
+    rows->addWidget(layerList, 0, 1);
+    rows->addWidget(lbl[1], 1, 0);
+    rows->addWidget(heightField, 1, 1);
+    rows->addWidget(lbl[2], 2, 0);
+    rows->addWidget(create, 2, 1);
+}
+
+void SurfaceToolWindow::layOutFooter(QGridLayout* grid, int row, QLabel* caption, const QString& noteText) {
+    auto* note = new QLabel(noteText, this);
+    note->setObjectName("lblNoteText");
+    note->setWordWrap(true);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(note, row, 1, 1, 2);
+    grid->addWidget(Cmd[1], row + 1, 1);
+    grid->addWidget(Cmd[2], row + 1, 2);
+    grid->addWidget(ProgBar, row + 2, 0, 1, 3);
+    grid->addWidget(txtFunc, row + 3, 0, 1, 3);
 }
 
 } // namespace terrain

@@ -12,6 +12,8 @@
 
 class QCloseEvent;
 class QComboBox;
+class QGridLayout;
+class QLabel;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -46,6 +48,13 @@ protected:
     void browseNewShape(const char* baseName, QLineEdit* target);
     // The Terminate question about layer ("layer name : title Message Box "); true on Yes.
     static bool confirmTerminate(long layer, const std::string& title);
+
+    // The layer frame's three rows: lbl(0) with the layer list, lbl(1) with the height source,
+    // lbl(2) with the button that creates the height source.
+    void layOutLayerRows(QWidget* frame, QWidget* layerList, QWidget* heightField, QWidget* create);
+    // The rows from row on: caption beside the wrapped note (lblNoteText), the action and Terminate
+    // buttons, the progress bar and txtFunc.
+    void layOutFooter(QGridLayout* grid, int row, QLabel* caption, const QString& noteText);
 
     void closeEvent(QCloseEvent* event) override;
 
