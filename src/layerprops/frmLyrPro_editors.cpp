@@ -107,7 +107,8 @@ void frmLyrPro::LFontcmd_Click() {
 void frmLyrPro::BrowseRsw_Click() {
     platform::FileDialogRequest request;
     request.title = "Open Software File";
-    request.defaultExt = "*";
+    // Built, not assigned from the literal: GCC 12 warns falsely (-Wrestrict) on that assignment.
+    request.defaultExt = std::string(1, '*');
     request.filter = "All files (*.*)|*.*";
     request.filterIndex = 1;
     request.initialFolder = model::CurrentDir;
