@@ -390,7 +390,8 @@ void frmMap::mnuDeletePart_Click() {
         stopToolsStartedAt(*this, &view::PickHit::Part, t.Part);
         model::DeletePart(t.Layer, t.Feature, t.Part, true);
         view::LogMessage(what);
-        const std::string part = " " + std::to_string(t.Part);
+        std::string part = " "; // appended: GCC 12 warns falsely on " " + text in Release
+        part += std::to_string(t.Part);
         view::AddUndoStep(FeatureLine("Delete Part", t.Layer, t.Feature) + part,
                           FeatureLine("UnDelete Part", t.Layer, t.Feature) + part);
         RefAllTableData();

@@ -40,7 +40,9 @@ std::string rotateFigure(double value) {
 }
 
 std::string numberWord(long value) {
-    return " " + std::to_string(value);
+    // Appended, not " " + text: GCC 12 warns falsely (-Wrestrict) on that form in Release.
+    std::string word = " ";
+    return word += std::to_string(value);
 }
 
 } // namespace
