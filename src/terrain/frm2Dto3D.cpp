@@ -26,15 +26,6 @@ namespace {
 
 const char* const CanceledNotice = " *** Convert 2D to 3D Surface(s) Analysis has been canceled *** ";
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-std::string trimmedText(const QLineEdit* box) {
-    return box->text().trimmed().toStdString();
-}
-
 } // namespace
 
 frm2Dto3D::frm2Dto3D(QWidget* owner)

@@ -26,11 +26,6 @@ namespace {
 const char* const Operation = "Calculate Area and Volume of Surface(s)";
 const char* const CanceledNotice = " *** Calculate Area and Volume of Surface(s) has been canceled *** ";
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 } // namespace
 
 frmAreaVol::frmAreaVol(QWidget* owner) : SurfaceToolWindow(owner, SurfaceFormsOpen[3], Operation) {

@@ -28,17 +28,8 @@ namespace {
 const char* const Operation = "Contour Surface(s) Analysis";
 const char* const CanceledNotice = " *** Contour Surface(s) Analysis has been canceled *** ";
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-std::string trimmedText(const QLineEdit* box) {
-    return box->text().trimmed().toStdString();
-}
-
 float boxNumber(const QLineEdit* box) {
-    return static_cast<float>(platform::ParseLocaleNumberLenient(trimmedText(box)));
+    return static_cast<float>(platform::ParseLocaleNumberLenient(box->text().trimmed().toStdString()));
 }
 
 } // namespace

@@ -27,15 +27,6 @@ namespace {
 
 const char* const CanceledNotice = " *** Build Tin Surface(s) has been canceled *** ";
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-std::string trimmedText(const QLineEdit* box) {
-    return box->text().trimmed().toStdString();
-}
-
 } // namespace
 
 frmTinSurf::frmTinSurf(QWidget* owner)

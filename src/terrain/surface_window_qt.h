@@ -7,6 +7,8 @@
 #include "analysis/tool_window_frame_qt.h"
 #include "terrain/surface_state.h"
 
+#include <QString>
+
 #include <array>
 #include <string>
 
@@ -35,6 +37,14 @@ public:
     SurfaceForm& surfaceForm() { return form_; }
 
 protected:
+    // widget under objectName, for building the window's controls in one expression.
+    template <typename W> static W* named(W* widget, const QString& objectName) {
+        widget->setObjectName(objectName);
+        return widget;
+    }
+    // The box's text without surrounding blanks.
+    static std::string trimmedText(const QLineEdit* box);
+
     // The method options 1..count; the third one's caption as thirdCaption.
     void makeSurfOptions(int count, const char* thirdCaption = nullptr);
     // Refills heightField for layer (0: "None" only): "Shape Z Value" for the Z types, else "None",
