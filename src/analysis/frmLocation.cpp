@@ -10,6 +10,7 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,10 +26,7 @@ namespace analysis {
 
 namespace {
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 // The field list as the table services fill and read it: item texts are field names as the table
 // holds them (kept with the item), shown through the text codec.

@@ -9,6 +9,7 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -26,10 +27,7 @@ namespace analysis {
 
 namespace {
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QString indexed(const char* name, int k) {
     return QString("%1(%2)").arg(name).arg(k);

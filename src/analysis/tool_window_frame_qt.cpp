@@ -25,16 +25,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/controls/named_control.h"
 #include <algorithm>
 
 namespace analysis {
 
 namespace {
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QString shown(const std::string& bytes) {
     return QString::fromStdString(platform::textFromFileBytes(bytes));

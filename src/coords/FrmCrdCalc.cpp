@@ -7,6 +7,7 @@
 #include "model/spheroid_table.h"
 #include "view/map_view_state.h"
 
+#include "platform/controls/named_control.h"
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,10 +23,7 @@ namespace coords {
 
 namespace {
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QLabel* errorLabel(QWidget* parent, const char* name) {
     auto* label = named(new QLabel("Error", parent), name);

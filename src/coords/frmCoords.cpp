@@ -12,6 +12,7 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,10 +29,7 @@ namespace coords {
 
 namespace {
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QLabel* errorLabel(QWidget* parent, const QString& name) {
     auto* label = named(new QLabel("Error", parent), name);

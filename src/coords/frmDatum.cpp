@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/controls/named_control.h"
 #include <stdexcept>
 
 namespace coords {
@@ -35,10 +36,7 @@ namespace {
 constexpr const char* NewSystemCaption = "Configure New Projection System";
 constexpr long FirstListed = model::LastBuiltinSystem; // record of list position 0
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QString numberText(double v) {
     return QString::fromStdString(platform::GeneralNumberText(v));

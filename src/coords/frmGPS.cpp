@@ -17,6 +17,7 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,10 +36,7 @@ namespace coords {
 
 namespace {
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);

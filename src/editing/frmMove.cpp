@@ -19,16 +19,14 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/controls/named_control.h"
 #include <array>
 
 namespace editing {
 
 namespace {
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "view/map_view_state.h"
 #include "view/number_box_qt.h"
 
+#include "platform/controls/named_control.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,10 +23,7 @@ namespace editing {
 
 namespace {
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 // The picture of the values the canvas writes: up to nine decimals.
 constexpr const char* CanvasPicture = "0.#########";

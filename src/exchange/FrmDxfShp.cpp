@@ -10,6 +10,7 @@
 #include "platform/do_events.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,9 +23,7 @@ namespace exchange {
 
 namespace {
 
-std::string trimmedText(const QLineEdit* box) {
-    return box->text().trimmed().toStdString();
-}
+using platform::trimmedText;
 
 QLabel* label(const char* text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,9 +22,7 @@ namespace exchange {
 
 namespace {
 
-std::string trimmedText(const QLineEdit* box) {
-    return box->text().trimmed().toStdString();
-}
+using platform::trimmedText;
 
 QLabel* label(const char* text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);

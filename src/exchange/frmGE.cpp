@@ -21,6 +21,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/controls/named_control.h"
 #include <cmath>
 
 namespace exchange {
@@ -29,10 +30,7 @@ namespace {
 
 constexpr const char* CancelNotice = " *** Save Screen Shot has been canceled *** ";
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QPushButton* button(const char* caption, const char* name, QWidget* parent) {
     return named(new QPushButton(caption, parent), name);

@@ -3,6 +3,7 @@
 #include "platform/controls/flex_grid_view.h"
 #include "view/number_box_qt.h"
 
+#include "platform/controls/named_control.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,10 +29,7 @@ QString arrayName(const char* name, int i) {
     return QString("%1(%2)").arg(name).arg(i);
 }
 
-template <class W> W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
+using platform::named;
 
 QLabel* label(QWidget* parent, const char* caption, const QString& name = {}) {
     auto* l = new QLabel(QString::fromUtf8(caption), parent);

@@ -6,6 +6,7 @@
 #include "platform/controls/picture_box.h"
 #include "view/map_view_state.h"
 
+#include "platform/controls/named_control.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -34,10 +35,7 @@ constexpr int ProgressHeight = 17;
 constexpr int DesignLayerListWidth = 200;
 constexpr int DesignLayerListHeight = 400;
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 // One button of a toolbar: its key is its objectName, its tooltip the text shown over it.
 QAction* toolbarButton(QToolBar* bar, const char* key, const char* tooltip, bool checkable) {

@@ -8,6 +8,7 @@
 #include "tables/tool_window_flags.h"
 #include "view/screen_metrics.h"
 
+#include "platform/controls/named_control.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,10 +19,7 @@ namespace tables {
 
 namespace {
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 // Places a control by its designed twips.
 void place(QWidget* w, long left, long top, long width, long height) {

@@ -16,6 +16,7 @@
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
 
+#include "platform/controls/named_control.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,10 +41,7 @@ namespace tables {
 
 namespace {
 
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 double twipsPerPixelX() {
     return view::screenMetrics().TwipsPerPixelX();

@@ -12,6 +12,7 @@
 #include "terrain/tool_window_flags.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -26,9 +27,7 @@ namespace terrain {
 
 namespace {
 
-std::string trimmedText(const QLineEdit* box) {
-    return box->text().trimmed().toStdString();
-}
+using platform::trimmedText;
 
 QLabel* label(const QString& text, const QString& name, QWidget* parent) {
     auto* l = new QLabel(text, parent);

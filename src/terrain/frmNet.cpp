@@ -15,6 +15,7 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include "platform/controls/named_control.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,10 +33,7 @@ namespace {
 constexpr int NetworkPickMode = 16;
 constexpr int NetworkPickCursor = 10;
 
-template <typename W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 QString indexed(const char* name, int k) {
     return QString("%1(%2)").arg(name).arg(k);

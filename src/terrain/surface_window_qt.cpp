@@ -137,8 +137,4 @@ void SurfaceToolWindow::layOutFooter(QGridLayout* grid, int row, QLabel* caption
     grid->addWidget(txtFunc, row + 3, 0, 1, 3);
 }
 
-std::string SurfaceToolWindow::trimmedText(const QLineEdit* box) {
-    return box->text().trimmed().toStdString();
-}
-
 } // namespace terrain

@@ -5,6 +5,7 @@
 // Terminate question, and the surface engine's view of the window (its progress panel and sorter).
 // A close during the window's own run also sets SurfaceStop; an idle window stops nothing.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/named_control.h"
 #include "terrain/surface_state.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ class QRadioButton;
 
 namespace terrain {
 
+// The surface windows name their controls and read their boxes through the shared helpers.
+using platform::named;
+using platform::trimmedText;
+
 class SurfaceToolWindow : public analysis::ToolWindowFrame {
 public:
     SurfaceToolWindow(QWidget* owner, bool& openFlag, std::string titleWord);
@@ -37,14 +42,6 @@ public:
     SurfaceForm& surfaceForm() { return form_; }
 
 protected:
-    // widget under objectName, for building the window's controls in one expression.
-    template <typename W> static W* named(W* widget, const QString& objectName) {
-        widget->setObjectName(objectName);
-        return widget;
-    }
-    // The box's text without surrounding blanks.
-    static std::string trimmedText(const QLineEdit* box);
-
     // The method options 1..count; the third one's caption as thirdCaption.
     void makeSurfOptions(int count, const char* thirdCaption = nullptr);
     // Refills heightField for layer (0: "None" only): "Shape Z Value" for the Z types, else "None",

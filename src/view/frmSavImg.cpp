@@ -6,6 +6,7 @@
 #include "view/map_view_state.h"
 #include "view/tool_window_flags.h"
 
+#include "platform/controls/named_control.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,10 +24,7 @@ namespace view {
 
 namespace {
 
-template <class W> W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
+using platform::named;
 
 // A sheet of paper with a few lines of text, upright or lying.
 QPixmap pagePicture(bool landscape) {
