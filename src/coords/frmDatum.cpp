@@ -3,6 +3,7 @@
 #include "coords/FrmCrdCalc.h"
 #include "coords/frmCoords.h"
 #include "coords/tool_window_flags.h"
+#include "layerprops/frmMapPro.h"
 #include "layerprops/tool_window_flags.h"
 #include "model/current_dir.h"
 #include "model/layer_table.h"
@@ -54,9 +55,6 @@ model::SpheroidRecord& record(long index) {
     return model::SpheroidTable.at(static_cast<std::size_t>(index));
 }
 
-// The map properties window's two lists; that window refills them itself once it exists.
-void refreshMapProLists() {}
-
 // A reference to a system by table position after the removals, in order: a removed system
 // becomes WGS 84, later ones move down by one.
 template <typename T> void followRemovals(T& reference, const std::vector<long>& removed) {
@@ -78,7 +76,7 @@ void RefreshCoordsCmp() {
         if (auto* conv = qobject_cast<frmCoords*>(w); conv && CoordsFormOpen)
             refillSystemList(conv->Coordcmb);
     }
-    if (layerprops::MapProFormOpen) refreshMapProLists();
+    layerprops::RefreshMapProLists();
 }
 
 frmDatum::frmDatum(QWidget* owner) : QDialog(owner) {

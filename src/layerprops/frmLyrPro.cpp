@@ -1,5 +1,6 @@
 #include "layerprops/frmLyrPro.h"
 
+#include "layerprops/script_palette.h"
 #include "layerprops/tool_window_flags.h"
 #include "model/layer_table.h"
 #include "model/shape_type_names.h"
@@ -7,11 +8,13 @@
 #include "platform/do_events.h"
 #include "platform/text_codec.h"
 #include "platform/vb_runtime.h"
+#include "tables/cell_editors_qt.h"
 #include "tables/table_structure.h"
 #include "view/layer_list.h"
 #include "view/main_form_services.h"
 #include "view/map_view_state.h"
 #include "view/number_box_qt.h"
+#include "view/progress_panel_qt.h"
 #include "view/screen_metrics.h"
 
 #include <QAbstractButton>
@@ -117,7 +120,11 @@ frmLyrPro::frmLyrPro(QWidget* owner) : QWidget(owner, Qt::Window) {
         stack->addWidget(PropTabframe[static_cast<std::size_t>(k)], 0, 0);
         PropTabframe[static_cast<std::size_t>(k)]->hide();
     }
+    fldGrid_.TwipsPerPixelX = view::screenMetrics().TwipsPerPixelX();
+    fldGrid_.TwipsPerPixelY = view::screenMetrics().TwipsPerPixelY();
     buildPages();
+    wireFieldsPage();
+    wireScriptPage();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -172,6 +179,10 @@ frmLyrPro::frmLyrPro(QWidget* owner) : QWidget(owner, Qt::Window) {
 
 frmLyrPro::~frmLyrPro() {
     Form_Unload();
+    fldGrid_.LeaveCell = fldGrid_.SelChange = fldGrid_.Scroll = nullptr;
+    // The grid's view shows the grid model, which goes before the base class deletes the children.
+    delete fldPan;
+    fldPan = nullptr;
 }
 
 // ---- Load, activation, unload ----
@@ -458,7 +469,7 @@ LyrProValues frmLyrPro::readControls() const {
     v.HtScaleLMT = {typed(HtScaleLMT[0]->text()), typed(HtScaleLMT[1]->text())};
     v.VBScriptSRC = typed(VBScriptSRC->text());
     v.VBFuncListOpt = optionOn(VBFuncListOpt);
-    v.VBScripttext = typed(VBScripttext->toPlainText());
+    v.VBScripttext = ScriptTextForRecord(typed(VBScripttext->toPlainText()));
     v.VBScriptFile = typed(VBScriptFile->text());
     return v;
 }
@@ -515,7 +526,7 @@ void frmLyrPro::showValues(const LyrProValues& v) {
 
     VBScriptSRC->setText(shown(v.VBScriptSRC));
     setOption(VBFuncListOpt, v.VBFuncListOpt);
-    VBScripttext->setPlainText(shown(v.VBScripttext));
+    VBScripttext->setPlainText(shown(ScriptTextForBox(v.VBScripttext)));
     VBScriptFile->setText(shown(v.VBScriptFile));
 }
 

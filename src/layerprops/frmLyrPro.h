@@ -6,8 +6,9 @@
 // layer and every layer ticked in the "Apply on Layers" list.
 //
 // The class is split by role: the frame (load, unload, pages, apply list, command buttons, Apply
-// and run) in frmLyrPro.cpp, the pages' controls in frmLyrPro_pages.cpp, and the page editors and
-// value-class commands in frmLyrPro_editors.cpp.
+// and run) in frmLyrPro.cpp, the pages' controls in frmLyrPro_pages.cpp, the page editors and
+// value-class commands in frmLyrPro_editors.cpp, the Fields page's structure editor in
+// frmLyrPro_fields.cpp and the VB Script page's palette in frmLyrPro_script.cpp.
 #include "layerprops/layer_symbology.h"
 #include "layerprops/value_classes.h"
 #include "platform/controls/flex_grid.h"
@@ -21,6 +22,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -37,9 +39,16 @@ namespace platform {
 class FlexGridView;
 }
 
+namespace tables {
+class TextEditorControl;
+class ComboEditorControl;
+class DateEditorControl;
+} // namespace tables
+
 namespace view {
 class NumberBoxes;
-}
+class ProgressPanelControls;
+} // namespace view
 
 namespace layerprops {
 
@@ -101,6 +110,24 @@ public:
     void CDrawWidth_Change();
     void CFielvalueCmd_Click(int index);
     void CColorcmd_Click(int index);
+    // Fields page: the grid, its cell editors and the structure commands.
+    void fldPan_GotFocus();
+    void fldPan_LeaveCell();
+    void fldPan_Scroll();
+    void fldPan_DblClick();
+    void fldPan_KeyPress(int& keyAscii);
+    void fldPan_SelChange();
+    void fldTxt_KeyDown(int keyCode, int shift);
+    void fldTxt_KeyPress(int& keyAscii);
+    void fldCmb_KeyDown(int keyCode, int shift);
+    void FldCmd_Click(int index);
+    // VB Script page: the palette and the period box.
+    void VBFuncListOpt_Click(int index);
+    void VBFuncList_DblClick();
+    void VBScriptSRC_Validate();
+
+    // The Fields page's grid model (one row per field).
+    platform::FlexGrid& fieldGrid() { return fldGrid_; }
 
     // The unique-values window and the colour-ramp chooser are shown modally through this call
     // (tests answer them here).
@@ -175,6 +202,7 @@ public:
     std::array<QPushButton*, 6> FldCmd{};
     QLineEdit* fldTxt = nullptr;
     QComboBox* fldCmb = nullptr;
+    QDateEdit* fldDtp = nullptr;
     QProgressBar* ProgBar = nullptr;
     QLabel* txtFunc = nullptr;
     // NetWork
@@ -216,6 +244,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPages();
@@ -243,8 +272,20 @@ private:
     void runModal(QDialog& window);
     void addUniqueValues();
     void applyColorRamp();
+    void wireFieldsPage();
+    void wireScriptPage();
+    // The head cell (row 1 editor kind, 2 maximum length) of a column of the fields grid; 0 when
+    // it is no number.
+    int fieldHeadCode(int headRow, int col) const;
+    void commitFieldCell();
+    void showFieldEditor(int keyCode);
+    void modifyStructure();
 
     platform::FlexGrid fldGrid_;
+    std::unique_ptr<tables::TextEditorControl> fldTxt_;
+    std::unique_ptr<tables::ComboEditorControl> fldCmb_;
+    std::unique_ptr<tables::DateEditorControl> fldDtp_;
+    std::unique_ptr<view::ProgressPanelControls> progress_;
     view::NumberBoxes* numberBoxes_ = nullptr;
     bool unloaded_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -292,13 +293,14 @@ void frmLyrPro::buildFieldsPage(QFrame* page) {
     for (const auto& [text, code] : types)
         fldCmb->addItem(text, code);
     fldCmb->hide();
+    // No column of this grid edits a date; the picker is there for the grid routines.
+    fldDtp = named(new QDateEdit(page), "fldDtp");
+    fldDtp->hide();
     auto* commands = new QHBoxLayout;
     const char* captions[] = {"Insert", "Delete", "Up", "Down", "Modify Structure", "Append"};
     for (int i = 0; i < 6; ++i) {
         FldCmd[static_cast<std::size_t>(i)] =
             named(new QPushButton(captions[i], page), arrayName("FldCmd", i));
-        // The structure commands are not built yet: present, and disabled until they are.
-        FldCmd[static_cast<std::size_t>(i)]->setEnabled(false);
         commands->addWidget(FldCmd[static_cast<std::size_t>(i)]);
     }
     layout->addLayout(commands);

@@ -408,6 +408,9 @@ public:
     // Creates the layer properties windows for LayerProrperties and wires the commands that open
     // them.
     void wireLayerPropertiesWindow();
+    // View > Map Projection and Units...: shows the map projection window, or restores the open one.
+    void mnuMapProperty_Click();
+    void wireMapPropertiesWindow();
 
     // The per-layer windows follow their layers: a moved layer's windows move with it, a removed
     // layer's windows close (called from the model host).

@@ -29,6 +29,13 @@ struct SelectingMainForm : view_testing::RecordingMainForm {
     std::set<long> selected;
     bool LayerListSelected(long layer) override { return selected.count(layer) != 0; }
     void unInstFrmTbl(long layer) override { record("unInstFrmTbl(" + std::to_string(layer) + ")"); }
+    void RefTableNo(long layer) override { record("RefTableNo(" + std::to_string(layer) + ")"); }
+    void ReloadEditFeatureWindow(long layer) override {
+        record("ReloadEditFeatureWindow(" + std::to_string(layer) + ")");
+    }
+    // The quoted captions of the open layer tool windows, each followed by ", ".
+    std::string layerToolWindows;
+    std::string OpenLayerToolWindowNames() override { return layerToolWindows; }
 };
 
 // Every setting of a layer record by name, as text (shape, table and image state left out).

@@ -31,7 +31,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuContinueDrawingNewPart", "mnuLength", "mnuArea", "mnuStopEdit", "mnuGetVertexProperties",
         // View
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
-        "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
+        "mnuAddNewPartEditingFeature", "mnuCenter", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
         "mnuImportStructure", "mnuImportStructureBrowse",
         // Selection
@@ -66,6 +66,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuZoomOut",
                              "mnuStartPanMode",
                              "mnuSetScale",
+                             "mnuMapProperty",
                              "mnuMapScale(1)",
                              "mnuMapScale(12)",
                              "mnuMapScaleCustom",

@@ -21,9 +21,9 @@ protected:
 };
 
 TEST_F(ViewMenuTest, EnablingRuleWithAndWithoutLayersAndCommandsNeedAnActiveLayer) {
-    const char* const layerItems[] = {"mnuFullExtend",     "mnuZoomIn",   "mnuZoomOut",
-                                      "mnuStartPanMode",   "mnuSetScale", "mnuRefreshMap",
-                                      "mnuCopyViewerImage"};
+    const char* const layerItems[] = {"mnuFullExtend",   "mnuZoomIn",         "mnuZoomOut",
+                                      "mnuStartPanMode", "mnuSetScale",       "mnuMapProperty",
+                                      "mnuRefreshMap",   "mnuCopyViewerImage"};
     start();
     openViewMenu();
     for (const char* name : layerItems)
@@ -36,8 +36,7 @@ TEST_F(ViewMenuTest, EnablingRuleWithAndWithoutLayersAndCommandsNeedAnActiveLaye
     openViewMenu();
     for (const char* name : layerItems)
         EXPECT_TRUE(enabled(name)) << name;
-    EXPECT_FALSE(enabled("mnuCenter"));      // from the menu bar
-    EXPECT_FALSE(enabled("mnuMapProperty")); // its window comes later
+    EXPECT_FALSE(enabled("mnuCenter")); // from the menu bar
 
     // With layers but no active one the commands do nothing.
     model::ActiveLayer = 0;
