@@ -190,7 +190,7 @@ TEST_F(WebExportFixture, FeaturesChosenAndTheirStylesAndBalloons) {
     r.LabelField = r.ClassField;
     exchange::ExportLayerToKml(l, 1, path, nullptr);
     all = placemarks(path);
-    EXPECT_EQ(all[0].substr(0, 71), " [<description>&lt;B&gt;nc.shp&lt;/B&gt;&lt;BR&gt;Ashe</description>]1");
+    EXPECT_EQ(all[0].substr(0, 70), " [<description>&lt;B&gt;nc.shp&lt;/B&gt;&lt;BR&gt;Ashe</description>]1");
 }
 
 // Names and labels with markup, quotes, a control character and a Windows-1252 byte stay text: the
@@ -243,8 +243,13 @@ TEST_F(WebExportFixture, AStoppedExportEndsTheDocument) {
     EXPECT_FALSE(model::IsLayerBusy(l));
 }
 
-TEST_F(WebExportFixture, AnOutputThatCannotBeMadeIsReportedAndAnOldFileKept) {
+TEST_F(WebExportFixture, EmptyUnloadedAndUnwritableExports) {
     const long l = typedLayer(T::Point, "p.shp");
+    exchange::ExportLayerToKml(l, 1, dir.file("empty.kml"), &panel);
+    const std::vector<std::string> lines = crlfLines(dir.file("empty.kml"));
+    ASSERT_EQ(lines.size(), 5u + 27u * 2u + 2u);
+    EXPECT_EQ(lines[4], "<description>0 Point(s)</description>");
+    EXPECT_EQ(panel.status.substr(0, 2), "0 ");
     addFeature(l, {{1, 1}});
     const std::string bad = dir.file("no/such/folder/x.kml");
     exchange::ExportLayerToKml(l, 1, bad, &panel);
