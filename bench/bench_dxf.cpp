@@ -41,29 +41,8 @@ struct DxfBenchFiles {
 
     // 10,000 seeded random-walk polylines of 100 vertices in slot 1, also saved as a shapefile.
     void buildLayer() {
-        bench_data::emptyLayerSlot();
-        model::LayerRecord& r = model::LayerTable[1];
-        r.Name = "walks.shp";
-        r.LoadState = model::LayerShapeLoaded;
-        r.Shape.WorkShapeType = model::ShapeTypeCode::PolyLine;
-        model::AllocFeatures(1, kLines);
-        std::mt19937_64 rng(2026);
-        std::uniform_real_distribution<double> start(0, 1e5), step(-20, 20);
-        for (long f = 1; f <= kLines; ++f) {
-            model::AddNewFeature(1);
-            model::AddPart(1, f);
-            double x = start(rng), y = start(rng);
-            for (long k = 0; k < kLineVertices; ++k) {
-                model::AppendVertex(1, f, 0, x, y, 0, 0);
-                x += step(rng);
-                y += step(rng);
-            }
-        }
-        model::RecalcLayerExtent(1);
         layer = (folder / "walks.shp").string();
-        model::SaveShapeLayer(1, layer);
-        if (model::ShpIOError != 0) std::abort();
-        bench_data::writeIdTable((folder / "walks.dbf").string(), kLines);
+        bench_data::buildWalkLayer(layer, kLines, kLineVertices, 0, 1e5, 0, 1e5, 20);
     }
 };
 

@@ -184,4 +184,33 @@ inline LargeLayerFiles& largeLayerFiles() {
     return files;
 }
 
+// Slot 1 as `lines` seeded random-walk polylines of `vertices` vertices each (seed 2026): each walk
+// starts at a uniform point of [x0, x1] x [y0, y1] and moves by up to `step` per axis and vertex.
+// The layer is also saved as shp (with a one-field table) at path.
+inline void buildWalkLayer(const std::string& path, long lines, long vertices, double x0, double x1,
+                           double y0, double y1, double step) {
+    emptyLayerSlot();
+    model::LayerRecord& r = model::LayerTable[1];
+    r.Name = "walks.shp";
+    r.LoadState = model::LayerShapeLoaded;
+    r.Shape.WorkShapeType = model::ShapeTypeCode::PolyLine;
+    model::AllocFeatures(1, lines);
+    std::mt19937_64 rng(2026);
+    std::uniform_real_distribution<double> startX(x0, x1), startY(y0, y1), move(-step, step);
+    for (long f = 1; f <= lines; ++f) {
+        model::AddNewFeature(1);
+        model::AddPart(1, f);
+        double x = startX(rng), y = startY(rng);
+        for (long k = 0; k < vertices; ++k) {
+            model::AppendVertex(1, f, 0, x, y, 0, 0);
+            x += move(rng);
+            y += move(rng);
+        }
+    }
+    model::RecalcLayerExtent(1);
+    model::SaveShapeLayer(1, path);
+    if (model::ShpIOError != 0) std::abort();
+    writeIdTable(path.substr(0, path.size() - 4) + ".dbf", lines);
+}
+
 } // namespace bench_data

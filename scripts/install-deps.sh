@@ -12,6 +12,7 @@ base=(
     qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
     libgif-dev
     fonts-dejavu-core
+    libjs-leaflet
 )
 test=(
     libgtest-dev libgmock-dev googletest
@@ -21,13 +22,18 @@ test=(
     openscad-testing-data librecad-data
     imagemagick libtiff-tools giflib-tools geotiff-bin poppler-utils
     clang-format xvfb
+    chromium
 )
 bench=(libbenchmark-dev)
 
 packages=("${base[@]}")
+with_test=0
 for option in "$@"; do
     case "$option" in
-        --test) packages+=("${test[@]}") ;;
+        --test)
+            packages+=("${test[@]}")
+            with_test=1
+            ;;
         --bench) packages+=("${bench[@]}") ;;
         *)
             echo "usage: $0 [--test] [--bench]" >&2
@@ -42,11 +48,16 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The browser and KML structure checks drive Chromium with playwright-core and read KML with jsonix
+# and ogc-schemas: npm packages pinned by tests/webmap/package-lock.json, installed with the
+# machine's Node.js and npm.
+if [ "$with_test" -eq 1 ]; then
+    "$(dirname "$0")/../tests/webmap/install.sh"
+fi

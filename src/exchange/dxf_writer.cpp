@@ -1,6 +1,7 @@
 #include "exchange/dxf_writer.h"
 
 #include "exchange/dxf_group_stream.h"
+#include "exchange/feature_criteria.h"
 #include "model/binary_io.h"
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
@@ -146,19 +147,6 @@ void WriteDxfText(DxfOutput& o, long layer, long feature) {
     o.groupReal(50, f->LabelAngle);
 }
 
-bool chosen(long layer, long n, int criteria) {
-    switch (criteria) {
-    case 1:
-        return true;
-    case 2:
-        return model::IsFeatureSelected(layer, n);
-    case 3:
-        return !model::IsFeatureSelected(layer, n);
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void ExportLayerToDxf(long layer, int criteria, const std::string& path, bool withLabels,
@@ -186,7 +174,7 @@ void ExportLayerToDxf(long layer, int criteria, const std::string& path, bool wi
     bool ranToEnd = true;
     try {
         for (; n <= count; ++n) {
-            if (!model::IsFeatureDeleted(layer, n) && chosen(layer, n, criteria)) {
+            if (!model::IsFeatureDeleted(layer, n) && FeatureMeetsCriteria(layer, n, criteria)) {
                 const long type =
                     model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(n)].ShapeType;
                 using namespace model::ShapeTypeCode;

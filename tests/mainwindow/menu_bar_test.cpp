@@ -42,7 +42,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
         // Tools and Help
-        "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
+        "mnuConvertShape"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);

@@ -1,0 +1,150 @@
+#include "exchange/FrmShpKml.h"
+
+#include "exchange/kml_writer.h"
+#include "exchange/tool_window_flags.h"
+#include "model/busy_stop.h"
+#include "model/current_dir.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "platform/dialogs.h"
+#include "platform/do_events.h"
+#include "view/message_log.h"
+
+#include "platform/controls/named_control.h"
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace exchange {
+
+namespace {
+
+using platform::trimmedText;
+
+QLabel* label(const char* text, const char* name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+void AskToTerminateLayer(long layer, const std::string& titleWord) {
+    if (layer <= 0 || layer > model::LayerCount) return;
+    const model::LayerRecord& r = model::LayerTable[layer];
+    const std::string prompt =
+        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
+    if (platform::dialogs().messageBox(prompt, r.Name + " : " + titleWord + " Message Box ",
+                                       platform::MessageButtons::YesNo,
+                                       platform::MessageIcon::Question) == platform::MessageResult::Yes) {
+        model::SetLayerStop(layer, true);
+        platform::DoEvents();
+    }
+}
+
+FrmShpKml::FrmShpKml(QWidget* owner)
+    : ToolWindowFrame(owner, ShpKmlFormOpen, "Convert Shape Layer to Google KML File") {
+    setWindowTitle("Convert Shape Layer to Google KML File");
+    // Every layer but image layers.
+    FrmcmbLyr = makeLayerCombo("FrmcmbLyr", {1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28, 31, 100});
+    cmdCrt = makeCriteriaCombo();
+    ToKML = new QLineEdit(this);
+    ToKML->setObjectName("ToKML");
+    lockWhileRunning({ToKML});
+
+    makeCmd0("Browse");
+    Cmd[1]->setText("Convert");
+    for (int k = 0; k <= 1; ++k)
+        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+    // The frame's Terminate asks only about a busy layer; this export leaves the layer unmarked.
+    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
+    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    connect(ToKML, &QLineEdit::textChanged, this, [this] { ToKML_Change(); });
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label("From Layer", "lbl(0)", this), 0, 0);
+    grid->addWidget(FrmcmbLyr, 0, 1, 1, 2);
+    grid->addWidget(label("Creteria", "lbl(1)", this), 1, 0);
+    grid->addWidget(cmdCrt, 1, 1, 1, 2);
+    grid->addWidget(label("Google KML File", "lbl(2)", this), 2, 0);
+    grid->addWidget(ToKML, 2, 1);
+    grid->addWidget(Cmd[0], 2, 2);
+    grid->addWidget(label("Note : ", "lbl(3)", this), 3, 0);
+    grid->addWidget(
+        label("Convert Shape to Google KML is a very powerfull tool, So please use it carefully. ", "lbl(4)",
+              this),
+        3, 1, 1, 2);
+    grid->addWidget(Cmd[1], 4, 1);
+    grid->addWidget(Cmd[2], 4, 2);
+    grid->addWidget(ProgBar, 5, 0, 1, 3);
+    grid->addWidget(txtFunc, 6, 0, 1, 3);
+
+    Form_Load();
+    Cmd[0]->setEnabled(true);
+    ToKML->setText(" ");
+}
+
+void FrmShpKml::ApplyEnablingRule() {
+    if (FunctionRunning) return;
+    const bool chosen = itemData(FrmcmbLyr) != 0;
+    cmdCrt->setEnabled(chosen);
+    Cmd[1]->setEnabled(chosen && !trimmedText(ToKML).empty());
+    if (!chosen) Cmd[2]->setEnabled(false);
+}
+
+void FrmShpKml::FrmcmbLyr_Click() {
+    ApplyEnablingRule();
+}
+
+void FrmShpKml::ToKML_Change() {
+    ApplyEnablingRule();
+}
+
+void FrmShpKml::Cmd_Click(int index) {
+    runCmdClick(index, {[this] { browse(); }, [this] { convert(); }, [this] { terminate(); }});
+}
+
+void FrmShpKml::browse() {
+    view::LockLayerList();
+    const long layer = itemData(FrmcmbLyr);
+    platform::FileDialogRequest request;
+    request.title = "Make New Google KML File";
+    request.defaultExt = "kml";
+    request.filter = "kml files (*.kml)|*.kml|All files (*.*)|*.*";
+    request.filterIndex = 1;
+    request.initialFolder = model::CurrentDir;
+    const std::string base =
+        layer > 0 ? model::GetFileBaseName(model::LayerTable[layer].Path) : std::string();
+    request.fileName = model::CurrentDir + base + ".kml";
+    request.overwritePrompt = true;
+    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
+    if (chosen.accepted && !chosen.fileName().empty()) {
+        model::CurrentDir = model::GetFileDir(chosen.fileName());
+        ToKML->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "kml")));
+    }
+    view::UnlockLayerList();
+}
+
+void FrmShpKml::convert() {
+    const long layer = itemData(FrmcmbLyr);
+    if (layer == 0) return;
+    if (!startRun(" *** Convert Shape Layer to Google KML File has been canceled *** ")) return;
+    try {
+        const std::string path = model::ChangeFileExt(trimmedText(ToKML), "kml");
+        ToKML->setText(QString::fromStdString(path));
+        ExportLayerToKml(layer, static_cast<int>(itemData(cmdCrt)), path, &progressPanel());
+    } catch (...) {
+        view::LogMessage(" *** Error in Cmd_Click *** ");
+    }
+    finishRun();
+    ApplyEnablingRule();
+}
+
+void FrmShpKml::terminate() {
+    if (FunctionRunning) AskToTerminateLayer(itemData(FrmcmbLyr), "Convert Shape Layer to Google KML File");
+}
+
+} // namespace exchange

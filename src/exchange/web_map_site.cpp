@@ -1,0 +1,90 @@
+#include "exchange/web_map_site.h"
+
+#include "exchange/text_output.h"
+#include "exchange/web_map_writer.h"
+#include "exchange/web_text.h"
+#include "model/busy_stop.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "platform/do_events.h"
+#include "view/message_log.h"
+
+namespace exchange {
+
+namespace {
+
+void replaceAll(std::string& text, const std::string& placeholder, const std::string& by) {
+    for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos; at += by.size())
+        text.replace(at, placeholder.size(), by);
+}
+
+std::string withoutBlanks(std::string s) {
+    std::erase(s, ' ');
+    return s;
+}
+
+// Writes a fetched template as it came; nothing when it could not be fetched or is empty.
+void writeTemplate(const std::string& text, const std::string& path) {
+    if (text.empty()) return;
+    TextOutput o;
+    if (!o.open(path) || (o.text(text), !o.commit()))
+        view::LogMessage(" *** Can not open Google Gmap File " + path + " *** ");
+}
+
+} // namespace
+
+void ExportGmapSite(const std::string& pagePath, bool encrypted, bool withTable, bool withMenu,
+                    model::ProgressPanel* window) {
+    const std::string folder = model::GetFileDir(pagePath);
+    std::string tags, calls, options;
+    std::string table = "<table style=\"width:100%;\">";
+    long i = 1;
+    for (long layer = 1; layer <= model::LayerCount; ++layer) {
+        const model::LayerRecord& r = model::LayerTable[layer];
+        if (!r.Visible || r.LoadState == model::LayerNotLoaded) continue;
+        if (model::CheckLayerBusy(layer)) continue;
+        model::SetLayerStop(layer, false);
+        const std::string base = withoutBlanks(model::GetFileBaseName(r.Name));
+        const std::string id = GmapLayerIdentifier(layer);
+        GmapSiteLayer = layer;
+        WriteGmapLayerJs(layer, 1, folder + base + ".js", encrypted, withTable, window);
+        GmapSiteLayer = 0;
+        const std::string n = std::to_string(i);
+        const std::string name = HtmlText(base);
+        tags += "<script type=\"text/javascript\" charset=\"UTF-8\" src=\"" + UrlPathPiece(base + ".js") +
+                "\"></script>";
+        calls += "Set" + id + "GLayer(" + n + ") ; HideGLayerLabel(" + n + "); SetGLayerZoom(" + n +
+                 ", 1, 21); SetGLabelZoom(" + n + ", 17, 21); ";
+        table += "<tr><td><input onchange=\"JavaScript: if (this.checked) { ShowGLayer(" + n +
+                 "); } else { HideGLayer(" + n + "); }\" type=\"checkbox\" checked></td><td><b>" + name +
+                 "</b></td><td><input onchange=\"JavaScript: if (this.checked) { ShowGLayerLabel(" + n +
+                 "); } else { HideGLayerLabel(" + n +
+                 "); }\" type=\"checkbox\"></td><td>Label</td><td><button class=\"Btn\" "
+                 "onclick=\"JavaScript: SetGLayerExtend(" +
+                 n + ") ;\" title=\"zoom\">zoom</button><br /><br /></td></tr>";
+        options += "<option value=\"" + n + "\">" + name + "</option>";
+        platform::DoEvents();
+        if (model::IsLayerStopRequested(layer)) break;
+        ++i;
+    }
+    table += "</table>";
+
+    std::string page = FetchWebTemplate(withMenu ? "VexilGIS.html" : "VexilGISmap.html");
+    if (!page.empty()) {
+        replaceAll(page, "<!--[#QuellornVexilGIScss]-->",
+                   UrlPathPiece(model::ChangeFileExt(model::GetFileTitle(pagePath), "css")));
+        replaceAll(page, "<!--[#QuellornVexilGISLayersHead]-->", tags);
+        replaceAll(page, "/*[#QuellornVexilGISLayersScript]*/", calls);
+        replaceAll(page, "<!--[#QuellornVexilGISLayersChkBox]-->", table);
+        replaceAll(page, "<!--[#QuellornVexilGISLayersOption]-->", options);
+        writeTemplate(page, model::ChangeFileExt(pagePath, "html"));
+    }
+    writeTemplate(FetchWebTemplate("VexilGIS.css"), model::ChangeFileExt(pagePath, "css"));
+    // The map library the page and the layer scripts stand on, so the site needs nothing outside
+    // its folder.
+    writeTemplate(FetchWebTemplate("leaflet.js"), folder + "leaflet.js");
+    writeTemplate(FetchWebTemplate("leaflet.css"), folder + "leaflet.css");
+    writeTemplate(FetchWebTemplate("VexilGIS.txt"), folder + "ReadMe.txt");
+}
+
+} // namespace exchange

@@ -1,0 +1,307 @@
+#include "exchange/web_map_writer.h"
+
+#include "exchange/feature_criteria.h"
+#include "exchange/text_output.h"
+#include "exchange/web_text.h"
+#include "model/busy_stop.h"
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/extents.h"
+#include "model/feature_access.h"
+#include "model/file_services.h"
+#include "model/layer_table.h"
+#include "model/number_services.h"
+#include "model/path_services.h"
+#include "model/selection_bits.h"
+#include "model/shape_store.h"
+#include "model/shape_type_names.h"
+#include "platform/do_events.h"
+#include "platform/text_codec.h"
+#include "platform/url_fetch.h"
+#include "platform/utf8.h"
+#include "platform/vb_runtime.h"
+#include "view/labels.h"
+#include "view/message_log.h"
+
+namespace exchange {
+
+namespace {
+
+using platform::GeneralNumberTextDot;
+
+std::string num(double v) {
+    return GeneralNumberTextDot(v);
+}
+
+// The escaped form of a piece of the function for the page's eval(unescape("...")): ASCII as "\x"
+// and two lower-case hexadecimal digits, every other character as "\u" escapes of its UTF-16 code
+// units, so the string holds the same characters that the UTF-8 file holds in plain mode. A "%" is
+// written as the escaped "%25", which unescape turns back into "%".
+std::string escapeForEval(std::string_view utf8, bool withHead, bool withTail) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = withHead ? "eval(unescape(\"" : "";
+    auto hex = [&](unsigned value, int width) {
+        for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
+            out += digits[(value >> shift) & 0xF];
+    };
+    for (char32_t c : platform::decodeUtf8(utf8)) {
+        if (c == U'%') {
+            out += "\\x25\\x32\\x35";
+        } else if (c < 0x80) {
+            out += "\\x";
+            hex(static_cast<unsigned>(c), 2);
+        } else if (c < 0x10000) {
+            out += "\\u";
+            hex(static_cast<unsigned>(c), 4);
+        } else {
+            const unsigned v = static_cast<unsigned>(c) - 0x10000;
+            out += "\\u";
+            hex(0xD800 + (v >> 10), 4);
+            out += "\\u";
+            hex(0xDC00 + (v & 0x3FF), 4);
+        }
+    }
+    if (withTail) out += "\")) ;";
+    return out;
+}
+
+// Pieces of the layer function: a line in plain mode, an escaped piece without a line end when
+// encrypted.
+class ScriptOut {
+public:
+    ScriptOut(TextOutput& o, bool encrypted) : o_(o), encrypted_(encrypted) {}
+    void line(const std::string& piece, bool head = false, bool tail = false) {
+        if (encrypted_)
+            o_.text(escapeForEval(piece, head, tail));
+        else
+            o_.line(piece);
+    }
+    void text(const std::string& piece) {
+        if (encrypted_)
+            o_.text(escapeForEval(piece, false, false));
+        else
+            o_.text(piece);
+    }
+
+private:
+    TextOutput& o_;
+    bool encrypted_;
+};
+
+// A table or label text as it stands between apostrophes in the script.
+std::string scriptValue(const std::string& bytes) {
+    return ScriptText(HtmlContent(bytes));
+}
+
+std::string opacity(int style) {
+    return num(1.0 / (style + 1));
+}
+
+template <class T> T valueAt(const std::vector<T>& values, std::size_t k) {
+    return k < values.size() ? values[k] : T{};
+}
+
+std::string htmlColour(long c) {
+    return "'#" + model::ColorToHtmlHex(static_cast<std::int32_t>(c)) + "', ";
+}
+
+std::string WriteGFeatInfo(long layer, long r, long n, long classIndex) {
+    const model::LayerRecord& rec = model::LayerTable[layer];
+    const std::string first = rec.Table.FieldCount >= 1 ? model::GetDbfFieldText(layer, 1) : std::string();
+    std::string s = "SetGFeatInfo(Lyr, " + std::to_string(n) + ", '" + scriptValue(first);
+    if (rec.ShowLabels)
+        s += "', '" + scriptValue(view::GetLabelText(layer, r)) + "', ";
+    else
+        s += "', null, ";
+    long pen, fill;
+    int penStyle, width, fillStyle;
+    if (model::IsFeatureSelected(layer, r)) {
+        pen = rec.SelPenColor;
+        fill = rec.SelFillColor;
+        penStyle = rec.SelPenStyle;
+        width = rec.SelPenWidth;
+        fillStyle = rec.SelFillStyle;
+    } else {
+        const auto k = static_cast<std::size_t>(classIndex);
+        pen = valueAt(rec.ClassPenColor, k);
+        fill = valueAt(rec.ClassFillColor, k);
+        penStyle = valueAt(rec.ClassPenStyle, k);
+        width = valueAt(rec.ClassPenWidth, k);
+        fillStyle = valueAt(rec.ClassFillStyle, k);
+    }
+    s += htmlColour(pen) + opacity(penStyle) + ", " + std::to_string(width) + ", " + htmlColour(fill) +
+         opacity(fillStyle) + ", " + num(width / 2.0) + ") ;";
+    return s;
+}
+
+// The information-window table of the record in the table's buffer.
+std::string BuildGInfoWinHtml(long layer) {
+    const model::LayerRecord& rec = model::LayerTable[layer];
+    std::string s = "<table class=\"GInfoWinCls\">";
+    for (int j = 1; j <= rec.Table.FieldCount; ++j)
+        s += "<tr><td><b>" + scriptValue(model::GetFieldName(layer, j)) + "&nbsp;</b></td><td>&nbsp;" +
+             scriptValue(model::GetDbfFieldText(layer, j)) + "</td></tr>";
+    return s + "</table>";
+}
+
+std::string infoWindow(long layer, long n) {
+    return "SetGInfoWinContent(Lyr, " + std::to_string(n) + ", '" + BuildGInfoWinHtml(layer) + "') ;";
+}
+
+void WriteGPointFeature(ScriptOut& o, long layer, long r, long& n, bool withTable) {
+    const model::ShpFeature* f = model::CountedFeature(layer, r);
+    if (!f || r < 1) return;
+    const long k = view::GetUniqueClassIndex(layer, r);
+    for (long part = 0; part < f->NumParts && static_cast<std::size_t>(part) < f->Parts.size(); ++part) {
+        const model::ShpPart& p = f->Parts[static_cast<std::size_t>(part)];
+        for (std::size_t v = 0; v < model::LiveVertexCount(p); ++v) {
+            std::string group = WriteGFeatInfo(layer, r, n, k) + "SetGPoint(Lyr, " + std::to_string(n) +
+                                ", " + num(p.Points[v].Y) + "," + num(p.Points[v].X) + ") ;";
+            if (withTable) group += infoWindow(layer, n);
+            o.line(group);
+            ++n;
+        }
+    }
+    ++GmapWrittenCount;
+}
+
+void WriteGPathParts(ScriptOut& o, const model::ShpPart& p, long n) {
+    const std::size_t count = model::LiveVertexCount(p);
+    std::string s = "SetGPath(Lyr, " + std::to_string(n) + ", [ ";
+    for (std::size_t v = 0; v + 1 < count; ++v)
+        s += "{ lat: " + num(p.Points[v].Y) + ", lng: " + num(p.Points[v].X) + " }, ";
+    s += " { lat: " + num(p.Points[count - 1].Y) + ", lng: " + num(p.Points[count - 1].X) + " } ";
+    o.line(s + "] ) ;");
+}
+
+// A polyline or polygon feature: per part of two or more points its information, its path, the
+// line or polygon statement at the feature's label point and, with table data, its window.
+void WriteGPartsFeature(ScriptOut& o, long layer, long r, long& n, bool withTable, const char* statement) {
+    const model::ShpFeature* f = model::CountedFeature(layer, r);
+    if (!f || r < 1) return;
+    const long k = view::GetUniqueClassIndex(layer, r);
+    for (long part = 0; part < f->NumParts && static_cast<std::size_t>(part) < f->Parts.size(); ++part) {
+        if (model::LiveVertexCount(f->Parts[static_cast<std::size_t>(part)]) < 2) continue;
+        if (!f->LabelValid) {
+            model::CalcFeatureCentre(layer, r);
+            f = model::CountedFeature(layer, r);
+        }
+        o.text(WriteGFeatInfo(layer, r, n, k));
+        WriteGPathParts(o, f->Parts[static_cast<std::size_t>(part)], n);
+        o.line(std::string(statement) + "(Lyr, " + std::to_string(n) + ", " + num(f->LabelY) + ", " +
+               num(f->LabelX) + ") ;");
+        if (withTable) o.line(infoWindow(layer, n));
+        ++n;
+    }
+    ++GmapWrittenCount;
+}
+
+std::string withoutBlanks(std::string s) {
+    std::erase(s, ' ');
+    return s;
+}
+
+// The image statements of an image layer, and its image copied beside the script.
+void WriteGImageLayer(ScriptOut& o, long layer, const std::string& scriptPath) {
+    const model::LayerRecord& rec = model::LayerTable[layer];
+    const model::ShpFileHeader& h = rec.Shape.ShpHeader;
+    const std::string image = withoutBlanks(model::GetFileTitle(rec.Path));
+    o.line("SetGImageFirstPoint(Lyr, " + num(h.Ymax) + " , " + num(h.Xmin) + ") ;" +
+           "SetGImageSecondPoint(Lyr, " + num(h.Ymin) + " , " + num(h.Xmax) + ") ;" + "SetGImage(Lyr, '" +
+           ScriptText(platform::textFromFileBytes(image)) + "') ;");
+    GmapWrittenCount += 2;
+    const std::string target = model::GetFileDir(scriptPath) + image;
+    if (target != rec.Path) model::CopyFileTo(rec.Path, target);
+}
+
+} // namespace
+
+std::string GmapLayerIdentifier(long layer) {
+    const std::string id = model::MakeSafeIdentifier(model::GetFileBaseName(model::LayerTable[layer].Name));
+    return id.empty() ? "Layer" + std::to_string(layer) : id;
+}
+
+std::string FetchWebTemplate(const std::string& name, bool* ok) {
+    const platform::UrlFetchResult got = platform::fetchUrl(WebTemplateBase + name);
+    for (int i = 0; i < 10; ++i)
+        platform::DoEvents();
+    if (ok) *ok = got.ok;
+    return got.ok ? got.bytes : std::string();
+}
+
+void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
+                      model::ProgressPanel* window) {
+    GmapWrittenCount = 0;
+    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
+    const std::string jsPath = model::ChangeFileExt(path, "js");
+    const std::string failed = " *** Can not open Google Gmap File " + jsPath + " *** ";
+    TextOutput file;
+    if (!file.open(jsPath)) {
+        view::LogMessage(failed);
+        return;
+    }
+    // As in the KML export, the busy mark is left alone.
+    model::SetLayerStop(layer, false);
+    const long count = model::LayerTable[layer].Shape.FeatureCount;
+    model::ProgressReport progress(window, false);
+    progress.start(0, static_cast<int>(count), model::LayerTable[layer].BusyFunction);
+
+    file.line("/*");
+    file.line("  Web-map layer script written by Quellorn Vexil GIS.");
+    file.line("  The page calls the layer function with the layer's number; the map functions follow it.");
+    file.line("*/");
+    ScriptOut o(file, encrypted);
+    o.line("function Set" + GmapLayerIdentifier(layer) + "GLayer(Lyr) {", true);
+    o.line("SetGLayer(Lyr," + std::to_string(model::LayerGeometryClass(layer)) + ");");
+
+    bool ok = true;
+    long r = 1;
+    // An image layer is its picture: its footprint and control points are no map objects.
+    const bool image =
+        model::LayerTable[layer].Shape.ShpHeader.ShapeType == model::ShapeTypeCode::RasterImage;
+    try {
+        if (image) {
+            r = count + 1;
+            WriteGImageLayer(o, layer, jsPath);
+        } else {
+            long n = 1;
+            for (; r <= count; ++r) {
+                if (model::IsFeatureDeleted(layer, r) || !FeatureMeetsCriteria(layer, r, criteria)) continue;
+                if (r - 1 < model::LayerTable[layer].Table.RecordCount) model::ReadDbfRecord(layer, r - 1);
+                const model::ShpFeature* f = model::CountedFeature(layer, r);
+                const long type = f ? f->ShapeType : 0;
+                if (model::IsPointShapeType(type) || model::IsMultiPointShapeType(type))
+                    WriteGPointFeature(o, layer, r, n, withTable);
+                else if (model::IsPolyLineShapeType(type))
+                    WriteGPartsFeature(o, layer, r, n, withTable, "SetGPolyline");
+                else if (model::IsPolygonShapeType(type))
+                    WriteGPartsFeature(o, layer, r, n, withTable, "SetGPolygon");
+                platform::DoEvents();
+                if (model::CheckLayerStop(layer)) break;
+                progress.step(static_cast<int>(r));
+            }
+        }
+        // The function end also after a stop, so the script is always complete.
+        o.line("}", false, true);
+        bool fetched = false;
+        const std::string common = FetchWebTemplate("VexilGIS.js", &fetched);
+        if (!fetched) ok = false;
+        file.text(common);
+    } catch (...) {
+        ok = false;
+    }
+    progress.step(static_cast<int>(r));
+    if (!file.commit() || !ok) {
+        view::LogMessage(failed);
+        progress.finish();
+        return;
+    }
+    if (window)
+        window->setStatusText(std::to_string(GmapWrittenCount) +
+                              " Shape Feature(s) have been Converted Successfully from " +
+                              model::LayerTable[layer].Name + " to Google Map Api File " +
+                              model::ChangeFileExt(model::GetFileTitle(path), "js"));
+    progress.finish();
+}
+
+} // namespace exchange

@@ -1,0 +1,48 @@
+#pragma once
+// The web-map layer script: one layer as a script function "Set" + identifier + "GLayer(Lyr)" that,
+// called by the page with the layer's number, hands every feature to the page's map functions
+// (SetGLayer, SetGFeatInfo, SetGPoint, SetGPath, SetGPolyline, SetGPolygon, SetGInfoWinContent and
+// the SetGImage statements). The common script that defines those functions (VexilGIS.js) is
+// fetched from WebTemplateBase and appended to the file.
+//
+// Every point vertex and every polyline or polygon part of two or more points takes the next
+// statement number (from 1 per script), which names one map object of the layer in the page.
+// Coordinates are taken as stored, latitude Y and longitude X. Texts from the table and the labels
+// are HTML-escaped and then put in script-string form, so a value can neither end its string nor
+// become markup in the page. With encryption the function is written as one escaped string that
+// the page evaluates; evaluating it gives exactly the plain function.
+//
+// UTF-8, lines ended by CR LF; numbers with at most 15 significant digits and "." whatever the
+// locale. The script is written beside its target and renamed over it once complete.
+#include "model/progress_panel.h"
+
+#include <string>
+
+namespace exchange {
+
+// The folder (as a file or web address ending in "/") that the common script and the site's
+// templates are fetched from: the program's webmap folder, set at start-up.
+inline std::string WebTemplateBase;
+
+// Features written by the last layer script (+1 per point, polyline or polygon feature, +2 for an
+// image layer).
+inline long GmapWrittenCount = 0;
+
+// The script function's identifier of a layer: the layer name without its extension, keeping only
+// A-Z, a-z, 0-9 and "_"; "Layer" + the layer index when nothing is left (an empty identifier would
+// give the function the name of the page's own SetGLayer).
+std::string GmapLayerIdentifier(long layer);
+
+// Fetches WebTemplateBase + name as text after yielding ten times; empty when the fetch failed
+// (ok false) or came back empty.
+std::string FetchWebTemplate(const std::string& name, bool* ok = nullptr);
+
+// Writes the layer script of layer's features chosen by criteria (1 all, 2 selected, 3 not
+// selected; deleted ones never) to path with extension "js". An image layer writes its image
+// statements and copies its image beside the script, its name without blanks. The layer's stop
+// request is cleared at the start and polled after every written feature; the layer is not marked
+// busy. Nothing for a layer that is not loaded; failures are reported in the message log.
+void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
+                      model::ProgressPanel* window);
+
+} // namespace exchange

@@ -1,0 +1,62 @@
+#pragma once
+// What the KML and web-map suites share: the exchange fixture with layers whose header type is set
+// (the document describes it), file lines, and the node and Python checks of the written files.
+#include "exchange_fixture.h"
+
+#include "model/layer_lifecycle.h"
+#include "model/shape_types.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace exchange_test {
+
+inline const std::string WebmapChecks = std::string(VEXIL_SOURCE_DIR) + "/tests/webmap/";
+
+class WebExportFixture : public DxfFixture {
+protected:
+    // A loaded layer whose shapefile header carries its type.
+    long typedLayer(long type, const std::string& name) {
+        const long l = addLayer(type, name);
+        model::LayerTable[l].Shape.ShpHeader.ShapeType = static_cast<std::int32_t>(type);
+        model::LayerTable[l].Path = dir.file(name);
+        return l;
+    }
+    // A copy of a test-data shapefile set opened as a layer; its index.
+    long openCopy(const std::string& relative) {
+        namespace fs = std::filesystem;
+        const fs::path from = testing_support::testDataDir() / relative;
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            fs::copy_file(fs::path(from).replace_extension(ext),
+                          fs::path(dir.file(from.stem().string() + ext)),
+                          fs::copy_options::overwrite_existing);
+        model::AddLayerFromFile(dir.file(from.stem().string() + ".shp"));
+        EXPECT_EQ(model::LayerLoadResult, 0);
+        return model::LayerCount;
+    }
+    // Runs a node check script of tests/webmap; its output.
+    std::string node(const std::string& script, const std::string& args, int& code) {
+        return testing_support::runCommand("node " + WebmapChecks + script + " " + args + " 2>&1", &code);
+    }
+};
+
+// The lines of a CR LF text file (a last line without CR LF is kept too).
+inline std::vector<std::string> crlfLines(const std::string& path) {
+    const std::string text = testing_support::readFileText(path);
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t e; (e = text.find("\r\n", at)) != std::string::npos; at = e + 2)
+        lines.push_back(text.substr(at, e - at));
+    if (at < text.size()) lines.push_back(text.substr(at));
+    return lines;
+}
+
+inline int countOf(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(piece, at)) != std::string::npos; at += piece.size())
+        ++n;
+    return n;
+}
+
+} // namespace exchange_test
