@@ -62,8 +62,8 @@ protected:
 };
 
 TEST_F(CellBlocksLocaleTest, CopyWritesTheBlockInAscendingOrderAtFullWidth) {
-    makeSmallTable(3, "ab", "1.5");
     const std::string sep(1, platform::DecimalSeparator());
+    makeSmallTable(3, "ab", "1" + sep + "5");
     CopyCells(2, 3, 2, 1, 1, &panel, false);
     const std::string line = "ab   \t 1" + sep + "5\r\n";
     EXPECT_EQ(board.content, line + line + line);
