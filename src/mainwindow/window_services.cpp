@@ -156,12 +156,6 @@ void frmMap::RefAllPro() {
         if (layerprops::frmLyrPro* p = asLyrPro(lyrProWindow(i))) p->RefLyrPro();
 }
 
-void frmMap::setEditFeaturePanelEnabled(long layer, bool enabled, bool onlyThatLayer) {
-    if (!tables::EditFeatureLink.Open) return;
-    if (onlyThatLayer && tables::EditFeatureLink.Layer != layer) return;
-    (void)enabled; // the Edit Feature window's panel follows here once that window exists
-}
-
 void frmMap::BlkTable(long layer) {
     if (tables::TableWindowCount != 0)
         if (tables::frmTable* t = asTable(tableWindow(layer))) t->setBlocked(true);
