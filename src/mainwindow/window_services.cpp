@@ -10,6 +10,7 @@
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
 #include "platform/controls/picture_box.h"
+#include "tables/edit_feature_link.h"
 #include "tables/frmTable.h"
 #include "tables/tool_window_flags.h"
 #include "view/message_log.h"
@@ -177,6 +178,7 @@ void frmMap::UnBlkEditFeature() {
 }
 
 void frmMap::layerWindowsMoved(const std::function<long(long)>& remap) {
+    tables::EditFeatureLayersMoved(remap);
     for (auto* windows : {&TableWindows, &LyrProWindows}) {
         std::vector<QPointer<QWidget>> moved(windows->size());
         for (std::size_t i = 1; i < windows->size(); ++i) {
@@ -192,6 +194,7 @@ void frmMap::layerWindowsMoved(const std::function<long(long)>& remap) {
 }
 
 void frmMap::layerWindowsRemoved(long layer) {
+    tables::EditFeatureLayerRemoved(layer);
     for (auto* windows : {&TableWindows, &LyrProWindows}) {
         if (layer < 1 || static_cast<std::size_t>(layer) >= windows->size()) continue;
         QPointer<QWidget> gone = (*windows)[static_cast<std::size_t>(layer)];

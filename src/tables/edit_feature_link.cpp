@@ -35,6 +35,21 @@ void ReloadEditFeatureWindow(long layer) {
     if (followRecordCount(layer)) EditFeatureLink.Window->InstIdentify(layer, EditFeatureLink.Record, 1);
 }
 
+void EditFeatureLayersMoved(const std::function<long(long)>& remap) {
+    if (EditFeatureLink.Open) EditFeatureLink.Layer = remap(EditFeatureLink.Layer);
+}
+
+void EditFeatureLayerRemoved(long layer) {
+    EditFeatureLinkRecord& link = EditFeatureLink;
+    if (!link.Open) return;
+    if (link.Layer == layer) {
+        if (link.Window) link.Window->unloadWindow();
+        link.Layer = 0;
+    } else if (link.Layer > layer) {
+        link.Layer -= 1;
+    }
+}
+
 void SetEditFeaturePanelEnabled(long onlyLayer, bool enabled) {
     EditFeatureLinkRecord& link = EditFeatureLink;
     if (!link.Open || !link.Window) return;

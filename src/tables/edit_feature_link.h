@@ -8,6 +8,7 @@
 // columns 1..4 and its value in column 5.
 #include "tables/tool_window_flags.h"
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -36,6 +37,10 @@ public:
 void RefEditFeatureWindow(long layer);
 // After the fields or records of layer were replaced: the same, with the rows built again.
 void ReloadEditFeatureWindow(long layer);
+// The window follows its layer: to its new index when layers moved (remap: old index to new), and
+// a removed layer closes it (the later layers move down by one).
+void EditFeatureLayersMoved(const std::function<long(long)>& remap);
+void EditFeatureLayerRemoved(long layer);
 // The panel of the open window, when it shows that layer (any layer when onlyLayer is 0).
 void SetEditFeaturePanelEnabled(long onlyLayer, bool enabled);
 

@@ -11,6 +11,7 @@
 #include "tables/cell_blocks.h"
 #include "tables/table_history.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace tables;
@@ -257,6 +258,25 @@ TEST_F(CellBlocksLocaleTest, ConversionsBetweenWindows1252AndUtf8) {
                                     "'\\u00e9\\u20ac'.encode('utf-8').hex())\"",
                                     &exit);
     EXPECT_EQ(out, "e980 c3a9e282ac\n");
+}
+
+TEST_F(CellBlocksLocaleTest, WellFormedUtf8FromAnotherProgramIsLeftAlone) {
+    // Two records of UTF-8 text, one with a four-byte character.
+    const std::string shp = makePointLayer(2, "utf", 2);
+    std::filesystem::copy_file(testing_support::testDataDir() / "dbf" / "parsedbf-utf.dbf",
+                               dir.file("utf.dbf"));
+    model::OpenDbf(2, shp);
+    ASSERT_EQ(model::DbfError, 0);
+    model::InitTableUndo(2);
+    const std::string first = cell(2, 0, 1), second = cell(2, 1, 1);
+    EXPECT_EQ(first, "\xF0\x9F\x92\xA9");
+    ConvertUtfCells(2, 1, 1, 2, 1, &panel, false);
+    EXPECT_EQ(cell(2, 0, 1), first);
+    EXPECT_EQ(cell(2, 1, 1), second);
+    EXPECT_TRUE(history(2).Steps.back().Entries.empty());
+    // Its o with double acute has no Windows-1252 byte: the other direction leaves it too.
+    ConvertUtfCells(2, 1, 1, 2, 1, &panel, true);
+    EXPECT_EQ(cell(2, 1, 1), second);
 }
 
 } // namespace
