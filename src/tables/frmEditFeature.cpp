@@ -5,6 +5,7 @@
 #include "model/dbf_file.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/number_services.h"
 #include "platform/clipboard.h"
 #include "platform/controls/flex_grid_view.h"
@@ -491,16 +492,16 @@ void frmEditFeature::mnuSaveLayer_Click() {
     const long layer = EditFeatureLink.Layer;
     const std::string name = model::LayerTable[layer].Name;
     if (model::CheckLayerBusy(layer)) {
-        view::LogMessage(" *** Save layer " + name + " has been canceled *** ");
+        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
         return;
     }
     model::SetLayerStop(layer, false);
     commitStep();
     // A save that did not reach the files says so; it never reports the layer saved.
     if (model::SaveModifiedLayerFiles(layer) == model::LayerSaveResult::Failed)
-        view::LogMessage(" *** Save layer " + name + " has been canceled *** ");
+        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
     else
-        view::LogMessage("Save Layer " + name);
+        model::LogMessage("Save Layer " + name);
     tblpan->setFocus(Qt::OtherFocusReason);
 }
 
@@ -561,7 +562,7 @@ void frmEditFeature::cellCommand(int needs, const std::function<void(long, long,
         RefEditFeature();
         refreshStep();
     } catch (...) {
-        view::LogMessage(" *** Error in Edit Feature cell command *** ");
+        model::LogMessage(" *** Error in Edit Feature cell command *** ");
     }
     tblpan->setFocus(Qt::OtherFocusReason);
 }
@@ -621,7 +622,7 @@ void frmEditFeature::mnuRunScript_Click() {
             view::RedrawMap();
         }
     } catch (...) {
-        view::LogMessage(" *** Error in mnuRunScript_Click *** ");
+        model::LogMessage(" *** Error in mnuRunScript_Click *** ");
     }
     if (CalcScript) CalcScript->Reset();
     tblpan->setFocus(Qt::OtherFocusReason);

@@ -2,6 +2,7 @@
 // character-set conversions on the window's cell block, and Fill Series.
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "platform/controls/flex_grid_view.h"
 #include "platform/vb_runtime.h"
 #include "tables/cell_blocks.h"
@@ -38,7 +39,7 @@ void frmTable::cellCommand(int needs, const char* handler, bool refresh, const B
             view::MainForm().RefIdentifyIfShown(layer);
         }
     } catch (...) {
-        view::LogMessage(std::string(" *** Error in ") + handler + " *** ");
+        model::LogMessage(std::string(" *** Error in ") + handler + " *** ");
     }
     State.Block.Refreshing = false;
     State.Busy = false;
@@ -127,8 +128,8 @@ void frmTable::mnuFillSeries_Click() {
     const long layer = State.LayerNo;
     try {
         if (model::CheckLayerBusy(layer)) {
-            view::LogMessage(" *** Fill Series to layer " + model::LayerTable[layer].Name +
-                             " has been canceled *** ");
+            model::LogMessage(" *** Fill Series to layer " + model::LayerTable[layer].Name +
+                              " has been canceled *** ");
         } else {
             model::SetLayerStop(layer, false);
             State.Busy = true;
@@ -165,7 +166,7 @@ void frmTable::mnuFillSeries_Click() {
             view::MainForm().RefIdentifyIfShown(layer);
         }
     } catch (...) {
-        view::LogMessage(" *** Error in mnuFillSeries_Click *** ");
+        model::LogMessage(" *** Error in mnuFillSeries_Click *** ");
     }
     State.Block.Refreshing = false;
     State.Busy = false;

@@ -4,6 +4,7 @@
 #include "editing/selection_operations.h"
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/selection_bits.h"
 #include "model/shape_types.h"
 #include "platform/clipboard.h"
@@ -92,7 +93,7 @@ void frmTable::commandFrame(int needs, const char* handler, bool changedValues,
             }
         }
     } catch (...) {
-        view::LogMessage(std::string(" *** Error in ") + handler + " *** ");
+        model::LogMessage(std::string(" *** Error in ") + handler + " *** ");
     }
     State.Block.Refreshing = false;
     State.Busy = false;
@@ -201,7 +202,7 @@ void frmTable::mnuRefresh_Click() {
         view::MainForm().RefEditFeatureWindow(layer);
         view::MainForm().RefIdentifyIfShown(layer);
     } catch (...) {
-        view::LogMessage(" *** Error in mnuRefresh_Click *** ");
+        model::LogMessage(" *** Error in mnuRefresh_Click *** ");
     }
     State.Busy = false;
 }

@@ -4,6 +4,7 @@
 #include "editing/selection_operations.h"
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/selection_bits.h"
 #include "platform/controls/flex_grid_view.h"
 #include "platform/dialogs.h"
@@ -104,7 +105,7 @@ void frmTable::runSelectionCommand(const char* handler, const std::string& line,
     try {
         work(layer);
         if (layerUsable()) {
-            if (!model::IsLayerStopRequested(layer)) view::LogMessage(line + model::LayerTable[layer].Name);
+            if (!model::IsLayerStopRequested(layer)) model::LogMessage(line + model::LayerTable[layer].Name);
             if (zoom) {
                 view::RedrawToWindow();
             } else {
@@ -115,7 +116,7 @@ void frmTable::runSelectionCommand(const char* handler, const std::string& line,
             }
         }
     } catch (...) {
-        view::LogMessage(std::string(" *** Error in ") + handler + " *** ");
+        model::LogMessage(std::string(" *** Error in ") + handler + " *** ");
     }
     State.Block.Refreshing = false;
     State.Busy = false;
