@@ -151,9 +151,11 @@ TEST_F(EditFeatureWindowTest, ClearCellsOverThreeRowsIsOneStep) {
     const model::TableEditStep& h = model::LayerTable[1].EditHistory;
     EXPECT_EQ(h.Position, 1);
     EXPECT_EQ(h.Steps[1].Entries.size(), 3u);
+    w.mnuEdit_Click();
+    mainForm.calls.clear();
     w.menuItem("mnuUndo")->trigger();
     EXPECT_EQ(cell(1, 3, 2), "name 4");
-    EXPECT_EQ(value(2), "name 4");
+    EXPECT_TRUE(called("RefEditFeatureWindow(1)")); // the main window refreshes this window
     // Copy puts the row's cells on the clipboard.
     grid().SetRow(5);
     grid().SetRowSel(5);

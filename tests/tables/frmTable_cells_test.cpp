@@ -83,6 +83,9 @@ TEST_F(TableCellCommandsTest, TheEditMenuFollowsTheTableTheHistoryTheClipboardAn
 
     board.content = "x";
     block(1, 4, 1, 4);
+    w.menuItem("mnuPast")->trigger(); // still disabled since the menu last opened
+    EXPECT_EQ(cell(1, 0, 4), "c1");
+    w.mnuEdit_Click();
     w.menuItem("mnuPast")->trigger();
     w.mnuEdit_Click();
     EXPECT_TRUE(enabled("mnuPast"));
@@ -132,16 +135,17 @@ TEST_F(TableCellCommandsTest, OneUndoRestoresAWholeCutAsTheSavedFileShows) {
     EXPECT_TRUE(called("RefIdentifyIfShown(1)"));
     EXPECT_EQ(column(4, 5), (std::vector<std::string>{"c1", "", "", "", "c5"}));
 
+    w.mnuEdit_Click();
     w.menuItem("mnuUndo")->trigger();
     w.menuItem("mnuSaveLayer")->trigger();
     int exit = 0;
-    const std::vector<std::string> dump = pyshpDump(dir, dbfPath, &exit);
+    const std::vector<std::string> dump = dbftest::pyshpDump(dir, dbfPath, &exit);
     ASSERT_EQ(exit, 0);
     // Fields are listed first (5 lines), then per record "R n" and five values.
     auto value = [&](long r, int f) { return dump.at(5 + static_cast<std::size_t>(r - 1) * 6 + f); };
-    EXPECT_EQ(value(2, 4), "V S " + hexOf("c2"));
+    EXPECT_EQ(value(2, 4), "V S " + dbftest::hexOf("c2"));
     EXPECT_EQ(value(2, 5), "V None"); // record 2's number was blank before the cut
-    EXPECT_EQ(value(3, 4), "V S " + hexOf("c3"));
+    EXPECT_EQ(value(3, 4), "V S " + dbftest::hexOf("c3"));
     EXPECT_EQ(value(4, 5), "V N 4.5");
 }
 
@@ -208,6 +212,7 @@ TEST_F(TableCellCommandsTest, FillSeriesFillsOnlyAfterOkAndOneUndoRestoresIt) {
     w.menuItem("mnuFillSeries")->trigger();
     EXPECT_FALSE(tables::SeriesFormOpen);
     EXPECT_EQ(column(1, 4), (std::vector<std::string>{"10", "8", "6", "4"}));
+    w.mnuEdit_Click();
     w.menuItem("mnuUndo")->trigger();
     EXPECT_EQ(column(1, 3), (std::vector<std::string>{"1", "2", "3"}));
 
