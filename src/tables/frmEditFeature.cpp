@@ -236,23 +236,17 @@ void frmEditFeature::Form_Load() {
     grid_.SetTextMatrix(0, 0, "RecNo ");
     grid_.SetRowHeight(0, HeadRowHeight);
     grid_.SetRowHeight(1, 0);
-    placeGrid();
-}
-
-void frmEditFeature::placeGrid() {
-    QWidget* client = centralWidget();
-    tblpan->setGeometry(0, 0, client->width(), client->height());
-    widthMargin_ = std::lround((width() - tblpan->width()) * twipsX());
-    heightMargin_ = std::max(725L, std::lround((height() - tblpan->height()) * twipsY()));
     Form_Resize();
 }
 
 void frmEditFeature::Form_Resize() {
     if (!tblpan) return;
+    // The grid fills the window's client area, so the window's margin around it is already left out;
+    // the value column takes what the name column and the grid's frame leave.
     QWidget* client = centralWidget();
     tblpan->setGeometry(0, 0, client->width(), client->height());
     const long gridWidth = std::lround(tblpan->width() * twipsX());
-    grid_.SetColWidth(ValueColumn, std::max(0L, gridWidth - 1750 - widthMargin_));
+    grid_.SetColWidth(ValueColumn, std::max(0L, gridWidth - 1750));
 }
 
 void frmEditFeature::Form_Unload() {

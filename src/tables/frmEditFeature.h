@@ -119,7 +119,6 @@ private:
     bool guard(int needs) const;
     // A cut, copy, paste or clear over the fields of the grid's selected rows of the record shown.
     void cellCommand(int needs, const std::function<void(long layer, long record, long f1, long f2)>& op);
-    void placeGrid();
 
     platform::FlexGrid grid_;
     std::unique_ptr<TextEditorControl> txt_;
@@ -128,8 +127,6 @@ private:
     std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;
     std::shared_ptr<clsVBS> scriptObject_;
     bool loaded_ = false;
-    long widthMargin_ = 0;  // twips: window width less grid width
-    long heightMargin_ = 0; // twips: window height less grid height
 };
 
 } // namespace tables
