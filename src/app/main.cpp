@@ -4,6 +4,7 @@
 // The Qt implementations of the platform services are installed here and nowhere else: below this
 // point every service falls back to a do-nothing or refusing implementation, never to Qt.
 #include "mainwindow/frmMap.h"
+#include "platform/clipboard_qt.h"
 #include "platform/dialogs_qt.h"
 #include "platform/do_events_qt.h"
 #include "platform/printing_qt.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     platform::setShell(&platform::qtShell());
     platform::setDialogs(&platform::qtDialogs());
     platform::setUrlFetch(&platform::qtUrlFetch());
+    platform::setClipboard(&platform::qtClipboard());
     platform::setSerialPorts(&platform::qtSerialPorts());
     // The printer lives within the application's lifetime, as every Qt object must.
     platform::QtPrinting printer;

@@ -95,16 +95,6 @@ void finishLayerEdit(long layer) {
 
 } // namespace
 
-void frmMap::syncEditFeatureWindow() {
-    const view::PickHit& t = view::MapViewState.EditTarget;
-    if (t.Kind == view::HitNone) {
-        BlkEditFeature();
-    } else if (tables::EditFeatureLink.Open) {
-        // The Edit Feature window shows the new target once it exists; its panel is enabled again.
-        UnBlkEditFeature();
-    }
-}
-
 void frmMap::EditHitCursor() {
     view::MapViewStateRecord& s = view::MapViewState;
     const int mode = s.ViewRecord.ViewAction;

@@ -78,6 +78,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireLayerPropertiesWindow();
     wireGoogleEarthMenu();
     wireMapPropertiesWindow();
+    wireEditFeatureWindow();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

@@ -380,6 +380,11 @@ public:
     void UnBlkTable(long layer) override;
     void BlkEditFeature() override;
     void UnBlkEditFeature() override;
+    // The Edit Feature window (edit_feature_window.cpp) follows changed records and fields.
+    void RefEditFeatureWindow(long layer) override;
+    void ReloadEditFeatureWindow(long layer) override;
+    // Edit > Edit Feature Data...: the Edit Feature window on the edited feature.
+    void mnuEditFeatureData_Click();
     std::string OpenToolWindowNames() override;
     std::string OpenLayerToolWindowNames() override;
     void SetStatusBarText(const std::string& text) override;
@@ -555,6 +560,7 @@ private:
     void wireIdentifyTools();
     void wireSelectionMenu();
     void wireEditMenu();
+    void wireEditFeatureWindow();
     // Opens the Move window for Move Distance (1) or Move To X,Y (2).
     void showMoveWindow(int moveMode, const char* cancelWords);
     // Bring Part to Front (+1) or Send Part to Back (-1).

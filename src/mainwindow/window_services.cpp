@@ -10,6 +10,7 @@
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
 #include "platform/controls/picture_box.h"
+#include "tables/edit_feature_link.h"
 #include "tables/frmTable.h"
 #include "tables/tool_window_flags.h"
 #include "view/message_log.h"
@@ -156,12 +157,6 @@ void frmMap::RefAllPro() {
         if (layerprops::frmLyrPro* p = asLyrPro(lyrProWindow(i))) p->RefLyrPro();
 }
 
-void frmMap::setEditFeaturePanelEnabled(long layer, bool enabled, bool onlyThatLayer) {
-    if (!tables::EditFeatureLink.Open) return;
-    if (onlyThatLayer && tables::EditFeatureLink.Layer != layer) return;
-    (void)enabled; // the Edit Feature window's panel follows here once that window exists
-}
-
 void frmMap::BlkTable(long layer) {
     if (tables::TableWindowCount != 0)
         if (tables::frmTable* t = asTable(tableWindow(layer))) t->setBlocked(true);
@@ -183,6 +178,7 @@ void frmMap::UnBlkEditFeature() {
 }
 
 void frmMap::layerWindowsMoved(const std::function<long(long)>& remap) {
+    tables::EditFeatureLayersMoved(remap);
     for (auto* windows : {&TableWindows, &LyrProWindows}) {
         std::vector<QPointer<QWidget>> moved(windows->size());
         for (std::size_t i = 1; i < windows->size(); ++i) {
@@ -198,6 +194,7 @@ void frmMap::layerWindowsMoved(const std::function<long(long)>& remap) {
 }
 
 void frmMap::layerWindowsRemoved(long layer) {
+    tables::EditFeatureLayerRemoved(layer);
     for (auto* windows : {&TableWindows, &LyrProWindows}) {
         if (layer < 1 || static_cast<std::size_t>(layer) >= windows->size()) continue;
         QPointer<QWidget> gone = (*windows)[static_cast<std::size_t>(layer)];

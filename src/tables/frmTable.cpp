@@ -278,6 +278,8 @@ void frmTable::buildMenus() {
         menuItem(name)->setCheckable(true);
     menuItem("AllFeatures")->setChecked(true);
     wirePropertiesCommands();
+    wireEditCommands();
+    wireSelectionCommands();
 }
 
 QAction* frmTable::menuItem(const QString& name) const {

@@ -9,7 +9,9 @@
 // window: W and H are its width and height, and the controls sit below the menu bar.
 //
 // Split by role: construction, life cycle and paging in frmTable.cpp, the grid's and the cell
-// editors' events in frmTable_grid.cpp, the File menu and the view filters in frmTable_commands.cpp.
+// editors' events in frmTable_grid.cpp, the File menu and the view filters in frmTable_commands.cpp,
+// the Edit menu's record commands in frmTable_edit.cpp, its cell commands in frmTable_cells.cpp and
+// the Selection menu in frmTable_selection.cpp.
 #include "platform/controls/flex_grid.h"
 #include "tables/cell_editors_qt.h"
 #include "tables/table_window_state.h"
@@ -116,6 +118,44 @@ public:
     void mnuLayerProrperties_Click();
     void mnuEditScript_Click();
 
+    // ---- Edit menu: its states and the record commands (frmTable_edit.cpp) ----
+    // The menu opens (from the menu bar or as the grid's popup): enabling by the table, the history,
+    // the clipboard and the view.
+    void mnuEdit_Click();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuSelect_Click();
+    void mnuUnSelect_Click();
+    void mnuDelete_Click();
+    void mnuUnDelete_Click();
+    void mnuEditFeatureData_Click();
+    void mnuSortAscending_Click();
+    void mnuSortDescending_Click();
+    void mnuRefresh_Click();
+
+    // ---- Edit menu: the cell block (frmTable_cells.cpp) ----
+    void mnuCut_Click();
+    void mnuCopy_Click();
+    void mnuPast_Click();
+    void mnuFillPast_Click();
+    void mnuClear_Click();
+    void mnuConvUTFtoASCII_Click();
+    void mnuConvASCIItoUTF_Click();
+    // The Fill Series window is shown through showModal, like the Add Records window.
+    void mnuFillSeries_Click();
+
+    // ---- Selection menu (frmTable_selection.cpp) ----
+    // The menu opens: Terminate names the layer's running function.
+    void mnuSelection_Click();
+    void mnuQuery_Click();
+    void mnuGeo_Click();
+    void mnuDeleteSelection_Click();
+    void mnuCloseSelectedFeauresEdges_Click();
+    void mnuInvertSelection_Click();
+    void mnuClearSelection_Click();
+    void mnuZoomtoSelected_Click();
+    void mnuTerminate_Click();
+
     // ---- VB Script menu (frmTable_script.cpp) ----
     void mnuRunScript_Click();
     // The run the main window's timer starts: a start script the user has not confirmed is refused.
@@ -160,6 +200,37 @@ private:
     void buildControls();
     void buildMenus();
     void wirePropertiesCommands();
+    void wireEditCommands();
+    void wireSelectionCommands();
+    enum CommandNeeds {
+        NeedEditable = 1,
+        NeedSelectable = 2,
+        NeedLoaded = 4,
+        NeedRecords = 8,
+        NeedIdle = 16
+    };
+    // What a command needs of the layer before it runs (CommandNeeds bits); the busy test is asked
+    // last and logs its own notice.
+    bool commandGuard(int needs) const;
+    // The frame most record commands run in: guard, stop request cleared, Busy, the work, the page
+    // reloaded and the map redrawn (with changedValues also the Edit Feature and Identify windows),
+    // Busy cleared and the focus back on the grid.
+    void commandFrame(int needs, const char* handler, bool changedValues, const std::function<void()>& work);
+    // A cell operation on the block: its all-records form in the All view, its selected-records form
+    // in the Selected view, nothing in the Deleted view; with refresh the page, the map and the
+    // windows showing the layer's values follow (everything but Copy).
+    using BlockOperation =
+        std::function<void(long layer, long recFrom, long fldFrom, long recTo, long fldTo)>;
+    void cellCommand(int needs, const char* handler, bool refresh, const BlockOperation& all,
+                     const BlockOperation& selected);
+    // The selection commands: guard (loaded, records, idle), stop request cleared, Busy around the
+    // work; the line (+ layer name) logged unless a stop was requested meanwhile; then the page and
+    // the map, or with zoom the map fitted to its new extent.
+    void runSelectionCommand(const char* handler, const std::string& line,
+                             const std::function<void(long layer)>& work, bool zoom);
+    // The fields (1-based) of the block's anchor column and of its other end.
+    long fieldFrom() const;
+    long fieldTo() const;
     // Window width and height in twips.
     long widthTwips() const;
     long heightTwips() const;

@@ -104,7 +104,8 @@ TEST_F(TableWindowTest, OpeningShowsTheFirstPageAndMarksTheLayer) {
     EXPECT_EQ(scroller().pageStep(), 17);
     EXPECT_EQ(w.txtRec->text(), QString("Selected Records = ( 0 out of total 100 Records )"));
     EXPECT_FALSE(w.menuItem("mnuPrint")->isEnabled());
-    EXPECT_FALSE(w.menuItem("mnuCut")->isEnabled());
+    EXPECT_TRUE(w.menuItem("mnuCut")->isEnabled());
+    EXPECT_FALSE(w.menuItem("mnuUndo")->isEnabled());
     EXPECT_TRUE(w.menuItem("mnuSaveLayer")->isEnabled());
 }
 

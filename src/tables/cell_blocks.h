@@ -1,0 +1,70 @@
+#pragma once
+// Operations on a block of a layer's table cells: cut, clear, copy and paste through the clipboard,
+// and the two character-set conversions. A block is records recFrom..recTo (1-based record numbers)
+// by fields fldFrom..fldTo (1-based field numbers), each pair in either order. Every operation that
+// changes values opens one attribute-edit step first and records each cell before it writes it, so
+// one Undo Data Edit restores the whole operation; a stop request ends it after the current record,
+// and what was written stays written (and in the step).
+//
+// The clipboard text: one row per visited record in ascending order, the block's cells from the
+// first field to the last separated by one Tab, every row (the last included) ending in CR LF, no
+// header. A cell is the field's shown text at its full width (GetDbfFieldText), decoded for a person
+// by the text codec; pasted text is stored as typed text (UTF-8). Rows of pasted text may end in
+// CR LF, CR or LF; empty lines are skipped.
+//
+// The SelRecs forms visit only the selected records of the range; the others visit every record,
+// deleted ones included. Every operation does nothing for a layer that is not loaded and otherwise
+// runs under the layer's busy word with the name given beside it; the caller has asked
+// CheckLayerBusy and cleared the stop request. Progress goes to the window's panel unless quiet.
+#include <string>
+
+namespace model {
+class ProgressPanel;
+}
+
+namespace tables {
+
+// "Cut Cells": the block's texts onto the clipboard (unless noClipboard: Clear Cells), then every
+// cell emptied: "0" into a numeric field, blank into any other. The clipboard is emptied first and
+// gets the rows done so far also after a stop.
+void CutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
+              model::ProgressPanel* window, bool quiet);
+void CutCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
+                     model::ProgressPanel* window);
+
+// "Copy Cells": the block's texts onto the clipboard; nothing changes and no step is opened.
+void CopyCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, model::ProgressPanel* window,
+               bool quiet);
+void CopyCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+                      model::ProgressPanel* window);
+
+// "Past Cells": the clipboard's rows into the visited records from the block's first field on.
+// Without fill a row fills as many fields as it has cells (extra cells are ignored) and the paste
+// ends with the text (extra rows are ignored); with fill a row's cells repeat across the block's
+// fields and the rows repeat over the records. An empty clipboard is one empty cell.
+void PasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
+                model::ProgressPanel* window, bool quiet);
+void PasteCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
+                       model::ProgressPanel* window);
+
+// "Convert UTF Cells". toText ("Comnvert UTF8 to Ascii"): a cell holding well-formed UTF-8 with a
+// character beyond ASCII becomes the same text in Windows-1252 bytes; a cell with a character that
+// code page lacks is left alone. !toText ("Convert Ascii to UTF8"): a cell that is not well-formed
+// UTF-8 is read as Windows-1252 and becomes UTF-8. Other cells are left alone and not recorded.
+// Progress is always shown.
+void ConvertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+                     model::ProgressPanel* window, bool toText);
+void ConvertUtfCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+                            model::ProgressPanel* window, bool toText);
+
+// The text of field `field` in the first record of recFrom..recTo (ascending) that the view admits:
+// any record when viewFilter is 0, a selected one otherwise; "" when none is admitted or the layer
+// is not loaded.
+std::string GetSeriesStartValue(long layer, long recFrom, long field, long recTo, int viewFilter);
+
+// ---- The conversions of single texts ----
+// Windows-1252 bytes of a well-formed UTF-8 text; false (out untouched) when a character has no
+// byte in that code page.
+bool Utf8ToWindows1252(const std::string& utf8, std::string& out);
+
+} // namespace tables

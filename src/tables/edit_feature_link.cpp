@@ -1,0 +1,76 @@
+#include "tables/edit_feature_link.h"
+
+#include "model/dbf_fields.h"
+#include "model/dbf_file.h"
+#include "model/layer_table.h"
+#include "platform/controls/flex_grid.h"
+#include "platform/vb_runtime.h"
+#include "tables/grid_helpers.h"
+
+namespace tables {
+
+namespace {
+
+// Keeps the window's record within the layer's features; false when none is left (the window
+// closed).
+bool followRecordCount(long layer) {
+    EditFeatureLinkRecord& link = EditFeatureLink;
+    if (!link.Open || !link.Window || link.Layer != layer) return false;
+    const long count = model::IsLayerSlot(layer) && layer <= model::LayerCount
+                           ? model::LayerTable[layer].Shape.FeatureCount
+                           : 0;
+    if (link.Record > count) link.Record = count;
+    if (link.Record > 0) return true;
+    link.Window->unloadWindow();
+    return false;
+}
+
+} // namespace
+
+void RefEditFeatureWindow(long layer) {
+    if (followRecordCount(layer)) EditFeatureLink.Window->RefEditFeature();
+}
+
+void ReloadEditFeatureWindow(long layer) {
+    if (followRecordCount(layer)) EditFeatureLink.Window->InstIdentify(layer, EditFeatureLink.Record, 1);
+}
+
+void EditFeatureLayersMoved(const std::function<long(long)>& remap) {
+    if (EditFeatureLink.Open) EditFeatureLink.Layer = remap(EditFeatureLink.Layer);
+}
+
+void EditFeatureLayerRemoved(long layer) {
+    EditFeatureLinkRecord& link = EditFeatureLink;
+    if (!link.Open) return;
+    if (link.Layer == layer) {
+        if (link.Window) link.Window->unloadWindow();
+        link.Layer = 0;
+    } else if (link.Layer > layer) {
+        link.Layer -= 1;
+    }
+}
+
+void SetEditFeaturePanelEnabled(long onlyLayer, bool enabled) {
+    EditFeatureLinkRecord& link = EditFeatureLink;
+    if (!link.Open || !link.Window) return;
+    if (onlyLayer != 0 && link.Layer != onlyLayer) return;
+    link.Window->setPanelEnabled(enabled);
+}
+
+void SaveEditFeatureGrid(platform::FlexGrid& grid, long layer) {
+    if (!model::IsLayerSlot(layer) || layer > model::LayerCount ||
+        model::LayerTable[layer].LoadState == model::LayerNotLoaded)
+        return;
+    const int valueCol = grid.FixedCols();
+    if (grid.Rows() < 2 || valueCol >= grid.Cols()) return;
+    if (grid.TextMatrix(0, valueCol).empty() || grid.TextMatrix(1, valueCol) != MarkerSave) return;
+    const long record = static_cast<long>(platform::ParseLocaleNumberLenient(grid.TextMatrix(0, valueCol)));
+    // The buffer may hold another record by now; the record's own deletion mark is kept.
+    model::ReadDbfRecord(layer, record - 1);
+    for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
+        model::SetFieldValue(layer, row - grid.FixedRows() + 1, grid.TextMatrix(row, valueCol));
+    model::CommitDbfRecord(layer, record - 1);
+    grid.SetTextMatrix(1, valueCol, "");
+}
+
+} // namespace tables
