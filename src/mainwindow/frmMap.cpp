@@ -77,6 +77,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireEditMenu();
     wireLayerPropertiesWindow();
     wireGoogleEarthMenu();
+    wireConvertMenu();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

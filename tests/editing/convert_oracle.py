@@ -155,7 +155,7 @@ def matrix(listing):
             print("%s: %d features, expected %d" % (name, len(got), len(want)))
         for k, ((gp, gr), (wp, wr)) in enumerate(zip(got, want)):
             if gp != wp:
-                print("%s: feature %d geometry %s, expected %s" % (name, k + 1, gp[0][:3], wp[0][:3]))
+                print("%s: feature %d geometry %s, expected %s" % (name, k + 1, gp[:1] and gp[0][:3], wp[:1] and wp[0][:3]))
                 break
             if len(gr) != len(wr) or not all(same_value(a, b) for a, b in zip(gr, wr)):
                 print("%s: feature %d record %s, expected %s" % (name, k + 1, gr, wr))

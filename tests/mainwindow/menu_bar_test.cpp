@@ -34,15 +34,10 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuMapProperty", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
         "mnuImportStructure", "mnuImportStructureBrowse",
-        // Selection
-        "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
-        "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
-        "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
-        "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
         // NetWork and Surface
         "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
         // Tools and Help
-        "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
+        "mnuShapetoKML", "mnuShapetoGMap"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -116,6 +111,16 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuInvertSelection",
                              "mnuClearSelection",
                              "mnuCombinePartsIntoOnePart",
+                             "mnuCutSelectedFeaturesTo",
+                             "mnuCutToNewLayer",
+                             "mnuCutToNewLayerPolygonMZ",
+                             "mnuCopySelectedFeaturesTo",
+                             "mnuCopyToNewLayer",
+                             "mnuCopyToNewLayerPoint",
+                             "mnuCombineSelectedFeaturesIntoParts",
+                             "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
+                             "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
+                             "mnuConvertShape",
                              "mnuMoveSettings",
                              "mnuBuildNetWork",
                              "mnuShortestPath",
