@@ -1,4 +1,5 @@
 #include "editing/selection_operations.h"
+#include "editing/selection_walks.h"
 
 #include "editing/close_edges.h"
 #include "model/binary_io.h"
@@ -26,14 +27,10 @@
 
 namespace editing {
 
-namespace {
-
-bool loaded(long layer) {
+bool isLoadedLayer(long layer) {
     return model::IsLayerSlot(layer) && model::LayerTable[layer].LoadState != model::LayerNotLoaded;
 }
 
-// Runs step on every visible, loaded user layer that is not busy, its stop request cleared first;
-// a layer whose stop was requested ends the walk.
 void forEachVisibleLayer(const std::function<void(long)>& step) {
     for (long i = 1; i <= model::LayerCount; ++i) {
         if (!model::LayerTable.contains(i)) continue;
@@ -46,8 +43,6 @@ void forEachVisibleLayer(const std::function<void(long)>& step) {
     }
 }
 
-// The progress walk over records 1..n of a layer: step(i) for each, a yield after each, a stop at
-// CheckLayerStop; the bar ends on the last record reached (n + 1 after a full walk).
 void progressWalk(long layer, model::ProgressPanel* window, const std::string& busyName,
                   const std::string& text, const std::function<void(long)>& step,
                   const std::function<void()>& closing) {
@@ -72,11 +67,13 @@ void progressWalk(long layer, model::ProgressPanel* window, const std::string& b
     if (window) window->setProgressVisible(false);
 }
 
+namespace {
+
 // A record range walked from first to last, downwards when first > last, with a yield and a stop
 // check after each record; the layer extent is rebuilt at the end.
 void rangeWalk(long layer, long first, long last, const std::string& busyName,
                const std::function<void(long)>& step) {
-    if (!loaded(layer)) return;
+    if (!isLoadedLayer(layer)) return;
     model::LayerBusyGuard busy(layer, busyName);
     const long direction = first <= last ? 1 : -1;
     for (long i = first;; i += direction) {
@@ -232,7 +229,7 @@ void CloseEdgesSelActive(model::ProgressPanel* window) {
 }
 
 void DeleteSelectedWithProgress(long layer, model::ProgressPanel* window) {
-    if (!loaded(layer)) return;
+    if (!isLoadedLayer(layer)) return;
     const std::string name = "Delete Features in " + model::LayerTable[layer].Name;
     bool deleted = false;
     progressWalk(
@@ -248,7 +245,7 @@ void DeleteSelectedWithProgress(long layer, model::ProgressPanel* window) {
 }
 
 void CloseEdgesSelected(long layer, model::ProgressPanel* window) {
-    if (!loaded(layer)) return;
+    if (!isLoadedLayer(layer)) return;
     const std::string name = "Close Edges in " + model::LayerTable[layer].Name;
     bool changed = false;
     progressWalk(
@@ -264,7 +261,7 @@ void CloseEdgesSelected(long layer, model::ProgressPanel* window) {
 }
 
 void ValidateLayerBounds(long layer, model::ProgressPanel* window) {
-    if (!loaded(layer)) return;
+    if (!isLoadedLayer(layer)) return;
     progressWalk(
         layer, window, "Validate Layer boundaries",
         "Validate Layer boundaries to " + model::LayerTable[layer].Name,
@@ -273,7 +270,7 @@ void ValidateLayerBounds(long layer, model::ProgressPanel* window) {
 }
 
 void RemoveDeletedFeatures(long layer) {
-    if (!loaded(layer)) return;
+    if (!isLoadedLayer(layer)) return;
     model::LayerBusyGuard busy(layer, "Remove Deleted Features");
     // The layer's own path: OpenLayerFile below rewrites the record it lives in.
     const std::string path = model::LayerTable[layer].Path;

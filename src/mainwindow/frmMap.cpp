@@ -79,6 +79,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireGoogleEarthMenu();
     wireMapPropertiesWindow();
     wireEditFeatureWindow();
+    wireConvertMenu();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

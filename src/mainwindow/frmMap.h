@@ -55,6 +55,8 @@ class InstalledServices;
 
 // The shape type code of a new layer's upper-case type word (POINT 1 ... MASKLAYOUT 100); 0 unknown.
 long NewLayerShapeType(const std::string& keyword);
+// The text with its ASCII letters in upper case (type words, command-line words).
+std::string upper(std::string s);
 
 // The caption text of the program, before " : " and the project's file title.
 inline constexpr const char* ProgramCaption = "Quellorn Vexil GIS";
@@ -447,6 +449,12 @@ public:
     void mnuRemoveDeletedFeatures_Click();
     void mnuValidatLayerboundaries_Click();
     void mnuCombinePartsIntoOnePart_Click();
+    // Cut (copy) the selected features of every visible layer into layer index of the list.
+    void mnuCutLayerList_Click(int index);
+    void mnuCopyLayerList_Click(int index);
+    void mnuCombineSelectedFeaturesIntoParts_Click();
+    void mnuSeparateSelectedFeaturesPartsIntoNewFeatures_Click();
+    void mnuCombinePartsOfSelectedFeaturesIntoOnePart_Click();
 
     // ---- Selected features into a new layer file (selection_new_layer.cpp) ----
     // Puts the selected features of every visible layer other than work slot w into w, moved (cut)
@@ -457,6 +465,9 @@ public:
     // it; the file is not added to the map. A cancel, a failure, a loaded layer's file or no free
     // work slot logs the cutting (copying) line "has been canceled".
     void SelectedToNewLayer(const std::string& typeName, bool cut, const SelectionTransfer& transfer);
+    // SelectedToNewLayer moving (cutting) or copying the selected features.
+    void CutSelectedToNewLayer(const std::string& typeName);
+    void CopySelectedToNewLayer(const std::string& typeName);
 
     // ---- Menu items and toolbar buttons ----
     // The menu item (or menu) of that objectName; nullptr when there is none.
@@ -559,6 +570,10 @@ private:
     void wireCoordinatesMenu();
     void wireIdentifyTools();
     void wireSelectionMenu();
+    // The New Layer items of the Selection menu's cut and copy submenus.
+    void wireSelectionToNewLayer();
+    // Tools > Convert Shape Type and Grouping.
+    void wireConvertMenu();
     void wireEditMenu();
     void wireEditFeatureWindow();
     // Opens the Move window for Move Distance (1) or Move To X,Y (2).

@@ -19,13 +19,13 @@
 
 namespace mainwindow {
 
-namespace {
-
 std::string upper(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+
+namespace {
 
 struct NewLayerEntry {
     const char* item;

@@ -1,9 +1,12 @@
 // The Selection menu as it opens, the operations on the selected features of every visible layer
 // (Delete, Close Edges, Invert, Clear; the layer toolbar's Clear Selection), Terminate All Running
-// Functions and Zoom to Selected Features; the Layers menu's Remove Deleted Features and Validate
-// Layer boundaries over the selected layers, and the Combine Parts window.
+// Functions and Zoom to Selected Features; cut and copy into a layer of the list, combine into one
+// feature, separate parts and combine parts of the selected features; the Layers menu's Remove
+// Deleted Features and Validate Layer boundaries over the selected layers, and the Combine Parts
+// window.
 #include "editing/combine.h"
 #include "editing/frmCombine.h"
+#include "editing/selected_features.h"
 #include "editing/selection_operations.h"
 #include "editing/tool_window_flags.h"
 #include "mainwindow/frmMap.h"
@@ -58,6 +61,21 @@ void frmMap::wireSelectionMenu() {
     wireCommand(menuItem("mnuRemoveDeletedFeatures"), [this] { mnuRemoveDeletedFeatures_Click(); });
     wireCommand(menuItem("mnuValidatLayerboundaries"), [this] { mnuValidatLayerboundaries_Click(); });
     wireCommand(menuItem("mnuCombinePartsIntoOnePart"), [this] { mnuCombinePartsIntoOnePart_Click(); });
+    wireCommand(menuItem("mnuCombineSelectedFeaturesIntoParts"),
+                [this] { mnuCombineSelectedFeaturesIntoParts_Click(); });
+    wireCommand(menuItem("mnuSeparateSelectedFeaturesPartsIntoNewFeatures"),
+                [this] { mnuSeparateSelectedFeaturesPartsIntoNewFeatures_Click(); });
+    wireCommand(menuItem("mnuCombinePartsOfSelectedFeaturesIntoOnePart"),
+                [this] { mnuCombinePartsOfSelectedFeaturesIntoOnePart_Click(); });
+    mnuCutLayerList->onClick = [this](int index) { mnuCutLayerList_Click(index); };
+    mnuCopyLayerList->onClick = [this](int index) { mnuCopyLayerList_Click(index); };
+    // The submenus open whenever the menu's rule enables them.
+    for (const char* submenu : {"mnuCutSelectedFeaturesTo", "mnuCopySelectedFeaturesTo"})
+        if (QAction* a = menuItem(submenu)) {
+            a->setProperty("wired", true);
+            setCommandEnabled(a, commandRequested(a));
+        }
+    wireSelectionToNewLayer();
 }
 
 void frmMap::mnuSelection_Click() {
@@ -121,6 +139,37 @@ void frmMap::mnuInvertSelection_Click() {
 void frmMap::mnuClearSelection_Click() {
     runSelectionOperation("Clear Selected Features in all Visible layers", true, TablesAndMap,
                           [](model::ProgressPanel*) { editing::ClearSelectionAllLyrs(); });
+}
+
+void frmMap::mnuCombineSelectedFeaturesIntoParts_Click() {
+    runSelectionOperation("Combine Selected Features into One New Feature as Several Parts", false,
+                          TablesAndMap,
+                          [](model::ProgressPanel* panel) { editing::CombineSelIntoPartsActive(panel); });
+}
+
+void frmMap::mnuSeparateSelectedFeaturesPartsIntoNewFeatures_Click() {
+    runSelectionOperation("Separate Selected Features Parts Into New Features", false, TablesAndMap,
+                          [](model::ProgressPanel* panel) { editing::SeparatePartsActive(panel); });
+}
+
+void frmMap::mnuCombinePartsOfSelectedFeaturesIntoOnePart_Click() {
+    runSelectionOperation("Combine Parts of Selected Features into One Part", false, TablesAndMap,
+                          [](model::ProgressPanel* panel) { editing::CombinePartsActive(panel); });
+}
+
+// Cut or copy into an existing layer: the refusal and the log line name that layer.
+void frmMap::mnuCutLayerList_Click(int index) {
+    if (index < 1 || index > model::LayerCount) return;
+    runSelectionOperation(
+        "Cut Selected Features in all Visible layers to layer " + model::LayerTable[index].Name, false,
+        TablesAndMap, [index](model::ProgressPanel* panel) { editing::CutSelectedToLayer(index, panel); });
+}
+
+void frmMap::mnuCopyLayerList_Click(int index) {
+    if (index < 1 || index > model::LayerCount) return;
+    runSelectionOperation(
+        "Copy Selected Features in all Visible layers to layer " + model::LayerTable[index].Name, false,
+        TablesAndMap, [index](model::ProgressPanel* panel) { editing::CopySelectedToLayer(index, panel); });
 }
 
 void frmMap::mnuTerminate_Click() {

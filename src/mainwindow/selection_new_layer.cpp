@@ -1,6 +1,7 @@
 // The selected features of every visible layer written into a new shapefile: the file asked for, made
 // empty in a work slot with a table that unites the fields of the layers that have a selection,
 // filled by the cut or copy operation, saved and closed again. The new file is not added to the map.
+#include "editing/selected_features.h"
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
@@ -18,18 +19,36 @@
 #include "view/message_log.h"
 #include "view/progress_panel_qt.h"
 
-#include <cctype>
+#include <QAction>
+
 #include <stdexcept>
 
 namespace mainwindow {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+// The New Layer items of the cut and copy submenus: item suffix, the type word handed on, and the
+// word of the busy refusal.
+struct NewLayerTarget {
+    const char* suffix;
+    const char* typeName;
+    const char* refusal;
+};
+
+constexpr NewLayerTarget NewLayerTargets[] = {
+    {"Point", "Point", "Point"},
+    {"Polyline", "Polyline", "Polyline"},
+    {"Polygon", "Polygon", "Polygone"},
+    {"MultiPoints", "MultiPoints", "MultiPoints"},
+    {"PointM", "PointM", "Point M"},
+    {"PolylineM", "PolylineM", "Polyline M"},
+    {"PolygonM", "PolygonM", "Polygone M"},
+    {"MultiPointsM", "MultiPointsM", "MultiPoints M"},
+    {"PointMZ", "PointMZ", "Point M Z"},
+    {"PolylineMZ", "PolylineMZ", "Polyline M Z"},
+    {"PolygonMZ", "PolygonMZ", "Polygone M Z"},
+    {"MultiPointsMZ", "MultiPointsMZ", "MultiPoints M Z"},
+};
 
 // Closes the work slot's files, ends its busy mark and empties it.
 void releaseWorkSlot(long w) {
@@ -40,6 +59,42 @@ void releaseWorkSlot(long w) {
 }
 
 } // namespace
+
+void frmMap::wireSelectionToNewLayer() {
+    for (const bool cut : {true, false}) {
+        const std::string prefix = cut ? "mnuCutToNewLayer" : "mnuCopyToNewLayer";
+        if (QAction* submenu = menuItem(QString::fromStdString(prefix))) {
+            submenu->setProperty("wired", true);
+            setCommandEnabled(submenu, commandRequested(submenu));
+        }
+        for (const NewLayerTarget& t : NewLayerTargets) {
+            QAction* item = menuItem(QString::fromStdString(prefix + t.suffix));
+            if (!item) continue;
+            wireCommand(item, [this, cut, t] {
+                if (model::AnyLayerBusy()) {
+                    view::LogMessage(std::string(" *** ") + (cut ? "Cutting" : "Copying") +
+                                     " Selected Features to New " + t.refusal +
+                                     " Layer has been canceled *** ");
+                    return;
+                }
+                if (cut)
+                    CutSelectedToNewLayer(t.typeName);
+                else
+                    CopySelectedToNewLayer(t.typeName);
+            });
+        }
+    }
+}
+
+void frmMap::CutSelectedToNewLayer(const std::string& typeName) {
+    SelectedToNewLayer(typeName, true,
+                       [](long w, model::ProgressPanel* panel) { editing::CutSelectedToLayer(w, panel); });
+}
+
+void frmMap::CopySelectedToNewLayer(const std::string& typeName) {
+    SelectedToNewLayer(typeName, false,
+                       [](long w, model::ProgressPanel* panel) { editing::CopySelectedToLayer(w, panel); });
+}
 
 void frmMap::SelectedToNewLayer(const std::string& typeName, bool cut, const SelectionTransfer& transfer) {
     if (model::LayerCount < 1) return;

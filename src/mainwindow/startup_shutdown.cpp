@@ -35,12 +35,6 @@ namespace mainwindow {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool lastWordIsExit() {
     return !model::ArgList.empty() && upper(model::ArgList.back()) == "EXIT";
 }

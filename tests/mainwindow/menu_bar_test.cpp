@@ -34,15 +34,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
         "mnuImportStructure", "mnuImportStructureBrowse",
-        // Selection
-        "mnuCutSelectedFeaturesTo", "mnuCutToNewLayer", "mnuCutToNewLayerPolygonMZ",
-        "mnuCopySelectedFeaturesTo", "mnuCopyToNewLayer", "mnuCopyToNewLayerPoint",
-        "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
-        "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
         // NetWork and Surface
-        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
-        // Tools and Help
-        "mnuConvertShape"};
+        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -117,6 +110,16 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuInvertSelection",
                              "mnuClearSelection",
                              "mnuCombinePartsIntoOnePart",
+                             "mnuCutSelectedFeaturesTo",
+                             "mnuCutToNewLayer",
+                             "mnuCutToNewLayerPolygonMZ",
+                             "mnuCopySelectedFeaturesTo",
+                             "mnuCopyToNewLayer",
+                             "mnuCopyToNewLayerPoint",
+                             "mnuCombineSelectedFeaturesIntoParts",
+                             "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
+                             "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
+                             "mnuConvertShape",
                              "mnuMoveSettings",
                              "mnuBuildNetWork",
                              "mnuShortestPath",

@@ -42,10 +42,10 @@ TEST_F(ToolsHelpMenuTest, OpeningToolsAsksForTheLayerItemsOnlyWithLayers) {
             EXPECT_EQ(mainwindow::frmMap::commandRequested(f.menuItem(name)), layers) << name;
         for (const char* name : always)
             EXPECT_TRUE(mainwindow::frmMap::commandRequested(f.menuItem(name))) << name;
-        // The item without a window and Synchronize follow the layers; Convert Shape waits for its window.
+        // The item without a window, Synchronize and Convert Shape follow the layers.
         EXPECT_EQ(f.menuItem("mnuZoomToGPSPoint")->isEnabled(), layers);
         EXPECT_EQ(f.menuItem("mnuSynchronizeGEMap")->isEnabled(), layers);
-        EXPECT_FALSE(f.menuItem("mnuConvertShape")->isEnabled());
+        EXPECT_EQ(f.menuItem("mnuConvertShape")->isEnabled(), layers);
     }
 }
 
