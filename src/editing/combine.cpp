@@ -1,5 +1,6 @@
 #include "editing/combine.h"
 
+#include "analysis/selection_choices.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
@@ -156,19 +157,6 @@ bool ringPass(long layer, long record, long p, long parts, double tolerance) {
     return joined;
 }
 
-bool criteriaTakes(long layer, long record, int criteria) {
-    switch (criteria) {
-    case 1:
-        return true;
-    case 2:
-        return model::IsFeatureSelected(layer, record);
-    case 3:
-        return !model::IsFeatureSelected(layer, record);
-    default:
-        return false;
-    }
-}
-
 std::string combinedCaption(long layer) {
     return std::to_string(CombinedFeatureCount) + " Features have been Combined Successfully in Layer " +
            model::LayerTable[layer].Name;
@@ -194,13 +182,19 @@ void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long
     if (joined) markJoined(layerA, recordA);
 }
 
-void UncombineFeature(long layer, long recordA, long recordB) {
+long RestoreUndoCopy(long layer, long record) {
     const long snapshotLayer = view::UndoFeatureLayer();
-    const long layerA = snapshotLayer != 0 ? snapshotLayer : layer;
-    if (!model::IsLayerSlot(layerA) || recordA < 1 || recordA > model::LayerTable[layerA].Shape.FeatureCount)
-        return;
-    view::RestoreUndoFeature(layerA, recordA);
-    if (layerA != layer || recordA != recordB) model::UndeleteFeature(layer, recordB, false);
+    const long copyLayer = snapshotLayer != 0 ? snapshotLayer : layer;
+    if (!model::IsLayerSlot(copyLayer) || record < 1 ||
+        record > model::LayerTable[copyLayer].Shape.FeatureCount)
+        return 0;
+    view::RestoreUndoFeature(copyLayer, record);
+    return copyLayer;
+}
+
+void UncombineFeature(long layer, long recordA, long recordB) {
+    const long layerA = RestoreUndoCopy(layer, recordA);
+    if (layerA != 0 && (layerA != layer || recordA != recordB)) model::UndeleteFeature(layer, recordB, false);
 }
 
 void CombineFeatureParts(long layer, long record, double tolerance) {
@@ -235,7 +229,7 @@ void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, d
     }
     long r = 1;
     for (; r <= n; ++r) {
-        if (criteriaTakes(layer, r, criteria)) CombineFeatureParts(layer, r, tolerance);
+        if (analysis::CriteriaTakes(layer, r, criteria)) CombineFeatureParts(layer, r, tolerance);
         platform::DoEvents();
         if (model::CheckLayerStop(layer)) break;
         if (window) window->setProgressValue(static_cast<int>(r));

@@ -35,7 +35,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Layers
         "mnuImportStructure", "mnuImportStructureBrowse",
         // NetWork and Surface
-        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork"};
+        "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -121,6 +121,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
                              "mnuConvertShape",
                              "mnuMoveSettings",
+                             "mnuSnapVertexes",
                              "mnuBuildNetWork",
                              "mnuShortestPath",
                              "mnuClearShortestPath",

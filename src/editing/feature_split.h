@@ -1,0 +1,46 @@
+#pragma once
+// Dividing one feature into two records of the same layer: a polyline part at an inner vertex, a
+// polygon ring along the chord between two vertices, or a ring along the vertices of a cutting
+// feature between two crossings (optionally pulled back from the cut by a buffer); and the divide
+// and undivide pair that the command language replays.
+//
+// The divided record is kept; the second piece goes to newRecord: -1 or a number above the layer's
+// feature count appends it (geometry and attribute row), a number within the count copies the piece
+// over that record and leaves its attribute row as it is, so that a replayed divide lands on the
+// record its first run made. When the divided record is selected, the new record is selected too.
+//
+// Of a multi-part feature, the divided record keeps the split part and every later part, the new
+// record every earlier part and the split part; removed parts are emptied softly. Polygon pieces
+// stay open (each closes from its last vertex back to its first). Both pieces get their extents
+// recomputed. A guard that fails (layer not loaded, a vertex at a part's end, equal or neighbouring
+// ring vertices) leaves the layer unchanged without a message.
+namespace editing {
+
+// Splits part `part` at vertex (0 < vertex < last): the divided record keeps vertex..last, the new
+// record 0..vertex.
+void SplitPolylineAtVertex(long layer, long record, long part, long vertex, long newRecord);
+
+// Splits ring `part` between two vertices that are not neighbours along the ring (last and 0 are
+// neighbours): the divided record keeps the ring from vertexA forward to vertexB, the new record
+// from vertexB forward to vertexA.
+void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, long vertexB, long newRecord);
+
+// As SplitRingBetweenVertices, with vertexA and vertexB the ring's vertices at the first and second
+// crossing of the cutting part; both pieces are closed along the cutting vertices between the
+// crossings. cutFrom and cutTo are the first vertices of the cutting part's segments at the first and
+// the second crossing. With buffer > 0 (map units) each piece is pulled back from the cutting
+// feature on its own side.
+void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, long vertexB, long newRecord,
+                           long cutLayer, long cutRecord, long cutPart, long cutFrom, long cutTo,
+                           double buffer);
+
+// A polyline at vertex1, or a polygon ring between vertex1 and vertex2, under the busy name "Divide
+// Feature". Nothing for a record beyond the feature count or another shape type.
+void DivideFeatureAtVertex(long layer, long record, long part, long vertex1, long vertex2, long newRecord);
+
+// The undo of a divide: recordA gets back the feature copy kept with the current undo step (on the
+// layer the copy was taken from) and recordB of layer is deleted softly. Nothing when recordA is
+// beyond that layer's feature count.
+void UndivideFeature(long layer, long recordA, long recordB);
+
+} // namespace editing

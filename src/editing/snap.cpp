@@ -1,0 +1,122 @@
+#include "editing/snap.h"
+
+#include "analysis/selection_choices.h"
+#include "analysis/spatial_vertex_search.h"
+#include "editing/move_engine.h"
+#include "model/busy_stop.h"
+#include "model/extents.h"
+#include "model/feature_access.h"
+#include "model/layer_table.h"
+#include "model/selection_bits.h"
+#include "platform/do_events.h"
+#include "view/drawing_pass.h"
+#include "view/map_view_state.h"
+
+#include <cmath>
+#include <string>
+
+namespace editing {
+
+namespace {
+
+constexpr const char* SnapFunction = "Snap Vertexes to";
+
+std::string snappedCaption(long layer) {
+    return std::to_string(SnappedVertexCount) + " Vertexes have been Snaped Successfully in Layer " +
+           model::LayerTable[layer].Name;
+}
+
+// The search of the relation from the given starts: target vertices (2) or segments (1, 3).
+bool search(int relation, long layer, long s, long toLayer, long t, double tolerance, long partA,
+            long vertexA, long partB, long vertexB) {
+    if (relation == 2)
+        return analysis::FindVertexNearVertex(layer, s, toLayer, t, true, tolerance, partA, vertexA, partB,
+                                              vertexB);
+    return analysis::FindVertexNearLine(layer, s, toLayer, t, true, tolerance, partA, vertexA, partB,
+                                        vertexB);
+}
+
+// The hit's vertex is a first or last vertex of its part (read from the store now).
+bool isPartEnd(const view::PickHit& source) {
+    model::ShpFeature* f = model::CountedFeature(source.Layer, source.Feature);
+    if (!f) return false;
+    model::ShpPart* p = model::CountedPart(*f, source.Part);
+    if (!p) return false;
+    return source.Vertex == 0 || source.Vertex == static_cast<long>(model::LiveVertexCount(*p)) - 1;
+}
+
+// Every accepted contact of source feature s with target feature t.
+void snapFeature(long layer, long s, long toLayer, long t, int vertexChoice, int relation, double tolerance,
+                 model::ProgressPanel* window) {
+    const view::PickHit& source = view::MapViewState.SnapSource;
+    const view::PickHit& target = view::MapViewState.SnapTarget;
+    bool hit = search(relation, layer, s, toLayer, t, tolerance, 0, 0, 0, 0);
+    while (hit) {
+        const bool skip = (relation == 3 && target.Kind != 1) || (vertexChoice == 1 && !isPartEnd(source));
+        if (!skip) SnapVertexToTarget(tolerance, window);
+        hit = search(relation, layer, s, toLayer, t, tolerance, source.Part, source.Vertex, target.Part,
+                     target.Vertex + 1);
+    }
+}
+
+} // namespace
+
+void SnapVertexToTarget(double tolerance, model::ProgressPanel* window) {
+    const view::PickHit source = view::MapViewState.SnapSource;
+    const view::PickHit target = view::MapViewState.SnapTarget;
+    model::ShpFeature* f = model::CountedFeature(source.Layer, source.Feature);
+    if (!f) return;
+    model::ShpPart* p = model::CountedPart(*f, source.Part);
+    if (!p || source.Vertex < 0 || source.Vertex >= static_cast<long>(model::LiveVertexCount(*p))) return;
+    const model::ShpPoint v = p->Points[static_cast<std::size_t>(source.Vertex)];
+    // Already in place: neither counted nor marked, so a later contact may still move it.
+    if (v.X == target.X && v.Y == target.Y) return;
+    // The tolerance is a square about the vertex, its border included.
+    if (std::fabs(v.X - target.X) > tolerance || std::fabs(v.Y - target.Y) > tolerance) return;
+    if (model::IsFeatureMarked(source.Layer, source.Feature)) return;
+    if (source.Layer != target.Layer) model::MarkFeature(source.Layer, source.Feature);
+    MoveVertexTo(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, 3, 0, 0);
+    SnappedVertexCount += 1;
+    if (window) window->setStatusText(snappedCaption(source.Layer));
+}
+
+void SnapLayerVertexes(long layer, long toLayer, int criteria, int vertexChoice, int relation,
+                       model::ProgressPanel* window, double tolerance) {
+    if (!model::IsLayerSlot(layer) || !model::IsLayerSlot(toLayer)) return;
+    SnappedVertexCount = 0;
+    model::LayerBusyGuard snappedBusy(layer, SnapFunction);
+    model::LayerBusyGuard targetBusy(toLayer, SnapFunction);
+    model::ClearMarksLyr(layer);
+    const long targets = model::LayerTable[toLayer].Shape.FeatureCount;
+    if (window) {
+        window->setProgressRange(0, static_cast<int>(targets + 1));
+        window->setProgressValue(0);
+        window->setStatusText(snappedCaption(layer));
+        window->setProgressVisible(true);
+    }
+    long t = 1;
+    for (; t <= targets; ++t) {
+        if (model::IsFeatureSelected(toLayer, t)) {
+            // A layer removed meanwhile has no features left to read.
+            const long sources = model::IsLayerSlot(layer) ? model::LayerTable[layer].Shape.FeatureCount : 0;
+            for (long s = 1; s <= sources; ++s) {
+                if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
+                snapFeature(layer, s, toLayer, t, vertexChoice, relation, tolerance, window);
+                platform::DoEvents();
+                if (model::CheckLayerStop(layer)) break;
+            }
+        }
+        if (model::IsLayerStopRequested(toLayer)) break;
+        if (window) window->setProgressValue(static_cast<int>(t));
+    }
+    if (window) window->setProgressValue(static_cast<int>(t));
+    if (!model::IsLayerSlot(layer)) return;
+    model::ClearMarksLyr(layer);
+    if (SnappedVertexCount > 0) model::RecalcLayerExtent(layer);
+    if (window) window->setProgressVisible(false);
+    snappedBusy.release();
+    targetBusy.release();
+    if (!model::IsLayerStopRequested(layer)) view::RedrawToWindow();
+}
+
+} // namespace editing
