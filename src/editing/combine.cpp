@@ -1,5 +1,7 @@
 #include "editing/combine.h"
 
+#include "analysis/selection_choices.h"
+
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
@@ -156,19 +158,6 @@ bool ringPass(long layer, long record, long p, long parts, double tolerance) {
     return joined;
 }
 
-bool criteriaTakes(long layer, long record, int criteria) {
-    switch (criteria) {
-    case 1:
-        return true;
-    case 2:
-        return model::IsFeatureSelected(layer, record);
-    case 3:
-        return !model::IsFeatureSelected(layer, record);
-    default:
-        return false;
-    }
-}
-
 std::string combinedCaption(long layer) {
     return std::to_string(CombinedFeatureCount) + " Features have been Combined Successfully in Layer " +
            model::LayerTable[layer].Name;
@@ -235,7 +224,7 @@ void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, d
     }
     long r = 1;
     for (; r <= n; ++r) {
-        if (criteriaTakes(layer, r, criteria)) CombineFeatureParts(layer, r, tolerance);
+        if (analysis::CriteriaTakes(layer, r, criteria)) CombineFeatureParts(layer, r, tolerance);
         platform::DoEvents();
         if (model::CheckLayerStop(layer)) break;
         if (window) window->setProgressValue(static_cast<int>(r));
