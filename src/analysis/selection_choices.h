@@ -12,8 +12,7 @@ constexpr int MethodNew = 1;
 constexpr int MethodAdd = 2;
 constexpr int MethodClear = 3;
 
-// Whether criteria takes a record: all, the selected ones only, or the unselected ones only; an
-// unknown criteria takes none.
+// The criteria takes the record: every one, the selected ones, or the unselected ones.
 inline bool CriteriaTakes(long layer, long record, int criteria) {
     switch (criteria) {
     case CriteriaAll:

@@ -1,7 +1,6 @@
 #include "editing/combine.h"
 
 #include "analysis/selection_choices.h"
-
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
@@ -183,13 +182,19 @@ void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long
     if (joined) markJoined(layerA, recordA);
 }
 
-void UncombineFeature(long layer, long recordA, long recordB) {
+long RestoreUndoCopy(long layer, long record) {
     const long snapshotLayer = view::UndoFeatureLayer();
-    const long layerA = snapshotLayer != 0 ? snapshotLayer : layer;
-    if (!model::IsLayerSlot(layerA) || recordA < 1 || recordA > model::LayerTable[layerA].Shape.FeatureCount)
-        return;
-    view::RestoreUndoFeature(layerA, recordA);
-    if (layerA != layer || recordA != recordB) model::UndeleteFeature(layer, recordB, false);
+    const long copyLayer = snapshotLayer != 0 ? snapshotLayer : layer;
+    if (!model::IsLayerSlot(copyLayer) || record < 1 ||
+        record > model::LayerTable[copyLayer].Shape.FeatureCount)
+        return 0;
+    view::RestoreUndoFeature(copyLayer, record);
+    return copyLayer;
+}
+
+void UncombineFeature(long layer, long recordA, long recordB) {
+    const long layerA = RestoreUndoCopy(layer, recordA);
+    if (layerA != 0 && (layerA != layer || recordA != recordB)) model::UndeleteFeature(layer, recordB, false);
 }
 
 void CombineFeatureParts(long layer, long record, double tolerance) {

@@ -30,6 +30,11 @@ void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long
 // beyond that layer's feature count.
 void UncombineFeature(long layer, long recordA, long recordB);
 
+// The first step of undoing a join or a divide: record gets back the feature copy kept with the
+// current undo step, on the layer the copy was taken from (layer when the step holds none). Returns
+// that layer, or 0 (nothing done) when record is beyond its feature count.
+long RestoreUndoCopy(long layer, long record);
+
 // Joins the parts of one feature that meet, until nothing more meets. Vertices meet when they are
 // within tolerance (map units) on each axis separately. A feature that changed loses its undo steps
 // (they would replay onto other geometry) and counts in CombinedFeatureCount. Pushes no undo step.

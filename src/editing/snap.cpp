@@ -1,5 +1,6 @@
 #include "editing/snap.h"
 
+#include "analysis/selection_choices.h"
 #include "analysis/spatial_vertex_search.h"
 #include "editing/move_engine.h"
 #include "model/busy_stop.h"
@@ -23,19 +24,6 @@ constexpr const char* SnapFunction = "Snap Vertexes to";
 std::string snappedCaption(long layer) {
     return std::to_string(SnappedVertexCount) + " Vertexes have been Snaped Successfully in Layer " +
            model::LayerTable[layer].Name;
-}
-
-bool criteriaTakes(long layer, long record, int criteria) {
-    switch (criteria) {
-    case 1:
-        return true;
-    case 2:
-        return model::IsFeatureSelected(layer, record);
-    case 3:
-        return !model::IsFeatureSelected(layer, record);
-    default:
-        return false;
-    }
 }
 
 // The search of the relation from the given starts: target vertices (2) or segments (1, 3).
@@ -112,7 +100,7 @@ void SnapLayerVertexes(long layer, long toLayer, int criteria, int vertexChoice,
             // A layer removed meanwhile has no features left to read.
             const long sources = model::IsLayerSlot(layer) ? model::LayerTable[layer].Shape.FeatureCount : 0;
             for (long s = 1; s <= sources; ++s) {
-                if (!criteriaTakes(layer, s, criteria)) continue;
+                if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
                 snapFeature(layer, s, toLayer, t, vertexChoice, relation, tolerance, window);
                 platform::DoEvents();
                 if (model::CheckLayerStop(layer)) break;

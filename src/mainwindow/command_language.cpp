@@ -1,6 +1,7 @@
 #include "mainwindow/command_language.h"
 
 #include "editing/combine.h"
+#include "editing/feature_split.h"
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
 #include "model/command_tokeniser.h"
@@ -191,6 +192,18 @@ void uncombineFeature(Command& c) {
     editing::UncombineFeature(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
+// Divide Feature path f p v1 v2 n: feature f split (a polyline at v1, a ring between v1 and v2), the
+// piece going to record n (appended when n is past the count, copied over record n otherwise).
+void divideFeature(Command& c) {
+    editing::DivideFeatureAtVertex(c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5), c.integerAt(6),
+                                   c.integerAt(7));
+}
+
+// UnDivide Feature path a b: record a gets back its undo copy, the piece b is deleted softly.
+void undivideFeature(Command& c) {
+    editing::UndivideFeature(c.layer, c.integerAt(3), c.integerAt(4));
+}
+
 void invertPart(Command& c) {
     model::ReversePartDirection(c.layer, c.integerAt(3), c.integerAt(4));
 }
@@ -340,7 +353,7 @@ void scale(Command& c) {
 }
 
 using L = LayerLookup;
-// Rows whose action is nullptr are completed by later parts of the program (divide). Until then such a
+// Rows whose action is nullptr are completed by later parts of the program. Until then such a
 // line fails with the error notice and no EXIT tail, so that a batch never reports work it did not do.
 constexpr VerbRow VerbTable[] = {
     {"MAKE", "LAYER", 3, false, L::None, false, makeLayer},
@@ -353,8 +366,8 @@ constexpr VerbRow VerbTable[] = {
     {"SAVEREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},
     {"COMBINE", "FEATURE", 12, false, L::Existing, true, combineFeature},
     {"UNCOMBINE", "FEATURE", 5, false, L::Existing, false, uncombineFeature},
-    {"DIVIDE", "FEATURE", 8, false, L::Existing, true, nullptr},
-    {"UNDIVIDE", "FEATURE", 5, false, L::Existing, true, nullptr},
+    {"DIVIDE", "FEATURE", 8, false, L::Existing, true, divideFeature},
+    {"UNDIVIDE", "FEATURE", 5, false, L::Existing, true, undivideFeature},
     {"INVERT", "PART", 5, false, L::Existing, true, invertPart},
     {"SENDPART", "FRONT", 5, false, L::Existing, true, sendPartFront},
     {"SENDPART", "BACK", 5, false, L::Existing, true, sendPartBack},

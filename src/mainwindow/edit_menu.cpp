@@ -127,6 +127,7 @@ void frmMap::wireEditMenu() {
         {"mnuDeleteVertex", &frmMap::mnuDeleteVertex_Click},
         {"mnuDeletePart", &frmMap::mnuDeletePart_Click},
         {"mnuDeleteFeature", &frmMap::mnuDeleteFeature_Click},
+        {"mnuDivideFeature", &frmMap::mnuDivideFeature_Click},
         {"mnuCombineFeatures", &frmMap::mnuCombineFeatures_Click},
         {"mnuMoveDistance", &frmMap::mnuMoveDistance_Click},
         {"mnuMoveToXY", &frmMap::mnuMoveToXY_Click},

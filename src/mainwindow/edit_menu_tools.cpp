@@ -1,7 +1,8 @@
-// The Edit menu commands that take two steps or hand the edited feature to a tool window: Combine
-// Features, Start/Complete Rotate-Scale, Move Distance, Move To X,Y, Set Pivot Point, the
+// The Edit menu commands that take two steps or hand the edited feature to a tool window: Divide
+// Feature, Combine Features, Start/Complete Rotate-Scale, Move Distance, Move To X,Y, Set Pivot Point, the
 // Rotate-Scale window and the Move Settings window.
 #include "editing/combine.h"
+#include "editing/feature_split.h"
 #include "editing/frmMove.h"
 #include "editing/frmRotateAngle.h"
 #include "editing/move_engine.h"
@@ -46,6 +47,58 @@ std::string numberWord(long value) {
 }
 
 } // namespace
+
+void frmMap::mnuDivideFeature_Click() {
+    view::MapViewStateRecord& s = view::MapViewState;
+    try {
+        if (model::LayerCount <= 0 || s.EditTarget.Kind == view::HitNone) return;
+        const view::PickHit t = s.EditMenuTarget;
+        if (model::CheckLayerBusy(t.Layer)) {
+            view::LogMessage(" *** Divide Feature " + std::to_string(t.Feature) + " in layer " +
+                             EditLayerName(t.Layer) + " has been canceled *** ");
+            return;
+        }
+        model::SetLayerStop(t.Layer, false);
+        // The piece is appended as the next record; the redo line names it, so a replay after an
+        // undo lands on the same record.
+        const long n = model::LayerTable[t.Layer].Shape.FeatureCount + 1;
+        const std::string head =
+            "Divide Feature " + EditLayerPath(t.Layer) + numberWord(t.Feature) + numberWord(t.Part);
+        const std::string undo =
+            "UnDivide Feature " + EditLayerPath(t.Layer) + numberWord(t.Feature) + numberWord(n);
+        if (model::IsPolyLineShapeType(t.ShapeType)) {
+            view::AddUndoStep(head + numberWord(t.Vertex) + " 0" + numberWord(n), undo);
+            view::SaveUndoFeature(t.Layer, t.Feature);
+            editing::DivideFeatureAtVertex(t.Layer, t.Feature, t.Part, t.Vertex, 0, n);
+        } else if (model::IsPolygonShapeType(t.ShapeType)) {
+            if (!ToolArmed(DivideTool)) {
+                StopCombinePolygon();
+                StartDividePolygon();
+                return;
+            }
+            if (ToolMenuState(DivideTool) == ToolStop) {
+                StopDividePolygon();
+            } else if (ToolMenuState(DivideTool) == ToolComplete) {
+                s.EditVertexState[DivideTool][2] = t;
+                const view::PickHit start = s.EditVertexState[DivideTool][1];
+                view::AddUndoStep(head + numberWord(start.Vertex) + numberWord(t.Vertex) + numberWord(n),
+                                  undo);
+                view::SaveUndoFeature(t.Layer, t.Feature);
+                editing::DivideFeatureAtVertex(t.Layer, t.Feature, t.Part, start.Vertex, t.Vertex, n);
+                StopDividePolygon();
+            }
+        }
+        view::LogMessage("Divide Feature into " + std::to_string(t.Feature) + " and " +
+                         std::to_string(model::LayerTable[t.Layer].Shape.FeatureCount) + " in layer " +
+                         EditLayerName(t.Layer));
+        RefTableDataNo(t.Layer);
+        view::RedrawMap();
+        Show();
+        EditPicSetFocus();
+    } catch (...) {
+        view::LogMessage(" *** Error in mnuDivideFeature_Click *** ");
+    }
+}
 
 void frmMap::mnuCombineFeatures_Click() {
     view::MapViewStateRecord& s = view::MapViewState;

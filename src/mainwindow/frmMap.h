@@ -202,6 +202,7 @@ public:
     void mnuDeleteVertex_Click();
     void mnuDeletePart_Click();
     void mnuDeleteFeature_Click();
+    void mnuDivideFeature_Click();
     void mnuCombineFeatures_Click();
     void mnuRotateScale_Click();
     void mnuMoveDistance_Click();
@@ -268,6 +269,7 @@ public:
     // The menu opens: with layers its items are enabled (as far as they are wired) and the canvas
     // takes the focus; without, all are disabled. The network edit item is never touched.
     void mnuNetWork_Click();
+    void mnuSnapVertexes_Click();
     void mnuBuildNetWork_Click();
     // Opens the shortest-path window (also the layer toolbar's "ShortestPath"); refused while the
     // network builder is open.

@@ -1,7 +1,9 @@
 // The NetWork menu: its enabling rule, the network builder window, the shortest-path window (also
 // the layer toolbar's "ShortestPath") behind its guard, clearing every route, and the canvas's
-// network pick that hands a picked feature to the shortest-path window. The snap, divide and
-// combine items stay present and disabled until their windows exist.
+// network pick that hands a picked feature to the shortest-path window, and the snap window. The
+// divide items stay present and disabled until their windows exist.
+#include "editing/frmSnap.h"
+#include "editing/tool_window_flags.h"
 #include "mainwindow/canvas_modes.h"
 #include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
@@ -24,6 +26,8 @@ namespace mainwindow {
 void frmMap::wireNetworkMenu() {
     toolWindowCreators["FrmBuildNet"] = [](QWidget* owner) { return new terrain::FrmBuildNet(owner); };
     toolWindowCreators["frmNet"] = [](QWidget* owner) { return new terrain::frmNet(owner); };
+    toolWindowCreators["frmSnap"] = [](QWidget* owner) { return new editing::frmSnap(owner); };
+    wireCommand(menuItem("mnuSnapVertexes"), [this] { mnuSnapVertexes_Click(); });
     connect(mnuNetWork, &QMenu::aboutToShow, this, [this] { mnuNetWork_Click(); });
     wireCommand(menuItem("mnuBuildNetWork"), [this] { mnuBuildNetWork_Click(); });
     wireCommand(menuItem("mnuShortestPath"), [this] { mnuShortestPath_Click(); });
@@ -37,6 +41,11 @@ void frmMap::mnuNetWork_Click() {
          {"mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuCombinePartsIntoOnePart",
           "mnuBuildNetWork", "mnuShortestPath", "mnuClearShortestPath"})
         setCommandEnabled(menuItem(name), layers);
+}
+
+void frmMap::mnuSnapVertexes_Click() {
+    if (model::LayerCount <= 0) return;
+    ShowToolWindow("frmSnap", editing::SnapFormOpen, false);
 }
 
 void frmMap::mnuBuildNetWork_Click() {

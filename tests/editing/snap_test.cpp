@@ -53,6 +53,7 @@ TEST_F(SnapTest, ToleranceZeroOrAVertexInPlaceMovesAndCountsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        model::LayerTable.redim(model::FirstTempLayer, 0);
         model::ClearLayerTable();
         const long target = addLayer(model::ShapeTypeCode::PolyLine, "rivers.shp");
         line(target, {{0, 0}, {10, 0}}, true);
@@ -97,6 +98,7 @@ TEST_F(SnapTest, RelationAndVertexChoiceFilterTheHits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        model::LayerTable.redim(model::FirstTempLayer, 0);
         model::ClearLayerTable();
         const long target = addLayer(model::ShapeTypeCode::PolyLine, "rivers.shp");
         line(target, {{0, 0}, {10, 0}}, true);

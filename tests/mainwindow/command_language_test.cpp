@@ -485,9 +485,17 @@ const VerbCase VerbCases[] = {
          EXPECT_TRUE(t.logLines().empty());
      }},
 
-    // ---- Rows that later parts of the program complete: the error notice and no EXIT tail ----
-    {"DivideNotYetAvailable", {"DIVIDE FEATURE '{L}' 1 0 1 0 4 EXIT"}, {}, nullptr, true},
-    {"UndivideNotYetAvailable", {"UNDIVIDE FEATURE '{L}' 1 4 EXIT"}, {}, nullptr, true},
+    // ---- Divide: the piece goes to the record the line names (replays are in edit_menu_test) ----
+    {"DivideSplitsTheFirstPartAtItsVertex",
+     {"DIVIDE FEATURE '{L}' 1 0 1 0 4"},
+     {},
+     [](CommandFixture& t) {
+         ASSERT_EQ(LayerTable[2].Shape.FeatureCount, 4);
+         EXPECT_EQ(t.feature(2, 1).Parts[0].NumPoints, 2);
+         EXPECT_EQ(t.feature(2, 4).Parts[0].NumPoints, 2);
+         EXPECT_EQ(t.feature(2, 4).Parts[1].NumPoints, 0);
+     }},
+    {"UndivideBeyondTheCountIsSilent", {"UNDIVIDE FEATURE '{L}' 9 4"}, {}, nullptr},
     // Too few words are silent here as in every row.
     {"CombineWithTooFewWordsIsSilent", {"COMBINE FEATURE '{L}' 1 EXIT"}, {}, nullptr},
 };

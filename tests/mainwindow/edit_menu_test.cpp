@@ -165,9 +165,9 @@ TEST_F(EditMenuTest, TheOpeningRuleFollowsThePopupTheHoverAndTheShapeType) {
         EXPECT_EQ(caption("mnuLength"), c.length);
         EXPECT_EQ(caption("mnuDivideFeature"), c.divide);
         EXPECT_EQ(view::MapViewState.MapMouseState.PopupFromCanvas, 0);
-        // Only wired items are really enabled: Move Settings always, Divide (not built) never.
+        // Wired items are enabled as requested: Move Settings always, Divide by the rule.
         EXPECT_TRUE(form->menuItem("mnuMoveSettings")->isEnabled());
-        EXPECT_FALSE(form->menuItem("mnuDivideFeature")->isEnabled());
+        EXPECT_EQ(form->menuItem("mnuDivideFeature")->isEnabled(), c.on.count("mnuDivideFeature") == 1);
         EXPECT_EQ(form->menuItem("mnuDeleteFeature")->isEnabled(), true);
     }
 
@@ -221,6 +221,51 @@ TEST_F(EditMenuTest, AnArmedDivideCompletesOnlyAwayFromItsStartVertexAndItsNeigh
     target(gons, 1, 0, 2, 14);
     openMenu(true);
     EXPECT_EQ(caption("mnuDivideFeature"), "Stop Dividing Polygon");
+}
+
+// A polyline divides at once; a polygon arms at its first vertex and divides at the second. Undo
+// gives the feature back and deletes the piece; Redo lands the piece on the same record again.
+TEST_F(EditMenuTest, DivideRecordsItsLinesAndUndoAndRedoReplayThemBitForBit) {
+    const long lines =
+        makeLayer("lines", "PolyLine", {{{0, 50}, {10, 50}, {20, 55}, {30, 50}}, {{0, 0}, {5, 5}}});
+    const long gons = makeLayer("gons", "Polygon", {square(0, 0), square(20, 0)});
+    struct Case {
+        long layer, feature, first, second;
+        std::string redo, undo, log;
+    } cases[] = {
+        {lines, 1, 2, -1, "Divide Feature " + quoted(lines) + " 1 0 2 0 3",
+         "UnDivide Feature " + quoted(lines) + " 1 3", "Divide Feature into 1 and 3 in layer lines.shp"},
+        {gons, 2, 0, 2, "Divide Feature " + quoted(gons) + " 2 0 0 2 3",
+         "UnDivide Feature " + quoted(gons) + " 2 3", "Divide Feature into 2 and 3 in layer gons.shp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redo);
+        view::InitUndoList();
+        const std::string before = savedBits(c.layer);
+        target(c.layer, c.feature, 0, c.first);
+        openMenu(true);
+        form->menuItem("mnuDivideFeature")->trigger();
+        if (c.second >= 0) {
+            EXPECT_TRUE(steps().empty()) << "the first click only arms the tool";
+            target(c.layer, c.feature, 0, c.second);
+            openMenu(true);
+            form->menuItem("mnuDivideFeature")->trigger();
+        }
+        ASSERT_EQ(steps().size(), 1u);
+        EXPECT_EQ(steps()[0], (Step{c.redo, c.undo}));
+        EXPECT_TRUE(logHas(c.log + "\r\n")) << view::MessageLogText();
+        ASSERT_EQ(model::LayerTable[c.layer].Shape.FeatureCount, 3);
+        const std::string after = savedBits(c.layer);
+        EXPECT_NE(after, before);
+        form->menuItem("mnuUndo")->trigger();
+        EXPECT_TRUE(model::IsFeatureDeleted(c.layer, 3));
+        EXPECT_EQ(savedBits(c.layer), before);
+        form->menuItem("mnuRedo")->trigger();
+        EXPECT_EQ(savedBits(c.layer), after);
+        // The piece reused record 3 and its attribute row.
+        EXPECT_EQ(model::LayerTable[c.layer].Shape.FeatureCount, 3);
+        EXPECT_EQ(model::LayerTable[c.layer].Table.RecordCount, 3);
+    }
 }
 
 // ---- Deletions and part commands: lines, logs, exact replay --------------------------------------

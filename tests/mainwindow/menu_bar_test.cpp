@@ -40,7 +40,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
         "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
         // NetWork and Surface
-        "mnuSnapVertexes", "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
+        "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
         // Tools and Help
         "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
     for (const char* name : items) {
@@ -117,6 +117,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuClearSelection",
                              "mnuCombinePartsIntoOnePart",
                              "mnuMoveSettings",
+                             "mnuSnapVertexes",
                              "mnuBuildNetWork",
                              "mnuShortestPath",
                              "mnuClearShortestPath",
