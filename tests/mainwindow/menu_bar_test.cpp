@@ -40,7 +40,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuCombineSelectedFeaturesIntoParts", "mnuSeparateSelectedFeaturesPartsIntoNewFeatures",
         "mnuCombinePartsOfSelectedFeaturesIntoOnePart",
         // NetWork and Surface
-        "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork",
+        "mnuEditNetWork",
         // Tools and Help
         "mnuConvertShape", "mnuShapetoKML", "mnuShapetoGMap"};
     for (const char* name : items) {
@@ -121,6 +121,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuBuildNetWork",
                              "mnuShortestPath",
                              "mnuClearShortestPath",
+                             "mnuDivideLines",
+                             "mnuDivideGons",
                              "mnuDownloadGE",
                              "mnuSynchronizeGEMap",
                              "mnuGEScale(1040)",
