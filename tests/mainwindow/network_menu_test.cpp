@@ -74,8 +74,8 @@ TEST_F(NetworkMenuTest, RuleGuardAndClear) {
 
     f.AddShape(temp.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp"), false);
     f.mnuNetWork_Click();
-    // Snap and divide have no window yet; the network edit item stays hidden and disabled.
-    EXPECT_EQ(enabled(f), (std::vector<bool>{false, false, false, true, true, true, true, false}));
+    // Divide has no window yet; the network edit item stays hidden and disabled.
+    EXPECT_EQ(enabled(f), (std::vector<bool>{true, false, false, true, true, true, true, false}));
     EXPECT_FALSE(f.menuItem("mnuEditNetWork")->isVisible());
 
     f.menuItem("mnuBuildNetWork")->trigger();
