@@ -7,6 +7,7 @@
 // BM_RemoveDeletedFeatures: a point layer of 1,000,000 records with a one-field table, every tenth
 // feature deleted, packed by RemoveDeletedFeatures; the counter ogr2ogr_ms is ogr2ogr copying the
 // same file without the same records (`ogr2ogr -where "ID % 10 <> 0"`), and ratio ours over it.
+#include "bench_folder.h"
 #include "large_layer.h"
 
 #include "editing/combine.h"
@@ -35,19 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's temporary folder, removed with everything in it at exit.
-struct BenchFolder {
-    fs::path path = fs::temp_directory_path() / ("vexil-bench-combine-" + std::to_string(::getpid()));
-    BenchFolder() { fs::create_directories(path); }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 fs::path benchFolder() {
-    static const BenchFolder folder;
-    return folder.path;
+    return bench_data::benchFolder("combine");
 }
 
 struct Chain {

@@ -277,6 +277,9 @@ public:
     // network builder is open.
     void mnuShortestPath_Click();
     void mnuClearShortestPath_Click();
+    // Open (or bring back) the divide-polylines and divide-polygons windows.
+    void mnuDivideLines_Click();
+    void mnuDivideGons_Click();
     void wireNetworkMenu();
     // Mouse-up of the network pick: the top-most feature of the shortest-path window's layer under
     // the pointer goes to the window when the layer is free.

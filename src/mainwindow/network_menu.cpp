@@ -1,7 +1,9 @@
 // The NetWork menu: its enabling rule, the network builder window, the shortest-path window (also
 // the layer toolbar's "ShortestPath") behind its guard, clearing every route, and the canvas's
-// network pick that hands a picked feature to the shortest-path window, and the snap window. The
-// divide items stay present and disabled until their windows exist.
+// network pick that hands a picked feature to the shortest-path window, the snap window and the two
+// divide windows.
+#include "editing/frmDivideGon.h"
+#include "editing/frmDivideLine.h"
 #include "editing/frmSnap.h"
 #include "editing/tool_window_flags.h"
 #include "mainwindow/canvas_modes.h"
@@ -27,11 +29,15 @@ void frmMap::wireNetworkMenu() {
     toolWindowCreators["FrmBuildNet"] = [](QWidget* owner) { return new terrain::FrmBuildNet(owner); };
     toolWindowCreators["frmNet"] = [](QWidget* owner) { return new terrain::frmNet(owner); };
     toolWindowCreators["frmSnap"] = [](QWidget* owner) { return new editing::frmSnap(owner); };
+    toolWindowCreators["frmDivideLine"] = [](QWidget* owner) { return new editing::frmDivideLine(owner); };
+    toolWindowCreators["frmDivideGon"] = [](QWidget* owner) { return new editing::frmDivideGon(owner); };
     wireCommand(menuItem("mnuSnapVertexes"), [this] { mnuSnapVertexes_Click(); });
     connect(mnuNetWork, &QMenu::aboutToShow, this, [this] { mnuNetWork_Click(); });
     wireCommand(menuItem("mnuBuildNetWork"), [this] { mnuBuildNetWork_Click(); });
     wireCommand(menuItem("mnuShortestPath"), [this] { mnuShortestPath_Click(); });
     wireCommand(menuItem("mnuClearShortestPath"), [this] { mnuClearShortestPath_Click(); });
+    wireCommand(menuItem("mnuDivideLines"), [this] { mnuDivideLines_Click(); });
+    wireCommand(menuItem("mnuDivideGons"), [this] { mnuDivideGons_Click(); });
 }
 
 void frmMap::mnuNetWork_Click() {
@@ -46,6 +52,16 @@ void frmMap::mnuNetWork_Click() {
 void frmMap::mnuSnapVertexes_Click() {
     if (model::LayerCount <= 0) return;
     ShowToolWindow("frmSnap", editing::SnapFormOpen, false);
+}
+
+void frmMap::mnuDivideLines_Click() {
+    if (model::LayerCount <= 0) return;
+    ShowToolWindow("frmDivideLine", editing::DivideFormsOpen[0], false);
+}
+
+void frmMap::mnuDivideGons_Click() {
+    if (model::LayerCount <= 0) return;
+    ShowToolWindow("frmDivideGon", editing::DivideFormsOpen[1], false);
 }
 
 void frmMap::mnuBuildNetWork_Click() {

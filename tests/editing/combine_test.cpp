@@ -18,14 +18,6 @@ namespace {
 
 using Points = std::vector<std::pair<double, double>>;
 
-std::string coordText(const Points& pts) {
-    std::ostringstream s;
-    s.precision(17);
-    for (std::size_t k = 0; k < pts.size(); ++k)
-        s << (k ? ", " : "") << pts[k].first << " " << pts[k].second;
-    return s.str();
-}
-
 std::string python(const std::string& script, const std::vector<std::string>& args) {
     std::string line = "/usr/bin/python3 -c \"" + script + "\"";
     for (const std::string& a : args)

@@ -16,12 +16,22 @@
 #include "view/snapping.h"
 #include "view/undo_store.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace editing_test {
 
 using edit_test::V;
+
+// The points as WKT coordinates ("x y, x y, ...") at full precision, for the shapely oracles.
+inline std::string coordText(const std::vector<std::pair<double, double>>& pts) {
+    std::ostringstream s;
+    s.precision(17);
+    for (std::size_t k = 0; k < pts.size(); ++k)
+        s << (k ? ", " : "") << pts[k].first << " " << pts[k].second;
+    return s.str();
+}
 
 class EditingMainForm : public view_testing::RecordingMainForm {
 public:

@@ -35,7 +35,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         // Layers
         "mnuImportStructure", "mnuImportStructureBrowse",
         // NetWork and Surface
-        "mnuDivideLines", "mnuDivideGons", "mnuEditNetWork"};
+        "mnuEditNetWork"};
     for (const char* name : items) {
         SCOPED_TRACE(name);
         QAction* a = f.menuItem(name);
@@ -125,6 +125,8 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuBuildNetWork",
                              "mnuShortestPath",
                              "mnuClearShortestPath",
+                             "mnuDivideLines",
+                             "mnuDivideGons",
                              "mnuDownloadGE",
                              "mnuSynchronizeGEMap",
                              "mnuGEScale(1040)",

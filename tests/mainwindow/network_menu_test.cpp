@@ -74,8 +74,8 @@ TEST_F(NetworkMenuTest, RuleGuardAndClear) {
 
     f.AddShape(temp.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp"), false);
     f.mnuNetWork_Click();
-    // Divide has no window yet; the network edit item stays hidden and disabled.
-    EXPECT_EQ(enabled(f), (std::vector<bool>{true, false, false, true, true, true, true, false}));
+    // Every item but the network edit item, which stays hidden and disabled.
+    EXPECT_EQ(enabled(f), (std::vector<bool>{true, true, true, true, true, true, true, false}));
     EXPECT_FALSE(f.menuItem("mnuEditNetWork")->isVisible());
 
     f.menuItem("mnuBuildNetWork")->trigger();

@@ -1,0 +1,180 @@
+// Dividing polylines on the selected lines of another layer, beside shapely.
+//
+// BM_DivideLinesOnLayer/N/L: N seeded polylines (four to eight vertices, running forward in x so that
+// none crosses itself) in a 1000 x 1000 square, L selected straight lines of 100 to 300 units across
+// it; DivideLinesOnLayer at tolerance 0 is run again until a run divides nothing (the time is all
+// runs together). The counter shapely_ms is shapely.ops.split cutting every polyline by the lines
+// (each polyline given the lines an STRtree finds near it, as our box test does), best of three in
+// one Python process; ratio is our time over shapely's. Checked once: the piece count equals
+// shapely's.
+#include "bench_folder.h"
+
+#include "editing/divide_layer.h"
+#include "model/layer_table.h"
+#include "model/selection_bits.h"
+#include "model/shape_store.h"
+#include "view/map_view_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Line = std::vector<std::pair<double, double>>;
+
+fs::path benchFolder() {
+    return bench_data::benchFolder("divide");
+}
+
+struct Scene {
+    std::vector<Line> polylines, cutters;
+};
+
+Scene makeScene(long polylines, long cutters) {
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> coordinate(0.0, 1000.0), forward(1.0, 12.0), step(-10.0, 10.0),
+        angle(0.0, 3.14159265358979), half(50.0, 150.0);
+    Scene s;
+    for (long k = 0; k < polylines; ++k) {
+        Line line{{coordinate(random), coordinate(random)}};
+        const int vertices = 4 + static_cast<int>(k % 5);
+        while (static_cast<int>(line.size()) < vertices)
+            line.emplace_back(line.back().first + forward(random), line.back().second + step(random));
+        s.polylines.push_back(line);
+    }
+    for (long k = 0; k < cutters; ++k) {
+        const double cx = coordinate(random), cy = coordinate(random), a = angle(random), h = half(random);
+        s.cutters.push_back(
+            {{cx - h * std::cos(a), cy - h * std::sin(a)}, {cx + h * std::cos(a), cy + h * std::sin(a)}});
+    }
+    return s;
+}
+
+void fillLayer(long layer, const char* name, const std::vector<Line>& lines, bool selected) {
+    model::InitLayerDefaults(layer);
+    model::LayerRecord& rec = model::LayerTable[layer];
+    rec.Name = name;
+    rec.LoadState = model::LayerShapeLoaded;
+    rec.Shape.WorkShapeType = 3;
+    model::AllocFeatures(layer, static_cast<long>(lines.size()));
+    for (const Line& line : lines) {
+        model::AddNewFeature(layer);
+        const long f = rec.Shape.FeatureCount;
+        model::AddPart(layer, f);
+        for (auto [x, y] : line)
+            model::AppendVertex(layer, f, 0, x, y, 0, 0);
+        if (selected) model::SelectFeature(layer, f);
+    }
+}
+
+void loadScene(const Scene& s) {
+    model::ClearLayerTable();
+    model::LayerCount = 2;
+    model::ResizeLayerTable();
+    fillLayer(1, "lines.shp", s.polylines, false);
+    fillLayer(2, "cuts.shp", s.cutters, true);
+}
+
+// Runs until a run divides nothing; the number of runs.
+int divideUntilDone() {
+    int runs = 0;
+    do {
+        editing::DivideLinesOnLayer(1, 2, 1, 1, nullptr, 0);
+        ++runs;
+    } while (editing::DividedLineCount > 0 && runs < 1000);
+    return runs;
+}
+
+long livePieces() {
+    long n = 0;
+    const model::LayerShpState& shape = model::LayerTable[1].Shape;
+    for (long f = 1; f <= shape.FeatureCount; ++f)
+        if (shape.Features[static_cast<std::size_t>(f)].ShapeType != 0) ++n;
+    return n;
+}
+
+// shapely's piece count and its best time of three in milliseconds; {-1, -1} when it fails.
+std::pair<long, double> shapelySplit(const Scene& s) {
+    const fs::path data = benchFolder() / "scene.txt", script = benchFolder() / "split.py";
+    {
+        std::ofstream out(data);
+        out.precision(17);
+        out << s.cutters.size() << '\n';
+        for (const auto* lines : {&s.cutters, &s.polylines})
+            for (const Line& line : *lines) {
+                for (auto [x, y] : line)
+                    out << x << ' ' << y << ' ';
+                out << '\n';
+            }
+        std::ofstream py(script);
+        py << "import sys, timeit, warnings\nwarnings.simplefilter(\"ignore\")\n"
+              "from shapely.geometry import LineString, MultiLineString\n"
+              "from shapely.ops import split\nfrom shapely.strtree import STRtree\n"
+              "rows = open(sys.argv[1]).read().splitlines()\nn = int(rows[0])\n"
+              "def line(r):\n    v = list(map(float, r.split())); return LineString(list(zip(v[0::2], "
+              "v[1::2])))\n"
+              "cutters = [line(r) for r in rows[1:n + 1]]\npolylines = [line(r) for r in rows[n + 1:]]\n"
+              "def run():\n    tree = STRtree(cutters)\n    pieces = 0\n"
+              "    for p in polylines:\n"
+              "        near = [c for c in tree.query(p) if c.intersects(p)]\n"
+              "        pieces += len(split(p, MultiLineString(near)).geoms) if near else 1\n"
+              "    return pieces\n"
+              "count = run()\nprint(count, min(timeit.repeat(run, number=1, repeat=3)) * 1000)\n";
+    }
+    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + data.string() + "'";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return {-1, -1};
+    long count = -1;
+    double ms = -1;
+    if (std::fscanf(p, "%ld %lf", &count, &ms) != 2) count = -1, ms = -1;
+    ::pclose(p);
+    return {count, ms};
+}
+
+void BM_DivideLinesOnLayer(benchmark::State& state) {
+    view::ClearMapViewState();
+    view::InitMapViewValues();
+    model::InitSelBitMasks();
+    const Scene scene = makeScene(state.range(0), state.range(1));
+    const auto [theirPieces, shapely] = shapelySplit(scene);
+    loadScene(scene);
+    const int runs = divideUntilDone();
+    if (theirPieces < 0 || livePieces() != theirPieces) {
+        state.SkipWithError("the pieces differ from shapely's (or shapely failed)");
+        return;
+    }
+    double ours = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadScene(scene);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        divideUntilDone();
+        ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perCall = ours / static_cast<double>(state.iterations());
+    state.counters["pieces"] = static_cast<double>(theirPieces);
+    state.counters["runs"] = runs;
+    state.counters["ours_ms"] = perCall;
+    state.counters["shapely_ms"] = shapely;
+    state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
+}
+BENCHMARK(BM_DivideLinesOnLayer)
+    ->Args({1000, 50})
+    ->Args({10000, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace

@@ -1,0 +1,291 @@
+// Dividing polylines and polygons on the selected features of another layer: the polyline cases by
+// relation, seeded polylines divided until a run reports nothing and compared with
+// shapely.ops.split, and polygons cut along a line (with and without a buffer) compared with
+// shapely's pieces.
+#include "editing_fixture.h"
+
+#include "editing/divide_layer.h"
+#include "model/busy_stop.h"
+#include "model/selection_bits.h"
+
+#include "../support/recording_progress_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+namespace editing_test {
+namespace {
+
+using Points = std::vector<std::pair<double, double>>;
+
+const std::string kOracle = VEXIL_SOURCE_DIR "/tests/editing/divide_oracle.py";
+
+std::string closedRing(Points ring) {
+    if (!ring.empty() && ring.front() != ring.back()) ring.push_back(ring.front());
+    return "POLYGON ((" + coordText(ring) + "))";
+}
+
+double length(const Points& pts) {
+    double sum = 0;
+    for (std::size_t k = 1; k < pts.size(); ++k)
+        sum += std::hypot(pts[k].first - pts[k - 1].first, pts[k].second - pts[k - 1].second);
+    return sum;
+}
+
+double distanceToSegment(std::pair<double, double> p, std::pair<double, double> a,
+                         std::pair<double, double> b) {
+    const double dx = b.first - a.first, dy = b.second - a.second;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.first - a.first) * dx + (p.second - a.second) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.first - (a.first + t * dx), p.second - (a.second + t * dy));
+}
+
+const char* const kLinesRerun = "\r\n Please Re-Divide again until \"0 Vertexe(s) have been Divided\"";
+const char* const kPolygonsRerun = "\r\n Please Re-Divide again until \"0 Polygon(s) have been Divided\"";
+
+class DivideLayerTest : public EditingFixture {
+protected:
+    // The live vertices of every undeleted single-part feature, in record order.
+    std::vector<Points> pieces(long l) {
+        std::vector<Points> out;
+        for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f) {
+            if (feature(l, f).ShapeType == 0) continue;
+            for (long p = 0; p < feature(l, f).NumParts; ++p) {
+                Points pts = points(l, f, p);
+                pts.resize(static_cast<std::size_t>(std::max(0L, part(l, f, p).NumPoints)));
+                if (!pts.empty()) out.push_back(pts);
+            }
+        }
+        return out;
+    }
+    // A layer of cutting lines, every one selected.
+    long cuttingLayer(const std::vector<Points>& lines, long type = model::ShapeTypeCode::PolyLine) {
+        const long l = addLayer(type, "cuts.shp");
+        for (const Points& line : lines)
+            model::SelectFeature(l, addFeature(l, line));
+        return l;
+    }
+    std::string oracle(const std::string& question, const std::vector<std::string>& rows) {
+        std::string text;
+        for (const std::string& r : rows)
+            text += r + "\n";
+        const std::string file = dir.file("shapes.wkt");
+        testing_support::writeFileText(file, text);
+        return testing_support::runCommand("/usr/bin/python3 '" + kOracle + "' " + question + " '" + file +
+                                           "'");
+    }
+    testing_support::TempDir dir;
+    testing_support::RecordingProgressPanel panel;
+};
+
+TEST_F(DivideLayerTest, PolylineCutsByRelation) {
+    const Points straight{{0, 0}, {10, 0}}, bent{{0, 0}, {5, 0}, {10, 0}};
+    const Points left{{0, 0}, {5, 0}}, right{{5, 0}, {10, 0}};
+    struct Case {
+        const char* name;
+        Points line, cut;
+        int relation;
+        double tolerance;
+        std::vector<Points> expected; // the divided record first, then the new one
+    } cases[] = {
+        // The crossing becomes a vertex that both pieces hold.
+        {"middle of a segment", straight, {{5, -5}, {5, 5}}, 1, 0, {right, left}},
+        // No vertex is inserted: the pieces have two vertices each.
+        {"at an inner vertex", bent, {{5, -5}, {5, 5}}, 1, 0, {right, left}},
+        {"at the last end", straight, {{10, -5}, {10, 5}}, 1, 0, {straight}},
+        {"at the first end", straight, {{0, -5}, {0, 5}}, 1, 0, {straight}},
+        // Vertexes only: the crossing at x = 8 does not cut, the cut's vertex near (5, 0) does.
+        {"relation 2 near a vertex", bent, {{8, -5}, {8, 5}, {5, 0.05}}, 2, 0.1, {right, left}},
+        {"relation 2 beyond the tolerance", bent, {{8, -5}, {8, 5}, {5, 0.05}}, 2, 0.01, {bent}},
+        // Lines only: a crossing at the cutting line's own vertex does not cut.
+        {"relation 3 at the cut's vertex", straight, {{5, -5}, {5, 0}, {5, 5}}, 3, 0, {straight}},
+        {"relation 1 at the cut's vertex", straight, {{5, -5}, {5, 0}, {5, 5}}, 1, 0, {right, left}},
+        {"relation 3 inside the cut's segment", straight, {{5, -5}, {5, 5}}, 3, 0, {right, left}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::ClearLayerTable();
+        const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+        model::SelectFeature(lines, addFeature(lines, c.line));
+        const long cuts = cuttingLayer({c.cut});
+        editing::DivideLinesOnLayer(lines, cuts, 1, c.relation, &panel, c.tolerance);
+        EXPECT_EQ(pieces(lines), c.expected);
+        EXPECT_EQ(editing::DividedLineCount, static_cast<long>(c.expected.size()) - 1);
+        // The selection follows the new record.
+        EXPECT_EQ(model::CountSelectedFeatures(lines), static_cast<long>(c.expected.size()));
+        EXPECT_FALSE(model::IsLayerBusy(lines) || model::IsLayerBusy(cuts));
+    }
+}
+
+TEST_F(DivideLayerTest, CaptionsProgressAndRedraw) {
+    const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+    addFeature(lines, {{0, 0}, {10, 0}});
+    // Two cutting features: the second one is not selected and cuts nothing.
+    const long cuts = cuttingLayer({{{5, -5}, {5, 5}}});
+    addFeature(cuts, {{7, -5}, {7, 5}});
+    editing::DivideLinesOnLayer(lines, cuts, 1, 1, &panel, 0);
+    EXPECT_EQ(panel.texts.front(), "0 Vertexes have been Divided Successfully in Layer lines.shp");
+    EXPECT_EQ(panel.status,
+              std::string("1 PolyLine(s) have been Divided Successfully in Layer lines.shp") + kLinesRerun);
+    EXPECT_EQ(panel.max, 3);
+    EXPECT_EQ(panel.values.back(), 3);
+    EXPECT_EQ(panel.calls.back(), "hidden");
+    EXPECT_EQ(pieces(lines).size(), 2u);
+    // Redrawn at the current window: the window goes into the zoom history.
+    EXPECT_EQ(view::MapViewState.ZoomHistory.ZoomCount, 1);
+    view::InitZoomHistory();
+
+    // Nothing to cut: the first caption stays alone. A stop asked for on the divided layer ends the
+    // run without a redraw.
+    panel = {};
+    const long far = addLayer(model::ShapeTypeCode::PolyLine, "far.shp");
+    addFeature(far, {{50, 50}, {60, 50}});
+    model::SetLayerStop(far, true);
+    editing::DivideLinesOnLayer(far, cuts, 1, 1, &panel, 0);
+    EXPECT_EQ(panel.status, "0 Vertexes have been Divided Successfully in Layer far.shp");
+    EXPECT_EQ(view::MapViewState.ZoomHistory.ZoomCount, 0);
+}
+
+TEST_F(DivideLayerTest, SeededPolylinesRunAgainUntilNothingIsCutMatchShapelySplit) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> coordinate(0.0, 100.0), forward(1.0, 15.0), step(-20.0, 20.0);
+    const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+    std::vector<Points> originals;
+    // Each polyline runs forward in x, so it never crosses itself (shapely would cut it there too).
+    for (int k = 0; k < 40; ++k) {
+        Points line{{coordinate(random), coordinate(random)}};
+        for (int v = 0; v < 3 + k % 5; ++v)
+            line.emplace_back(line.back().first + forward(random), line.back().second + step(random));
+        originals.push_back(line);
+        addFeature(lines, line);
+    }
+    std::vector<Points> cutters;
+    for (int k = 0; k < 7; ++k)
+        cutters.push_back({{coordinate(random), -30}, {coordinate(random), 50}, {coordinate(random), 130}});
+    const long cuts = cuttingLayer(cutters);
+
+    int runs = 0;
+    do {
+        editing::DivideLinesOnLayer(lines, cuts, 1, 1, &panel, 0);
+    } while (editing::DividedLineCount > 0 && ++runs < 100);
+    EXPECT_EQ(editing::DividedLineCount, 0);
+    EXPECT_EQ(panel.status, "0 PolyLine(s) have been Divided Successfully in Layer lines.shp");
+    EXPECT_GT(runs, 1) << "one pass leaves cuts for the next";
+
+    std::string multi = "MULTILINESTRING (";
+    for (std::size_t k = 0; k < cutters.size(); ++k)
+        multi += (k ? ", (" : "(") + coordText(cutters[k]) + ")";
+    std::vector<std::string> rows{multi + ")"};
+    for (const Points& line : originals)
+        rows.push_back("LINESTRING (" + coordText(line) + ")");
+    std::istringstream expected(oracle("lines", rows));
+    std::size_t count = 0;
+    expected >> count;
+    const std::vector<Points> ours = pieces(lines);
+    ASSERT_EQ(ours.size(), count);
+    std::vector<double> lengths;
+    for (const Points& piece : ours)
+        lengths.push_back(length(piece));
+    std::sort(lengths.begin(), lengths.end());
+    for (double ourLength : lengths) {
+        double theirs = 0;
+        expected >> theirs;
+        EXPECT_NEAR(ourLength, theirs, 1e-9 * theirs);
+    }
+
+    // Every piece end is an original end or lies on a cutting line.
+    for (const Points& piece : ours)
+        for (const auto& end : {piece.front(), piece.back()}) {
+            const bool original = std::any_of(originals.begin(), originals.end(), [&](const Points& o) {
+                return end == o.front() || end == o.back();
+            });
+            double nearest = 1e300;
+            for (const Points& c : cutters)
+                for (std::size_t k = 1; k < c.size(); ++k)
+                    nearest = std::min(nearest, distanceToSegment(end, c[k - 1], c[k]));
+            EXPECT_TRUE(original || nearest < 1e-9) << end.first << " " << end.second;
+        }
+}
+
+TEST_F(DivideLayerTest, SquareCutByALineGivesShapelysTwoPieces) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    const Points square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    const Points line{{5, -5}, {5, 15}};
+    const long parcels = addLayer(model::ShapeTypeCode::Polygon, "parcels.shp");
+    addFeature(parcels, square);
+    const long cuts = cuttingLayer({line});
+    editing::DividePolygonsOnLayer(parcels, cuts, 1, &panel, 0);
+    EXPECT_EQ(editing::DividedPolygonCount, 1);
+    EXPECT_EQ(panel.status, std::string("1 Polygon(s) have been Divided Successfully in Layer parcels.shp") +
+                                kPolygonsRerun);
+    const std::vector<Points> ours = pieces(parcels);
+    ASSERT_EQ(ours.size(), 2u);
+    const std::string cut = "LINESTRING (" + coordText(line) + ")";
+    std::istringstream result(
+        oracle("polygons", {cut, closedRing(square), closedRing(ours[0]), closedRing(ours[1])}));
+    int count = 0;
+    double difference0 = 1, difference1 = 1;
+    result >> count >> difference0 >> difference1;
+    EXPECT_EQ(count, 2);
+    EXPECT_LT(difference0, 1e-9);
+    EXPECT_LT(difference1, 1e-9);
+
+    // A second run finds nothing more to cut.
+    editing::DividePolygonsOnLayer(parcels, cuts, 1, &panel, 0);
+    EXPECT_EQ(editing::DividedPolygonCount, 0);
+}
+
+TEST_F(DivideLayerTest, ABufferPullsBothPiecesBackOnOppositeSides) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    const Points line{{5, -5}, {5, 15}};
+    const long parcels = addLayer(model::ShapeTypeCode::Polygon, "parcels.shp");
+    addFeature(parcels, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    const long cuts = cuttingLayer({line});
+    const double d = 0.5;
+    editing::DividePolygonsOnLayer(parcels, cuts, 1, &panel, d);
+    const std::vector<Points> ours = pieces(parcels);
+    ASSERT_EQ(ours.size(), 2u);
+    std::istringstream result(
+        oracle("buffer", {"LINESTRING (" + coordText(line) + ")", closedRing(ours[0]), closedRing(ours[1])}));
+    double distance0 = 0, distance1 = 0;
+    int side0 = 0, side1 = 0;
+    result >> distance0 >> side0 >> distance1 >> side1;
+    EXPECT_GE(distance0, d - 1e-9);
+    EXPECT_GE(distance1, d - 1e-9);
+    EXPECT_EQ(side0, -side1);
+}
+
+TEST_F(DivideLayerTest, PolygonCasesThatDivideNothingOrOnlyTheNeighbours) {
+    // A line that ends inside: its one crossing stays held.
+    const long parcels = addLayer(model::ShapeTypeCode::Polygon, "parcels.shp");
+    addFeature(parcels, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    const long cuts = cuttingLayer({{{5, -5}, {5, 5}}});
+    editing::DividePolygonsOnLayer(parcels, cuts, 1, &panel, 0);
+    EXPECT_EQ(editing::DividedPolygonCount, 0);
+    EXPECT_EQ(editing::DivideCrossState, 1);
+    EXPECT_EQ(pieces(parcels).size(), 1u);
+    EXPECT_EQ(panel.status, "0 Polygon(s) have been Divided Successfully in Layer parcels.shp");
+
+    // One layer in both roles: a selected ring that crosses itself would pair its own crossings, but
+    // it never divides itself; the neighbour its outline crosses twice is divided.
+    model::ClearLayerTable();
+    const long l = addLayer(model::ShapeTypeCode::Polygon, "parcels.shp");
+    const long bowTie = addFeature(l, {{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+    const long neighbour = addFeature(l, {{8, 3}, {14, 3}, {14, 6}, {8, 6}});
+    model::SelectFeature(l, bowTie);
+    const model::ShpFeature before = feature(l, bowTie);
+    editing::DividePolygonsOnLayer(l, l, 1, &panel, 0);
+    EXPECT_EQ(editing::DividedPolygonCount, 1);
+    EXPECT_EQ(edit_test::featureDifference(feature(l, bowTie), before), "");
+    EXPECT_EQ(part(l, neighbour, 0).NumPoints, 4);
+    EXPECT_EQ(pieces(l).size(), 3u);
+}
+
+} // namespace
+} // namespace editing_test
