@@ -80,6 +80,7 @@ frmMap::frmMap(QWidget* parent) : QMainWindow(parent) {
     wireMapPropertiesWindow();
     wireEditFeatureWindow();
     wireConvertMenu();
+    wireImportStructure();
     wireLayerList();
     wireLayerToolbar();
     wireLayersMenu();

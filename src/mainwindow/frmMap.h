@@ -420,6 +420,10 @@ public:
     // Creates the layer properties windows for LayerProrperties and wires the commands that open
     // them.
     void wireLayerPropertiesWindow();
+    // Layers > Import Structure From > Browse... and the layer entries: the fields of the chosen
+    // table or layer that the active layer lacks, as new rows of its properties window's Fields page.
+    void mnuImportStructureBrowse_Click();
+    void mnuImportStructureLayerList_Click(int Index);
     // View > Map Projection and Units...: shows the map projection window, or restores the open one.
     void mnuMapProperty_Click();
     void wireMapPropertiesWindow();
@@ -596,6 +600,8 @@ private:
     void wireLayersMenu();
     void wireLayerFilesMenu();
     void wireImageLayersMenu();
+    void wireImportStructure();
+    void offerMissingFields(long source);
     // Opens layer i from path; a missing file or one that does not load keeps the old source.
     bool setLayerSource(long i, const std::string& path);
     bool selectedImageLayer(long i);

@@ -33,7 +33,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
         "mnuFinishDrawing", "mnuAddNewCircleActiveLayer", "mnuAddNewVertexEditingPart",
         "mnuAddNewPartEditingFeature", "mnuCenter", "mnuZoomPrevious", "mnuZoomNext",
         // Layers
-        "mnuImportStructure", "mnuImportStructureBrowse",
+        "mnuImportStructureBrowse",
         // NetWork and Surface
         "mnuEditNetWork"};
     for (const char* name : items) {
@@ -98,6 +98,7 @@ TEST_F(MenuBarTest, EveryMenuAndItemIsPresentAndOnlyBuiltCommandsAreEnabled) {
                              "mnuAddCoordinatesSystem",
                              "mnuOpenAttributeTable",
                              "mnuLayerProrperties",
+                             "mnuImportStructure",
                              "mnu3DToggle",
                              "mnuTinSurface",
                              "mnuBuildContour",
