@@ -9,6 +9,7 @@
 // same file without the same records (`ogr2ogr -where "ID % 10 <> 0"`), and ratio ours over it.
 #include "bench_folder.h"
 #include "large_layer.h"
+#include "python_peer.h"
 
 #include "editing/combine.h"
 #include "editing/selection_operations.h"
@@ -102,13 +103,8 @@ double shapelyMilliseconds(const Chain& c) {
               "m = MultiLineString(parts)\nassert linemerge(m).geom_type == 'LineString'\n"
               "print(min(timeit.repeat(lambda: linemerge(m), number=1, repeat=5)) * 1000)\n";
     }
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + data.string() + "'";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return -1;
-    double ms = -1;
-    if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
-    ::pclose(p);
-    return ms;
+    const std::vector<double> printed = bench_data::runPythonPeer(script, data);
+    return printed.empty() ? -1 : printed[0];
 }
 
 void BM_CombineFeatureParts(benchmark::State& state) {

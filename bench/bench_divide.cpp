@@ -8,6 +8,7 @@
 // one Python process; ratio is our time over shapely's. Checked once: the piece count equals
 // shapely's.
 #include "bench_folder.h"
+#include "python_peer.h"
 
 #include "editing/divide_layer.h"
 #include "model/layer_table.h"
@@ -132,14 +133,9 @@ std::pair<long, double> shapelySplit(const Scene& s) {
               "    return pieces\n"
               "count = run()\nprint(count, min(timeit.repeat(run, number=1, repeat=3)) * 1000)\n";
     }
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + data.string() + "'";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return {-1, -1};
-    long count = -1;
-    double ms = -1;
-    if (std::fscanf(p, "%ld %lf", &count, &ms) != 2) count = -1, ms = -1;
-    ::pclose(p);
-    return {count, ms};
+    const std::vector<double> printed = bench_data::runPythonPeer(script, data);
+    if (printed.size() < 2) return {-1, -1};
+    return {static_cast<long>(printed[0]), printed[1]};
 }
 
 void BM_DivideLinesOnLayer(benchmark::State& state) {

@@ -6,6 +6,9 @@
 // counter shapely_ms is shapely.ops.snap snapping each of the same polylines onto the targets (one
 // call per line, in one Python process). Its semantics differ (it snaps every vertex, onto target
 // vertices first), so only the times compare; ratio is our time over shapely's.
+#include "bench_folder.h"
+#include "python_peer.h"
+
 #include "editing/snap.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
@@ -28,18 +31,8 @@ namespace {
 
 using Line = std::vector<std::pair<double, double>>;
 
-struct BenchFolder {
-    fs::path path = fs::temp_directory_path() / ("vexil-bench-snap-" + std::to_string(::getpid()));
-    BenchFolder() { fs::create_directories(path); }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 fs::path benchFolder() {
-    static const BenchFolder folder;
-    return folder.path;
+    return bench_data::benchFolder("snap");
 }
 
 struct Scene {
@@ -122,13 +115,8 @@ double shapelyMilliseconds(const Scene& s) {
               "start = time.perf_counter()\nfor l in sources: snap(l, targets, 1.0)\n"
               "print((time.perf_counter() - start) * 1000)\n";
     }
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + data.string() + "'";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return -1;
-    double ms = -1;
-    if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
-    ::pclose(p);
-    return ms;
+    const std::vector<double> printed = bench_data::runPythonPeer(script, data);
+    return printed.empty() ? -1 : printed[0];
 }
 
 void BM_SnapLayerVertexes(benchmark::State& state) {
