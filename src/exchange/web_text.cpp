@@ -15,8 +15,8 @@ bool isXmlChar(char32_t c) {
     return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
-std::string escaped(std::string_view bytes, bool quotes) {
-    const std::string text = platform::textFromFileBytes(std::string(bytes));
+// text (UTF-8) with the markup characters written as entities; quotes too when asked.
+std::string escapeMarkup(const std::string& text, bool quotes) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -43,6 +43,10 @@ std::string escaped(std::string_view bytes, bool quotes) {
     return out;
 }
 
+std::string escaped(std::string_view bytes, bool quotes) {
+    return escapeMarkup(platform::textFromFileBytes(std::string(bytes)), quotes);
+}
+
 } // namespace
 
 std::string XmlText(std::string_view bytes) {
@@ -50,23 +54,7 @@ std::string XmlText(std::string_view bytes) {
     std::u32string kept;
     for (char32_t c : platform::decodeUtf8(text))
         if (isXmlChar(c)) kept += c;
-    std::string out;
-    for (char c : platform::encodeUtf8(kept)) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return escapeMarkup(platform::encodeUtf8(kept), false);
 }
 
 std::string HtmlText(std::string_view bytes) {
