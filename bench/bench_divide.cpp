@@ -8,6 +8,7 @@
 // one Python process; ratio is our time over shapely's. Checked once: the piece count equals
 // shapely's.
 #include "bench_folder.h"
+#include "polyline_layer.h"
 #include "python_peer.h"
 
 #include "editing/divide_layer.h"
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Line = std::vector<std::pair<double, double>>;
+using bench_data::Line;
 
 fs::path benchFolder() {
     return bench_data::benchFolder("divide");
@@ -62,29 +63,12 @@ Scene makeScene(long polylines, long cutters) {
     return s;
 }
 
-void fillLayer(long layer, const char* name, const std::vector<Line>& lines, bool selected) {
-    model::InitLayerDefaults(layer);
-    model::LayerRecord& rec = model::LayerTable[layer];
-    rec.Name = name;
-    rec.LoadState = model::LayerShapeLoaded;
-    rec.Shape.WorkShapeType = 3;
-    model::AllocFeatures(layer, static_cast<long>(lines.size()));
-    for (const Line& line : lines) {
-        model::AddNewFeature(layer);
-        const long f = rec.Shape.FeatureCount;
-        model::AddPart(layer, f);
-        for (auto [x, y] : line)
-            model::AppendVertex(layer, f, 0, x, y, 0, 0);
-        if (selected) model::SelectFeature(layer, f);
-    }
-}
-
 void loadScene(const Scene& s) {
     model::ClearLayerTable();
     model::LayerCount = 2;
     model::ResizeLayerTable();
-    fillLayer(1, "lines.shp", s.polylines, false);
-    fillLayer(2, "cuts.shp", s.cutters, true);
+    bench_data::fillPolylineLayer(1, "lines.shp", s.polylines, false);
+    bench_data::fillPolylineLayer(2, "cuts.shp", s.cutters, true);
 }
 
 // Runs until a run divides nothing; the number of runs.

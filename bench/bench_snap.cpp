@@ -7,6 +7,7 @@
 // call per line, in one Python process). Its semantics differ (it snaps every vertex, onto target
 // vertices first), so only the times compare; ratio is our time over shapely's.
 #include "bench_folder.h"
+#include "polyline_layer.h"
 #include "python_peer.h"
 
 #include "editing/snap.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Line = std::vector<std::pair<double, double>>;
+using bench_data::Line;
 
 fs::path benchFolder() {
     return bench_data::benchFolder("snap");
@@ -65,30 +66,12 @@ Scene makeScene() {
     return s;
 }
 
-void addLines(long layer, const std::vector<Line>& lines, bool selected) {
-    model::LayerRecord& rec = model::LayerTable[layer];
-    rec.LoadState = model::LayerShapeLoaded;
-    rec.Shape.WorkShapeType = model::ShapeTypeCode::PolyLine;
-    rec.Name = layer == 1 ? "targets.shp" : "roads.shp";
-    model::AllocFeatures(layer, static_cast<long>(lines.size()));
-    for (const Line& l : lines) {
-        model::AddNewFeature(layer);
-        const long f = rec.Shape.FeatureCount;
-        model::AddPart(layer, f);
-        for (auto [x, y] : l)
-            model::AppendVertex(layer, f, 0, x, y, 0, 0);
-        if (selected) model::SelectFeature(layer, f);
-    }
-}
-
 void loadScene(const Scene& s) {
     model::ClearLayerTable();
     model::LayerCount = 2;
     model::ResizeLayerTable();
-    model::ClearLayerRecord(1);
-    model::ClearLayerRecord(2);
-    addLines(1, s.targets, true);
-    addLines(2, s.sources, false);
+    bench_data::fillPolylineLayer(1, "targets.shp", s.targets, true);
+    bench_data::fillPolylineLayer(2, "roads.shp", s.sources, false);
 }
 
 // Milliseconds shapely.ops.snap takes for every source line onto the targets, or -1 on failure.
