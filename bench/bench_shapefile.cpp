@@ -6,7 +6,8 @@
 // The world-countries-sized layer of large_layer.h (250 features, 920,808 rings, about 8.1 million
 // vertices), as polygons (argument 0) and as polylines (1): BM_OpenLargeLayer opens shapes and
 // table as the program loads a layer, BM_SaveLargeLayer saves the shapes under a new name, and
-// BM_Ogr2ogrCopyLarge copies the same file with ogr2ogr.
+// BM_Ogr2ogrCopyLarge copies the same file with ogr2ogr; BM_OpenLargeLayerMemory gives the memory the
+// open takes over the size of the .shp.
 #include "large_layer.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
@@ -22,8 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -111,6 +115,17 @@ long vertexCount() {
     return n;
 }
 
+// The resident set of this process now, from /proc.
+double residentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
 const std::string& largeFile(const benchmark::State& state) {
     const auto& files = bench_data::largeLayerFiles();
     return state.range(0) == 0 ? files.polygons : files.polylines;
@@ -162,6 +177,61 @@ void BM_SaveLargeLayer(benchmark::State& state) {
     ClearLayerTable();
 }
 BENCHMARK(BM_SaveLargeLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Memory of the open, in a child process so that nothing this program held before counts: the
+// growth of the resident set from before the open to its highest point, and the heap bytes in
+// use once the layer is open, each over the size of the .shp.
+void BM_OpenLargeLayerMemory(benchmark::State& state) {
+    const std::string& shp = largeFile(state);
+    double peakRatio = 0, heapRatio = 0;
+    for (auto _ : state) {
+        int channel[2];
+        if (::pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            bench_data::emptyLayerSlot();
+            ::malloc_trim(0);
+            const double before = residentBytes();
+            const auto heapBefore = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
+            LoadShapeLayer(1, shp);
+            const auto heapAfter = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
+            struct rusage usage {};
+            ::getrusage(RUSAGE_SELF, &usage);
+            const double result[2] = {static_cast<double>(usage.ru_maxrss) * 1024 - before,
+                                      heapAfter - heapBefore};
+            const bool whole =
+                LayerLoadResult == 0 && vertexCount() == bench_data::largeLayerFiles().vertices;
+            if (whole && ::write(channel[1], result, sizeof result) != sizeof result) ::_exit(2);
+            ::_exit(whole ? 0 : 1);
+        }
+        ::close(channel[1]);
+        double result[2] = {0, 0};
+        const bool got = ::read(channel[0], result, sizeof result) == sizeof result;
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child did not read the layer whole");
+            return;
+        }
+        const double bytes = bench_data::largeLayerFiles().shpBytes(shp);
+        peakRatio = result[0] / bytes;
+        heapRatio = result[1] / bytes;
+    }
+    state.counters["peak_rss_over_shp"] = peakRatio;
+    state.counters["heap_over_shp"] = heapRatio;
+    largeCounters(state);
+}
+BENCHMARK(BM_OpenLargeLayerMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_Ogr2ogrCopyLarge(benchmark::State& state) {
     const std::string& shp = largeFile(state);

@@ -31,7 +31,7 @@ long appendFeatureSlot(long layer) {
 }
 
 // A parallel array fitted to n elements: values present kept, missing ones 0.
-void fitParallel(std::vector<double>& a, std::size_t n) {
+void fitParallel(ValueArray& a, std::size_t n) {
     a.resize(n, 0.0);
 }
 

@@ -15,19 +15,19 @@ bool layerLoaded(long layer) {
 
 // A part array cut (or grown, zero-filled) to n elements; used for the parallel M and Z arrays, which
 // a file may have left shorter than Points.
-template <typename T> void fitArray(std::vector<T>& a, std::size_t n) {
+template <typename Array> void fitArray(Array& a, std::size_t n) {
     a.resize(n);
 }
 
 // Removes count elements from start on among the first n of a parallel array.
-template <typename T> void removeRun(std::vector<T>& a, std::size_t n, std::size_t start, std::size_t count) {
+template <typename Array> void removeRun(Array& a, std::size_t n, std::size_t start, std::size_t count) {
     if (a.size() < n) a.resize(n);
     for (std::size_t k = start + count; k < n; ++k)
         a[k - count] = a[k];
 }
 
 // Opens a gap at index among the first n elements (old count) of a parallel array, leaving n + 1.
-template <typename T> void openGap(std::vector<T>& a, std::size_t n, std::size_t index) {
+template <typename Array> void openGap(Array& a, std::size_t n, std::size_t index) {
     a.resize(n + 1);
     for (std::size_t k = n; k > index; --k)
         a[k] = a[k - 1];

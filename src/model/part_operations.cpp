@@ -18,7 +18,7 @@ void markModified(long layer) {
 
 // Reverses the first n elements of a parallel array that holds a value for each of them; an array
 // that does not (a type retyped without Z or M values) is left alone.
-template <typename T> void reverseFirst(std::vector<T>& a, std::size_t n) {
+template <typename Array> void reverseFirst(Array& a, std::size_t n) {
     if (a.size() >= n) std::reverse(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n));
 }
 

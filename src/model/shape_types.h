@@ -6,6 +6,8 @@
 // of an image layer, nothing in other layers); parts from 0; vertices from 0 within their part.
 // A deleted feature keeps its geometry and has ShapeType 0; a deleted part keeps its Points and has
 // NumPoints 0.
+#include "model/vertex_array.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -59,23 +61,30 @@ inline bool HasMValues(long t) {
 struct ShpPoint {
     double X = 0;
     double Y = 0;
+    bool operator==(const ShpPoint&) const = default;
 };
 
-// One part of a feature.
+// A part's vertices, and its Z or M values (see vertex_array.h).
+using PointArray = PartArray<ShpPoint, array_storage::SizeBeside<ShpPoint>>;
+using ValueArray = PartArray<double, array_storage::SizeInHead<double>>;
+
+// One part of a feature. Counts are 32-bit, as in the file: a part read or saved has at most
+// 2^31 - 1 vertices.
 struct ShpPart {
+    // After any edit of a live part, Points.size() == NumPoints.
+    PointArray Points;
     // Index of the part's first vertex in the record's vertex list, as read from the file; the edit
     // operations do not maintain it (a new part has 0).
-    long Start = 0;
+    std::int32_t Start = 0;
     // Live vertices; 0 marks a deleted part (which keeps its Points).
-    long NumPoints = 0;
-    // After any edit of a live part, Points.size() == NumPoints.
-    std::vector<ShpPoint> Points;
+    std::int32_t NumPoints = 0;
     // -1: the part was empty in the file; for MultiPatch the part type from the file; 0 otherwise.
-    long PartFlag = 0;
+    std::int32_t PartFlag = 0;
     // Parallel to Points for the Z types (Z) and the Z and M types (M); otherwise absent or one zero.
-    std::vector<double> Z;
-    std::vector<double> M;
+    ValueArray Z;
+    ValueArray M;
 };
+static_assert(sizeof(ShpPart) == 40, "a layer holds a part per ring: keep it small");
 
 // One feature. The box and ranges cover the live vertices only.
 struct ShpFeature {
@@ -95,6 +104,8 @@ struct ShpFeature {
     double LabelY = 0;
     double LabelAngle = 0; // degrees, polylines and mask layouts
     std::vector<ShpPart> Parts;
+    // The values of the parts' slices as read (empty once nothing was read, and in a copy).
+    VertexBlock Block;
 };
 
 // The 100-byte header of a .shp or .shx file, held with native byte order. Its box is the layer

@@ -24,39 +24,55 @@ LayerShpState* shapeState(long layer) {
     return IsLayerSlot(layer) ? &LayerTable[layer].Shape : nullptr;
 }
 
-// Reads little-endian values from one record's content, held in memory. Callers test has() for a
-// whole group before reading it.
+// Reads little-endian values from one record's content: small fields through a window of the
+// file, long runs of values straight into where they are kept. Callers test has() for a whole group
+// before reading it.
 class Content {
 public:
-    Content(const std::uint8_t* data, std::uint64_t size) : data_(data), size_(size) {}
+    Content(BinaryReader& in, std::uint64_t start, std::uint64_t size)
+        : in_(in), start_(start), size_(size) {}
     bool has(std::uint64_t bytes) const { return bytes <= size_ - pos_; }
     std::int32_t i32() {
         std::int32_t v;
-        std::memcpy(&v, data_ + pos_, 4);
-        pos_ += 4;
+        take(&v, 4);
         return v;
     }
     double f64() {
         double v;
-        std::memcpy(&v, data_ + pos_, 8);
-        pos_ += 8;
+        take(&v, 8);
         return v;
     }
-    void doubles(std::vector<double>& out, std::size_t n) {
-        out.resize(n);
-        if (n) std::memcpy(out.data(), data_ + pos_, n * 8);
-        pos_ += n * 8;
-    }
-    void points(std::vector<ShpPoint>& out, std::size_t n) {
-        out.resize(n);
-        if (n) std::memcpy(out.data(), data_ + pos_, n * sizeof(ShpPoint));
-        pos_ += n * sizeof(ShpPoint);
+    void take(void* out, std::uint64_t n) {
+        if (n > kWindow / 2) {
+            in_.seek(start_ + pos_);
+            in_.read(out, static_cast<std::size_t>(n));
+        } else {
+            if (pos_ < windowStart_ || pos_ + n > windowStart_ + windowLength_) fill();
+            std::memcpy(out, window().data() + (pos_ - windowStart_), static_cast<std::size_t>(n));
+        }
+        pos_ += n;
     }
 
 private:
-    const std::uint8_t* data_;
+    static constexpr std::uint64_t kWindow = 64 * 1024;
+    static std::vector<std::uint8_t>& window() {
+        thread_local std::vector<std::uint8_t> bytes;
+        return bytes;
+    }
+    void fill() {
+        windowStart_ = pos_;
+        windowLength_ = std::min(kWindow, size_ - pos_);
+        window().resize(static_cast<std::size_t>(windowLength_));
+        in_.seek(start_ + pos_);
+        in_.read(window().data(), window().size());
+    }
+
+    BinaryReader& in_;
+    std::uint64_t start_;
     std::uint64_t size_;
     std::uint64_t pos_ = 0;
+    std::uint64_t windowStart_ = 0;
+    std::uint64_t windowLength_ = 0; // bytes of this record in the window
 };
 
 // Outcome of positioning at a record.
@@ -111,20 +127,66 @@ bool parsePoint(ShpFeature& f, long t, Content& c) {
     return true;
 }
 
-// The Z section (required in Z types) and the M section (taken when the record holds it) of parts
-// that have the arrays.
-void readZM(ShpFeature& f, long t, std::uint64_t n, Content& c) {
+// The feature's block for n vertices in `live` parts that hold vertices: the X, Y pairs, then
+// for the Z types each live part's Z values behind a head of their own, then the same for M.
+struct BlockLayout {
+    double* points = nullptr;
+    double* z = nullptr; // first head of the Z values
+    double* m = nullptr;
+};
+BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live) {
+    const std::uint64_t zm = live + n; // a head (one double) per live part and the values
+    const std::uint64_t count = 2 * n + (HasZValues(t) ? zm : 0) + (HasMValues(t) ? zm : 0);
+    BlockLayout b;
+    b.points = f.Block.allocate(static_cast<std::size_t>(count));
+    double* next = b.points + 2 * n;
     if (HasZValues(t)) {
+        b.z = next;
+        next += zm;
+    }
+    if (HasMValues(t)) b.m = next;
+    return b;
+}
+
+// The vertices of the live parts (read as one run), their Z section (required in Z types) and
+// their M section (zeros when the record does not hold it), as slices of the feature's block.
+void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Content& c) {
+    const BlockLayout b = allocateBlock(f, t, n, live);
+    c.take(b.points, 16 * n);
+    auto* points = reinterpret_cast<ShpPoint*>(b.points);
+    for (ShpPart& p : f.Parts)
+        if (p.NumPoints > 0) {
+            p.Points.useSlice(points, static_cast<std::size_t>(p.NumPoints));
+            points += p.NumPoints;
+        }
+    if (b.z) {
         f.Zmin = c.f64();
         f.Zmax = c.f64();
+        double* head = b.z;
         for (ShpPart& p : f.Parts)
-            if (p.NumPoints > 0) c.doubles(p.Z, static_cast<std::size_t>(p.NumPoints));
+            if (p.NumPoints > 0) {
+                c.take(head + 1, 8 * static_cast<std::uint64_t>(p.NumPoints));
+                p.Z.useSlice(head + 1, static_cast<std::size_t>(p.NumPoints));
+                head += 1 + p.NumPoints;
+            }
     }
-    if (HasMValues(t) && c.has(16 + 8 * n)) {
-        f.Mmin = c.f64();
-        f.Mmax = c.f64();
+    if (b.m) {
+        const bool held = c.has(16 + 8 * n);
+        if (held) {
+            f.Mmin = c.f64();
+            f.Mmax = c.f64();
+        }
+        double* head = b.m;
         for (ShpPart& p : f.Parts)
-            if (p.NumPoints > 0) c.doubles(p.M, static_cast<std::size_t>(p.NumPoints));
+            if (p.NumPoints > 0) {
+                const auto count = static_cast<std::size_t>(p.NumPoints);
+                if (held)
+                    c.take(head + 1, 8 * static_cast<std::uint64_t>(count));
+                else
+                    std::fill(head + 1, head + 1 + count, 0.0);
+                p.M.useSlice(head + 1, count);
+                head += 1 + count;
+            }
     }
 }
 
@@ -144,33 +206,28 @@ bool parseMultiPart(ShpFeature& f, long t, Content& c) {
     if (HasZValues(t)) need += 16 + 8 * N;
     if (!c.has(need)) return false;
 
-    std::vector<long> starts(P);
-    for (auto& s : starts)
-        s = c.i32();
-    if (starts[0] != 0) return false;
-    for (std::size_t k = 1; k < P; ++k)
-        if (starts[k] < starts[k - 1] || starts[k] > points) return false;
-
+    f.Parts.resize(P);
+    std::int32_t previous = 0;
+    for (std::size_t k = 0; k < P; ++k) {
+        const std::int32_t start = c.i32();
+        if (k == 0 ? start != 0 : (start < previous || start > points)) return false;
+        f.Parts[k].Start = start;
+        if (k > 0) f.Parts[k - 1].NumPoints = start - previous;
+        previous = start;
+    }
+    f.Parts[P - 1].NumPoints = points - previous;
     f.NumParts = parts;
     f.NumPoints = points;
-    f.Parts.resize(P);
-    for (std::size_t k = 0; k < P; ++k) {
-        ShpPart& p = f.Parts[k];
-        p.Start = starts[k];
-        p.NumPoints = (k + 1 < P ? starts[k + 1] : points) - starts[k];
-    }
     if (patch)
         for (ShpPart& p : f.Parts)
             p.PartFlag = c.i32();
     const bool placeholderPoint =
         t == ShapeTypeCode::PolyLine || t == ShapeTypeCode::RasterImage || t == ShapeTypeCode::MaskLayer;
+    std::uint64_t live = 0;
     for (ShpPart& p : f.Parts) {
         if (p.NumPoints > 0) {
+            ++live;
             if (!patch) p.PartFlag = 0;
-            auto n = static_cast<std::size_t>(p.NumPoints);
-            c.points(p.Points, n);
-            if (HasZValues(t)) p.Z.assign(n, 0.0);
-            if (HasMValues(t)) p.M.assign(n, 0.0);
         } else {
             // Empty in the file. Lines, image footprints and mask layouts keep one point where the
             // drawing code expects one; no consumer reads the points of a part flagged -1.
@@ -178,7 +235,7 @@ bool parseMultiPart(ShpFeature& f, long t, Content& c) {
             if (placeholderPoint) p.Points.assign(1, ShpPoint{f.Xmin, f.Ymax});
         }
     }
-    readZM(f, t, N, c);
+    readVertices(f, t, N, live, c);
     return true;
 }
 
@@ -195,12 +252,8 @@ bool parseMultiPoint(ShpFeature& f, long t, Content& c) {
     f.NumParts = 1;
     f.NumPoints = points;
     f.Parts.resize(1);
-    ShpPart& p = f.Parts[0];
-    p.NumPoints = points;
-    c.points(p.Points, N);
-    if (HasZValues(t)) p.Z.assign(N, 0.0);
-    if (HasMValues(t)) p.M.assign(N, 0.0);
-    readZM(f, t, N, c);
+    f.Parts[0].NumPoints = points;
+    readVertices(f, t, N, 1, c);
     return true;
 }
 
@@ -254,12 +307,7 @@ Located readRecord(long layer, long r) {
         return where;
     }
     OpenShapeFile* shp = ShapeFileEntry(s.ShpFileNum);
-    const std::uint64_t bytes = shp->ContentEnd - shp->ContentStart;
-    thread_local std::vector<std::uint8_t> buffer;
-    buffer.resize(static_cast<std::size_t>(bytes));
-    shp->Reader.seek(shp->ContentStart);
-    shp->Reader.read(buffer.data(), buffer.size());
-    Content c(buffer.data(), bytes);
+    Content c(shp->Reader, shp->ContentStart, shp->ContentEnd - shp->ContentStart);
     if (!c.has(4)) {
         makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
         return where;

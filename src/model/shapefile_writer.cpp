@@ -81,16 +81,51 @@ void moveTo(BinaryWriter& out, std::uint64_t pos) {
 }
 
 // count values of an array in one block; values the array does not hold are written as 0.
-void writeDoubles(BinaryWriter& out, const std::vector<double>& values, std::size_t count) {
+void writeDoubles(BinaryWriter& out, const ValueArray& values, std::size_t count) {
     std::size_t have = std::min(count, values.size());
     out.write(values.data(), have * sizeof(double));
     out.fill(0, (count - have) * sizeof(double));
 }
 
-void writePoints(BinaryWriter& out, const std::vector<ShpPoint>& points, std::size_t count) {
+void writePoints(BinaryWriter& out, const PointArray& points, std::size_t count) {
     std::size_t have = std::min(count, points.size());
     out.write(points.data(), have * sizeof(ShpPoint));
     out.fill(0, (count - have) * sizeof(ShpPoint));
+}
+
+// A field of each live part among the first `parts`, as one block of little-endian integers.
+void writePartInts(BinaryWriter& out, const ShpFeature& f, std::size_t parts, std::int32_t ShpPart::*field) {
+    thread_local std::vector<std::int32_t> values;
+    values.clear();
+    for (std::size_t k = 0; k < parts; ++k)
+        if (liveCount(f.Parts[k]) > 0) values.push_back(f.Parts[k].*field);
+    out.write(values.data(), values.size() * sizeof(std::int32_t));
+}
+
+// The live vertices of the first `parts` parts; parts whose vertices lie one after the other in
+// memory (as read, slices of one block) go out in one write.
+void writePointRuns(BinaryWriter& out, const ShpFeature& f, std::size_t parts) {
+    const ShpPoint* run = nullptr;
+    std::size_t runLength = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+        const ShpPart& p = f.Parts[k];
+        const std::size_t count = liveCount(p);
+        if (count == 0) continue;
+        if (count <= p.Points.size() && run && p.Points.data() == run + runLength) {
+            runLength += count;
+            continue;
+        }
+        if (run) out.write(run, runLength * sizeof(ShpPoint));
+        run = nullptr;
+        runLength = 0;
+        if (count <= p.Points.size()) {
+            run = p.Points.data();
+            runLength = count;
+        } else {
+            writePoints(out, p.Points, count);
+        }
+    }
+    if (run) out.write(run, runLength * sizeof(ShpPoint));
 }
 
 void writeBox(BinaryWriter& out, const ShpFeature& f) {
@@ -293,13 +328,9 @@ void WriteShpRecord(long layer, long feature, long n) {
             f.Parts[k].Start = start;
             start += static_cast<long>(liveCount(f.Parts[k]));
         }
-        for (std::size_t k = 0; k < parts; ++k)
-            if (liveCount(f.Parts[k]) > 0) out.i32(static_cast<std::int32_t>(f.Parts[k].Start));
-        if (t == ShapeTypeCode::MultiPatch)
-            for (std::size_t k = 0; k < parts; ++k)
-                if (liveCount(f.Parts[k]) > 0) out.i32(static_cast<std::int32_t>(f.Parts[k].PartFlag));
-        for (std::size_t k = 0; k < parts; ++k)
-            writePoints(out, f.Parts[k].Points, liveCount(f.Parts[k]));
+        writePartInts(out, f, parts, &ShpPart::Start);
+        if (t == ShapeTypeCode::MultiPatch) writePartInts(out, f, parts, &ShpPart::PartFlag);
+        writePointRuns(out, f, parts);
         if (z) {
             out.f64(f.Zmin);
             out.f64(f.Zmax);

@@ -158,7 +158,7 @@ clsVBS::clsVBS() {
     addMember("VertexesCount", 0, 3, [=](Arguments& a) {
         auto [layer, r] = feature(a, 1);
         const model::ShpPart& p = partAt(featureAt(layer, r), a.getLong(0));
-        return Variant::longValue(static_cast<std::int32_t>(std::max(p.NumPoints, 0L)));
+        return Variant::longValue(static_cast<std::int32_t>(std::max<long>(p.NumPoints, 0L)));
     });
     addMember("RecordsCount", 0, 1, [=](Arguments& a) {
         return Variant::longValue(static_cast<std::int32_t>(layerAt(layerOf(a, 0)).Table.RecordCount));

@@ -57,7 +57,7 @@ protected:
             if (feature(l, f).ShapeType == 0) continue;
             for (long p = 0; p < feature(l, f).NumParts; ++p) {
                 Points pts = points(l, f, p);
-                pts.resize(static_cast<std::size_t>(std::max(0L, part(l, f, p).NumPoints)));
+                pts.resize(static_cast<std::size_t>(std::max<long>(0L, part(l, f, p).NumPoints)));
                 if (!pts.empty()) out.push_back(pts);
             }
         }

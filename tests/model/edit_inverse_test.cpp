@@ -197,7 +197,7 @@ TEST_F(EditInverseTest, WrappedRangeDeletionIsUndoneByReinsertingHeadAndTail) {
         const Snapshot before = snapshot(i);
         const ShpPart kept = part(i, f, p);
         const long t = feature(i, f).ShapeType;
-        auto value = [&](std::vector<double> const& a, long k) {
+        auto value = [&](model::ValueArray const& a, long k) {
             return a.empty() ? 0.0 : a[static_cast<std::size_t>(k)];
         };
         DeleteVertexRangeWrap(i, f, p, from, to, true);
