@@ -26,7 +26,6 @@
 #include <malloc.h>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,15 +114,26 @@ long vertexCount() {
     return n;
 }
 
-// The resident set of this process now, from /proc.
-double residentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
+// The resident set of this process now, or its highest point (in bytes), from /proc.
+double residentBytes(const char* field = "VmRSS:") {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    double kb = 0;
     if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::atof(line + std::strlen(field));
         std::fclose(f);
     }
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+    return kb * 1024;
+}
+
+// Sets the highest point of the resident set to what it is now (the child would otherwise inherit
+// this program's).
+void resetResidentPeak() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 const std::string& largeFile(const benchmark::State& state) {
@@ -195,14 +205,12 @@ void BM_OpenLargeLayerMemory(benchmark::State& state) {
             ::close(channel[0]);
             bench_data::emptyLayerSlot();
             ::malloc_trim(0);
+            resetResidentPeak();
             const double before = residentBytes();
             const auto heapBefore = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
             LoadShapeLayer(1, shp);
             const auto heapAfter = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
-            struct rusage usage {};
-            ::getrusage(RUSAGE_SELF, &usage);
-            const double result[2] = {static_cast<double>(usage.ru_maxrss) * 1024 - before,
-                                      heapAfter - heapBefore};
+            const double result[2] = {residentBytes("VmHWM:") - before, heapAfter - heapBefore};
             const bool whole =
                 LayerLoadResult == 0 && vertexCount() == bench_data::largeLayerFiles().vertices;
             if (whole && ::write(channel[1], result, sizeof result) != sizeof result) ::_exit(2);
