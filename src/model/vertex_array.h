@@ -41,9 +41,9 @@ inline std::uint32_t checkedCount(std::size_t n) {
     return static_cast<std::uint32_t>(n);
 }
 
-// A head followed by room for capacity values of elementSize bytes.
-inline ArrayHead* allocate(std::size_t capacity, std::size_t elementSize) {
-    void* raw = std::malloc(sizeof(ArrayHead) + capacity * elementSize);
+// A head, then (offset bytes from its start) room for capacity values of elementSize bytes.
+inline ArrayHead* allocate(std::size_t capacity, std::size_t elementSize, std::size_t offset) {
+    void* raw = std::malloc(offset + capacity * elementSize);
     if (!raw) throw std::bad_alloc();
     auto* head = static_cast<ArrayHead*>(raw);
     head->size = 0;
@@ -51,28 +51,30 @@ inline ArrayHead* allocate(std::size_t capacity, std::size_t elementSize) {
     return head;
 }
 
-inline void* valuesOf(ArrayHead* head) {
-    return reinterpret_cast<unsigned char*>(head) + sizeof(ArrayHead);
+inline void* valuesOf(ArrayHead* head, std::size_t offset) {
+    return reinterpret_cast<unsigned char*>(head) + offset;
 }
-inline ArrayHead* headOf(void* values) {
-    return reinterpret_cast<ArrayHead*>(static_cast<unsigned char*>(values) - sizeof(ArrayHead));
+inline ArrayHead* headOf(void* values, std::size_t offset) {
+    return reinterpret_cast<ArrayHead*>(static_cast<unsigned char*>(values) - offset);
 }
 
 #pragma pack(push, 4)
-// Pointer to the values and the size. Bit 0 of the pointer marks a slice of a block.
+// Pointer to the values and the size. Bit 0 of the pointer marks a slice of a block. Owned values
+// start 16 bytes into their allocation, so that no 16-byte point straddles a cache line.
 template <typename T> class SizeBeside {
 public:
+    static constexpr std::size_t kOffset = 16;
     T* data() const { return reinterpret_cast<T*>(bits_ & ~std::uintptr_t{1}); }
     std::size_t size() const { return size_; }
     std::size_t capacity() const {
         if (!bits_ || isSlice()) return size_;
-        return headOf(data())->capacity;
+        return headOf(data(), kOffset)->capacity;
     }
     bool isSlice() const { return (bits_ & 1) != 0; }
     void setSize(std::size_t n) { size_ = static_cast<std::uint32_t>(n); }
     void adoptOwned(ArrayHead* head, std::size_t n) {
         release();
-        bits_ = reinterpret_cast<std::uintptr_t>(valuesOf(head));
+        bits_ = reinterpret_cast<std::uintptr_t>(valuesOf(head, kOffset));
         size_ = checkedCount(n);
     }
     void adoptSlice(T* values, std::size_t n) {
@@ -81,7 +83,7 @@ public:
         size_ = checkedCount(n);
     }
     void release() {
-        if (bits_ && !isSlice()) std::free(headOf(data()));
+        if (bits_ && !isSlice()) std::free(headOf(data(), kOffset));
         forget();
     }
     void forget() {
@@ -99,7 +101,8 @@ private:
 // head has capacity 0): releasing a slice must not touch the block, which may be gone by then.
 template <typename T> class SizeInHead {
 public:
-    T* data() const { return bits_ ? static_cast<T*>(valuesOf(head())) : nullptr; }
+    static constexpr std::size_t kOffset = sizeof(ArrayHead);
+    T* data() const { return bits_ ? static_cast<T*>(valuesOf(head(), kOffset)) : nullptr; }
     std::size_t size() const { return bits_ ? head()->size : 0; }
     std::size_t capacity() const { return bits_ ? std::max(head()->size, head()->capacity) : 0; }
     bool isSlice() const { return (bits_ & 1) != 0; }
@@ -114,7 +117,7 @@ public:
     // values must follow room for a head in the block (written here, capacity 0).
     void adoptSlice(T* values, std::size_t n) {
         release();
-        ArrayHead* slice = headOf(values);
+        ArrayHead* slice = headOf(values, kOffset);
         slice->size = checkedCount(n);
         slice->capacity = 0;
         bits_ = reinterpret_cast<std::uintptr_t>(slice) | 1;
@@ -250,8 +253,8 @@ public:
             const auto n = static_cast<std::size_t>(last - first);
             if (n > capacity()) {
                 // New storage first: the source may be this array's own values.
-                ArrayHead* head = array_storage::allocate(n, sizeof(T));
-                if (n) std::memcpy(array_storage::valuesOf(head), from, n * sizeof(T));
+                ArrayHead* head = array_storage::allocate(n, sizeof(T), Storage::kOffset);
+                if (n) std::memcpy(array_storage::valuesOf(head, Storage::kOffset), from, n * sizeof(T));
                 store_.adoptOwned(head, n);
             } else {
                 if (n) std::memmove(data(), from, n * sizeof(T));
@@ -326,8 +329,8 @@ private:
     // Moves the values to owned storage of the given capacity (at least the size).
     void moveTo(std::size_t capacity) {
         const std::size_t n = size();
-        ArrayHead* head = array_storage::allocate(std::max(capacity, n), sizeof(T));
-        if (n) std::memcpy(array_storage::valuesOf(head), data(), n * sizeof(T));
+        ArrayHead* head = array_storage::allocate(std::max(capacity, n), sizeof(T), Storage::kOffset);
+        if (n) std::memcpy(array_storage::valuesOf(head, Storage::kOffset), data(), n * sizeof(T));
         store_.adoptOwned(head, n);
     }
     void openGap(std::size_t at, std::size_t count) {

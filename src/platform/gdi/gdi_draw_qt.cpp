@@ -181,6 +181,10 @@ void cosmeticPath(QImage& image, const DeviceContext& d, const POINT* points, in
     for (int n : pattern)
         period += n;
     long step = 0;
+    // Pixels are written straight into the surface, which is detached once for the whole path.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width(), height = image.height();
     auto plot = [&](int x, int y) {
         bool on = true;
         if (period > 0) {
@@ -190,8 +194,8 @@ void cosmeticPath(QImage& image, const DeviceContext& d, const POINT* points, in
             on = k % 2 == 0;
         }
         ++step;
-        if (!image.valid(x, y) || (!on && d.bkMode != OPAQUE)) return;
-        QRgb& pixel = reinterpret_cast<QRgb*>(image.scanLine(y))[x];
+        if (x < 0 || y < 0 || x >= width || y >= height || (!on && d.bkMode != OPAQUE)) return;
+        QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
         pixel = applyRop(d.rop, on ? colour : background, pixel);
     };
     const int segments = closed ? count : count - 1;
@@ -382,18 +386,26 @@ QPolygonF fillRing(const POINT* points, int count) {
     return fill;
 }
 
+// No pen and the DC's brush on the painter. The painter is left alone where it has them already: a
+// change of its state makes it prepare its fill anew, which would cost more than a small polygon.
+void useFill(QPainter& p, const DeviceContext& d) {
+    if (p.pen().style() != Qt::NoPen) p.setPen(Qt::NoPen);
+    const QBrush brush = qtBrush(d.brush, d.rop);
+    if (p.brush() != brush) p.setBrush(brush);
+}
+
 } // namespace
 
 bool Polygon(HDC hdc, const POINT* points, int count) {
     if (!points || count < 2) return false;
     return paint(hdc, true, [&](QPainter& p, DeviceContext& d, QImage& image) {
         // Interior first (odd-even rule, ALTERNATE), then the outline over it, as GDI does.
-        p.setPen(Qt::NoPen);
-        p.setBrush(qtBrush(d.brush, d.rop));
+        useFill(p, d);
         if (farAway(points, count)) {
             p.drawPolygon(clipPolygon(points, count), Qt::OddEvenFill);
         } else {
             QPolygon fill;
+            fill.reserve(count);
             for (int i = 0; i < count; ++i)
                 fill << QPoint(points[i].x, points[i].y);
             p.drawPolygon(fill, Qt::OddEvenFill);
@@ -415,8 +427,7 @@ bool PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
             path.addPolygon(fillRing(ring, counts[k]));
             path.closeSubpath();
         }
-        p.setPen(Qt::NoPen);
-        p.setBrush(qtBrush(d.brush, d.rop));
+        useFill(p, d);
         p.drawPath(path);
         ring = points;
         for (int k = 0; k < polygons; ring += counts[k], ++k)
