@@ -27,8 +27,8 @@
 
 namespace model {
 
-// The 8 bytes in front of the values of an owned array, and in front of a Z or M slice in a
-// block (there with capacity 0).
+// The start of an owned array's allocation (its values follow at the storage's offset), and the
+// 8 bytes in front of a Z or M slice in a block (there with capacity 0).
 struct ArrayHead {
     std::uint32_t size = 0;
     std::uint32_t capacity = 0;
