@@ -31,27 +31,6 @@ namespace editing {
 using platform::named;
 using platform::trimmedText;
 
-namespace {
-
-// The destination types with their item data, in list order.
-constexpr std::pair<const char*, int> DestinationTypes[] = {
-    {"None", 0},
-    {"Point", 1},
-    {"PolyLine", 3},
-    {"Polygon", 5},
-    {"MultiPoints", 8},
-    {"Point + Measure", 21},
-    {"PolyLine + Measure", 23},
-    {"Polygon + Measure", 25},
-    {"MultiPoints + Measure", 28},
-    {"Point + Measure + Z", 11},
-    {"PolyLine + Measure + Z", 13},
-    {"Polygon + Measure + Z", 15},
-    {"MultiPoints + Measure + Z", 18},
-};
-
-} // namespace
-
 frmConvert::frmConvert(QWidget* owner) : ToolWindowFrame(owner, ConvertFormOpen, "Convert") {
     setObjectName("frmConvert");
     setWindowTitle("Convert Shape Type and Grouping");
@@ -63,8 +42,8 @@ frmConvert::frmConvert(QWidget* owner) : ToolWindowFrame(owner, ConvertFormOpen,
     cmdCrt = makeCriteriaCombo();
     ToShpLyr = named(new QLineEdit(this), "ToShpLyr");
     toTypLyr = named(new QComboBox(this), "toTypLyr");
-    for (const auto& [caption, code] : DestinationTypes)
-        toTypLyr->addItem(caption, code);
+    for (const auto& [caption, code] : model::NewLayerTypeChoices)
+        toTypLyr->addItem(caption, static_cast<int>(code));
     GroupBy = named(new QCheckBox("Group By", this), "GroupBy");
     GroupByField = named(new QComboBox(this), "GroupByField");
     SumNum = named(new QCheckBox("Sum Numerical Fields", this), "SumNum");

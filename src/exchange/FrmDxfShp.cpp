@@ -6,6 +6,7 @@
 #include "model/current_dir.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
+#include "model/shape_type_names.h"
 #include "platform/dialogs.h"
 #include "platform/do_events.h"
 #include "view/message_log.h"
@@ -39,20 +40,7 @@ FrmDxfShp::FrmDxfShp(QWidget* owner) : ToolWindowFrame(owner, DxfShpFormOpen, "D
     DxfFile->setObjectName("DxfFile");
     toTypLyr = new QComboBox(this);
     toTypLyr->setObjectName("toTypLyr");
-    const std::pair<const char*, long> types[] = {{"None", 0},
-                                                  {"Point", 1},
-                                                  {"PolyLine", 3},
-                                                  {"Polygon", 5},
-                                                  {"MultiPoints", 8},
-                                                  {"Point + Measure", 21},
-                                                  {"PolyLine + Measure", 23},
-                                                  {"Polygon + Measure", 25},
-                                                  {"MultiPoints + Measure", 28},
-                                                  {"Point + Measure + Z", 11},
-                                                  {"PolyLine + Measure + Z", 13},
-                                                  {"Polygon + Measure + Z", 15},
-                                                  {"MultiPoints + Measure + Z", 18}};
-    for (const auto& [text, code] : types)
+    for (const auto& [text, code] : model::NewLayerTypeChoices)
         toTypLyr->addItem(text, static_cast<qlonglong>(code));
     runsEnablingRule(toTypLyr);
     lockWhileRunning({DxfFile, toTypLyr});

@@ -13,4 +13,26 @@ int LayerGeometryClass(long i);
 std::string ShapeTypeNameOfCode(long code);
 int GeometryClassOfCode(long code);
 
+// The type lists of the windows that make a new layer: "None" first, then the types a new layer
+// can have, with their codes, in list order.
+struct ShapeTypeChoice {
+    const char* caption;
+    long code;
+};
+inline constexpr ShapeTypeChoice NewLayerTypeChoices[] = {
+    {"None", 0},
+    {"Point", 1},
+    {"PolyLine", 3},
+    {"Polygon", 5},
+    {"MultiPoints", 8},
+    {"Point + Measure", 21},
+    {"PolyLine + Measure", 23},
+    {"Polygon + Measure", 25},
+    {"MultiPoints + Measure", 28},
+    {"Point + Measure + Z", 11},
+    {"PolyLine + Measure + Z", 13},
+    {"Polygon + Measure + Z", 15},
+    {"MultiPoints + Measure + Z", 18},
+};
+
 } // namespace model
