@@ -52,6 +52,35 @@ private:
 
 constexpr const char* RefusalNotice = " *** Find by Location has been canceled *** ";
 
+// What each relation asks of a feature of the searched layer (A) and one of the To Layer (B).
+QString relationHint(int relation) {
+    switch (relation) {
+    case RelIntersect:
+        return "The outlines of A and B touch or cross. A point or line inside a polygon that does not touch "
+               "its "
+               "outline does not intersect it: choose \"Completely inside\" or \"Inside or Intersect\" for "
+               "that.";
+    case RelNotIntersect:
+        return "The outlines of A and B neither touch nor cross (a point inside a polygon counts here).";
+    case RelCompletelyInside:
+        return "A lies inside B without touching B's outline.";
+    case RelCompletelyOutside:
+        return "No part of A lies inside B or on its outline.";
+    case RelInsideOrIntersect:
+        return "A lies inside B or on its outline, and never leaves it.";
+    case RelOutsideOrIntersect:
+        return "Some part of A lies outside B.";
+    case RelCompletelyContain:
+        return "B lies inside A without touching A's outline.";
+    case RelContainOrIntersect:
+        return "Some part of B lies inside A or on its outline.";
+    case RelOverlap:
+        return "A crosses B's outline away from the vertices (a point: lies inside B).";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 frmLocation::frmLocation(QWidget* owner) : ToolWindowFrame(owner, LocationFormOpen, "Query") {
@@ -66,8 +95,15 @@ frmLocation::frmLocation(QWidget* owner) : ToolWindowFrame(owner, LocationFormOp
     cmdCrtTo->addItem("All Features", 1);
     cmdCrtTo->addItem("Selected Features", 2);
     cmdRel = named(new QComboBox(this), "cmdRel");
-    for (int r = RelIntersect; r <= RelOverlap; ++r)
+    for (int r = RelIntersect; r <= RelOverlap; ++r) {
         cmdRel->addItem(LocationRelationTexts[r - 1], r);
+        cmdRel->setItemData(r - 1, relationHint(r), Qt::ToolTipRole);
+    }
+    // The chosen relation's meaning stays in sight: "Intersect" is a contact of outlines, which a
+    // point inside a polygon does not make.
+    const auto showHint = [this] { cmdRel->setToolTip(cmdRel->currentData(Qt::ToolTipRole).toString()); };
+    connect(cmdRel, &QComboBox::currentIndexChanged, this, showHint);
+    showHint();
     ApplyDataTrans = named(new QCheckBox(this), "ApplyDataTrans");
     FldNames = named(new QListWidget(this), "FldNames");
     // Only the ticks count: no item is ever highlighted.

@@ -1,13 +1,16 @@
 #include "analysis/spatial_feature_tests.h"
 
 #include "analysis/spatial_mask.h"
+#include "analysis/spatial_orientation.h"
 #include "analysis/spatial_primitives.h"
 #include "analysis/spatial_store_access.h"
 #include "model/measures.h"
 #include "model/number_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace analysis {
 
@@ -296,6 +299,45 @@ bool SegInPolygon(long layer, long feature, double ax1, double ay1, double ax2, 
     return !walk.stopped && walk.in1 && walk.in2;
 }
 
+namespace {
+
+// A segment whose ends are inside or on the polygon but which meets the outline between them: it is
+// cut where an edge crosses it or a vertex of the outline lies on it, and every piece between two
+// cuts lies wholly on one side, so the middle of each piece says whether the segment leaves.
+bool piecesStayInOrOn(const ShpFeature& f, double ax1, double ay1, double ax2, double ay2, double tol) {
+    const double dx = ax2 - ax1, dy = ay2 - ay1, length2 = dx * dx + dy * dy;
+    if (length2 == 0) return true;
+    std::vector<double> cuts{0, 1};
+    const auto cutAt = [&](double x, double y) {
+        const double t = ((x - ax1) * dx + (y - ay1) * dy) / length2;
+        if (t > 0 && t < 1) cuts.push_back(t);
+    };
+    scanSegments(f, 0, 0, true, [&](long, long, const ShpPoint& a, const ShpPoint& b) {
+        if (!rangesOverlap(ax1, ay1, ax2, ay2, a, b, tol)) return false;
+        if (IsBetweenTol(a.X, ax1, ax2, tol) && IsBetweenTol(a.Y, ay1, ay2, tol) &&
+            PointNearSegment(a.X, a.Y, ax1, ay1, ax2, ay2, tol))
+            cutAt(a.X, a.Y);
+        const int s1 = orientationSign(ax1, ay1, ax2, ay2, a.X, a.Y);
+        const int s2 = orientationSign(ax1, ay1, ax2, ay2, b.X, b.Y);
+        if (s1 * s2 < 0 &&
+            orientationSign(a.X, a.Y, b.X, b.Y, ax1, ay1) * orientationSign(a.X, a.Y, b.X, b.Y, ax2, ay2) <
+                0) {
+            const MapPoint p = LineIntersection(a.X, a.Y, b.X, b.Y, ax1, ay1, ax2, ay2);
+            cutAt(p.X, p.Y);
+        }
+        return false;
+    });
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t k = 1; k < cuts.size(); ++k) {
+        if (cuts[k] == cuts[k - 1]) continue;
+        const double t = (cuts[k - 1] + cuts[k]) / 2;
+        if (locatePoint(f, ax1 + t * dx, ay1 + t * dy, tol) == Where::Outside) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SegInOrOnPolygon(long layer, long feature, double ax1, double ay1, double ax2, double ay2, double tol) {
     // An edge can meet A's line up to tol beyond its own end, and that point may lie tol from an end
     // of A: an end is "on" up to (1 + sqrt 2) tol from the outline. A white pixel decides only when
@@ -304,23 +346,28 @@ bool SegInOrOnPolygon(long layer, long feature, double ax1, double ay1, double a
     const bool whiteDecides = m && (1 + std::sqrt(2.0)) * tol < m->whiteDistance;
     const MaskPixel first = ReadSpatialMask(layer, feature, ax1, ay1);
     if (first == MaskPixel::White && whiteDecides) return false;
-    if (first == MaskPixel::Green) {
-        const MaskPixel second = ReadSpatialMask(layer, feature, ax2, ay2);
-        if (second == MaskPixel::Green) return true;
-        if (second == MaskPixel::White && whiteDecides) return false;
-    }
+    // Both ends green proves nothing: the segment may leave a concave polygon between them.
+    if (first == MaskPixel::Green && whiteDecides &&
+        ReadSpatialMask(layer, feature, ax2, ay2) == MaskPixel::White)
+        return false;
     const ShpFeature* f = detail::storedFeature(layer, feature);
     if (!f || partCount(*f) == 0) return false;
-    bool on1 = false, on2 = false;
+    // A zero-length segment (a ring's closing edge) is its one point.
+    if (ax1 == ax2 && ay1 == ay2) return locatePoint(*f, ax1, ay1, tol) != Where::Outside;
+    bool on1 = false, on2 = false, metBetween = false;
     const SegmentWalk walk = walkEdges(*f, ax1, ay1, ax2, ay2, true, tol, [&] {
         const int kind = view::MapViewState.SnapSource.Kind;
         if (kind == 2)
             on1 = true;
         else if (kind == 4)
             on2 = true;
+        else
+            metBetween = true;
         return false;
     });
-    return (on1 || walk.in1) && (on2 || walk.in2);
+    if (!(on1 || walk.in1) || !(on2 || walk.in2)) return false;
+    // The outline met between the ends: the segment is inside or on only if it never leaves.
+    return !metBetween || piecesStayInOrOn(*f, ax1, ay1, ax2, ay2, tol);
 }
 
 bool SegPartlyInPolygon(long layer, long feature, double ax1, double ay1, double ax2, double ay2, bool record,

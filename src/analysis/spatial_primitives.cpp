@@ -1,5 +1,6 @@
 #include "analysis/spatial_primitives.h"
 
+#include "analysis/spatial_orientation.h"
 #include "model/feature_access.h"
 #include "model/measures.h"
 #include "model/number_services.h"
@@ -17,8 +18,11 @@ bool PointNearSegment(double px, double py, double x1, double y1, double x2, dou
     if (d == 0) return Distance2D(px, py, x1, y1) <= tol;
     // u: position of the foot of the perpendicular along the segment (0 at P1, 1 at P2).
     const double u = ((px - x1) * (x2 - x1) + (py - y1) * (y2 - y1)) / (d * d);
-    if (u >= 0 && u <= 1) return std::fabs((y1 - py) * (x2 - x1) - (x1 - px) * (y2 - y1)) / d <= tol;
-    return model::MinVal(Distance2D(px, py, x1, y1), Distance2D(px, py, x2, y2)) <= tol;
+    const bool near = u >= 0 && u <= 1
+                          ? std::fabs((y1 - py) * (x2 - x1) - (x1 - px) * (y2 - y1)) / d <= tol
+                          : model::MinVal(Distance2D(px, py, x1, y1), Distance2D(px, py, x2, y2)) <= tol;
+    // A point exactly on the segment is in contact even where the rounded distance says otherwise.
+    return near || pointOnSegmentExactly(px, py, x1, y1, x2, y2);
 }
 
 namespace {
@@ -34,8 +38,10 @@ void recordPointContact(int targetKind, double x, double y) {
 
 } // namespace
 
-bool SnapPointToSegment(double px, double py, double x1, double y1, double x2, double y2, bool record,
-                        double tol) {
+namespace {
+
+bool snapByDistance(double px, double py, double x1, double y1, double x2, double y2, bool record,
+                    double tol) {
     const double d = Distance2D(x1, y1, x2, y2);
     if (d == 0) {
         const bool hit = Distance2D(px, py, x1, y1) <= tol;
@@ -64,6 +70,20 @@ bool SnapPointToSegment(double px, double py, double x1, double y1, double x2, d
     const bool hit = dn <= tol;
     if (hit && record) recordPointContact(endKind, ex, ey);
     return hit;
+}
+
+} // namespace
+
+bool SnapPointToSegment(double px, double py, double x1, double y1, double x2, double y2, bool record,
+                        double tol) {
+    if (snapByDistance(px, py, x1, y1, x2, y2, record, tol)) return true;
+    // Rounding can put a point that lies exactly on the segment a little off it; it still touches.
+    if (tol < 0 || !pointOnSegmentExactly(px, py, x1, y1, x2, y2)) return false;
+    if (record) {
+        const int kind = px == x1 && py == y1 ? 2 : (px == x2 && py == y2 ? 4 : 1);
+        recordPointContact(kind, px, py);
+    }
+    return true;
 }
 
 bool SnapPointToPartSegment(long layer, long feature, long part, long i, double px, double py, bool record,
@@ -138,13 +158,21 @@ int endKind(double x, double y, double x1, double y1, double x2, double y2, doub
 
 bool SegIntersectTol(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
                      double by2, bool record, double tol) {
-    const LinePair l = linePair(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
-    if (l.det == 0) return false;
-    const double x = (l.c1 * l.b2 - l.c2 * l.b1) / l.det;
-    const double y = (l.a1 * l.c2 - l.a2 * l.c1) / l.det;
-    if (!IsBetweenTol(x, ax1, ax2, tol) || !IsBetweenTol(y, ay1, ay2, tol) ||
-        !IsBetweenTol(x, bx1, bx2, tol) || !IsBetweenTol(y, by1, by2, tol))
-        return false;
+    // Segments that touch or cross are decided by exact orientation signs first: a shared vertex, a
+    // vertex on the other segment and a collinear overlap are contacts whatever the rounding of the
+    // lines' meeting point. The tolerance only widens the search beyond real contacts.
+    const ExactContact contact = exactSegmentContact(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
+    double x = contact.X, y = contact.Y;
+    if (!contact.found) {
+        if (tol <= 0) return false;
+        const LinePair l = linePair(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
+        if (l.det == 0) return false;
+        x = (l.c1 * l.b2 - l.c2 * l.b1) / l.det;
+        y = (l.a1 * l.c2 - l.a2 * l.c1) / l.det;
+        if (!IsBetweenTol(x, ax1, ax2, tol) || !IsBetweenTol(y, ay1, ay2, tol) ||
+            !IsBetweenTol(x, bx1, bx2, tol) || !IsBetweenTol(y, by1, by2, tol))
+            return false;
+    }
     if (record) {
         view::PickHit& source = view::MapViewState.SnapSource;
         view::PickHit& target = view::MapViewState.SnapTarget;

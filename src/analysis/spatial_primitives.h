@@ -46,11 +46,13 @@ bool RayCrossesEdge(double px, double py, double x1, double y1, double x2, doubl
 bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
                    double by2);
 
-// The infinite lines of A and B meet (parallel and collinear lines never do) at a point that lies in
-// both segments' boxes widened by tol. With record, a True result writes the meeting point into
-// SnapTarget, SnapTarget kind for segment A and SnapSource kind for segment B (2 within tol of the
-// first end, else 4 within tol of the second, else 1). The tests of one feature pass the stored
-// feature's segment as A and the tested segment as B.
+// The segments touch or cross exactly (a shared vertex, a vertex on the other segment, a collinear
+// overlap, a crossing: the contact point is that vertex, or for a crossing the lines' meeting
+// point), or, with tol above 0, the infinite lines of A and B meet (parallel lines never do) at a
+// point that lies in both segments' boxes widened by tol. With record, a True result writes the meeting point
+// into SnapTarget, SnapTarget kind for segment A and SnapSource kind for segment B (2 within tol of the first
+// end, else 4 within tol of the second, else 1). The tests of one feature pass the stored feature's segment
+// as A and the tested segment as B.
 bool SegIntersectTol(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
                      double by2, bool record, double tol);
 

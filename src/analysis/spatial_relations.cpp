@@ -158,21 +158,6 @@ bool SegPartlyInsideDispatch(long layer, long feature, double ax1, double ay1, d
     return segInside(layer, feature, ax1, ay1, ax2, ay2, record, tol, SegInside::Partly);
 }
 
-void SetSnapSource(long layer, long feature, long part, long vertex) {
-    const model::ShpFeature* f = detail::storedFeature(layer, feature);
-    if (!f || part < 0 || part >= partCount(*f)) return;
-    const PartPoints pts = partPoints(*f, part);
-    if (vertex < 0 || vertex >= pts.count) return;
-    view::PickHit& s = view::MapViewState.SnapSource;
-    s.Layer = static_cast<std::int32_t>(layer);
-    s.ShapeType = static_cast<std::int32_t>(f->ShapeType);
-    s.Feature = static_cast<std::int32_t>(feature);
-    s.Part = static_cast<std::int32_t>(part);
-    s.Vertex = static_cast<std::int32_t>(vertex);
-    s.X = pts[vertex].X;
-    s.Y = pts[vertex].Y;
-}
-
 bool FeatureIntersects(long layerA, long featureA, long layerB, long featureB, bool record, double tol,
                        long startPartA, long startVertexA, long startPartB, long startVertexB) {
     return detail::resumableWalk(

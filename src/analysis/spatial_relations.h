@@ -12,6 +12,7 @@
 //
 // Note that intersecting is a contact of outlines: a point or line inside a polygon without touching
 // its rings does not intersect it.
+#include "analysis/spatial_snap_source.h"
 
 namespace analysis {
 
@@ -51,9 +52,5 @@ bool FeaturePartlyInsideOrOn(long layerA, long featureA, long layerB, long featu
 // Some element of A crosses B's outline (a point A: lies inside B). A multipoint A is walked as the
 // chain of segments between consecutive points.
 bool FeatureOverlaps(long layerA, long featureA, long layerB, long featureB, bool record, double tol);
-
-// Records vertex (part, vertex) of a feature as the snap source: layer, type, feature, part, vertex
-// and the vertex's X, Y; the kind is left as the last test wrote it.
-void SetSnapSource(long layer, long feature, long part, long vertex);
 
 } // namespace analysis

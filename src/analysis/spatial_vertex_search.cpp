@@ -1,5 +1,6 @@
 #include "analysis/spatial_vertex_search.h"
 
+#include "analysis/spatial_relations.h"
 #include "analysis/spatial_walk.h"
 
 namespace analysis {

@@ -2,7 +2,7 @@
 // The resumable walk over the elements of feature A that FeatureIntersects and the vertex searches
 // share: the prologue (A names a feature, the boxes overlap within tol, A's type has a family), the
 // scan order and start positions, and the self-contact rule applied with record.
-#include "analysis/spatial_relations.h"
+#include "analysis/spatial_snap_source.h"
 #include "analysis/spatial_store_access.h"
 
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace model {
 
@@ -26,6 +27,23 @@ std::string fixedMagnitude(double d) {
     const std::size_t point = digits.find('.');
     if (point < IntegerDigits) digits.insert(0, IntegerDigits - point, '0');
     return digits;
+}
+
+// The body of a key for |d| >= 1e20, whose integer part does not fit the 20 digits: of the same width
+// as fixedMagnitude's, led by ':' (after every digit, so it follows every smaller number), then the
+// decimal exponent and the 17 significant digits, so that larger magnitudes sort later.
+std::string largeMagnitude(double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(d));
+    const std::string text(buf);
+    const std::size_t e = text.find('e');
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    std::snprintf(buf, sizeof buf, ":%03d", exponent);
+    std::string body = buf;
+    for (std::size_t k = 0; k < e; ++k)
+        if (text[k] >= '0' && text[k] <= '9') body += text[k];
+    body.resize(IntegerDigits + 1 + Decimals, '0');
+    return body;
 }
 
 } // namespace
@@ -68,10 +86,16 @@ std::string ValueSortKey(std::string_view value) {
     double d = 0;
     if (platform::TryParseLocaleNumber(platform::TrimBlanks(value), d) && std::isfinite(d)) {
         std::string digits = fixedMagnitude(d);
+        if (digits.find('.') > IntegerDigits) digits = largeMagnitude(d);
         // A negative number too small for the decimals keeps the key of 0.
         if (!(d < 0) || digits.find_first_not_of("0.") == std::string::npos) return "-" + digits;
+        // The nines' complement reverses the order of magnitudes; the large-number lead ':' becomes
+        // '/', which sorts before every digit, so the most negative numbers come first.
         for (char& c : digits)
-            if (c >= '0' && c <= '9') c = static_cast<char>('9' - (c - '0'));
+            if (c >= '0' && c <= '9')
+                c = static_cast<char>('9' - (c - '0'));
+            else if (c == ':')
+                c = '/';
         return "+" + digits;
     }
     return v;

@@ -42,7 +42,9 @@ private:
 //    followed by the number with 20 integer digits (zero-padded) and 15 decimals; negative numbers
 //    are "+" followed by the nines' complement of the digits of their magnitude in that form, so
 //    that every number key has one width and the byte order of the keys is the numeric order
-//    ("+" sorts before "-": negatives first, the largest magnitude first);
+//    ("+" sorts before "-": negatives first, the largest magnitude first); a magnitude of 1e20 or
+//    more, too wide for the 20 digits, takes the same width as ":", a three-digit exponent and its
+//    significant digits, which sorts after every smaller magnitude;
 //  - anything else: the value itself, untrimmed.
 // One width for every number keeps keys joined field after field aligned.
 std::string ValueSortKey(std::string_view value);

@@ -264,6 +264,9 @@ TEST(UniqueValuesLocaleTest, SortKeysOrderNumbersDatesAndTextByBytes) {
         {n("-0.5"), n("-0.1"), "0", n("0.25"), "3", n("12.5"), "100"},
         {n("-123456.75"), n("-1e-20"), n(" 7.5 "), "8", "1000000"},
         {"20/12/2019", "05/01/2020", "31/12/2020", "02/01/2021"},
+        // Magnitudes of 1e20 and more, beyond the 20 integer digits.
+        {"-1e300", n("-1.2e30"), "-1e30", n("-1.2e20"), "-1e20", "-99999999999999980000", "0",
+         "99999999999999980000", "1e20", n("1.2e20"), "1e30", n("1.5e30"), "1e300"},
     };
     for (const auto& order : orders)
         for (std::size_t i = 1; i < order.size(); ++i) {
@@ -274,6 +277,7 @@ TEST(UniqueValuesLocaleTest, SortKeysOrderNumbersDatesAndTextByBytes) {
     EXPECT_EQ(model::ValueSortKey(" abc "), " abc ");
     // Every number key has one width.
     EXPECT_EQ(model::ValueSortKey("-1").size(), model::ValueSortKey("123456789").size());
+    EXPECT_EQ(model::ValueSortKey("-1e300").size(), model::ValueSortKey("1").size());
 }
 
 } // namespace

@@ -82,6 +82,14 @@ TEST_F(LocationWindowTest, FreshWindowAndTheDataTransferBox) {
     EXPECT_EQ(w.cmdRel->currentText(), "Intersect");
     ASSERT_EQ(w.cmdRel->count(), 9);
     EXPECT_EQ(w.cmdRel->itemData(8).toInt(), 9);
+    // The relation's meaning shows beside its unchanged text: "Intersect" is a contact of outlines.
+    EXPECT_TRUE(w.cmdRel->toolTip().contains("inside a polygon that does not touch its outline does not "
+                                             "intersect it"));
+    for (int k = 0; k < w.cmdRel->count(); ++k)
+        EXPECT_FALSE(w.cmdRel->itemData(k, Qt::ToolTipRole).toString().isEmpty()) << k;
+    w.cmdRel->setCurrentIndex(2);
+    EXPECT_EQ(w.cmdRel->toolTip(), w.cmdRel->itemData(2, Qt::ToolTipRole).toString());
+    w.cmdRel->setCurrentIndex(0);
     EXPECT_FALSE(w.Cmd[1]->isEnabled());
     EXPECT_FALSE(w.ApplyDataTrans->isEnabled());
     EXPECT_FALSE(w.ApplyDataTrans->isChecked());

@@ -205,12 +205,13 @@ TEST_F(SpatialFeatureTests, SegmentInsideTestsOnHolesAndConcavePolygons) {
         bool in, inOrOn, partly;
     } cases[] = {
         {"inside", square, 2, 2, 8, 8, 0, true, true, true},
-        {"across the C's gap, ends in both arms", cShape, 8, 1, 8, 9, 0, false, true, true},
+        {"across the C's gap, ends in both arms", cShape, 8, 1, 8, 9, 0, false, false, true},
+        {"along the C's back, on its outline", cShape, 0, 2, 0, 8, 0, false, true, true},
         {"one end on an edge, the other inside", square, 0, 5, 5, 5, 0, false, true, true},
         {"outside, one end on an edge", square, -5, 5, 0, 5, 0, false, false, true},
         {"outside, not touching", square, -5, 5, -1, 5, 0, false, false, false},
         {"crossing out", square, 5, 5, 15, 5, 0, false, false, true},
-        {"across the hole", holed, 2, 5, 8, 5, 0, false, true, true},
+        {"across the hole", holed, 2, 5, 8, 5, 0, false, false, true},
         {"inside the hole", holed, 4.5, 5, 5.5, 5, 0, false, false, false},
         {"inside, ends within tol of the edge", square, 0.05, 5, 9.95, 5, 0.1, false, true, true},
         {"no parts", noParts, 0, 0, 1, 1, 100, false, false, false},

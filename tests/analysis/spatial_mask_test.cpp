@@ -172,7 +172,7 @@ TEST_F(SpatialMask, HolesAndConcavePolygonsAnswerAsWithoutTheMask) {
     EXPECT_TRUE(PointInOrOnPolygon(polygons, holed, 450, 450, 0));
     EXPECT_EQ(ReadSpatialMask(polygons, holed, 200, 500), MaskPixel::Green);
     EXPECT_FALSE(PointInPolygon(polygons, holed, 500, 500, 0));
-    EXPECT_TRUE(SegInOrOnPolygon(polygons, holed, 200, 500, 800, 500, 0));
+    EXPECT_FALSE(SegInOrOnPolygon(polygons, holed, 200, 500, 800, 500, 0)) << "crosses the hole";
     EXPECT_FALSE(SegInPolygon(polygons, holed, 200, 500, 800, 500, false, 0));
     saveForReview("spatial_mask_polygon_with_hole");
 
@@ -180,7 +180,7 @@ TEST_F(SpatialMask, HolesAndConcavePolygonsAnswerAsWithoutTheMask) {
     EXPECT_EQ(ReadSpatialMask(polygons, cShape, 800, 100), MaskPixel::Green);
     EXPECT_EQ(ReadSpatialMask(polygons, cShape, 800, 900), MaskPixel::Green);
     EXPECT_FALSE(SegInPolygon(polygons, cShape, 800, 100, 800, 900, false, 0)) << "leaves between its ends";
-    EXPECT_TRUE(SegInOrOnPolygon(polygons, cShape, 800, 100, 800, 900, 0));
+    EXPECT_FALSE(SegInOrOnPolygon(polygons, cShape, 800, 100, 800, 900, 0)) << "both ends green";
     EXPECT_TRUE(SegIntersectsPolygon(polygons, cShape, 800, 100, 800, 500, false, 0, 0, 0));
     EXPECT_TRUE(SegPartlyInPolygon(polygons, cShape, 800, 500, 800, 100, false, 0));
 

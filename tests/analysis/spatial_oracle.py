@@ -8,6 +8,9 @@ relations A.shp B.shp
     contains / covers / contains_properly: b's geometry with a's as argument;
     boundary_distance: distance from a to b's outline; valid: both geometries are valid;
     outline_inside: a's outline lies in b's interior.
+outlines A.shp B.shp
+    For every pair whose boxes meet, one line "a b meet": the outlines meet (exactly; also on layers
+    whose rings are not valid polygons, where the containment answers are undefined).
 random folder seed
     Writes seeded random polylines (lines.shp) and polygons, some with a hole (polygons.shp).
 near seed count
@@ -48,6 +51,18 @@ def relations(a_path, b_path):
             print(i, j, int(outline(a).intersects(ob)), int(b.contains(a)), int(b.covers(a)),
                   int(pb.contains_properly(a)), repr(a.distance(ob)), int(a.is_valid and b.is_valid),
                   int(pb.contains_properly(outline(a))))
+
+
+def outlines(a_path, b_path):
+    a_feats, b_feats = load(a_path), load(b_path)
+    for i, a, _ in a_feats:
+        ax0, ay0, ax1, ay1 = a.bounds
+        oa = outline(a)
+        for j, b, _ in b_feats:
+            bx0, by0, bx1, by1 = b.bounds
+            if bx1 < ax0 or bx0 > ax1 or by1 < ay0 or by0 > ay1:
+                continue
+            print(i, j, int(oa.intersects(outline(b))))
 
 
 def ring(rng, cx, cy, radius, n, clockwise):
@@ -108,6 +123,8 @@ if __name__ == "__main__":
     command = sys.argv[1]
     if command == "relations":
         relations(sys.argv[2], sys.argv[3])
+    elif command == "outlines":
+        outlines(sys.argv[2], sys.argv[3])
     elif command == "random":
         random_layers(sys.argv[2], sys.argv[3])
     elif command == "near":

@@ -31,13 +31,10 @@ struct Oracle {
 // Where the system's definitions and Shapely's part (each shown by a case in DifferencesFromShapely):
 // - with a tolerance, segments meet where their lines meet within both boxes widened by tol, which
 //   reaches farther than tol at the corners (the comparisons here run at tolerance 0);
-// - a feature against itself: segments that share a vertex meet at a point computed from their
-//   lines, which rounding often puts just outside one segment's box, and collinear segments never
-//   meet, so a feature may not meet its own outline;
 // - completely inside a polyline means that every segment of A meets it;
 // - completely inside a polygon looks at A's outline only: a polygon A around B's hole is inside B.
 struct Differences {
-    int ownOutline = 0, insideLine = 0, aroundHole = 0;
+    int insideLine = 0, aroundHole = 0;
 };
 using OracleTable = std::map<std::pair<long, long>, Oracle>;
 
@@ -97,10 +94,7 @@ protected:
                 SCOPED_TRACE(testing::Message() << "A " << a << " B " << b);
                 meeting += o.outline;
                 const bool intersects = FeatureIntersects(layerA, a, layerB, b, false, 0);
-                if (intersects != o.outline && !intersects && layerA == layerB && a == b)
-                    ++differences.ownOutline;
-                else
-                    EXPECT_EQ(intersects, o.outline);
+                EXPECT_EQ(intersects, o.outline);
                 const bool inside = FeatureCompletelyInside(layerA, a, layerB, b, false, 0);
                 if (inside && !o.containsProperly && model::IsPolyLineShapeType(typeOf(layerB, b)))
                     ++differences.insideLine;
@@ -108,6 +102,10 @@ protected:
                     ++differences.aroundHole;
                 else
                     EXPECT_EQ(inside, o.containsProperly);
+                // A line is inside or on a polygon only while it never leaves it.
+                if (model::IsPolyLineShapeType(typeOf(layerA, a)) &&
+                    model::IsPolygonShapeType(typeOf(layerB, b)))
+                    EXPECT_EQ(FeatureInsideOrOn(layerA, a, layerB, b, false, 0), o.covers) << "inside or on";
                 if (!isPoint(layerA, a)) continue;
                 const model::ShpPoint& q = pointOf(layerA, a);
                 EXPECT_EQ(FeatureInsideOrOn(layerA, a, layerB, b, false, 0), o.covers);
@@ -166,7 +164,7 @@ TEST_F(SpatialOracle, CitiesAgainstCountries) {
     const OracleTable table = relationsOracle(shp("naturalearth_cities"), shp("naturalearth_lowres"));
     Differences differences;
     compare(cities, countries, table, differences);
-    EXPECT_EQ(differences.ownOutline + differences.insideLine + differences.aroundHole, 0);
+    EXPECT_EQ(differences.insideLine + differences.aroundHole, 0);
     // Maseru lies in Lesotho, in South Africa's hole.
     int inLesothoHole = 0;
     for (const auto& [pair, o] : table)
@@ -180,7 +178,48 @@ TEST_F(SpatialOracle, CountiesAgainstCounties) {
     const OracleTable table = relationsOracle(shp("nc"), shp("nc"));
     Differences differences;
     EXPECT_GT(compare(counties, again, table, differences), 400);
-    EXPECT_EQ(differences.ownOutline + differences.insideLine + differences.aroundHole, 0);
+    EXPECT_EQ(differences.insideLine + differences.aroundHole, 0);
+}
+
+// Neighbours whose outlines share vertices and edges at coordinates that are not round numbers:
+// census tracts in UTM metres and county borders as polylines. At tolerance 0 a shared vertex, a
+// vertex on an edge and a shared edge are contacts, as Shapely finds them.
+// (Some tracts are not valid polygons, so only the outlines are compared here.)
+TEST_F(SpatialOracle, NeighboursTouchAtToleranceZeroAsShapelyFindsThem) {
+    for (const char* name : {"NY8_utm18", "fylk-val"}) {
+        SCOPED_TRACE(name);
+        model::ClearLayerTable();
+        model::LayerTable.redim(model::FirstTempLayer, 0);
+        const long layer = openDataLayer(name);
+        const long again = openDataLayer(name);
+        std::istringstream lines(runOracle("outlines '" + shp(name) + "' '" + shp(name) + "'"));
+        long a = 0, b = 0, pairs = 0, meeting = 0, differing = 0;
+        int meet = 0;
+        while (lines >> a >> b >> meet) {
+            ++pairs;
+            meeting += meet;
+            if (FeatureIntersects(layer, a, again, b, false, 0) != (meet == 1) && ++differing <= 10)
+                ADD_FAILURE() << "pair " << a << ", " << b << ": Shapely says " << meet;
+        }
+        EXPECT_EQ(differing, 0) << "of " << pairs << " pairs, " << meeting << " meeting";
+        EXPECT_GT(meeting, 100);
+    }
+}
+
+// A feature and its exact copy meet, and the copy lies inside or on the original, for every country.
+TEST_F(SpatialOracle, EveryFeatureMeetsAndCoversItsOwnCopy) {
+    const long countries = openDataLayer("naturalearth_lowres");
+    const long copies = openDataLayer("naturalearth_lowres");
+    long tested = 0;
+    for (long f = 1; f <= count(countries); ++f) {
+        if (typeOf(countries, f) == 0) continue;
+        SCOPED_TRACE(testing::Message() << "feature " << f);
+        ++tested;
+        EXPECT_TRUE(FeatureIntersects(copies, f, countries, f, false, 0));
+        EXPECT_TRUE(FeatureInsideOrOn(copies, f, countries, f, false, 0));
+        EXPECT_FALSE(FeatureCompletelyInside(copies, f, countries, f, false, 0));
+    }
+    EXPECT_GT(tested, 170);
 }
 
 TEST_F(SpatialOracle, SeededRandomLinesAndPolygons) {
@@ -197,9 +236,9 @@ TEST_F(SpatialOracle, SeededRandomLinesAndPolygons) {
     EXPECT_GT(compare(lineLayer, lineLayer, relationsOracle(lines, lines), differences), 100);
     EXPECT_GT(compare(polygonLayer, lineLayer, relationsOracle(polygons, lines), differences), 100);
     // Most pairs agree; the differences stay the listed few.
-    std::cout << "differences: own outline " << differences.ownOutline << ", inside a line "
-              << differences.insideLine << ", around a hole " << differences.aroundHole << "\n";
-    EXPECT_LT(differences.ownOutline + differences.insideLine + differences.aroundHole, 200);
+    std::cout << "differences: inside a line " << differences.insideLine << ", around a hole "
+              << differences.aroundHole << "\n";
+    EXPECT_LT(differences.insideLine + differences.aroundHole, 200);
 }
 
 TEST_F(SpatialOracle, MaskOnAndOffGiveIdenticalAnswers) {
@@ -240,15 +279,7 @@ TEST_F(SpatialOracle, MaskOnAndOffGiveIdenticalAnswers) {
 
 TEST_F(SpatialOracle, DifferencesFromShapely) {
     const long lines = addLayer(3), polygons = addLayer(5);
-    // Own outline: two segments that share the vertex (76.377, 25.507); their lines meet 5e-14 beside
-    // it, outside the first segment's box, so at tolerance 0 they do not meet; a single segment never
-    // meets itself (collinear).
-    EXPECT_FALSE(SegIntersectTol(13.436, 84.743, 76.377, 25.507, 76.377, 25.507, 49.544, 44.949, false, 0));
-    EXPECT_TRUE(SegIntersectTol(13.436, 84.743, 76.377, 25.507, 76.377, 25.507, 49.544, 44.949, false, 1e-9));
-    const long bend = addFeature(lines, {{{13.436, 84.743}, {76.377, 25.507}, {49.544, 44.949}}});
     const long single = addFeature(lines, {{{0, 0}, {3, 4}}});
-    EXPECT_FALSE(FeatureIntersects(lines, bend, lines, bend, false, 0));
-    EXPECT_FALSE(FeatureIntersects(lines, single, lines, single, false, 0));
 
     // Boxes widened by tol: the lines meet at (1.1, 0), which lies in both boxes widened by 0.1,
     // although the segments stay 0.14 apart.

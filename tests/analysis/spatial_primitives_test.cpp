@@ -161,8 +161,31 @@ TEST_F(SpatialPrimitives, SegIntersectTolWidensBothBoxesAndRecordsKindsPerSegmen
         {"gap exactly tol (inclusive)", {0, 0, 1, 0}, {1.5, -1, 1.5, 1}, 0.5, true, 4, 1, 1.5, 0},
         {"crossing at B's first end", {0, 0, 4, 0}, {2, 0, 2, 3}, 0, true, 1, 2, 2, 0},
         {"crossing near A's first end", {0, 0, 4, 0}, {0.05, -1, 0.05, 1}, 0.1, true, 2, 1, 0.05, 0},
-        {"collinear overlap", {0, 0, 4, 0}, {1, 0, 6, 0}, 1, false, 0, 0, 0, 0},
+        {"collinear overlap meets at B's first end", {0, 0, 4, 0}, {1, 0, 6, 0}, 1, true, 2, 2, 1, 0},
         {"parallel within tol", {0, 0, 4, 0}, {0, 0.1, 4, 0.1}, 1, false, 0, 0, 0, 0},
+        // Exact contact at tolerance 0, where the lines' rounded meeting point would fall outside
+        // a box: a shared vertex, a vertex inside the other segment, a shared edge run backwards.
+        {"shared vertex of a bend",
+         {13.436, 84.743, 76.377, 25.507},
+         {76.377, 25.507, 49.544, 44.949},
+         0,
+         true,
+         4,
+         2,
+         76.377,
+         25.507},
+        {"vertex on the other segment", {0.1, 0.1, 0.7, 0.7}, {0.3, 0.3, 5.3, 1.9}, 0, true, 1, 2, 0.3, 0.3},
+        {"shared edge, opposite directions",
+         {0.1, 0.2, 0.7, 0.9},
+         {0.7, 0.9, 0.1, 0.2},
+         0,
+         true,
+         4,
+         2,
+         0.7,
+         0.9},
+        {"collinear, apart", {0, 0, 1, 1}, {2, 2, 3, 3}, 0, false, 0, 0, 0, 0},
+        {"on the line beyond the end", {0.1, 0.1, 0.7, 0.7}, {0.9, 0.9, 0.9, 2}, 0, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
