@@ -4,6 +4,7 @@
 #include "model/layer_table.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
+#include "qt_bench_main.h"
 #include "view/layer_list.h"
 
 #include <QApplication>
@@ -12,16 +13,6 @@
 #include <memory>
 
 namespace {
-
-// The list is a widget; without a display the offscreen platform serves.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_layer_list";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance()) return;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-}
 
 void makeLayers(long n) {
     model::ClearLayerTable();
@@ -47,7 +38,6 @@ void makeLayers(long n) {
 }
 
 void BM_RebuildLayerList(benchmark::State& state) {
-    ensureApplication();
     const long n = state.range(0);
     makeLayers(n);
     auto list = std::make_unique<platform::ListView>();
@@ -72,3 +62,7 @@ void BM_RebuildLayerList(benchmark::State& state) {
 BENCHMARK(BM_RebuildLayerList)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    return bench::runQtBenchmarks<QApplication>(argc, argv);
+}

@@ -7,6 +7,7 @@
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
+#include "qt_bench_main.h"
 #include "view/drawing_layer.h"
 #include "view/drawing_pass.h"
 #include "view/image_codecs.h"
@@ -27,16 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Text needs a GUI application; without a display the offscreen platform serves.
-void ensureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "bench_save_image";
-    static char* argv[] = {name, nullptr};
-    if (QGuiApplication::instance()) return;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(argc, argv);
-}
 
 // Layer 1: n seeded hexagons over 0..width x 0..height metres.
 void makeLayer(long n, double width, double height) {
@@ -83,7 +74,6 @@ double secondsOf(const std::string& command) {
 }
 
 void saveImageBenchmark(benchmark::State& state, const std::string& ext) {
-    ensureGuiApplication();
     static view::FixedScreenMetrics screen{96, 96, 1920, 1080};
     view::setScreenMetrics(&screen);
     view::ClearMapViewState();
@@ -144,3 +134,7 @@ void BM_SaveImageA0Jpeg(benchmark::State& state) {
 BENCHMARK(BM_SaveImageA0Jpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    return bench::runQtBenchmarks<QGuiApplication>(argc, argv);
+}

@@ -10,6 +10,7 @@
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "platform/controls/flex_grid.h"
+#include "qt_bench_main.h"
 #include "tables/frmTable.h"
 #include "tables/table_loaders.h"
 #include "tables/tool_window_flags.h"
@@ -166,16 +167,6 @@ void BM_PageReload(benchmark::State& state) {
 }
 BENCHMARK(BM_PageReload)->Arg(All)->Arg(Selected)->Arg(Deleted)->Unit(benchmark::kMillisecond);
 
-// The program's one QApplication, on the offscreen platform unless another is asked for.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_table_paging";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
-
 tables::frmTable* openWindow() {
     tables::NextTableLayer = 1;
     auto* w = new tables::frmTable(nullptr);
@@ -186,7 +177,6 @@ tables::frmTable* openWindow() {
 
 void BM_TableWindowOpen(benchmark::State& state) {
     prepareLayer();
-    ensureApplication();
     tables::frmTable* first = openWindow();
     const bool ok = first->State.NoError && first->VScroll->maximum() == kRecords;
     delete first;
@@ -207,7 +197,6 @@ BENCHMARK(BM_TableWindowOpen)->Unit(benchmark::kMillisecond);
 // One iteration is one PageDown; after ten the page goes back to the first record, untimed.
 void BM_TableWindowPageDown(benchmark::State& state) {
     prepareLayer();
-    ensureApplication();
     const auto view = static_cast<View>(state.range(0));
     tables::frmTable* w = openWindow();
     const char* item[] = {"AllFeatures", "SelectedFeatures", "DeletedFeatures"};
@@ -241,3 +230,7 @@ void BM_TableWindowPageDown(benchmark::State& state) {
 BENCHMARK(BM_TableWindowPageDown)->Arg(All)->Arg(Selected)->Arg(Deleted)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    return bench::runQtBenchmarks<QApplication>(argc, argv);
+}

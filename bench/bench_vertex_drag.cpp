@@ -12,6 +12,7 @@
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "platform/controls/picture_box.h"
+#include "qt_bench_main.h"
 #include "view/drawing_pass.h"
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
@@ -29,15 +30,6 @@ namespace {
 
 constexpr long PolygonVertices = 50000;
 constexpr long Hexagons = 50000;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_vertex_drag";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 model::ShpFeature ringFeature(const std::vector<model::ShpPoint>& points) {
     model::ShpFeature f;
@@ -94,7 +86,6 @@ struct DragMap {
     std::unique_ptr<mainwindow::frmMap> form;
 
     DragMap() {
-        application();
         view::setScreenMetrics(&screen);
         model::ClearLayerTable();
         model::LayerTable.redim(model::FirstTempLayer, 0);
@@ -219,3 +210,7 @@ void BM_RedrawMapPeer(benchmark::State& state) {
 BENCHMARK(BM_RedrawMapPeer)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    return bench::runQtBenchmarks<QApplication>(argc, argv);
+}

@@ -1,6 +1,7 @@
 #include "terrain/network_files.h"
 
 #include "analysis/spatial_feature_tests.h"
+#include "analysis/spatial_orientation.h"
 #include "model/binary_io.h"
 #include "model/busy_stop.h"
 #include "model/feature_access.h"
@@ -139,6 +140,26 @@ void writeLink(model::BinaryWriter& net, long other, const view::PickHit& hit) {
     net.i32(hit.Vertex + 1);
 }
 
+// The first segment of record i that j's segment a-b meets, as SegIntersectsPolyline records it,
+// passing over segments that run along a-b: two lines that overlap collinearly share no crossing
+// point, so they are not linked there.
+bool firstLinkingHit(long layer, const model::ShpFeature& fi, long i, const model::ShpPoint& a,
+                     const model::ShpPoint& b, double tol) {
+    long part = 0, vertex = 0;
+    while (analysis::SegIntersectsPolyline(layer, i, a.X, a.Y, b.X, b.Y, true, tol, part, vertex)) {
+        const view::PickHit& hit = view::MapViewState.SnapTarget;
+        const model::ShpPart& p = fi.Parts[static_cast<std::size_t>(hit.Part)];
+        const model::ShpPoint& c = p.Points[static_cast<std::size_t>(hit.Vertex)];
+        const model::ShpPoint& d = p.Points[static_cast<std::size_t>(hit.Vertex + 1)];
+        if (analysis::orientationSign(c.X, c.Y, d.X, d.Y, a.X, a.Y) != 0 ||
+            analysis::orientationSign(c.X, c.Y, d.X, d.Y, b.X, b.Y) != 0)
+            return true;
+        part = hit.Part;
+        vertex = hit.Vertex + 1;
+    }
+    return false;
+}
+
 // One record's links into net; returns their count.
 long buildRecordLinks(long layer, long i, long count, double tol, BoxGrid& grid, model::BinaryWriter& net) {
     const model::ShpFeature* fi = model::CountedFeature(layer, i);
@@ -156,7 +177,7 @@ long buildRecordLinks(long layer, long i, long count, double tol, BoxGrid& grid,
             for (long k = 1; k < n; ++k) {
                 const model::ShpPoint& a = part.Points[static_cast<std::size_t>(k - 1)];
                 const model::ShpPoint& b = part.Points[static_cast<std::size_t>(k)];
-                if (!analysis::SegIntersectsPolyline(layer, i, a.X, a.Y, b.X, b.Y, true, tol, 0, 0)) continue;
+                if (!firstLinkingHit(layer, *fi, i, a, b, tol)) continue;
                 writeLink(net, j, view::MapViewState.SnapTarget);
                 ++links;
             }
