@@ -4,6 +4,10 @@
 // starting where the one before ends) stored in a seeded shuffled order, combined into one part at
 // tolerance 0; the counter shapely_ms is shapely.ops.linemerge merging the same parts (best of five
 // in one Python process, checked to give one line), and ratio our time over shapely's.
+// BM_CombinePolygonParts: one polygon feature of N parts, the cells of a jittered grid whose shared
+// borders run over three edges each (so neighbours share several edges), combined into one ring at
+// tolerance 0; shapely_ms is shapely's unary_union of the same polygons (best of five in one Python
+// process, checked to give one polygon), and ratio our time over shapely's.
 // BM_RemoveDeletedFeatures: a point layer of 1,000,000 records with a one-field table, every tenth
 // feature deleted, packed by RemoveDeletedFeatures; the counter ogr2ogr_ms is ogr2ogr copying the
 // same file without the same records (`ogr2ogr -where "ID % 10 <> 0"`), and ratio ours over it.
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +138,119 @@ void BM_CombineFeatureParts(benchmark::State& state) {
     state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
 }
 BENCHMARK(BM_CombineFeatureParts)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using Ring = std::vector<std::pair<double, double>>;
+
+// The cells of a jittered grid, clockwise, each border of three edges shared by both neighbours.
+std::vector<Ring> makeCells(long n) {
+    const long side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(n))));
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> jitter(-0.1, 0.1);
+    auto grid = [&](std::size_t count) {
+        std::vector<double> v(count);
+        for (double& x : v)
+            x = jitter(random);
+        return v;
+    };
+    const std::size_t stride = static_cast<std::size_t>(side + 1);
+    const std::vector<double> jx = grid(stride * stride), jy = grid(stride * stride);
+    // Two inner points of every edge, pushed off the straight line by their own amounts.
+    const std::vector<double> bendH = grid(stride * stride * 2), bendV = grid(stride * stride * 2);
+    auto corner = [&](long i, long j) {
+        const std::size_t k = static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j);
+        return std::pair<double, double>{i + jx[k], j + jy[k]};
+    };
+    // The edge from lattice point a to b (one step in i or j) with its two inner points, a excluded.
+    auto edge = [&](long ai, long aj, long bi, long bj, Ring& ring) {
+        const bool horizontal = aj == bj;
+        const long li = std::min(ai, bi), lj = std::min(aj, bj);
+        const std::size_t k = (static_cast<std::size_t>(li) * stride + static_cast<std::size_t>(lj)) * 2;
+        const std::vector<double>& bend = horizontal ? bendH : bendV;
+        const auto a = corner(ai, aj), b = corner(bi, bj);
+        const bool forward = horizontal ? ai < bi : aj < bj;
+        for (int s = 1; s <= 2; ++s) {
+            const int inner = forward ? s : 3 - s;
+            const double t = static_cast<double>(s) / 3;
+            const double off = bend[k + static_cast<std::size_t>(inner - 1)];
+            ring.emplace_back(a.first + t * (b.first - a.first) + (horizontal ? 0 : off),
+                              a.second + t * (b.second - a.second) + (horizontal ? off : 0));
+        }
+        ring.push_back(b);
+    };
+    std::vector<Ring> cells;
+    for (long c = 0; c < n; ++c) {
+        const long i = c / side, j = c % side;
+        Ring ring{corner(i, j)};
+        edge(i, j, i, j + 1, ring);
+        edge(i, j + 1, i + 1, j + 1, ring);
+        edge(i + 1, j + 1, i + 1, j, ring);
+        edge(i + 1, j, i, j, ring);
+        cells.push_back(ring);
+    }
+    return cells;
+}
+
+void loadCells(const std::vector<Ring>& cells) {
+    bench_data::emptyLayerSlot();
+    model::LayerRecord& rec = model::LayerTable[1];
+    rec.LoadState = model::LayerShapeLoaded;
+    rec.Shape.WorkShapeType = 5;
+    model::AllocFeatures(1, 1);
+    model::AddNewFeature(1);
+    for (std::size_t p = 0; p < cells.size(); ++p) {
+        model::AddPart(1, 1);
+        for (auto [x, y] : cells[p])
+            model::AppendVertex(1, 1, static_cast<long>(p), x, y, 0, 0);
+    }
+}
+
+// Milliseconds shapely's unary_union takes for the cells (best of five), or -1 when it fails.
+double shapelyUnionMilliseconds(const std::vector<Ring>& cells) {
+    const fs::path data = benchFolder() / "cells.txt", script = benchFolder() / "union.py";
+    {
+        std::ofstream out(data);
+        out.precision(17);
+        for (const Ring& ring : cells) {
+            for (auto [x, y] : ring)
+                out << x << ' ' << y << ' ';
+            out << '\n';
+        }
+        std::ofstream py(script);
+        py << "import sys, timeit\n"
+              "from shapely.geometry import Polygon\nfrom shapely.ops import unary_union\n"
+              "cells = []\nfor line in open(sys.argv[1]):\n"
+              "    v = list(map(float, line.split())); cells.append(Polygon(list(zip(v[0::2], v[1::2]))))\n"
+              "u = unary_union(cells)\nassert u.geom_type == 'Polygon' and u.is_valid\n"
+              "print(min(timeit.repeat(lambda: unary_union(cells), number=1, repeat=5)) * 1000)\n";
+    }
+    const std::vector<double> printed = bench_data::runPythonPeer(script, data);
+    return printed.empty() ? -1 : printed[0];
+}
+
+void BM_CombinePolygonParts(benchmark::State& state) {
+    const std::vector<Ring> cells = makeCells(state.range(0));
+    loadCells(cells);
+    editing::CombineFeatureParts(1, 1, 0);
+    if (liveParts() != 1) {
+        state.SkipWithError("the cells did not combine into one ring");
+        return;
+    }
+    double ours = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadCells(cells);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        editing::CombineFeatureParts(1, 1, 0);
+        ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perCall = ours / static_cast<double>(state.iterations());
+    const double shapely = shapelyUnionMilliseconds(cells);
+    state.counters["ours_ms"] = perCall;
+    state.counters["shapely_ms"] = shapely;
+    state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
+}
+BENCHMARK(BM_CombinePolygonParts)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr long kRecords = 1'000'000;
 

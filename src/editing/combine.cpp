@@ -1,6 +1,8 @@
 #include "editing/combine.h"
 
+#include "analysis/geos_polygons.h"
 #include "analysis/selection_choices.h"
+#include "editing/polygon_rewrite.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
@@ -15,8 +17,10 @@
 #include "view/undo_store.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace editing {
 
@@ -125,36 +129,49 @@ bool linePass(long layer, long record, long p, long parts, double tolerance) {
     return joined;
 }
 
-// One pass of ring p against every other ring q; true when a join happened.
-bool ringPass(long layer, long record, long p, long parts, double tolerance) {
-    bool joined = false;
-    for (long q = 0; q < parts; ++q) {
-        if (q == p) continue;
-        const long np = livePointCount(layer, record, p);
-        if (np < 2) return joined;
-        const long nq = livePointCount(layer, record, q);
-        if (nq < 2) continue;
-        bool done = false;
-        for (long i = 0; i < np && !done; ++i) {
-            const long i1 = i + 1 == np ? 0 : i + 1;
-            const model::ShpPoint pi = vertexAt(layer, record, p, i), pi1 = vertexAt(layer, record, p, i1);
-            for (long j = 0; j < nq; ++j) {
-                const long j1 = j + 1 == nq ? 0 : j + 1;
-                const model::ShpPoint qj = vertexAt(layer, record, q, j),
-                                      qj1 = vertexAt(layer, record, q, j1);
-                if (meets(pi, qj, tolerance) && meets(pi1, qj1, tolerance)) {
-                    JoinFeatureParts(layer, record, q, j, j1, layer, record, p, i, i1);
-                } else if (meets(pi, qj1, tolerance) && meets(pi1, qj, tolerance)) {
-                    JoinFeatureParts(layer, record, q, j1, j, layer, record, p, i, i1);
-                } else {
-                    continue;
-                }
-                done = joined = true;
-                break;
+// Vertices of later polygons within the tolerance (each axis) of a vertex of an earlier polygon take
+// that vertex's place, so that rings meeting within the tolerance share their edges exactly.
+void snapMeetingVertices(std::vector<analysis::PolygonRings>& polygons, double tolerance) {
+    using Cell = std::pair<long long, long long>;
+    std::map<Cell, std::vector<model::ShpPoint>> grid;
+    auto cellOf = [tolerance](double v) { return static_cast<long long>(std::floor(v / tolerance)); };
+    for (analysis::PolygonRings& polygon : polygons) {
+        for (analysis::RingPoints& ring : polygon)
+            for (model::ShpPoint& p : ring) {
+                const long long cx = cellOf(p.X), cy = cellOf(p.Y);
+                bool found = false;
+                for (long long i = cx - 1; i <= cx + 1 && !found; ++i)
+                    for (long long j = cy - 1; j <= cy + 1 && !found; ++j) {
+                        const auto cell = grid.find({i, j});
+                        if (cell == grid.end()) continue;
+                        for (const model::ShpPoint& q : cell->second)
+                            if (meets(p, q, tolerance)) {
+                                p = q;
+                                found = true;
+                                break;
+                            }
+                    }
             }
-        }
+        for (const analysis::RingPoints& ring : polygon)
+            for (const model::ShpPoint& p : ring)
+                grid[{cellOf(p.X), cellOf(p.Y)}].push_back(p);
     }
-    return joined;
+}
+
+// The rings of a polygon feature become their union (holes kept, neighbours sharing one edge or
+// many merged into one valid ring). Nothing changes, and false comes back, when no two polygons of
+// the feature meet.
+bool combineRings(long layer, long record, double tolerance) {
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f) return false;
+    std::vector<analysis::PolygonRings> polygons = analysis::FeaturePolygons(*f);
+    if (polygons.size() < 2) return false;
+    if (tolerance > 0) snapMeetingVertices(polygons, tolerance);
+    std::vector<analysis::PolygonRings> merged;
+    if (!analysis::UnionPolygons(polygons, merged) || merged.empty() || merged.size() >= polygons.size())
+        return false;
+    ReplaceFeaturePolygons(layer, record, merged);
+    return true;
 }
 
 std::string combinedCaption(long layer) {
@@ -205,11 +222,14 @@ void CombineFeatureParts(long layer, long record, double tolerance) {
     if (!lines && !model::IsPolygonShapeType(type)) return;
     const long parts = f->NumParts;
     bool any = false;
-    for (long p = 0; p < parts; ++p) {
-        // A pass that joined leaves p with new ends (or edges): run it again until nothing meets.
-        while (lines ? linePass(layer, record, p, parts, tolerance)
-                     : ringPass(layer, record, p, parts, tolerance))
-            any = true;
+    if (lines) {
+        for (long p = 0; p < parts; ++p) {
+            // A pass that joined leaves p with new ends: run it again until nothing meets.
+            while (linePass(layer, record, p, parts, tolerance))
+                any = true;
+        }
+    } else {
+        any = combineRings(layer, record, tolerance);
     }
     if (!any) return;
     view::DropFeatureUndoSteps(layer, record);

@@ -36,8 +36,11 @@ void UncombineFeature(long layer, long recordA, long recordB);
 long RestoreUndoCopy(long layer, long record);
 
 // Joins the parts of one feature that meet, until nothing more meets. Vertices meet when they are
-// within tolerance (map units) on each axis separately. A feature that changed loses its undo steps
-// (they would replay onto other geometry) and counts in CombinedFeatureCount. Pushes no undo step.
+// within tolerance (map units) on each axis separately. Lines join end to end; the polygons of a
+// polygon feature (outer rings with their holes) that meet become their union, rebuilt as new parts
+// (a valid outline even where neighbours share several edges), and stay as they are when none meet. A feature
+// that changed loses its undo steps (they would replay onto other geometry) and counts in
+// CombinedFeatureCount. Pushes no undo step.
 void CombineFeatureParts(long layer, long record, double tolerance);
 
 // CombineFeatureParts over the records that criteria takes (1 all, 2 selected, 3 unselected), under

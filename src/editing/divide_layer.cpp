@@ -1,9 +1,11 @@
 #include "editing/divide_layer.h"
 
+#include "analysis/polygon_rings.h"
 #include "analysis/selection_choices.h"
 #include "analysis/spatial_relations.h"
 #include "analysis/spatial_vertex_search.h"
 #include "editing/feature_split.h"
+#include "editing/vertex_values.h"
 #include "model/busy_stop.h"
 #include "model/feature_access.h"
 #include "model/geometry_edit.h"
@@ -70,6 +72,15 @@ bool atVertex(const model::ShpPoint* v, double x, double y) {
     return std::fabs(v->X - x) <= 1e-12 * scale && std::fabs(v->Y - y) <= 1e-12 * scale;
 }
 
+// M and Z at a crossing inside the segment that starts at the source vertex, from its two ends.
+VertexValues crossingValues(const view::PickHit& source, double x, double y) {
+    model::ShpFeature* f = model::CountedFeature(source.Layer, source.Feature);
+    const model::ShpPart* p = f ? model::CountedPart(*f, source.Part) : nullptr;
+    if (!p) return {};
+    const long n = static_cast<long>(model::LiveVertexCount(*p));
+    return ValuesOnSegment(*p, source.Vertex, source.Vertex + 1 < n ? source.Vertex + 1 : 0, x, y);
+}
+
 // Makes the recorded crossing a vertex of the divided feature: a crossing inside A's segment is
 // inserted after the segment's first vertex and SnapSource then names it. False for a crossing at
 // the segment's second vertex, which the next segment meets again as its first.
@@ -79,9 +90,10 @@ bool crossingAsVertex() {
     if (source.Kind == KindInside) {
         if (atVertex(sourceVertex(source, source.Vertex, false), target.X, target.Y)) return true;
         if (atVertex(sourceVertex(source, source.Vertex, true), target.X, target.Y)) return false;
+        const VertexValues v = crossingValues(source, target.X, target.Y);
         source.Vertex += 1;
-        model::InsertVertex(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, 0,
-                            0);
+        model::InsertVertex(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, v.M,
+                            v.Z);
         return true;
     }
     return source.Kind == KindFirstEnd;
@@ -165,6 +177,12 @@ void DividePolylineAtCrossing(model::ProgressPanel* window) {
 }
 
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
+    // A hole is cut together with the outer ring that holds it, never on its own.
+    {
+        const view::PickHit& hit = view::MapViewState.SnapSource;
+        const model::ShpFeature* f = model::CountedFeature(hit.Layer, hit.Feature);
+        if (f && analysis::IsHolePart(*f, hit.Part)) return;
+    }
     if (!crossingAsVertex()) return;
     const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;

@@ -1,8 +1,12 @@
 #include "editing/feature_split.h"
 
+#include "analysis/geos_polygons.h"
 #include "analysis/offset_geometry.h"
+#include "analysis/polygon_rings.h"
 #include "editing/combine.h"
 #include "editing/convert_feature.h"
+#include "editing/polygon_rewrite.h"
+#include "editing/vertex_values.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
@@ -14,6 +18,7 @@
 #include "view/layer_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -39,12 +44,29 @@ long partCount(long layer, long record) {
     return f ? f->NumParts : 0;
 }
 
+// The live vertices of a part.
+analysis::RingPoints liveRing(const model::ShpPart& part) {
+    const std::size_t n = model::LiveVertexCount(part);
+    return analysis::RingPoints(part.Points.begin(), part.Points.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 // Two ring vertices that a chord can join: distinct, inside the ring, and not neighbours along it
 // (the last vertex and vertex 0 are neighbours too).
 bool ringPairSplits(long n, long a, long b) {
     if (a < 0 || b < 0 || a >= n || b >= n || a == b) return false;
     const long gap = std::labs(b - a);
     return gap != 1 && gap != n - 1;
+}
+
+// On a ring stored closed (its last vertex repeats vertex 0) the last index stands for vertex 0, so
+// the pair must also be no neighbours on the ring of n - 1 distinct vertices: a chord from vertex 0 to
+// n - 2 would leave one piece without area.
+bool closedRingPairSplits(long layer, long record, long part, long n, long a, long b) {
+    const model::ShpPart& p = model::LayerTable[layer].Shape.Features[record].Parts[part];
+    if (n < 2 || !(p.Points[0] == p.Points[static_cast<std::size_t>(n - 1)])) return true;
+    if (a == n - 1) a = 0;
+    if (b == n - 1) b = 0;
+    return ringPairSplits(n - 1, a, b);
 }
 
 // The second piece's record: appended with its attribute row (-1 or past the count), or the piece
@@ -87,14 +109,10 @@ void keepRingRun(long layer, long record, long part, long from, long to, long n)
     model::DeleteVertexRangeWrap(layer, record, part, first, last, false);
 }
 
-struct CutVertex {
-    double X, Y;
-};
-
 // The cutting vertices between the two crossings, from the first crossing's end to the second's,
 // and the direction (+1 or -1) the side of the buffer is measured along.
 struct CutRun {
-    std::vector<CutVertex> vertices;
+    std::vector<model::ShpPoint> vertices;
     int step = 1;
     long fromAfter = 0; // cutFrom after choosing the run
 };
@@ -111,7 +129,7 @@ CutRun chooseRun(long layer, long record, long part, long cutLayer, long cutReco
     auto take = [&](long from, long to, long dir) {
         for (long k = from; dir > 0 ? k <= to : k >= to; k += dir) {
             const model::ShpPoint& p = c.Points[static_cast<std::size_t>(k)];
-            run.vertices.push_back({p.X, p.Y});
+            run.vertices.push_back(p);
         }
     };
     if (cutFrom < cutTo) {
@@ -142,10 +160,97 @@ CutRun chooseRun(long layer, long record, long part, long cutLayer, long cutReco
     return run;
 }
 
-// Inserts the vertices at index `at`, one after another in the order given.
-void insertRun(long layer, long record, long part, long at, const std::vector<CutVertex>& vertices) {
-    for (const CutVertex& v : vertices)
-        model::InsertVertexRefresh(layer, record, part, at++, v.X, v.Y, 0, 0);
+// Inserts the vertices at index `at`, one after another in the order given, with their values.
+void insertRun(long layer, long record, long part, long at, const std::vector<model::ShpPoint>& vertices,
+               const std::vector<VertexValues>& values) {
+    for (std::size_t k = 0; k < vertices.size(); ++k)
+        model::InsertVertexRefresh(layer, record, part, at++, vertices[k].X, vertices[k].Y, values[k].M,
+                                   values[k].Z);
+}
+
+// ---- Pieces of polygons with holes, pieces pulled back by a buffer -----------------------------
+
+// The feature's parts followed by those of another, as one source of M and Z values.
+model::ShpFeature withParts(model::ShpFeature feature, const model::ShpFeature& more) {
+    for (const model::ShpPart& p : more.Parts)
+        feature.Parts.push_back(p);
+    feature.NumParts = static_cast<long>(feature.Parts.size());
+    return feature;
+}
+
+// A ring split of a feature with holes: the divided ring's polygon (its outer ring and the holes
+// it holds) and the feature's other polygons, as they were before the split.
+struct HoledSplit {
+    bool active = false;
+    model::ShpFeature original;
+    std::vector<analysis::PolygonRings> holes;  // the split polygon's holes, each as a polygon
+    std::vector<analysis::PolygonRings> before; // other polygons whose outer ring precedes the part
+    std::vector<analysis::PolygonRings> after;  // those whose outer ring follows it
+};
+
+HoledSplit holedSplit(long layer, long record, long part) {
+    HoledSplit h;
+    const model::ShpFeature& f = model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(record)];
+    if (!analysis::FeatureHasHoles(f)) return h;
+    h.active = true;
+    h.original = f;
+    for (const std::vector<long>& group : analysis::PolygonPartGroups(f)) {
+        analysis::PolygonRings rings;
+        for (long p : group)
+            rings.push_back(liveRing(f.Parts[static_cast<std::size_t>(p)]));
+        if (group[0] == part) {
+            for (std::size_t k = 1; k < rings.size(); ++k)
+                h.holes.push_back({rings[k]});
+        } else if (!rings[0].empty()) {
+            (group[0] < part ? h.before : h.after).push_back(rings);
+        }
+    }
+    return h;
+}
+
+// Rebuilds a piece of a split with holes: its ring (part `part` as the split left it) without the
+// holes, which so stay inside the piece that holds them or are cut with it, and the polygons the
+// piece keeps beside it.
+void rebuildHoledPiece(long layer, long record, long part, const HoledSplit& h,
+                       const std::vector<analysis::PolygonRings>& kept) {
+    const model::ShpFeature& f = model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(record)];
+    if (part >= static_cast<long>(f.Parts.size())) return;
+    std::vector<analysis::PolygonRings> pieces;
+    if (!analysis::SubtractPolygons({{liveRing(f.Parts[static_cast<std::size_t>(part)])}}, h.holes, pieces))
+        return;
+    pieces.insert(pieces.end(), kept.begin(), kept.end());
+    const model::ShpFeature values = withParts(f, h.original);
+    ReplaceFeaturePolygons(layer, record, pieces, &values);
+}
+
+// The cutting feature's parts as lines (a ring closed on itself).
+std::vector<analysis::RingPoints> cuttingLines(long cutLayer, long cutRecord) {
+    std::vector<analysis::RingPoints> lines;
+    const model::ShpFeature* c = model::CountedFeature(cutLayer, cutRecord);
+    if (!c) return lines;
+    for (const model::ShpPart& p : c->Parts) {
+        analysis::RingPoints line = liveRing(p);
+        if (model::IsPolygonShapeType(c->ShapeType) && line.size() > 2 && !(line.front() == line.back()))
+            line.push_back(line.front());
+        if (line.size() >= 2) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A piece pulled back along the cut must be valid and keep the buffer's distance from the cutting
+// feature. Where the vertex offset could not give that (crossing edges on a winding cut), the piece
+// as it was before the offset loses what lies within the buffer of the cutting feature instead.
+void ensurePulledBack(long layer, long record, const model::ShpFeature& unshifted, long cutLayer,
+                      long cutRecord, double buffer) {
+    const std::vector<analysis::RingPoints> lines = cuttingLines(cutLayer, cutRecord);
+    const model::ShpFeature& f = model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(record)];
+    const std::vector<analysis::PolygonRings> shifted = analysis::FeaturePolygons(f);
+    // GEOS's arcs run on chords of the circle; the offset's corners lie on it.
+    if (analysis::PolygonsValid(shifted) && analysis::DistanceToLines(shifted, lines) >= buffer * (1 - 1e-9))
+        return;
+    std::vector<analysis::PolygonRings> rest;
+    if (!analysis::SubtractLineBuffer(analysis::FeaturePolygons(unshifted), lines, buffer, 8, rest)) return;
+    ReplaceFeaturePolygons(layer, record, rest, &unshifted);
 }
 
 } // namespace
@@ -164,12 +269,19 @@ void SplitPolylineAtVertex(long layer, long record, long part, long vertex, long
 void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, long vertexB,
                               long newRecord) {
     const long n = liveCount(layer, record, part);
-    if (n < 0 || !ringPairSplits(n, vertexA, vertexB)) return;
+    if (n < 0 || !ringPairSplits(n, vertexA, vertexB) ||
+        !closedRingPairSplits(layer, record, part, n, vertexA, vertexB))
+        return;
+    const HoledSplit holes = holedSplit(layer, record, part);
     const long piece = makeNewRecord(layer, record, newRecord);
     keepRingRun(layer, record, part, vertexA, vertexB, n);
     keepParts(layer, record, part, partCount(layer, record) - 1);
     keepRingRun(layer, piece, part, vertexB, vertexA, n);
     keepParts(layer, piece, 0, part);
+    if (holes.active) {
+        rebuildHoledPiece(layer, record, part, holes, holes.after);
+        rebuildHoledPiece(layer, piece, part, holes, holes.before);
+    }
     finishPieces(layer, record, piece);
 }
 
@@ -181,6 +293,15 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
     const long cutCount = liveCount(cutLayer, cutRecord, cutPart);
     if (cutCount < 1 || cutFrom < 0 || cutTo < 0 || cutFrom >= cutCount || cutTo >= cutCount) return;
     const CutRun run = chooseRun(layer, record, part, cutLayer, cutRecord, cutPart, cutFrom, cutTo);
+    // A straight chord that runs outside the ring (along a piece's own cut edge, across a notch left
+    // by a hole) would fold the pieces over each other.
+    if (run.vertices.empty()) {
+        const model::ShpPart& ring = model::LayerTable[layer].Shape.Features[record].Parts[part];
+        if (!analysis::ChordCutsRing(liveRing(ring), ring.Points[static_cast<std::size_t>(vertexA)],
+                                     ring.Points[static_cast<std::size_t>(vertexB)]))
+            return;
+    }
+    const HoledSplit holes = holedSplit(layer, record, part);
     const long piece = makeNewRecord(layer, record, newRecord);
     int side = 1;
     if (buffer > 0)
@@ -192,10 +313,15 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
     // the lower..higher crossing range closes from the higher crossing back to the lower one, so it
     // takes the run oriented from the higher end at its front; the other piece takes it from the
     // lower end right after the lower crossing vertex.
-    std::vector<CutVertex> fromLower = run.vertices;
+    std::vector<model::ShpPoint> fromLower = run.vertices;
     if (vertexA > vertexB) std::reverse(fromLower.begin(), fromLower.end());
-    const std::vector<CutVertex> fromHigher(fromLower.rbegin(), fromLower.rend());
+    const std::vector<model::ShpPoint> fromHigher(fromLower.rbegin(), fromLower.rend());
     const long lower = std::min(vertexA, vertexB);
+    // Heights and measures of the cutting vertices run from the lower crossing to the higher one.
+    const std::vector<VertexValues> lowerValues =
+        ValuesAlongRun(model::LayerTable[layer].Shape.Features[record].Parts[part], lower,
+                       std::max(vertexA, vertexB), fromLower);
+    const std::vector<VertexValues> higherValues(lowerValues.rbegin(), lowerValues.rend());
 
     keepRingRun(layer, record, part, vertexA, vertexB, n);
     keepParts(layer, record, part, partCount(layer, record) - 1);
@@ -203,11 +329,21 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
     keepParts(layer, piece, 0, part);
     const long inner = vertexA < vertexB ? record : piece; // keeps lower..higher
     const long outer = vertexA < vertexB ? piece : record;
-    insertRun(layer, inner, part, 0, fromHigher);
-    insertRun(layer, outer, part, lower + 1, fromLower);
+    insertRun(layer, inner, part, 0, fromHigher, higherValues);
+    insertRun(layer, outer, part, lower + 1, fromLower, lowerValues);
+    if (holes.active) {
+        rebuildHoledPiece(layer, record, part, holes, holes.after);
+        rebuildHoledPiece(layer, piece, part, holes, holes.before);
+    }
     if (buffer > 0) {
+        const model::ShpFeature dividedAsCut =
+            model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(record)];
+        const model::ShpFeature pieceAsCut =
+            model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(piece)];
         analysis::OffsetPartByDistance(layer, record, cutLayer, cutRecord, buffer, side);
         analysis::OffsetPartByDistance(layer, piece, cutLayer, cutRecord, buffer, -side);
+        ensurePulledBack(layer, record, dividedAsCut, cutLayer, cutRecord, buffer);
+        ensurePulledBack(layer, piece, pieceAsCut, cutLayer, cutRecord, buffer);
     }
     finishPieces(layer, record, piece);
 }

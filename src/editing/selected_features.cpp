@@ -1,5 +1,6 @@
 #include "editing/selected_features.h"
 
+#include "analysis/polygon_rings.h"
 #include "editing/combine.h"
 #include "editing/convert_feature.h"
 #include "editing/selection_walks.h"
@@ -13,6 +14,7 @@
 #include "model/shape_store.h"
 
 #include <string>
+#include <vector>
 
 namespace editing {
 
@@ -142,12 +144,23 @@ void SeparateFeatureParts(long src, long r, long dst) {
     if (!model::IsLayerSlot(src) || !model::IsLayerSlot(dst)) return;
     const model::LayerShpState& s = model::LayerTable[src].Shape;
     if (r < 1 || r > s.FeatureCount) return;
-    const long parts = s.Features[static_cast<std::size_t>(r)].NumParts;
-    for (long p = 0; p < parts; ++p) {
+    const model::ShpFeature& f = s.Features[static_cast<std::size_t>(r)];
+    // A polygon's holes go along with the outer ring that holds them; every other part is alone.
+    std::vector<std::vector<long>> groups;
+    if (model::IsPolygonShapeType(f.ShapeType)) {
+        groups = analysis::PolygonPartGroups(f);
+    } else {
+        for (long p = 0; p < f.NumParts; ++p)
+            groups.push_back({p});
+    }
+    for (const std::vector<long>& group : groups) {
         const long before = model::LayerTable[dst].Shape.FeatureCount;
-        model::CopyPartToFeature(src, r, p, dst, before + 1);
+        model::CopyPartToFeature(src, r, group[0], dst, before + 1);
         // A row only for a feature that was made, so rows keep following features.
-        if (model::LayerTable[dst].Shape.FeatureCount == before + 1) appendRowLike(src, r, dst, before + 1);
+        if (model::LayerTable[dst].Shape.FeatureCount != before + 1) continue;
+        for (std::size_t k = 1; k < group.size(); ++k)
+            model::CopyPartToFeature(src, r, group[k], dst, before + 1);
+        appendRowLike(src, r, dst, before + 1);
     }
 }
 

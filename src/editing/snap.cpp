@@ -13,6 +13,7 @@
 #include "view/map_view_state.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace editing {
@@ -20,6 +21,14 @@ namespace editing {
 namespace {
 
 constexpr const char* SnapFunction = "Snap Vertexes to";
+
+// Where each vertex moved in the current run stood before its first move: a vertex snapped again onto
+// a later target is still held within the tolerance of where it began.
+struct VertexKey {
+    long layer, record, part, vertex;
+    auto operator<=>(const VertexKey&) const = default;
+};
+std::map<VertexKey, model::ShpPoint> runOrigins;
 
 std::string snappedCaption(long layer) {
     return std::to_string(SnappedVertexCount) + " Vertexes have been Snaped Successfully in Layer " +
@@ -48,6 +57,8 @@ bool isPartEnd(const view::PickHit& source) {
 // Every accepted contact of source feature s with target feature t.
 void snapFeature(long layer, long s, long toLayer, long t, int vertexChoice, int relation, double tolerance,
                  model::ProgressPanel* window) {
+    // A feature is never snapped onto itself: its vertices would fold onto its own edges.
+    if (layer == toLayer && s == t) return;
     const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
     bool hit = search(relation, layer, s, toLayer, t, tolerance, 0, 0, 0, 0);
@@ -73,7 +84,13 @@ void SnapVertexToTarget(double tolerance, model::ProgressPanel* window) {
     if (v.X == target.X && v.Y == target.Y) return;
     // The tolerance is a square about the vertex, its border included.
     if (std::fabs(v.X - target.X) > tolerance || std::fabs(v.Y - target.Y) > tolerance) return;
+    // Nor may the snap point lie farther than the tolerance from where the vertex began the run.
+    const VertexKey key{source.Layer, source.Feature, source.Part, source.Vertex};
+    const auto known = runOrigins.find(key);
+    const model::ShpPoint origin = known == runOrigins.end() ? v : known->second;
+    if (std::hypot(origin.X - target.X, origin.Y - target.Y) > tolerance) return;
     if (model::IsFeatureMarked(source.Layer, source.Feature)) return;
+    runOrigins.emplace(key, origin);
     if (source.Layer != target.Layer) model::MarkFeature(source.Layer, source.Feature);
     MoveVertexTo(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, 3, 0, 0);
     SnappedVertexCount += 1;
@@ -84,6 +101,7 @@ void SnapLayerVertexes(long layer, long toLayer, int criteria, int vertexChoice,
                        model::ProgressPanel* window, double tolerance) {
     if (!model::IsLayerSlot(layer) || !model::IsLayerSlot(toLayer)) return;
     SnappedVertexCount = 0;
+    runOrigins.clear();
     model::LayerBusyGuard snappedBusy(layer, SnapFunction);
     model::LayerBusyGuard targetBusy(toLayer, SnapFunction);
     model::ClearMarksLyr(layer);
@@ -110,6 +128,7 @@ void SnapLayerVertexes(long layer, long toLayer, int criteria, int vertexChoice,
         if (window) window->setProgressValue(static_cast<int>(t));
     }
     if (window) window->setProgressValue(static_cast<int>(t));
+    runOrigins.clear();
     if (!model::IsLayerSlot(layer)) return;
     model::ClearMarksLyr(layer);
     if (SnappedVertexCount > 0) model::RecalcLayerExtent(layer);

@@ -5,9 +5,11 @@
 // calling window's progress panel and pushes no undo step (the window tells the user to reload).
 //
 // Across two layers at most one vertex of each snapped feature moves in one run (the mark bits of
-// the snapped layer remember who moved); on one layer every accepted vertex may move. A vertex
-// moves only when its snap point lies within the tolerance on each axis separately, and a vertex
-// already exactly on its snap point is not counted.
+// the snapped layer remember who moved); on one layer every accepted vertex may move, but never onto
+// its own feature. A vertex moves only when its snap point lies within the tolerance on each axis
+// separately and within the tolerance of where the vertex stood when the run began (a vertex may be
+// snapped again onto a later target, never farther away); a vertex already exactly on its snap point
+// is not counted.
 #include "model/progress_panel.h"
 
 namespace editing {

@@ -92,6 +92,11 @@ void GrphEditPointBox(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
 // transformed in place.
 void GrphClassPolygon(std::vector<platform::POINT>& points, long count, long layer, long classIndex);
 void GrphSelectedPolygon(std::vector<platform::POINT>& points, long count, long layer);
+// The rings of one feature (ring k of counts[k] points, each at least 2, one after another in points)
+// filled as one path by the odd-even rule, so a ring inside another is a hole; each ring outlined.
+void GrphClassRings(std::vector<platform::POINT>& points, const std::vector<int>& counts, long layer,
+                    long classIndex);
+void GrphSelectedRings(std::vector<platform::POINT>& points, const std::vector<int>& counts, long layer);
 
 // The oblique transform of two points and of a point array (Rotate3DPoint of each, rounded).
 void Rotate3DLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2);

@@ -143,20 +143,24 @@ void drawLine(long layer, long r, const ShpFeature& f, bool selected) {
 void drawPolygon(long layer, long r, const ShpFeature& f, bool selected) {
     if (isTiny(f)) return;
     const long c = selected ? 0 : GetUniqueClassIndex(layer, r);
-    std::vector<platform::POINT> points;
-    // Each part is filled as a polygon of its own: an inner ring is painted over its outer ring.
+    // The parts are filled together as one path (odd-even), so a lake inside its land stays open.
+    // Kept between features (drawing runs on one thread), so a redraw allocates once.
+    static std::vector<platform::POINT> points;
+    static std::vector<int> counts;
+    points.clear();
+    counts.clear();
     for (std::size_t k = 0; k < partCount(f); ++k) {
         const ShpPart& part = f.Parts[k];
         const std::size_t n = model::LiveVertexCount(part);
-        if (n == 0) continue;
-        points.resize(n);
+        if (n < 2) continue;
         for (std::size_t j = 0; j < n; ++j)
-            points[j] = {PixelLong(columnOf(part.Points[j].X)), PixelLong(rowOf(part.Points[j].Y))};
-        if (selected)
-            GrphSelectedPolygon(points, static_cast<long>(n), layer);
-        else
-            GrphClassPolygon(points, static_cast<long>(n), layer, c);
+            points.push_back({PixelLong(columnOf(part.Points[j].X)), PixelLong(rowOf(part.Points[j].Y))});
+        counts.push_back(static_cast<int>(n));
     }
+    if (selected)
+        GrphSelectedRings(points, counts, layer);
+    else
+        GrphClassRings(points, counts, layer, c);
 }
 
 void drawPointSet(long layer, long r, const ShpFeature& f, bool selected) {

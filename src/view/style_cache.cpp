@@ -93,6 +93,20 @@ void polygon(std::uint8_t kind, std::vector<platform::POINT>& points, long count
     if (n > 0) platform::Polygon(GrphDrawTarget(), points.data(), static_cast<int>(n));
 }
 
+// Rings of one feature filled together odd-even, so an inner ring shows as a hole; one ring is the
+// plain polygon.
+void rings(std::uint8_t kind, std::vector<platform::POINT>& points, const std::vector<int>& counts,
+           long layer, long classIndex) {
+    if (counts.size() == 1) {
+        polygon(kind, points, counts[0], layer, classIndex);
+        return;
+    }
+    if (counts.empty()) return;
+    if (View3DState.View3DOn) Rotate3DPointArray(points);
+    selectStyle(kind, layer, classIndex);
+    platform::PolyPolygon(GrphDrawTarget(), points.data(), counts.data(), static_cast<int>(counts.size()));
+}
+
 } // namespace
 
 void SelectClassStyle(long layer, long classIndex) {
@@ -127,6 +141,13 @@ void GrphClassPolygon(std::vector<platform::POINT>& points, long count, long lay
 }
 void GrphSelectedPolygon(std::vector<platform::POINT>& points, long count, long layer) {
     polygon(10, points, count, layer, 0);
+}
+void GrphClassRings(std::vector<platform::POINT>& points, const std::vector<int>& counts, long layer,
+                    long classIndex) {
+    rings(9, points, counts, layer, classIndex);
+}
+void GrphSelectedRings(std::vector<platform::POINT>& points, const std::vector<int>& counts, long layer) {
+    rings(10, points, counts, layer, 0);
 }
 
 } // namespace view

@@ -195,6 +195,71 @@ protected:
         r.ClassLast = std::max(r.ClassLast, k);
     }
 
+    // Layer 1 from a copy of a real shapefile, visible, without labels, vertex marks or scale range,
+    // drawn by class 0 with a solid fill and no outline, so that only filled pixels count.
+    std::string openRealLayer(const std::string& relative) {
+        const std::string shp = dir.copyIn(testing_support::testDataDir() / relative);
+        model::LayerCount = 1;
+        model::ResizeLayerTable();
+        model::InitLayerDefaults(1);
+        model::OpenShapeLayer(1, shp);
+        model::LayerRecord& r = model::LayerTable[1];
+        r.LoadState = model::LayerShapeLoaded;
+        r.Visible = true;
+        r.ShowLabels = false;
+        r.ShowVertices = false;
+        r.ScaleMode = 0;
+        r.ClassField = 0;
+        setClass(1, 0, 0, 0, platform::PS_NULL, 1, 0);
+        return shp;
+    }
+
+    // The canvas (black fill on white) against gdal_rasterize of the same window: pixels filled by
+    // both, by either, and differing pixels away from any edge (neither raster has both filled and
+    // empty pixels in their 3 x 3 neighbourhood). where is an OGR filter of the features burnt.
+    struct Agreement {
+        long both = 0, either = 0, inner = 0;
+    };
+    Agreement againstRasterize(const std::string& shp, double left, double top, double upp,
+                               const std::string& where = "") {
+        const int W = image().width(), H = image().height();
+        const std::string raw = dir.file("burn.bin");
+        char te[200];
+        std::snprintf(te, sizeof te, "%.6f %.6f %.6f %.6f", left, top - H * upp, left + W * upp, top);
+        int code = 0;
+        const std::string output = testing_support::runCommand(
+            "gdal_rasterize -q -ot Byte -of ENVI -burn 255 -ts " + std::to_string(W) + " " +
+                std::to_string(H) + " -te " + te + (where.empty() ? "" : " -where '" + where + "'") + " '" +
+                shp + "' '" + raw + "'",
+            &code);
+        EXPECT_EQ(code, 0) << output;
+        const std::vector<std::uint8_t> burn = testing_support::readFileBytes(raw);
+        Agreement a;
+        if (burn.size() != static_cast<std::size_t>(W) * H) {
+            ADD_FAILURE() << "gdal_rasterize wrote " << burn.size() << " bytes";
+            return a;
+        }
+        auto burnt = [&](int x, int y) { return burn[static_cast<std::size_t>(y) * W + x] == 255; };
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const bool ours = at(x, y) == 0, theirs = burnt(x, y);
+                a.both += ours && theirs;
+                a.either += ours || theirs;
+                if (ours == theirs) continue;
+                // An island smaller than a pixel is an edge of ours alone when GDAL burns none of it.
+                bool in = false, out = false, oursIn = false, oursOut = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = std::clamp(x + dx, 0, W - 1), yy = std::clamp(y + dy, 0, H - 1);
+                        (burnt(xx, yy) ? in : out) = true;
+                        (at(xx, yy) == 0 ? oursIn : oursOut) = true;
+                    }
+                a.inner += !(in && out) && !(oursIn && oursOut);
+            }
+        }
+        return a;
+    }
+
     testing_support::TempDir dir;
     view::FixedScreenMetrics metrics96{96, 96};
 };

@@ -22,60 +22,14 @@ constexpr platform::COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGre
 
 TEST_F(FeatureDrawingTest, RealPolygonLayerFillsThePixelsGdalRasterizeBurns) {
     ASSERT_TRUE(testing_support::haveTool("gdal_rasterize"));
-    const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp/nc/nc.shp");
-    model::LayerCount = 1;
-    model::ResizeLayerTable();
-    model::InitLayerDefaults(1);
-    model::OpenShapeLayer(1, shp);
+    const std::string shp = openRealLayer("shp/nc/nc.shp");
     ASSERT_EQ(model::LayerTable[1].Shape.FeatureCount, 100);
-    model::LayerRecord& r = model::LayerTable[1];
-    r.LoadState = model::LayerShapeLoaded;
-    r.Visible = true;
-    r.ShowLabels = false;
-    r.ShowVertices = false;
-    r.ScaleMode = 0;
-    r.ClassField = 0;
-    // Solid class-0 fill without an outline: only the filled pixels count.
-    setClass(1, 0, 0, 0, platform::PS_NULL, 1, 0);
 
     constexpr int W = 1200, H = 400;
     const double left = -84.5, top = 36.75, upp = 0.008;
     canvas(W, H, left, top, upp);
     DrawLayer(1);
-
-    const std::string raw = dir.file("burn.bin");
-    char te[200];
-    std::snprintf(te, sizeof te, "%.6f %.6f %.6f %.6f", left, top - H * upp, left + W * upp, top);
-    int code = 0;
-    const std::string output = testing_support::runCommand(
-        "gdal_rasterize -q -ot Byte -of ENVI -burn 255 -ts " + std::to_string(W) + " " + std::to_string(H) +
-            " -te " + te + " '" + shp + "' '" + raw + "'",
-        &code);
-    ASSERT_EQ(code, 0) << output;
-    const std::vector<std::uint8_t> burn = testing_support::readFileBytes(raw);
-    ASSERT_EQ(burn.size(), static_cast<std::size_t>(W * H));
-    auto burnt = [&](int x, int y) { return burn[static_cast<std::size_t>(y) * W + x] == 255; };
-
-    long both = 0, either = 0, inner = 0;
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const bool ours = at(x, y) == 0, theirs = burnt(x, y);
-            both += ours && theirs;
-            either += ours || theirs;
-            if (ours == theirs) continue;
-            // A differing pixel must lie on an edge: its 3 x 3 neighbourhood holds both filled and
-            // empty pixels in one of the two rasters (an island smaller than a pixel is an edge of
-            // ours alone when GDAL burns none of it).
-            bool in = false, out = false, oursIn = false, oursOut = false;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = std::clamp(x + dx, 0, W - 1), yy = std::clamp(y + dy, 0, H - 1);
-                    (burnt(xx, yy) ? in : out) = true;
-                    (at(xx, yy) == 0 ? oursIn : oursOut) = true;
-                }
-            inner += !(in && out) && !(oursIn && oursOut);
-        }
-    }
+    const auto [both, either, inner] = againstRasterize(shp, left, top, upp);
     ASSERT_GT(either, 50000);
     EXPECT_GE(static_cast<double>(both) / either, 0.98) << both << " of " << either;
     EXPECT_EQ(inner, 0) << "pixels that differ away from the edges";
@@ -146,8 +100,9 @@ TEST_F(FeatureDrawingTest, PolygonsWithClassesHolesHatchesAndSelectionMatchRefer
     r.VertexSize = 2;
     canvas(160, 120, 0, 120, 1);
     DrawLayer(polys);
-    // The hole is painted over its outer ring, not cut out of it.
-    EXPECT_EQ(at(40, 80), kYellow);
+    // The hole is cut out of its outer ring (the parts fill as one odd-even path).
+    EXPECT_EQ(at(40, 80), kWhite);
+    EXPECT_EQ(at(20, 80), kYellow);
     expectReference("features_polygons");
 }
 

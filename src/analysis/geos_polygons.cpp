@@ -1,0 +1,195 @@
+#include "analysis/geos_polygons.h"
+
+#include "analysis/polygon_rings.h"
+
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+
+namespace analysis {
+
+namespace {
+
+// One context for the whole program; GEOS reports errors through the return values we test.
+GEOSContextHandle_t context() {
+    static const std::unique_ptr<GEOSContextHandle_HS, void (*)(GEOSContextHandle_t)> handle(GEOS_init_r(),
+                                                                                             GEOS_finish_r);
+    return handle.get();
+}
+
+struct GeometryDeleter {
+    void operator()(GEOSGeometry* g) const {
+        if (g) GEOSGeom_destroy_r(context(), g);
+    }
+};
+using Geometry = std::unique_ptr<GEOSGeometry, GeometryDeleter>;
+
+static_assert(sizeof(model::ShpPoint) == 2 * sizeof(double), "points are read as x, y pairs");
+
+// A closed ring of at least four points; nullptr for a ring too short to bound an area.
+GEOSGeometry* makeRing(const RingPoints& ring) {
+    RingPoints closed = ring;
+    if (!closed.empty() && !(closed.front() == closed.back())) closed.push_back(closed.front());
+    if (closed.size() < 4) return nullptr;
+    GEOSCoordSequence* seq =
+        GEOSCoordSeq_copyFromBuffer_r(context(), reinterpret_cast<const double*>(closed.data()),
+                                      static_cast<unsigned>(closed.size()), 0, 0);
+    return seq ? GEOSGeom_createLinearRing_r(context(), seq) : nullptr;
+}
+
+Geometry makePolygon(const PolygonRings& rings) {
+    if (rings.empty()) return nullptr;
+    GEOSGeometry* shell = makeRing(rings[0]);
+    if (!shell) return nullptr;
+    std::vector<GEOSGeometry*> holes;
+    for (std::size_t k = 1; k < rings.size(); ++k)
+        if (GEOSGeometry* h = makeRing(rings[k])) holes.push_back(h);
+    return Geometry(
+        GEOSGeom_createPolygon_r(context(), shell, holes.data(), static_cast<unsigned>(holes.size())));
+}
+
+// The polygons as one collection (which may overlap, as the input of a union may).
+Geometry makeCollection(const std::vector<PolygonRings>& polygons) {
+    std::vector<GEOSGeometry*> parts;
+    for (const PolygonRings& p : polygons)
+        if (Geometry g = makePolygon(p)) parts.push_back(g.release());
+    return Geometry(GEOSGeom_createCollection_r(context(), GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                static_cast<unsigned>(parts.size())));
+}
+
+// The ring's points, turned clockwise (outer) or counterclockwise (hole).
+RingPoints readRing(const GEOSGeometry* ring, bool clockwise) {
+    const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(context(), ring);
+    unsigned size = 0;
+    if (!seq || !GEOSCoordSeq_getSize_r(context(), seq, &size)) return {};
+    RingPoints points(size);
+    if (size == 0 ||
+        !GEOSCoordSeq_copyToBuffer_r(context(), seq, reinterpret_cast<double*>(points.data()), 0, 0))
+        return {};
+    char ccw = 0;
+    if (GEOSCoordSeq_isCCW_r(context(), seq, &ccw) && (ccw != 0) == clockwise)
+        std::reverse(points.begin(), points.end());
+    return points;
+}
+
+void readPolygons(const GEOSGeometry* g, std::vector<PolygonRings>& out) {
+    const int type = GEOSGeomTypeId_r(context(), g);
+    if (type == GEOS_POLYGON) {
+        if (GEOSisEmpty_r(context(), g)) return;
+        PolygonRings rings{readRing(GEOSGetExteriorRing_r(context(), g), true)};
+        const int holes = GEOSGetNumInteriorRings_r(context(), g);
+        for (int k = 0; k < holes; ++k)
+            rings.push_back(readRing(GEOSGetInteriorRingN_r(context(), g, k), false));
+        out.push_back(std::move(rings));
+    } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+        const int n = GEOSGetNumGeometries_r(context(), g);
+        for (int k = 0; k < n; ++k)
+            readPolygons(GEOSGetGeometryN_r(context(), g, k), out);
+    }
+}
+
+Geometry makeLines(const std::vector<RingPoints>& lines) {
+    std::vector<GEOSGeometry*> parts;
+    for (const RingPoints& line : lines) {
+        if (line.size() < 2) continue;
+        GEOSCoordSequence* seq =
+            GEOSCoordSeq_copyFromBuffer_r(context(), reinterpret_cast<const double*>(line.data()),
+                                          static_cast<unsigned>(line.size()), 0, 0);
+        if (GEOSGeometry* g = seq ? GEOSGeom_createLineString_r(context(), seq) : nullptr) parts.push_back(g);
+    }
+    return Geometry(GEOSGeom_createCollection_r(context(), GEOS_MULTILINESTRING, parts.data(),
+                                                static_cast<unsigned>(parts.size())));
+}
+
+// The union of a collection of polygons: a valid area to subtract from or to measure.
+Geometry unionOf(const std::vector<PolygonRings>& polygons) {
+    const Geometry all = makeCollection(polygons);
+    return all ? Geometry(GEOSUnaryUnion_r(context(), all.get())) : nullptr;
+}
+
+bool subtract(const std::vector<PolygonRings>& polygons, const GEOSGeometry* cut,
+              std::vector<PolygonRings>& out) {
+    const Geometry area = unionOf(polygons);
+    if (!area || !cut) return false;
+    const Geometry rest(GEOSDifference_r(context(), area.get(), cut));
+    if (!rest) return false;
+    readPolygons(rest.get(), out);
+    return true;
+}
+
+} // namespace
+
+std::vector<PolygonRings> FeaturePolygons(const model::ShpFeature& feature) {
+    std::vector<PolygonRings> out;
+    for (const std::vector<long>& group : PolygonPartGroups(feature)) {
+        PolygonRings rings;
+        for (long p : group) {
+            const model::ShpPart& part = feature.Parts[static_cast<std::size_t>(p)];
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(part.NumPoints, 0)),
+                                                        part.Points.size());
+            rings.emplace_back(part.Points.begin(), part.Points.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        if (!rings[0].empty()) out.push_back(std::move(rings));
+    }
+    return out;
+}
+
+bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out) {
+    out.clear();
+    const Geometry merged = unionOf(polygons);
+    if (!merged) return false;
+    readPolygons(merged.get(), out);
+    return true;
+}
+
+bool SubtractLineBuffer(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines,
+                        double distance, int quadrantSegments, std::vector<PolygonRings>& out) {
+    out.clear();
+    const Geometry cut = makeLines(lines);
+    if (!cut) return false;
+    const Geometry band(GEOSBuffer_r(context(), cut.get(), distance, quadrantSegments));
+    return subtract(polygons, band.get(), out);
+}
+
+bool SubtractPolygons(const std::vector<PolygonRings>& polygons, const std::vector<PolygonRings>& others,
+                      std::vector<PolygonRings>& out) {
+    out.clear();
+    if (others.empty()) return UnionPolygons(polygons, out);
+    const Geometry cut = unionOf(others);
+    return subtract(polygons, cut.get(), out);
+}
+
+bool PolygonsValid(const std::vector<PolygonRings>& polygons) {
+    for (const PolygonRings& p : polygons) {
+        const Geometry g = makePolygon(p);
+        if (!g || GEOSisValid_r(context(), g.get()) != 1) return false;
+    }
+    return true;
+}
+
+double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines) {
+    const Geometry area = makeCollection(polygons), cut = makeLines(lines);
+    if (!area || !cut || GEOSisEmpty_r(context(), area.get()) == 1 ||
+        GEOSisEmpty_r(context(), cut.get()) == 1)
+        return -1;
+    double d = -1;
+    return GEOSDistance_r(context(), area.get(), cut.get(), &d) == 1 ? d : -1;
+}
+
+bool ChordCutsRing(const RingPoints& ring, model::ShpPoint a, model::ShpPoint b) {
+    const Geometry area = makePolygon({ring});
+    const RingPoints ends{a, b}, middle{{(a.X + b.X) / 2, (a.Y + b.Y) / 2}};
+    const Geometry chord = makeLines({ends});
+    GEOSCoordSequence* seq =
+        GEOSCoordSeq_copyFromBuffer_r(context(), reinterpret_cast<const double*>(middle.data()), 1, 0, 0);
+    const Geometry mid(seq ? GEOSGeom_createPoint_r(context(), seq) : nullptr);
+    if (!area || !chord || !mid) return true;
+    const char covers = GEOSCovers_r(context(), area.get(), chord.get());
+    const char inside = GEOSContains_r(context(), area.get(), mid.get());
+    if (covers == 2 || inside == 2) return true;
+    return covers == 1 && inside == 1;
+}
+
+} // namespace analysis

@@ -1,0 +1,46 @@
+#pragma once
+// Polygon overlay through GEOS (its reentrant C API, one context for the program): the union that
+// combines rings, the differences that cut holes out of divided pieces and pull pieces back from a
+// cut by a buffer, where walking the rings vertex by vertex cannot give a valid result (rings sharing
+// several edges, holes, offsets that cross themselves).
+//
+// Polygons travel as plain rings of points: the outer ring first, then its holes. Results come back
+// as a shapefile stores them: every ring closed (its last point repeats its first), outer rings
+// clockwise, holes counterclockwise.
+#include "model/shape_types.h"
+
+#include <vector>
+
+namespace analysis {
+
+using RingPoints = std::vector<model::ShpPoint>;
+using PolygonRings = std::vector<RingPoints>; // [0] the outer ring, then its holes
+
+// The live parts of a polygon feature as polygons (PolygonPartGroups), in part order.
+std::vector<PolygonRings> FeaturePolygons(const model::ShpFeature& feature);
+
+// The union of the polygons (GEOS unary union, overlapping and neighbouring ones merged). False
+// when GEOS refuses the input; out is then empty.
+bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out);
+
+// The polygons without what lies closer than distance to the lines (GEOS buffer of the lines, round
+// ends and joins of quadrantSegments segments a quarter circle, then the difference). False when
+// GEOS refuses the input.
+bool SubtractLineBuffer(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines,
+                        double distance, int quadrantSegments, std::vector<PolygonRings>& out);
+
+// The polygons without the area of the others (GEOS difference). False when GEOS refuses the input.
+bool SubtractPolygons(const std::vector<PolygonRings>& polygons, const std::vector<PolygonRings>& others,
+                      std::vector<PolygonRings>& out);
+
+// The straight chord from a to b runs inside the ring (touching its edges at most) through its
+// inside: a cut along it divides the ring into two pieces. True as well when GEOS cannot tell.
+bool ChordCutsRing(const RingPoints& ring, model::ShpPoint a, model::ShpPoint b);
+
+// Every polygon is valid in GEOS's sense (closed simple rings, holes inside, no crossing).
+bool PolygonsValid(const std::vector<PolygonRings>& polygons);
+
+// The least distance between the polygons and the lines; -1 when either is empty or GEOS fails.
+double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines);
+
+} // namespace analysis

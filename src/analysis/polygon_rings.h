@@ -1,0 +1,30 @@
+#pragma once
+// Which rings of a polygon feature belong together. A shapefile polygon lists its rings as parts:
+// outer rings run clockwise, holes counterclockwise, and a hole belongs to the outer ring that
+// contains it. Editing that moves rings between records (separating, dividing) keeps each hole with
+// its outer ring through these groups.
+#include "model/shape_types.h"
+
+#include <vector>
+
+namespace analysis {
+
+// Twice the signed area of the part's live ring (shoelace, positive counterclockwise).
+double RingSignedArea2(const model::ShpPart& part);
+
+// True when (x, y) lies inside the part's live ring (even-odd; a point on an edge counts either way).
+bool PointInRing(const model::ShpPart& part, double x, double y);
+
+// The parts of a feature grouped as polygons, in part order of their first member: each group is an
+// outer ring (or an emptied part, alone) followed by the holes it contains. A hole goes to the
+// smallest clockwise ring that contains it; a counterclockwise ring that no clockwise ring contains
+// is an outer ring of its own. A feature without holes gives one group per part.
+std::vector<std::vector<long>> PolygonPartGroups(const model::ShpFeature& feature);
+
+// True when the part is a hole of another part of the feature.
+bool IsHolePart(const model::ShpFeature& feature, long part);
+
+// True when some part of the feature is a hole of another.
+bool FeatureHasHoles(const model::ShpFeature& feature);
+
+} // namespace analysis

@@ -1,0 +1,303 @@
+// Edits on real layers with holes, islands, heights and measures, checked against the original file
+// read by pyshp and shapely: cut vertices take Z and M interpolated along the cut segment, a chord of
+// a closed ring that would leave a piece without area is refused, separated polygons keep their
+// holes.
+#include "editing_fixture.h"
+
+#include "editing/combine.h"
+#include "editing/divide_layer.h"
+#include "editing/feature_split.h"
+#include "editing/selected_features.h"
+#include "editing/snap.h"
+#include "model/extents.h"
+#include "model/file_services.h"
+#include "model/layer_lifecycle.h"
+#include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace editing_test {
+namespace {
+
+class RealLayerEditsTest : public FileLayerFixture {
+protected:
+    void SetUp() override {
+        FileLayerFixture::SetUp();
+        model::ClearFileServices();
+    }
+    long open(const std::string& relative) {
+        const std::string copy = dir.copyIn(testing_support::testDataDir() / relative);
+        model::AddLayerFromFile(copy);
+        EXPECT_EQ(model::LayerLoadResult, 0);
+        return model::LayerCount;
+    }
+    // Shapely's summary of the records of a saved layer (polygon_oracle.py), with other records to
+    // compare the union with.
+    std::string summary(const std::string& file, const std::string& records, const std::string& other = "") {
+        int code = 0;
+        const std::string out = testing_support::runCommand("/usr/bin/python3 '" VEXIL_SOURCE_DIR
+                                                            "/tests/editing/polygon_oracle.py' '" +
+                                                                file + "' " + records + " " + other,
+                                                            &code);
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    }
+    std::string saved(long l, const std::string& name) {
+        model::RecalcLayerExtent(l);
+        const std::string out = dir.file(name);
+        model::SaveShapeLayer(l, out);
+        EXPECT_EQ(model::ShpIOError, 0);
+        return out;
+    }
+};
+
+struct Summary {
+    long records = 0, polygons = 0, holes = 0;
+    double area = 0;
+    std::string valid, invalid;
+    double difference = -1; // of the two unions, when asked
+};
+
+Summary parse(const std::string& text) {
+    Summary s;
+    std::istringstream read(text);
+    read >> s.records >> s.polygons >> s.holes >> s.area >> s.valid >> s.invalid >> s.difference;
+    return s;
+}
+
+TEST_F(RealLayerEditsTest, CrossingsOfRealTracksTakeZAndMInterpolatedAlongTheCutSegment) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    struct Case {
+        const char* file;
+        const char* kind;
+    } cases[] = {{"shp/storms/storms_xyz.shp", "z"}, {"shp/storms/storms_xyzm.shp", "m"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const long l = open(c.file);
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        for (double x : {-85.0, -71.5, -52.25, -33.0})
+            model::SelectFeature(cuts, addFeature(cuts, {{x, 0}, {x + 3, 65}}));
+        const long before = model::LayerTable[l].Shape.FeatureCount;
+        editing::DivideLinesOnLayer(l, cuts, 1, 1, nullptr, 0);
+        ASSERT_GT(model::LayerTable[l].Shape.FeatureCount, before + 20);
+        model::RecalcLayerExtent(l);
+        const std::string out = dir.file(std::string("divided_") + c.kind + ".shp");
+        model::SaveShapeLayer(l, out);
+        ASSERT_EQ(model::ShpIOError, 0);
+        int code = 0;
+        const std::string result = testing_support::runCommand(
+            "/usr/bin/python3 '" VEXIL_SOURCE_DIR "/tests/editing/cut_values_oracle.py' '" +
+                testing_support::testDataDir().string() + "/" + c.file + "' '" + out + "' " + c.kind,
+            &code);
+        ASSERT_EQ(code, 0) << result;
+        std::istringstream read(result);
+        long added = 0;
+        double worst = -1;
+        read >> added >> worst;
+        EXPECT_GT(added, 20) << result;
+        EXPECT_LE(worst, 1e-9) << result;
+    }
+}
+
+TEST_F(RealLayerEditsTest, ChordFromVertexZeroToTheOneBeforeTheClosingVertexIsRefused) {
+    const long l = open("shp/nc/nc.shp");
+    const long count = model::LayerTable[l].Shape.FeatureCount;
+    const long n = part(l, 1, 0).NumPoints;
+    ASSERT_GT(n, 6);
+    ASSERT_EQ(part(l, 1, 0).Points[0], part(l, 1, 0).Points[static_cast<std::size_t>(n - 1)]);
+    const model::ShpFeature original = feature(l, 1);
+    // Vertex n - 1 repeats vertex 0, so (0, n - 2) and (1, n - 1) are neighbours on the ring.
+    for (auto [a, b] : {std::pair<long, long>{0, n - 2}, {n - 2, 0}, {1, n - 1}, {n - 1, 1}}) {
+        editing::DivideFeatureAtVertex(l, 1, 0, a, b, -1);
+        EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count) << a << " " << b;
+        EXPECT_EQ(edit_test::featureDifference(feature(l, 1), original), "");
+    }
+    // A true chord still divides.
+    editing::DivideFeatureAtVertex(l, 1, 0, 0, n / 2, -1);
+    EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+}
+
+TEST_F(RealLayerEditsTest, SeparatedPolygonsKeepTheirHolesWithTheOuterRing) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    struct Case {
+        const char* file;
+        std::vector<long> records; // polygons with holes, and a multi-part one without
+    } cases[] = {
+        {"shp/NY8_utm18/NY8_utm18.shp", {97, 100, 103, 244, 247, 1}},
+        {"shp/naturalearth_lowres/naturalearth_lowres.shp", {26, 5, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const long l = open(c.file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        std::string list;
+        for (long r : c.records) {
+            model::SelectFeature(l, r);
+            list += (list.empty() ? "" : ",") + std::to_string(r);
+        }
+        editing::SeparateSelectedParts(l, l, nullptr);
+        const long made = model::LayerTable[l].Shape.FeatureCount - count;
+        const std::string file = saved(l, "separated.shp");
+        const Summary before = parse(summary(file, list));
+        const Summary after =
+            parse(summary(file, std::to_string(count + 1) + "-" + std::to_string(count + made)));
+        EXPECT_GT(before.holes, 0);
+        EXPECT_EQ(made, before.polygons);
+        EXPECT_EQ(after.records, before.polygons);
+        EXPECT_EQ(after.polygons, before.polygons);
+        EXPECT_EQ(after.holes, before.holes);
+        EXPECT_NEAR(after.area, before.area, 1e-9 * before.area);
+        EXPECT_EQ(after.valid, "True") << after.invalid;
+    }
+}
+
+// Neighbouring counties and tracts (borders of many shared edges, a tract with a hole) combined into
+// one feature and its parts joined: shapely's unary_union of the originals, valid.
+TEST_F(RealLayerEditsTest, CombinedNeighboursAreTheValidUnaryUnionOfTheOriginals) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    struct Case {
+        const char* file;
+        long first, last;
+    } cases[] = {{"shp/nc/nc.shp", 1, 20}, {"shp/NY8_utm18/NY8_utm18.shp", 90, 110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const long l = open(c.file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        for (long r = c.first; r <= c.last; ++r)
+            model::SelectFeature(l, r);
+        editing::CombineSelectedIntoParts(l, l, nullptr);
+        ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+        editing::CombinedFeatureCount = 0;
+        editing::CombineFeatureParts(l, count + 1, 0);
+        EXPECT_EQ(editing::CombinedFeatureCount, 1);
+        const std::string file = saved(l, "combined.shp");
+        const std::string originals = std::to_string(c.first) + "-" + std::to_string(c.last);
+        const std::string text = summary(file, std::to_string(count + 1), originals);
+        const Summary combined = parse(text), before = parse(summary(file, originals));
+        EXPECT_EQ(combined.valid, "True") << text;
+        EXPECT_LE(combined.difference, 1e-9 * before.area) << text;
+        EXPECT_LT(combined.polygons, before.polygons) << text;
+    }
+}
+
+// Tracts holding a hole divided along lines through the hole, until a run divides nothing: the pieces
+// shapely.ops.split makes, each valid, their union the original tract; with a buffer the pieces stay
+// valid and keep the buffer's distance from the line (less GEOS's arc step).
+TEST_F(RealLayerEditsTest, DividingThroughAHoleGivesShapelysPiecesValidAndPulledBackByTheBuffer) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    const std::string original = testing_support::testDataDir().string() + "/shp/NY8_utm18/NY8_utm18.shp";
+    struct Case {
+        long record;
+        std::vector<std::pair<double, double>> line;
+        double buffer;
+    } cases[] = {
+        {97, {{438500, 4767000}, {438700, 4781000}}, 0},
+        {100, {{425000, 4766000}, {435000, 4766200}}, 0},
+        {103, {{430500, 4741000}, {430600, 4762500}}, 60},
+        // A winding line: its vertices lie closer together than the buffer.
+        {247,
+         {{383000, 4744000},
+          {383600, 4750000},
+          {383500, 4750080},
+          {383700, 4750150},
+          {383550, 4750250},
+          {383800, 4756000},
+          {384000, 4763000}},
+         120},
+    };
+    const long l = open("shp/NY8_utm18/NY8_utm18.shp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "record " << c.record << " buffer " << c.buffer);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        model::ClearSelectionLyr(l);
+        model::SelectFeature(l, c.record);
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        model::SelectFeature(cuts, addFeature(cuts, c.line));
+        for (int run = 0; run < 10; ++run) {
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, c.buffer);
+            if (editing::DividedPolygonCount == 0) break;
+        }
+        const long made = model::LayerTable[l].Shape.FeatureCount - count;
+        const std::string file = saved(l, "divided.shp");
+        const std::string records =
+            std::to_string(c.record) + "," + std::to_string(count + 1) + "-" + std::to_string(count + made);
+        const std::string text = summary(file, records, original + ":" + std::to_string(c.record));
+        const Summary pieces = parse(text);
+        EXPECT_EQ(pieces.valid, "True") << text;
+        if (c.buffer == 0) {
+            std::ostringstream wktLine;
+            wktLine << "LINESTRING (" << coordText(c.line) << ")";
+            std::istringstream expected(testing_support::runCommand(
+                "/usr/bin/python3 '" VEXIL_SOURCE_DIR "/tests/editing/polygon_oracle.py' split '" + original +
+                "' " + std::to_string(c.record) + " '" + wktLine.str() + "'"));
+            long shapelyPieces = 0;
+            double shapelyArea = 0;
+            expected >> shapelyPieces >> shapelyArea;
+            EXPECT_EQ(pieces.polygons, shapelyPieces) << text;
+            EXPECT_EQ(pieces.records, shapelyPieces) << text;
+            EXPECT_NEAR(pieces.area, shapelyArea, 1e-9 * shapelyArea) << text;
+            EXPECT_LE(pieces.difference, 1e-9 * shapelyArea) << text;
+        } else {
+            EXPECT_GE(pieces.records, 2) << text;
+            std::vector<std::string> rows{"LINESTRING (" + coordText(c.line) + ")"};
+            const std::string lineFile = dir.file("line.wkt");
+            testing_support::writeFileText(lineFile, rows[0] + "\n");
+            const std::string distance = testing_support::runCommand(
+                "/usr/bin/python3 -c \"import sys, shapefile; from shapely import wkt; from shapely.geometry "
+                "import "
+                "shape; line = wkt.loads(open(sys.argv[2]).read()); s = "
+                "shapefile.Reader(sys.argv[1]).shapes(); "
+                "print(min(shape(s[int(r) - 1]).distance(line) for r in sys.argv[3].split(',')))\" '" +
+                file + "' '" + lineFile + "' " + std::to_string(c.record) + "," + std::to_string(count + 1));
+            EXPECT_GE(std::stod(distance), c.buffer * 0.99) << distance;
+        }
+    }
+}
+
+// Same-layer snapping of census tracts at 300 m: no vertex ends farther than the tolerance from where
+// it was; and no vertex is snapped onto its own feature.
+TEST_F(RealLayerEditsTest, SameLayerSnapMovesNoVertexBeyondTheToleranceNorOntoItsOwnFeature) {
+    const long l = open("shp/NY8_utm18/NY8_utm18.shp");
+    const long count = model::LayerTable[l].Shape.FeatureCount;
+    for (long r = 1; r <= count; ++r)
+        model::SelectFeature(l, r);
+    std::vector<model::ShpFeature> before;
+    for (long r = 1; r <= count; ++r)
+        before.push_back(feature(l, r));
+    const double tolerance = 300;
+    editing::SnapLayerVertexes(l, l, 1, 2, 1, nullptr, tolerance);
+    ASSERT_GT(editing::SnappedVertexCount, 0);
+
+    long moved = 0;
+    double farthest = 0;
+    for (long r = 1; r <= count; ++r) {
+        const model::ShpFeature& was = before[static_cast<std::size_t>(r - 1)];
+        for (std::size_t p = 0; p < was.Parts.size(); ++p)
+            for (long k = 0; k < was.Parts[p].NumPoints; ++k) {
+                const model::ShpPoint a = was.Parts[p].Points[static_cast<std::size_t>(k)];
+                const model::ShpPoint b =
+                    part(l, r, static_cast<long>(p)).Points[static_cast<std::size_t>(k)];
+                if (a == b) continue;
+                ++moved;
+                farthest = std::max(farthest, std::hypot(a.X - b.X, a.Y - b.Y));
+            }
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_LE(farthest, tolerance);
+
+    // A line whose last vertex lies near its own first segment keeps it there.
+    const long roads = addLayer(model::ShapeTypeCode::PolyLine, "roads.shp");
+    const long f = addFeature(roads, {{0, 0}, {10, 0}, {10, 1}, {5, 0.2}});
+    model::SelectFeature(roads, f);
+    editing::SnapLayerVertexes(roads, roads, 1, 2, 1, nullptr, 0.5);
+    EXPECT_EQ(points(roads, f, 0),
+              (std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 1}, {5, 0.2}}));
+}
+
+} // namespace
+} // namespace editing_test
