@@ -6,9 +6,11 @@
 #include "model/geometry_edit.h"
 #include "model/layer_table.h"
 #include "model/shape_store.h"
+#include "model/shapefile_format.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 namespace editing {
 
@@ -31,7 +33,8 @@ struct Vertex {
 };
 
 Vertex vertexOf(const model::ShpPart& p, std::size_t k, long sourceType) {
-    Vertex v{p.Points[k].X, p.Points[k].Y, 0, 0};
+    // A source without M values gives "no data", never a measured 0.
+    Vertex v{p.Points[k].X, p.Points[k].Y, model::NoMeasure, 0};
     if (model::HasMValues(sourceType) && k < p.M.size()) v.m = p.M[k];
     if (model::HasZValues(sourceType) && k < p.Z.size()) v.z = p.Z[k];
     return v;
@@ -111,8 +114,11 @@ void ConvertFeature(long src, long r, long dst, long d, bool oneRecord, bool ref
     const long sourceType = model::LayerTable[src].Shape.WorkShapeType;
     const Family from = familyOf(sourceType);
     const Family to = familyOf(model::LayerTable[dst].Shape.WorkShapeType);
-    // The source feature is copied first: within one layer, new features may move the array.
-    const model::ShpFeature f = model::LayerTable[src].Shape.Features[static_cast<std::size_t>(r)];
+    // Within one layer new features may move the array: the source feature is then copied first.
+    std::optional<model::ShpFeature> copy;
+    if (src == dst) copy = model::LayerTable[src].Shape.Features[static_cast<std::size_t>(r)];
+    const model::ShpFeature& f =
+        copy ? *copy : model::LayerTable[src].Shape.Features[static_cast<std::size_t>(r)];
     const std::size_t parts = std::min(static_cast<std::size_t>(std::max(f.NumParts, 0L)), f.Parts.size());
 
     if (from != Family::None && to != Family::None) {

@@ -1,7 +1,6 @@
 #include "editing/convert_layer.h"
 
 #include "editing/convert_feature.h"
-#include "editing/selection_operations.h"
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -13,43 +12,31 @@
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/shapefile_writer.h"
 #include "platform/do_events.h"
 #include "platform/vb_runtime.h"
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace editing {
 
 namespace {
 
 constexpr const char* ConvertFunction = "Convert Shape Type";
-constexpr const char* LayerFileExts[] = {"shp", "shx", "dbf"};
-
-// The destination whose empty set MakeConvertShapeFile made last (under its working name), until a
-// ConvertLayerShapes run on that path takes it.
+// An attribute mode that leaves the destination's values alone.
+constexpr int NoAttributes = -1;
+// The destination whose empty set MakeConvertShapeFile made last, and the reserved name it was made
+// under, until a ConvertLayerShapes run on that path takes them.
 std::string preparedDestination;
+model::TemporaryFileSet preparedSet;
 
 bool isLoadedLayerSet(const std::string& path) {
     return model::IsLoadedLayerFile(model::ChangeFileExt(path, "shp"));
-}
-
-void deleteSet(const std::string& shp) {
-    for (const char* ext : LayerFileExts)
-        model::DeleteFileIfExists(model::ChangeFileExt(shp, ext));
-}
-
-// Renames the working set over the destination's files; false when a rename failed.
-bool moveSetInto(const std::string& working, const std::string& path) {
-    for (const char* ext : LayerFileExts) {
-        std::error_code ec;
-        std::filesystem::rename(model::ChangeFileExt(working, ext), model::ChangeFileExt(path, ext), ec);
-        if (ec) return false;
-    }
-    return true;
 }
 
 bool criteriaTakes(long layer, long r, int criteria) {
@@ -87,22 +74,104 @@ private:
 
 } // namespace
 
+// The destination's rows during a run, kept in memory and written to its table once at the end:
+// a row written to the table's edit copy and read back for every source record made a run slow.
+// While they are kept, the destination's table is closed, so ConvertFeature touches no row.
+class DestinationRows {
+public:
+    // Takes dst's rows (a new table has none) and closes its table.
+    explicit DestinationRows(long dst) : dst_(dst) {
+        model::LayerDbfState& t = model::LayerTable[dst].Table;
+        kept_ = t.TableLoaded && t.RecordLength > 0;
+        if (!kept_) return;
+        length_ = static_cast<std::size_t>(t.RecordLength);
+        for (long r = 0; r < t.RecordCount; ++r) {
+            model::ReadDbfRecord(dst, r);
+            t.RecordBuffer.resize(length_, ' ');
+            bytes_.insert(bytes_.end(), t.RecordBuffer.begin(), t.RecordBuffer.end());
+        }
+        model::CloseDbf(dst);
+    }
+    DestinationRows(const DestinationRows&) = delete;
+    DestinationRows& operator=(const DestinationRows&) = delete;
+
+    // Row d (1-based; blank rows are added up to it) takes src's buffer: its values copied or its
+    // numbers added (ConvertCopyAttributes, ConvertAddAttributes).
+    void take(long src, long d, int mode) {
+        if (!kept_ || d < 1) return;
+        addBlankRows(d);
+        std::vector<std::uint8_t>& buffer = model::LayerTable[dst_].Table.RecordBuffer;
+        const auto row = bytes_.begin() + static_cast<std::ptrdiff_t>((d - 1) * length_);
+        buffer.assign(row, row + static_cast<std::ptrdiff_t>(length_));
+        if (mode == ConvertAddAttributes)
+            model::AddBufferNumbers(src, dst_, -1);
+        else if (mode == ConvertCopyAttributes)
+            model::CopyBufferByNames(src, dst_, -1);
+        buffer.resize(length_, ' ');
+        std::copy(buffer.begin(), buffer.end(), row);
+    }
+
+    // Reopens the table at path and writes one row per destination feature; false on failure.
+    bool write(const std::string& path) {
+        if (!kept_) return true;
+        addBlankRows(model::LayerTable[dst_].Shape.FeatureCount);
+        model::OpenDbf(dst_, path);
+        if (model::DbfError != 0) return false;
+        model::LayerDbfState& t = model::LayerTable[dst_].Table;
+        const long count = static_cast<long>(bytes_.size() / length_);
+        bool ok = static_cast<std::size_t>(t.RecordLength) == length_;
+        for (long r = 0; ok && r < count; ++r) {
+            const auto row = bytes_.begin() + static_cast<std::ptrdiff_t>(r * length_);
+            t.RecordBuffer.assign(row, row + static_cast<std::ptrdiff_t>(length_));
+            ok = model::writeDbfRecordChecked(dst_, r);
+        }
+        ok = ok && model::setDbfRecordCountChecked(dst_, count);
+        model::CloseDbf(dst_);
+        return ok && model::DbfError == 0;
+    }
+
+private:
+    void addBlankRows(long count) {
+        if (bytes_.size() < static_cast<std::size_t>(count) * length_)
+            bytes_.resize(static_cast<std::size_t>(count) * length_, ' ');
+    }
+    long dst_;
+    bool kept_ = false;
+    std::size_t length_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
 void ConvertRecordByKey(long src, long r, long dst, int groupField, ConvertKeyList& keys, int mode) {
     if (model::IsFeatureDeleted(src, r)) return;
+    DestinationRows* rows = keys.rows;
+    // With the run's rows in memory the features get their geometry here and their values there.
+    const int featureMode = rows ? NoAttributes : mode;
+    const long before = model::LayerTable[dst].Shape.FeatureCount;
     if (groupField == -1) {
-        ConvertFeature(src, r, dst, -1, false, false, mode, true);
+        ConvertFeature(src, r, dst, -1, false, false, featureMode, true);
         ++ConvertedCount;
+        if (!rows) return;
+        model::ReadDbfRecord(src, r - 1);
+        // The first new feature takes the row by the mode, those split off it a copy (as
+        // ConvertFeature gives them).
+        const long after = model::LayerTable[dst].Shape.FeatureCount;
+        for (long d = before + 1; d <= after; ++d)
+            rows->take(src, d, d == before + 1 ? mode : ConvertCopyAttributes);
         return;
     }
     model::ReadDbfRecord(src, r - 1);
-    const std::string key = platform::TrimBlanks(model::GetDbfFieldText(src, groupField));
+    std::string key = platform::TrimBlanks(model::GetDbfFieldText(src, groupField));
+    long d = -1;
     if (auto found = keys.records.find(key); found != keys.records.end()) {
-        ConvertFeature(src, r, dst, found->second, true, false, mode, true);
-        return;
+        d = found->second;
+        ConvertFeature(src, r, dst, d, true, false, featureMode, true);
+    } else {
+        ConvertFeature(src, r, dst, -1, true, false, featureMode, true);
+        d = model::LayerTable[dst].Shape.FeatureCount;
+        keys.records.emplace(std::move(key), d);
+        ++ConvertedCount;
     }
-    ConvertFeature(src, r, dst, -1, true, false, mode, true);
-    keys.records.emplace(key, model::LayerTable[dst].Shape.FeatureCount);
-    ++ConvertedCount;
+    if (rows) rows->take(src, d, mode);
 }
 
 void ConvertLayerShapes(long src, const std::string& path, int criteria, model::ProgressPanel* window,
@@ -110,15 +179,17 @@ void ConvertLayerShapes(long src, const std::string& path, int criteria, model::
     ConvertedCount = 0;
     const bool prepared = !preparedDestination.empty() && preparedDestination == path;
     preparedDestination.clear();
-    const std::string working = prepared ? PackedTemporaryPath(path) : path;
-    if (!model::IsLayerSlot(src) || isLoadedLayerSet(path)) {
-        if (prepared) deleteSet(working);
-        model::LogMessage(ConvertCanceledNotice);
-        return;
+    model::TemporaryFileSet set = preparedSet;
+    preparedSet = {};
+    if (!prepared) {
+        // A set made for another destination is not this run's.
+        set.discard();
+        set = {};
     }
+    const std::string working = prepared ? set.shp : path;
     TempSlot slot;
-    if (!slot.valid()) {
-        if (prepared) deleteSet(working);
+    if (!model::IsLayerSlot(src) || isLoadedLayerSet(path) || !slot.valid()) {
+        set.discard();
         model::LogMessage(ConvertCanceledNotice);
         return;
     }
@@ -138,7 +209,10 @@ void ConvertLayerShapes(long src, const std::string& path, int criteria, model::
     if (ok) {
         // The destination is sized once; features are added without extent refresh.
         model::AllocFeatures(t, n);
+        DestinationRows rows(t);
         ConvertKeyList keys;
+        keys.rows = &rows;
+        keys.records.reserve(static_cast<std::size_t>(n));
         long i = 1;
         for (; i <= n; ++i) {
             if (criteriaTakes(src, i, criteria)) ConvertRecordByKey(src, i, t, groupField, keys, mode);
@@ -151,16 +225,15 @@ void ConvertLayerShapes(long src, const std::string& path, int criteria, model::
         model::RecalcLayerExtent(t);
         model::SaveShapeLayer(t, working);
         ok = model::ShpIOError == 0;
-        model::SaveDbf(t);
-        ok = ok && model::DbfError == 0;
         model::CloseShapeFiles(t);
-        model::CloseDbf(t);
-        ok = ok && model::DbfError == 0;
+        ok = rows.write(working) && ok;
     }
     if (prepared) {
-        ok = ok && moveSetInto(working, path);
-        if (!ok) deleteSet(working);
+        ok = ok && model::ReplaceLayerFileSet(path, set);
+        set.discard();
     }
+    // The new set describes the source's coordinates; nothing of the set it replaced survives.
+    if (ok) model::ReplaceSideFiles(model::LayerTable[src].Path, path);
     if (ok) {
         if (window)
             window->setStatusText(std::to_string(ConvertedCount) +
@@ -174,6 +247,8 @@ void ConvertLayerShapes(long src, const std::string& path, int criteria, model::
 
 void MakeConvertShapeFile(long src, const std::string& path, long shapeType) {
     preparedDestination.clear();
+    preparedSet.discard();
+    preparedSet = {};
     model::ShpIOError = 0;
     model::DbfError = 0;
     TempSlot slot;
@@ -183,7 +258,13 @@ void MakeConvertShapeFile(long src, const std::string& path, long shapeType) {
         return;
     }
     const long t = slot.index();
-    const std::string working = PackedTemporaryPath(path);
+    model::TemporaryFileSet set;
+    if (!model::ReserveTemporaryFileSet(model::GetFileDir(path), set)) {
+        model::ShpIOError = 1;
+        model::DbfError = 1;
+        return;
+    }
+    const std::string& working = set.shp;
     model::SetLayerBusy(t, true, "Make New Convert Shape File");
     bool ok = false;
     try {
@@ -201,12 +282,13 @@ void MakeConvertShapeFile(long src, const std::string& path, long shapeType) {
     if (!ok) {
         model::CloseDbf(t);
         model::CloseShapeFiles(t);
-        deleteSet(working);
+        set.discard();
         model::ShpIOError = 1;
         model::DbfError = 1;
         return;
     }
     preparedDestination = path;
+    preparedSet = set;
 }
 
 } // namespace editing

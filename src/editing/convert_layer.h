@@ -4,11 +4,12 @@
 // fields). MakeConvertShapeFile makes the empty file set with the source's fields; ConvertLayerShapes
 // fills it through a temporary layer slot with ConvertFeature, reporting in the calling window.
 //
-// The new set is built under "qvx" names beside the destination (PackedTemporaryPath) and renamed
-// over the destination's files only once it is complete, so a failed run leaves an existing file as
-// it was; a run stopped by the user is complete with the records done so far. A destination whose
-// files belong to a loaded layer, the source included, is refused: replacing them would pull them
-// from under that layer.
+// The new set is built under a reserved temporary name beside the destination (TemporaryFileSet)
+// and renamed over the destination's files only once it is complete, so a failed run leaves an
+// existing file as it was; a run stopped by the user is complete with the records done so far. A destination
+// whose files belong to a loaded layer, the source included, is refused: replacing them would pull them from
+// under that layer. The new set takes the source's .prj and .cpg; no side file of the set it replaces
+// (projection, spatial index) survives.
 #include "model/progress_panel.h"
 
 #include <string>
@@ -20,10 +21,14 @@ namespace editing {
 // grouping); shown in its result text.
 inline long ConvertedCount = 0;
 
+class DestinationRows;
+
 // The group keys met during one run, each with its destination record (the k-th new key starts
-// record k, since the destination starts empty and a key never splits into more records).
+// record k, since the destination starts empty and a key never splits into more records), and the
+// run's destination rows when it keeps them in memory (nullptr: rows go through the table).
 struct ConvertKeyList {
     std::unordered_map<std::string, long> records;
+    DestinationRows* rows = nullptr;
 };
 
 // The refusal line of the conversion.

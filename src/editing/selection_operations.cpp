@@ -15,15 +15,14 @@
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "platform/do_events.h"
 #include "view/layer_list.h"
 #include "view/map_view_state.h"
 
-#include <filesystem>
 #include <functional>
-#include <system_error>
 
 namespace editing {
 
@@ -86,33 +85,6 @@ void rangeWalk(long layer, long first, long last, const std::string& busyName,
 
 // ---- RemoveDeletedFeatures -------------------------------------------------------------------------
 
-std::int32_t readLe32(model::BinaryReader& in, std::uint64_t at) {
-    in.seek(at);
-    return in.i32();
-}
-std::int32_t readBe32(model::BinaryReader& in, std::uint64_t at) {
-    in.seek(at);
-    return in.i32be();
-}
-
-// The packed .shp, .shx and .dbf hold count records and are as long as their headers say.
-bool packedFilesComplete(const std::string& shp, long count) {
-    model::BinaryReader s, x, d;
-    if (!s.open(shp) || !x.open(model::ChangeFileExt(shp, "shx")) ||
-        !d.open(model::ChangeFileExt(shp, "dbf")))
-        return false;
-    if (readBe32(s, 0) != 9994 || static_cast<std::uint64_t>(readBe32(s, 24)) * 2 != s.size()) return false;
-    const std::uint64_t shxSize = 100 + 8 * static_cast<std::uint64_t>(count);
-    if (readBe32(x, 0) != 9994 || x.size() != shxSize ||
-        static_cast<std::uint64_t>(readBe32(x, 24)) * 2 != shxSize)
-        return false;
-    d.seek(8);
-    const std::uint16_t headerLength = d.u16();
-    const std::uint16_t recordLength = d.u16();
-    const std::uint64_t rows = static_cast<std::uint32_t>(readLe32(d, 4));
-    return rows == static_cast<std::uint64_t>(count) && d.size() >= headerLength + rows * recordLength;
-}
-
 long undeletedCount(long layer) {
     long n = 0;
     const long count = model::LayerTable[layer].Shape.FeatureCount;
@@ -138,17 +110,6 @@ bool writePackedIndex(const std::string& shp) {
     return ok;
 }
 
-void deleteTemporaries(const std::string& shp) {
-    for (const char* ext : {"shp", "shx", "dbf"})
-        model::DeleteFileIfExists(model::ChangeFileExt(shp, ext));
-}
-
-bool renameInto(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    return !ec;
-}
-
 // What the packed save changes in memory before the table and index are written: given back when
 // a later step fails.
 struct LayerStateBeforePacking {
@@ -168,14 +129,18 @@ struct LayerStateBeforePacking {
     }
 };
 
-// The packed set beside the layer's path, checked, then renamed over the layer's files. False
-// (temporaries gone, the layer's files untouched) when any step failed.
+// The packed set under a reserved name beside the layer's path, checked, then renamed over the
+// layer's files. False (temporaries gone, the layer's files untouched) when any step failed.
 bool writePackedFiles(long layer, const std::string& path) {
     model::LayerRecord& rec = model::LayerTable[layer];
-    const std::string temporary = PackedTemporaryPath(path);
     const LayerStateBeforePacking before(rec);
     const long count = undeletedCount(layer);
-    deleteTemporaries(temporary);
+    model::TemporaryFileSet files;
+    if (!model::ReserveTemporaryFileSet(model::GetFileDir(path), files)) {
+        model::ShpIOError = 1;
+        return false;
+    }
+    const std::string& temporary = files.shp;
     model::SaveShapeLayerPacked(layer, temporary);
     bool ok = model::ShpIOError == 0 && writePackedIndex(temporary);
     // The table is cleaned last: on success it reopens the layer's table from the new file (a
@@ -185,18 +150,14 @@ bool writePackedFiles(long layer, const std::string& path) {
         model::CleanDbfFile(layer, temporary);
         ok = tableMoved = model::DbfError == 0;
     }
-    ok = ok && packedFilesComplete(temporary, count);
-    if (ok) {
-        for (const char* ext : {"shp", "shx", "dbf"})
-            ok = ok && renameInto(model::ChangeFileExt(temporary, ext), model::ChangeFileExt(path, ext));
-    }
+    ok = ok && model::FileSetComplete(temporary, count, count) && model::ReplaceLayerFileSet(path, files);
+    files.discard();
     if (!ok) {
         // A table reopened from the new file goes back to the layer's own.
         if (tableMoved) {
             model::CloseDbf(layer);
             model::OpenDbf(layer, path);
         }
-        deleteTemporaries(temporary);
         before.restore(model::LayerTable[layer]);
         model::ShpIOError = 1;
     }
@@ -204,10 +165,6 @@ bool writePackedFiles(long layer, const std::string& path) {
 }
 
 } // namespace
-
-std::string PackedTemporaryPath(const std::string& layerPath) {
-    return model::joinPath(model::GetFileDir(layerPath), model::GetFileBaseName(layerPath) + ".qvx.shp");
-}
 
 void ClearSelectionAllLyrs() {
     forEachVisibleLayer([](long i) {

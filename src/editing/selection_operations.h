@@ -56,9 +56,4 @@ void DeleteSelectedLyr(long layer, long first, long last);
 // vertices stays deleted. The layer extent is rebuilt at the end.
 void UndeleteSelected(long layer, long first, long last);
 
-// The names of the files that a rewrite of a whole file set (RemoveDeletedFeatures, a layer
-// conversion) writes beside path before they replace the files of path: "<name>.qvx.shp", with its
-// .shx and .dbf.
-std::string PackedTemporaryPath(const std::string& layerPath);
-
 } // namespace editing

@@ -1,6 +1,7 @@
 #include "model/dbf_maintenance.h"
 
 #include "model/busy_stop.h"
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/layer_table.h"
@@ -24,6 +25,11 @@ const DbfFieldDesc* fieldAt(long i, int k) {
     const LayerDbfState& t = LayerTable[i].Table;
     if (k < 0 || k > t.FieldCount || static_cast<std::size_t>(k) >= t.Fields.size()) return nullptr;
     return &t.Fields[static_cast<std::size_t>(k)];
+}
+
+// The text a numeric field holds after a value did not fit it: nothing but "*".
+bool isOverflowMark(const std::string& text) {
+    return !text.empty() && text.find_first_not_of('*') == std::string::npos;
 }
 
 // Field k of layer i's buffer into field kt of layer t's buffer.
@@ -97,6 +103,9 @@ bool writeTableCopy(long i, const std::string& path, const std::string& function
         ok = loadRow(i, r);
         for (int k = 0; ok && k <= n; ++k)
             copyField(i, k, t, k);
+        // Other programs skip a row flagged deleted; a kept row's flag follows its feature.
+        if (ok && !LayerTable[t].Table.RecordBuffer.empty())
+            LayerTable[t].Table.RecordBuffer[0] = static_cast<std::uint8_t>(DeletionByteOf(i, r + 1));
         ok = ok && writeDbfRecordChecked(t, out++);
     }
     ok = ok && setDbfRecordCountChecked(t, out);
@@ -168,9 +177,8 @@ void CleanDbfFile(long i, const std::string& path) {
     OpenDbf(i, path);
 }
 
-void CopyRecordByNames(long i, long r, long j, long s, int mode) {
+void CopyBufferByNames(long i, long j, int mode) {
     if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
-    ReadDbfRecord(i, r);
     const int n = LayerTable[i].Table.FieldCount;
     if (mode == -1) {
         for (int k = 1; k <= n; ++k)
@@ -180,12 +188,10 @@ void CopyRecordByNames(long i, long r, long j, long s, int mode) {
             if (int kj = FindFieldIndex(j, GetFieldName(i, k)); kj != -1) copyField(i, k, j, kj);
     }
     LayerTable[j].Table.BufferDirty = true;
-    CommitDbfRecord(j, s);
 }
 
-void CopyRecordAddNumbers(long i, long r, long j, long s, int mode) {
+void AddBufferNumbers(long i, long j, int mode) {
     if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
-    ReadDbfRecord(i, r);
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; mode == -1 || mode == 0 ? k <= n : false; ++k) {
         const int kj = mode == -1 ? k : FindFieldIndex(j, GetFieldName(i, k));
@@ -193,12 +199,29 @@ void CopyRecordAddNumbers(long i, long r, long j, long s, int mode) {
         if (!isNumericFieldType(fieldAt(i, k)->FieldType)) {
             copyField(i, k, j, kj);
         } else if (!isFieldBlank(i, k)) {
-            const double sum = platform::ParseLocaleNumberLenient(GetDbfFieldText(j, kj)) +
+            const std::string sumSoFar = GetDbfFieldText(j, kj);
+            // A sum that overflowed its field is stored as "*" (and was logged): adding to it would
+            // store a wrong number that looks right.
+            if (isOverflowMark(sumSoFar)) continue;
+            const double sum = platform::ParseLocaleNumberLenient(sumSoFar) +
                                platform::ParseLocaleNumberLenient(GetDbfFieldText(i, k));
             SetFieldValue(j, kj, platform::GeneralNumberText(sum));
         }
     }
     LayerTable[j].Table.BufferDirty = true;
+}
+
+void CopyRecordByNames(long i, long r, long j, long s, int mode) {
+    if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
+    ReadDbfRecord(i, r);
+    CopyBufferByNames(i, j, mode);
+    CommitDbfRecord(j, s);
+}
+
+void CopyRecordAddNumbers(long i, long r, long j, long s, int mode) {
+    if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
+    ReadDbfRecord(i, r);
+    AddBufferNumbers(i, j, mode);
     CommitDbfRecord(j, s);
 }
 

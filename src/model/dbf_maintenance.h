@@ -24,11 +24,16 @@ void SaveDbfAs(long i, const std::string& path);
 // (its edits are in the new table). On failure the old table and the layer's edits stay as they
 // were and DbfError is 1. Nothing for a layer without a table.
 void CleanDbfFile(long i, const std::string& path);
-// Row r of layer i into the prepared buffer of layer j, committed as row s: by position (mode -1)
+// The fields of layer i's buffer into layer j's buffer (which becomes dirty): by position (mode -1)
 // or by field name (mode 0; missing names skipped); any other mode copies nothing.
-void CopyRecordByNames(long i, long r, long j, long s, int mode);
+void CopyBufferByNames(long i, long j, int mode);
 // The same, but numeric fields of layer i add their value to the target's (a blank source adds
-// nothing).
+// nothing; a sum that overflowed its field stays marked "*").
+void AddBufferNumbers(long i, long j, int mode);
+// Row r of layer i read into its buffer, CopyBufferByNames, and the target's buffer committed as
+// row s.
+void CopyRecordByNames(long i, long r, long j, long s, int mode);
+// The same with AddBufferNumbers.
 void CopyRecordAddNumbers(long i, long r, long j, long s, int mode);
 
 } // namespace model

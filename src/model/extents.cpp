@@ -205,10 +205,10 @@ void ExpandLayerBoxByFeature(long layer, long feature) {
     ShpFeature* f = readableFeature(layer, feature);
     if (!f || f->ShapeType == 0) return;
     ShpFileHeader& h = LayerTable[layer].Shape.ShpHeader;
-    if (f->Xmin < h.Xmin) h.Xmin = RoundToSingle(f->Xmin);
-    if (f->Ymax > h.Ymax) h.Ymax = RoundToSingle(f->Ymax);
-    if (f->Xmax > h.Xmax) h.Xmax = RoundToSingle(f->Xmax);
-    if (f->Ymin < h.Ymin) h.Ymin = RoundToSingle(f->Ymin);
+    if (f->Xmin < h.Xmin) h.Xmin = RoundDownToSingle(f->Xmin);
+    if (f->Ymax > h.Ymax) h.Ymax = RoundUpToSingle(f->Ymax);
+    if (f->Xmax > h.Xmax) h.Xmax = RoundUpToSingle(f->Xmax);
+    if (f->Ymin < h.Ymin) h.Ymin = RoundDownToSingle(f->Ymin);
 }
 
 void RecalcLayerExtent(long layer) {
@@ -231,10 +231,10 @@ void RecalcLayerExtent(long layer) {
         return;
     }
     const ShpFeature& f = s.Features[static_cast<std::size_t>(first)];
-    h.Xmin = RoundToSingle(f.Xmin);
-    h.Ymin = RoundToSingle(f.Ymin);
-    h.Xmax = RoundToSingle(f.Xmax);
-    h.Ymax = RoundToSingle(f.Ymax);
+    h.Xmin = RoundDownToSingle(f.Xmin);
+    h.Ymin = RoundDownToSingle(f.Ymin);
+    h.Xmax = RoundUpToSingle(f.Xmax);
+    h.Ymax = RoundUpToSingle(f.Ymax);
     for (long i = first; i <= last; ++i)
         if (s.Features[static_cast<std::size_t>(i)].ShapeType != 0) ExpandLayerBoxByFeature(layer, i);
 }

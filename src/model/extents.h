@@ -2,8 +2,12 @@
 // Feature boxes, Z and M ranges and label points, and the layer box (the box of the layer's .shp
 // header). Boxes and ranges cover the live vertices only: deleted parts (NumPoints 0) are left out
 // and only the first NumPoints vertices of a part count. The layer box is kept rounded to single
-// precision (as the header's extent is compared and saved); feature boxes are not rounded.
+// precision, rounded outward (as the header's extent is compared and saved); feature boxes are not
+// rounded.
 #include "model/shape_types.h"
+
+#include <cmath>
+#include <limits>
 
 namespace model {
 
@@ -44,9 +48,15 @@ void RecalcLayerExtent(long layer);
 // then starts from this feature alone).
 void GrowLayerExtentByFeature(long layer, long feature);
 
-// A value rounded to single precision, as the layer box keeps it.
-inline double RoundToSingle(double v) {
-    return static_cast<double>(static_cast<float>(v));
+// The nearest single at or below v, and at or above v: the layer box rounds outward so that it
+// always holds every vertex (rounded to nearest it can cut into the data).
+inline double RoundDownToSingle(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) <= v ? f : std::nextafter(f, -std::numeric_limits<float>::infinity());
+}
+inline double RoundUpToSingle(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) >= v ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
 }
 
 // Keeps the vertex being edited on the map on the same point after vertices were inserted

@@ -5,6 +5,7 @@
 #include "model/geometry_edit.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
+#include "model/shapefile_format.h"
 
 #include <algorithm>
 #include <optional>
@@ -49,7 +50,7 @@ void collectRun(const ShpFeature& f, const ShpPart& p, long from, long to, int s
     if (step > 0 ? first > last : first < last) return;
     for (long k = first;; k += step) {
         const auto uk = static_cast<std::size_t>(k);
-        RunVertex v{p.Points[uk].X, p.Points[uk].Y, 0, 0};
+        RunVertex v{p.Points[uk].X, p.Points[uk].Y, NoMeasure, 0};
         if ((withZ || withM) && uk < p.M.size()) v.m = p.M[uk];
         if (withZ && uk < p.Z.size()) v.z = p.Z[uk];
         out.push_back(v);

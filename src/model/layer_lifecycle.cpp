@@ -2,6 +2,7 @@
 #include "model/image_placement.h"
 
 #include "model/busy_stop.h"
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_file.h"
 #include "model/dbf_layouts.h"
 #include "model/layer_table.h"
@@ -298,6 +299,8 @@ LayerSaveResult SaveModifiedLayerFiles(long i) {
         SaveDbf(i);
         failed = DbfError != 0;
     }
+    // Deletions change only with the shapes.
+    if (shapes && !failed) failed = !SyncDbfDeletionFlags(i);
     if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
     if (LayerTable[i].Image.HasWorldFile) failed = !SaveImageWorldFile(i, GetWorldFilePath(path)) || failed;
     return failed ? LayerSaveResult::Failed : LayerSaveResult::Saved;
@@ -337,6 +340,7 @@ void SaveLayerCmd(long i) {
     DbfError = 0;
     SaveDbf(i);
     failed = failed || DbfError != 0;
+    if (!failed) failed = !SyncDbfDeletionFlags(i);
     // The picture is written unconditionally; only an image layer has one to write.
     if (LayerTable[i].Shape.WorkShapeType == ShapeTypeCode::RasterImage)
         failed = !saveImagePicture(i, path) || failed;

@@ -3,6 +3,7 @@
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
+#include "model/shape_file_sets.h"
 #include "model/shapefile_reader.h"
 #include "model/shapefile_writer.h"
 
@@ -132,6 +133,8 @@ void saveShapeLayer(long layer, const std::string& path, bool packed) {
         return;
     }
     rec.SavedCount = s.FeatureCount;
+    // An index of the old records would mislead every program that trusts it.
+    RemoveSpatialIndexes(findSiblingFile(path, "shp"));
     // The packed file's index would still count every feature: the caller reopens the packed
     // .shp without it and saves it normally, which writes a new one.
     if (packed) DeleteFileIfExists(findSiblingFile(path, "shx"));

@@ -4,7 +4,8 @@
 // (shapefile_reader.h) and the writer (shapefile_writer.h) stay behind these operations.
 //
 // Outcomes are left in ShpIOError (0 succeeded, 1 failed), which callers test right after the
-// call; nothing is shown or logged here. Outside these operations no shape file of a layer is open,
+// call; nothing is shown or logged here, except that a save that removes a spatial index beside the
+// .shp (shape_file_sets.h) logs it. Outside these operations no shape file of a layer is open,
 // except the new .shp that CreateShapeFile leaves open for its caller.
 //
 // Saves write new files beside the old ones and rename them into place only when everything was
@@ -57,7 +58,8 @@ void ClearShapeLayerFiles();
 // Reads the .shx and .shp of path (any file of the set) into the slot; stores Path and SavedCount,
 // resizes SelBits keeping its bytes, closes the files.
 void OpenShapeLayer(long layer, const std::string& path);
-// Writes every feature (deleted ones as null records) to the pair of path; sets SavedCount. A slot
+// Writes every feature (deleted ones as null records) to the pair of path and removes the spatial
+// indexes beside it; sets SavedCount. A slot
 // without a loaded layer fails at once. The layer's Path is not changed.
 void SaveShapeLayer(long layer, const std::string& path);
 // Writes only the undeleted features, renumbered, carries their selection bits to the new numbers

@@ -33,6 +33,9 @@ inline constexpr std::uint64_t ShapeHeaderBytes = 100;
 // The file length of a header-only file, in 16-bit words.
 inline constexpr std::int32_t ShapeHeaderWords = 50;
 
+// The M value of a vertex that has none: the format stores "no data" as any value below -1e38.
+inline constexpr double NoMeasure = -1e39;
+
 // True for the codes that have a record layout above (0 included).
 bool IsKnownShapeType(long t);
 // Multi-part layouts: 3, 5, 13, 15, 23, 25, 31, 99, 100.

@@ -102,7 +102,7 @@ void readBox(ShpFeature& f, Content& c) {
     f.Ymax = c.f64();
 }
 
-// Point types 1, 11, 21. The M value is optional (0 when the record does not hold it).
+// Point types 1, 11, 21. The M value is optional ("no data" when the record does not hold it).
 bool parsePoint(ShpFeature& f, long t, Content& c) {
     const bool z = HasZValues(t), m = HasMValues(t);
     if (!c.has(z ? 24 : 16)) return false;
@@ -121,7 +121,7 @@ bool parsePoint(ShpFeature& f, long t, Content& c) {
         f.Zmin = f.Zmax = p.Z[0];
     }
     if (m) {
-        p.M.assign(1, c.has(8) ? c.f64() : 0.0);
+        p.M.assign(1, c.has(8) ? c.f64() : NoMeasure);
         f.Mmin = f.Mmax = p.M[0];
     }
     return true;
@@ -149,7 +149,7 @@ BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t 
 }
 
 // The vertices of the live parts (read as one run), their Z section (required in Z types) and
-// their M section (zeros when the record does not hold it), as slices of the feature's block.
+// their M section ("no data" when the record does not hold it), as slices of the feature's block.
 void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Content& c) {
     const BlockLayout b = allocateBlock(f, t, n, live);
     c.take(b.points, 16 * n);
@@ -172,10 +172,8 @@ void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Co
     }
     if (b.m) {
         const bool held = c.has(16 + 8 * n);
-        if (held) {
-            f.Mmin = c.f64();
-            f.Mmax = c.f64();
-        }
+        f.Mmin = held ? c.f64() : NoMeasure;
+        f.Mmax = held ? c.f64() : NoMeasure;
         double* head = b.m;
         for (ShpPart& p : f.Parts)
             if (p.NumPoints > 0) {
@@ -183,7 +181,7 @@ void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Co
                 if (held)
                     c.take(head + 1, 8 * static_cast<std::uint64_t>(count));
                 else
-                    std::fill(head + 1, head + 1 + count, 0.0);
+                    std::fill(head + 1, head + 1 + count, NoMeasure);
                 p.M.useSlice(head + 1, count);
                 head += 1 + count;
             }

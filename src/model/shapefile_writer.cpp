@@ -5,6 +5,7 @@
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/shapefile_format.h"
@@ -43,12 +44,24 @@ struct Layout {
     std::int64_t points = 0;
 };
 
+// A polygon ring whose last vertex is not its first gets the first once more when it is written:
+// every reader expects closed rings.
+bool closesOnWrite(long t, const ShpPart& p) {
+    const std::size_t n = liveCount(p);
+    return IsPolygonShapeType(t) && n >= 2 && n <= p.Points.size() && !(p.Points[0] == p.Points[n - 1]);
+}
+
+// The vertices part p takes in the file.
+std::size_t writtenCount(long t, const ShpPart& p) {
+    return liveCount(p) + (closesOnWrite(t, p) ? 1 : 0);
+}
+
 Layout layoutOf(const ShpFeature& f) {
     Layout l;
     const long t = f.ShapeType;
     if (IsMultiPartShapeType(t)) {
         for (std::size_t k = 0; k < partCount(f); ++k) {
-            std::size_t n = liveCount(f.Parts[k]);
+            std::size_t n = writtenCount(t, f.Parts[k]);
             if (n > 0) {
                 l.parts += 1;
                 l.points += static_cast<std::int64_t>(n);
@@ -80,11 +93,30 @@ void moveTo(BinaryWriter& out, std::uint64_t pos) {
     if (out.position() != pos) out.seek(pos);
 }
 
-// count values of an array in one block; values the array does not hold are written as 0.
-void writeDoubles(BinaryWriter& out, const ValueArray& values, std::size_t count) {
+// count values of an array in one block; values the array does not hold are written as missing.
+void writeDoubles(BinaryWriter& out, const ValueArray& values, std::size_t count, double missing) {
     std::size_t have = std::min(count, values.size());
     out.write(values.data(), have * sizeof(double));
-    out.fill(0, (count - have) * sizeof(double));
+    if (missing == 0) {
+        out.fill(0, (count - have) * sizeof(double));
+        return;
+    }
+    for (std::size_t k = have; k < count; ++k)
+        out.f64(missing);
+}
+
+// The Z or M values of a part as written: its live values, then the first again for a ring that
+// closes on write.
+void writePartValues(BinaryWriter& out, long t, const ShpPart& p, const ValueArray& values, double missing) {
+    writeDoubles(out, values, liveCount(p), missing);
+    if (closesOnWrite(t, p)) out.f64(values.empty() ? missing : values[0]);
+}
+
+// A feature without any M value (its source had none) is written with "no data" Ms.
+bool hasMeasures(const ShpFeature& f) {
+    for (std::size_t k = 0; k < partCount(f); ++k)
+        if (liveCount(f.Parts[k]) > 0 && !f.Parts[k].M.empty()) return true;
+    return false;
 }
 
 void writePoints(BinaryWriter& out, const PointArray& points, std::size_t count) {
@@ -107,25 +139,32 @@ void writePartInts(BinaryWriter& out, const ShpFeature& f, std::size_t parts, st
 void writePointRuns(BinaryWriter& out, const ShpFeature& f, std::size_t parts) {
     const ShpPoint* run = nullptr;
     std::size_t runLength = 0;
+    const auto flush = [&] {
+        if (run) out.write(run, runLength * sizeof(ShpPoint));
+        run = nullptr;
+        runLength = 0;
+    };
     for (std::size_t k = 0; k < parts; ++k) {
         const ShpPart& p = f.Parts[k];
         const std::size_t count = liveCount(p);
         if (count == 0) continue;
         if (count <= p.Points.size() && run && p.Points.data() == run + runLength) {
             runLength += count;
-            continue;
-        }
-        if (run) out.write(run, runLength * sizeof(ShpPoint));
-        run = nullptr;
-        runLength = 0;
-        if (count <= p.Points.size()) {
-            run = p.Points.data();
-            runLength = count;
         } else {
-            writePoints(out, p.Points, count);
+            flush();
+            if (count <= p.Points.size()) {
+                run = p.Points.data();
+                runLength = count;
+            } else {
+                writePoints(out, p.Points, count);
+            }
+        }
+        if (closesOnWrite(f.ShapeType, p)) {
+            flush();
+            out.write(p.Points.data(), sizeof(ShpPoint));
         }
     }
-    if (run) out.write(run, runLength * sizeof(ShpPoint));
+    flush();
 }
 
 void writeBox(BinaryWriter& out, const ShpFeature& f) {
@@ -193,6 +232,7 @@ void CreateShapeFile(long layer, const std::string& path, long shapeType) {
         // Only once the new .shp stands: its old index and table belong to the replaced layer.
         DeleteFileIfExists(findSiblingFile(path, "shx"));
         DeleteFileIfExists(findSiblingFile(path, "dbf"));
+        RemoveSpatialIndexes(shp);
 
         const long num = RegisterShapeFile();
         OpenShapeFile& e = *ShapeFileEntry(num);
@@ -305,7 +345,7 @@ void WriteShpRecord(long layer, long feature, long n) {
 
     if (IsPointShapeType(t)) {
         ShpPoint pt;
-        double zv = 0, mv = 0;
+        double zv = 0, mv = NoMeasure;
         if (!f.Parts.empty()) {
             const ShpPart& p = f.Parts[0];
             if (!p.Points.empty()) pt = p.Points[0];
@@ -328,20 +368,31 @@ void WriteShpRecord(long layer, long feature, long n) {
             f.Parts[k].Start = start;
             start += static_cast<long>(liveCount(f.Parts[k]));
         }
-        writePartInts(out, f, parts, &ShpPart::Start);
+        if (start == l.points) {
+            writePartInts(out, f, parts, &ShpPart::Start);
+        } else {
+            // Rings closed on write move the starts of the parts after them in the file only.
+            std::int32_t written = 0;
+            for (std::size_t k = 0; k < parts; ++k) {
+                if (liveCount(f.Parts[k]) == 0) continue;
+                out.i32(written);
+                written += static_cast<std::int32_t>(writtenCount(t, f.Parts[k]));
+            }
+        }
         if (t == ShapeTypeCode::MultiPatch) writePartInts(out, f, parts, &ShpPart::PartFlag);
         writePointRuns(out, f, parts);
         if (z) {
             out.f64(f.Zmin);
             out.f64(f.Zmax);
             for (std::size_t k = 0; k < parts; ++k)
-                writeDoubles(out, f.Parts[k].Z, liveCount(f.Parts[k]));
+                writePartValues(out, t, f.Parts[k], f.Parts[k].Z, 0);
         }
         if (m) {
-            out.f64(f.Mmin);
-            out.f64(f.Mmax);
+            const bool measured = hasMeasures(f);
+            out.f64(measured ? f.Mmin : NoMeasure);
+            out.f64(measured ? f.Mmax : NoMeasure);
             for (std::size_t k = 0; k < parts; ++k)
-                writeDoubles(out, f.Parts[k].M, liveCount(f.Parts[k]));
+                writePartValues(out, t, f.Parts[k], f.Parts[k].M, NoMeasure);
         }
     } else if (IsMultiPointShapeType(t)) {
         const auto count = static_cast<std::size_t>(layoutOf(f).points);
@@ -353,12 +404,13 @@ void WriteShpRecord(long layer, long feature, long n) {
         if (z) {
             out.f64(f.Zmin);
             out.f64(f.Zmax);
-            writeDoubles(out, p.Z, count);
+            writeDoubles(out, p.Z, count, 0);
         }
         if (m) {
-            out.f64(f.Mmin);
-            out.f64(f.Mmax);
-            writeDoubles(out, p.M, count);
+            const bool measured = !p.M.empty();
+            out.f64(measured ? f.Mmin : NoMeasure);
+            out.f64(measured ? f.Mmax : NoMeasure);
+            writeDoubles(out, p.M, count, NoMeasure);
         }
     }
     // Other codes between 1 and 100 have no layout: the record is the shape type alone.

@@ -7,15 +7,17 @@
 //
 // The headers carry ShpHeader's version, reserved Longs, box and Z and M ranges as they stand (the
 // box is the layer extent as last computed; nothing here recomputes it or the ranges), so the same
-// layer saved twice gives the same bytes. Z types always get their M section.
+// layer saved twice gives the same bytes. Z types always get their M section; an M that a feature
+// does not have is written as "no data" (NoMeasure). A polygon ring whose last vertex is not its
+// first is written closed (the first vertex once more); the layer in memory is left as it is.
 #include <string>
 
 namespace model {
 
 // Makes the .shp of path a header-only file of the given type (file length 50) and leaves it open;
-// the layer gets that working shape type, FeatureCount 0 and SavedCount 0. The old .shx and .dbf of
-// path are deleted once the new .shp is in place (the caller creates the table). ShpIOError is 1
-// when the file could not be made (nothing is then deleted), else 0.
+// the layer gets that working shape type, FeatureCount 0 and SavedCount 0. The old .shx, .dbf and
+// spatial indexes of path are deleted once the new .shp is in place (the caller creates the table).
+// ShpIOError is 1 when the file could not be made (nothing is then deleted), else 0.
 void CreateShapeFile(long layer, const std::string& path, long shapeType);
 // Starts a new .shx for path (written beside it until committed) holding its header: a copy of
 // ShpHeader with file length 50 + 4 * FeatureCount and the working shape type; ShxOpen.

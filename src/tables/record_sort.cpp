@@ -1,6 +1,7 @@
 #include "tables/record_sort.h"
 
 #include "model/busy_stop.h"
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/extents.h"
@@ -13,6 +14,7 @@
 #include "model/path_services.h"
 #include "model/progress_panel.h"
 #include "model/selection_bits.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/shapefile_writer.h"
@@ -22,117 +24,18 @@
 #include "view/undo_store.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 #include <vector>
 
 namespace tables {
 
 using model::LayerTable;
-namespace fs = std::filesystem;
 
 namespace {
 
 // Header byte 29, the language driver, within the reserved bytes 12..31.
 constexpr std::size_t LanguageDriverByte = 29 - 12;
-
-// The extensions of a layer's files, in the order they are replaced.
-constexpr std::array<const char*, 3> LayerFileExts{"shp", "dbf", "shx"};
-
-// The files the sort writes: the placeholder that reserves the name and the three files under it.
-struct SortFiles {
-    std::string placeholder;
-    std::string shp;
-
-    std::string file(const char* ext) const { return model::ChangeFileExt(shp, ext); }
-    // Deletes the placeholder and whatever new files exist.
-    void discard() const {
-        for (const char* ext : LayerFileExts)
-            model::DeleteFileIfExists(file(ext));
-        model::DeleteFileIfExists(placeholder);
-    }
-};
-
-// A "qvx" name in folder whose .shp, .shx and .dbf do not exist yet; its placeholder file keeps
-// other processes and sorts off it. False when none could be made.
-bool reserveSortFiles(const std::string& folder, SortFiles& out) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string placeholder = model::MakeTempFileName(folder.empty() ? "." : folder, "qvx");
-        if (placeholder.empty()) return false;
-        SortFiles files{placeholder, model::ChangeFileExt(placeholder, "shp")};
-        if (std::none_of(LayerFileExts.begin(), LayerFileExts.end(),
-                         [&](const char* ext) { return model::FileExists(files.file(ext)); })) {
-            out = files;
-            return true;
-        }
-        model::DeleteFileIfExists(placeholder);
-    }
-    return false;
-}
-
-std::uint64_t fileSize(const std::string& path) {
-    std::error_code ec;
-    const auto n = fs::file_size(path, ec);
-    return ec ? 0 : n;
-}
-
-// The three files hold what the new layer holds: the .shp its header's length, the .shx one entry
-// per feature, the .dbf every row.
-bool sortFilesComplete(const SortFiles& files, long features, long records, const model::LayerDbfState& t) {
-    const std::vector<std::uint8_t> head = [&] {
-        model::BinaryReader in;
-        std::vector<std::uint8_t> bytes(28, 0);
-        if (in.open(files.shp)) in.read(bytes.data(), bytes.size());
-        return bytes;
-    }();
-    const std::uint64_t shpWords = (std::uint64_t{head[24]} << 24) | (std::uint64_t{head[25]} << 16) |
-                                   (std::uint64_t{head[26]} << 8) | head[27];
-    const std::uint64_t shp = fileSize(files.shp);
-    return shp >= 100 && shp == 2 * shpWords &&
-           fileSize(files.file("shx")) == 100 + 8 * static_cast<std::uint64_t>(features) &&
-           fileSize(files.file("dbf")) >=
-               static_cast<std::uint64_t>(t.HeaderLength) +
-                   static_cast<std::uint64_t>(records) * static_cast<std::uint64_t>(t.RecordLength);
-}
-
-// Renames each new file over the layer's file of its kind. When a rename fails, the files already
-// replaced get their old content back (kept as hard links beside them), so the layer never ends with
-// a new .shp beside an old .dbf.
-bool replaceLayerFiles(const std::string& layerPath, const SortFiles& files) {
-    struct Replaced {
-        std::string target;
-        std::string backup;
-    };
-    std::vector<Replaced> done;
-    bool ok = true;
-    for (const char* ext : LayerFileExts) {
-        const std::string target = model::findSiblingFile(layerPath, ext);
-        Replaced r{target, model::FileExists(target)
-                               ? model::ChangeFileExt(files.placeholder, std::string("o") + ext)
-                               : std::string()};
-        std::error_code ec;
-        if (!r.backup.empty()) {
-            fs::create_hard_link(target, r.backup, ec);
-            if (ec) r.backup.clear();
-        }
-        fs::rename(files.file(ext), target, ec);
-        if (ec) {
-            if (!r.backup.empty()) model::DeleteFileIfExists(r.backup);
-            ok = false;
-            break;
-        }
-        done.push_back(r);
-    }
-    for (const Replaced& r : done) {
-        std::error_code ec;
-        if (!ok && !r.backup.empty()) fs::rename(r.backup, r.target, ec);
-        if (!r.backup.empty()) model::DeleteFileIfExists(r.backup);
-    }
-    return ok;
-}
 
 // Frees the temporary slot on every way out: its files closed (a table being created dropped) and
 // the slot emptied; the busy marks go with their own guards, which end first.
@@ -231,8 +134,8 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
     keys = {};
 
     // The new layer in the temporary slot, its files under one reserved name.
-    SortFiles files;
-    if (!reserveSortFiles(model::GetFileDir(LayerTable[layer].Path), files)) {
+    model::TemporaryFileSet files;
+    if (!model::ReserveTemporaryFileSet(model::GetFileDir(LayerTable[layer].Path), files)) {
         model::LogMessage(failure);
         return false;
     }
@@ -273,6 +176,9 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
             std::vector<std::uint8_t>& to = LayerTable[t].Table.RecordBuffer;
             const std::vector<std::uint8_t>& from = LayerTable[layer].Table.RecordBuffer;
             std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
+            // The deletion flag follows the feature as it stands now.
+            if (!to.empty() && source <= features)
+                to[0] = static_cast<std::uint8_t>(model::DeletionByteOf(layer, source));
             ok = ok && model::writeDbfRecordChecked(t, n - 1);
         }
         platform::DoEvents();
@@ -294,12 +200,12 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
             model::SaveShapeLayer(t, files.shp);
             ok = model::ShpIOError == 0;
         }
-        ok = ok && sortFilesComplete(files, features, records, LayerTable[t].Table);
+        ok = ok && model::FileSetComplete(files.shp, features, records);
     }
     const std::vector<std::uint8_t> selection = LayerTable[t].SelBits;
     model::CloseShapeFiles(t);
     model::abandonNewTable(t);
-    ok = ok && replaceLayerFiles(LayerTable[layer].Path, files);
+    ok = ok && model::ReplaceLayerFileSet(LayerTable[layer].Path, files);
     files.discard();
     if (!ok) {
         if (!model::IsLayerStopRequested(layer)) model::LogMessage(failure);

@@ -4,6 +4,7 @@
 
 #include "editing/convert_feature.h"
 #include "model/geometry_edit.h"
+#include "model/shapefile_format.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +60,12 @@ TEST_F(ConvertFeatureTest, GeometryFollowsTheFamiliesAndMAndZTheSourceType) {
          {{a, b}},
          false,
          {{{V{1, 2, 10, 0}}}, {{V{3, 4, 20, 0}}}}},
-        {"plain polyline to PolyLineZ gives M and Z 0",
+        {"plain polyline to PolyLineZ gives M no data and Z 0",
          PolyLine,
          PolyLineZ,
          {{a, b}},
          false,
-         {{{V{1, 2, 0, 0}, V{3, 4, 0, 0}}}}},
+         {{{V{1, 2, model::NoMeasure, 0}, V{3, 4, model::NoMeasure, 0}}}}},
         {"every part of a line goes to one multipoint",
          PolyLine,
          MultiPoint,

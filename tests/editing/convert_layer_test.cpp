@@ -81,7 +81,7 @@ TEST_F(ConvertLayerTest, EveryFamilyAndMeasureFormReadsBackAsConverted) {
                                         " Features have been Converted Successfully to Layer " +
                                         model::GetFileTitle(out));
             EXPECT_FALSE(model::IsLayerBusy(layer));
-            EXPECT_FALSE(model::FileExists(editing::PackedTemporaryPath(out)));
+            EXPECT_TRUE(temporaryFiles().empty());
             listing += data(s) + " " + out + " " + std::to_string(type) + "\n";
         }
     }

@@ -93,7 +93,12 @@ def expected_features(reader, dst):
         else:
             if family(src) in (POINT, MULTI):
                 parts = [[v for part in parts for v in part]]
-            out.append(([[kept(v, dst) for v in part] for part in parts], rec))
+            parts = [[kept(v, dst) for v in part] for part in parts]
+            if dst in (5, 15, 25):
+                # Every polygon ring in a file is closed.
+                parts = [part + part[:1] if len(part) >= 2 and part[0][:2] != part[-1][:2] else part
+                         for part in parts]
+            out.append((parts, rec))
     return out
 
 

@@ -16,6 +16,7 @@
 #include "view/snapping.h"
 #include "view/undo_store.h"
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,14 @@ protected:
         model::ClearDbfModule();
         model::ClearShapeLayerFiles();
         EditingFixture::TearDown();
+    }
+    // The files a rewrite left in the folder under its temporary names.
+    std::vector<std::string> temporaryFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("qvx", 0) == 0)
+                names.push_back(e.path().filename().string());
+        return names;
     }
     testing_support::TempDir dir;
 };

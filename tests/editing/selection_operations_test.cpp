@@ -175,7 +175,7 @@ TEST_F(RemoveDeletedFeaturesTest, PacksShapesIndexAndTableThatGdalAndPyshpRead) 
     EXPECT_EQ(mainForm.calls, (std::vector<std::string>{"RefIdentifyIfShown(1)"}));
 
     EXPECT_TRUE(std::filesystem::exists(model::ChangeFileExt(shp, "shx")));
-    EXPECT_FALSE(std::filesystem::exists(editing::PackedTemporaryPath(shp)));
+    EXPECT_TRUE(temporaryFiles().empty());
     const std::string err = dir.file("ogr.err");
     const std::string info = runCommand("ogrinfo -so -al '" + shp + "' 2>'" + err + "'");
     EXPECT_NE(info.find("Feature Count: 98"), std::string::npos) << info;
@@ -188,17 +188,22 @@ TEST_F(RemoveDeletedFeaturesTest, AFailureAfterThePackedShapesKeepsTheFilesAndTh
     const long l = openCopy();
     model::SelectFeature(l, 5);
     const std::vector<std::string> before{sha256("shp"), sha256("shx"), sha256("dbf")};
-    // A folder in the way of the new table: the packed .shp and .shx are written, the table is not.
-    const std::string blocked = model::ChangeFileExt(editing::PackedTemporaryPath(shp), "dbf");
-    std::filesystem::create_directories(std::filesystem::path(blocked) / "inside");
+    // No free work slot for the new index: the packed .shp is written, its index and table are not.
+    std::vector<long> taken;
+    for (long i = model::FirstTempLayer; i <= 0; ++i)
+        if (model::LayerTable.contains(i) && !model::LayerTable[i].Busy) {
+            model::LayerTable[i].Busy = true;
+            taken.push_back(i);
+        }
     editing::RemoveDeletedFeatures(l);
+    for (long i : taken)
+        model::LayerTable[i].Busy = false;
 
     EXPECT_EQ((std::vector<std::string>{sha256("shp"), sha256("shx"), sha256("dbf")}), before);
     ASSERT_FALSE(editHost.messages.empty());
     EXPECT_EQ(editHost.messages.back(),
               " *** Remove Deleted Features in Layer nc.shp has been canceled *** ");
-    EXPECT_FALSE(std::filesystem::exists(editing::PackedTemporaryPath(shp)));
-    EXPECT_FALSE(std::filesystem::exists(model::ChangeFileExt(editing::PackedTemporaryPath(shp), "shx")));
+    EXPECT_TRUE(temporaryFiles().empty());
     // The layer in memory is as it was: 100 features, 2 and 4 deleted, 5 selected.
     EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, 100);
     EXPECT_TRUE(model::IsFeatureDeleted(l, 2));

@@ -93,7 +93,8 @@ TEST_F(DbfMaintenanceLocaleTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFi
     EXPECT_EQ(types, (std::vector<std::string>{"C", "N", "D", "N", "C"}));
     // Same definitions: byte for byte ("2.50" keeps its zero); "F" became "N": rewritten in its
     // shortest form; the blank number and the blank date stay blank.
-    EXPECT_EQ(rowBytes(2, 0), rowBytes(1, 0).substr(0, 25) + "      0.25" + "         7");
+    // The deleted feature's row carries the dBASE deletion flag.
+    EXPECT_EQ(rowBytes(2, 0), "*" + rowBytes(1, 0).substr(1, 24) + "      0.25" + "         7");
     EXPECT_EQ(rowBytes(2, 1), " r2" + std::string(6 + 8 + 8, ' ') + "      1.25" + "         7");
     EXPECT_EQ(rowBytes(2, 2).substr(1, 8), "edited  ");
     EXPECT_EQ(rowBytes(2, 3), std::string(t.RecordLength, ' '));

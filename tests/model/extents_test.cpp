@@ -153,14 +153,14 @@ TEST_F(ExtentsTest, TemporaryLayersGetBoxesButNoLabelPoint) {
     EXPECT_EQ(feature(t, f).Xmax, 5);
 }
 
-TEST_F(ExtentsTest, LayerBoxIsRoundedToSinglePrecision) {
+TEST_F(ExtentsTest, LayerBoxIsRoundedOutwardToSinglePrecision) {
     long i = addLayer(ShapeTypeCode::Point);
     long f = addFeature(i, {{500000.123, 3588271.55}});
     addFeature(i, {{499000.5, 3588000.25}});
     RecalcLayerExtent(i);
     const ShpFileHeader& h = LayerTable[i].Shape.ShpHeader;
     EXPECT_EQ(h.Xmax, 500000.125);
-    EXPECT_EQ(h.Ymax, 3588271.5);
+    EXPECT_EQ(h.Ymax, 3588271.75); // the nearest single, 3588271.5, would leave the vertex out
     EXPECT_EQ(h.Xmin, 499000.5);
     EXPECT_EQ(h.Ymin, 3588000.25);
     EXPECT_EQ(feature(i, f).Xmax, 500000.123); // the feature box is not rounded

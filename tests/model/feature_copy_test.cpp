@@ -3,6 +3,7 @@
 #include "edit_fixture.h"
 #include "model/geometry_edit.h"
 #include "model/selection_bits.h"
+#include "model/shapefile_format.h"
 
 using namespace model;
 using edit_test::EditFixture;
@@ -130,8 +131,9 @@ TEST_F(FeatureCopyTest, RunValuesFollowTheSourceType) {
     struct Case {
         long sourceType;
         double m, z;
-    } cases[] = {
-        {ShapeTypeCode::Polygon, 0, 0}, {ShapeTypeCode::PolygonZ, 3, 103}, {ShapeTypeCode::PolygonM, 3, 0}};
+    } cases[] = {{ShapeTypeCode::Polygon, NoMeasure, 0},
+                 {ShapeTypeCode::PolygonZ, 3, 103},
+                 {ShapeTypeCode::PolygonM, 3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sourceType);
         SetUp();

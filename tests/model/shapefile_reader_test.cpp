@@ -6,6 +6,7 @@
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
+#include "model/shapefile_format.h"
 #include "shapefile_bytes.h"
 
 #include <gtest/gtest.h>
@@ -186,10 +187,10 @@ TEST_F(ShapefileReader, PointZAndPointMRanges) {
     EXPECT_EQ(feature(2).Mmin, 7);
     ASSERT_EQ(feature(2).Parts[0].M.size(), 1u);
     EXPECT_TRUE(feature(2).Parts[0].Z.empty());
-    // A PointZ without its M value: M is 0.
+    // A PointZ without its M value: M is "no data".
     EXPECT_EQ(feature(3).ShapeType, 11);
     EXPECT_EQ(feature(3).Parts[0].Z[0], 3);
-    EXPECT_EQ(feature(3).Parts[0].M[0], 0);
+    EXPECT_EQ(feature(3).Parts[0].M[0], NoMeasure);
 }
 
 TEST_F(ShapefileReader, MSectionIsReadOnlyWhenTheContentLengthIncludesIt) {
@@ -205,9 +206,9 @@ TEST_F(ShapefileReader, MSectionIsReadOnlyWhenTheContentLengthIncludesIt) {
     ASSERT_EQ(shape().FeatureCount, 3);
     for (long r : {1L, 3L}) {
         EXPECT_EQ(feature(r).Parts[0].Z, (std::vector<double>{5, 6}));
-        EXPECT_EQ(feature(r).Parts[0].M, (std::vector<double>{0, 0}));
-        EXPECT_EQ(feature(r).Mmin, 0);
-        EXPECT_EQ(feature(r).Mmax, 0);
+        EXPECT_EQ(feature(r).Parts[0].M, (std::vector<double>{NoMeasure, NoMeasure}));
+        EXPECT_EQ(feature(r).Mmin, NoMeasure);
+        EXPECT_EQ(feature(r).Mmax, NoMeasure);
     }
     EXPECT_EQ(feature(2).Parts[0].M, (std::vector<double>{10, 11}));
     EXPECT_EQ(feature(2).Mmax, 11);

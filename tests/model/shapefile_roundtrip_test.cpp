@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -60,17 +59,6 @@ OgrReport ogrReport(const fs::path& shp) {
     }
     report.text = out.str();
     return report;
-}
-
-// A Z record read without an M section is written with one (M = 0): GDAL then reports the
-// geometry with M. For an input without M, the output's M values must all be 0 and are dropped.
-std::string withoutZeroM(const std::string& report) {
-    static const std::regex measured("Geometry: 3D Measured ");
-    static const std::regex zm(" ZM \\(");
-    static const std::regex zeroM("(\\(|,)([^ ,()]+ [^ ,()]+ [^ ,()]+) 0(?=[,)])");
-    std::string s = std::regex_replace(report, measured, "Geometry: 3D ");
-    s = std::regex_replace(s, zm, " Z (");
-    return std::regex_replace(s, zeroM, "$1$2");
 }
 
 void copySiblings(const fs::path& from, const fs::path& toShp) {
@@ -121,9 +109,9 @@ protected:
         expected.replace_filename(source.stem().string() + "_expected.shp");
         const fs::path reference = fs::exists(expected) ? expected : source;
         const OgrReport want = ogrReport(reference);
-        OgrReport got = ogrReport(out);
-        if (want.text.find(" ZM (") == std::string::npos && want.text.find("Measured") == std::string::npos)
-            got.text = withoutZeroM(got.text);
+        // A Z record read without an M section is written with "no data" Ms, which GDAL reads as
+        // none: the report is the same.
+        const OgrReport got = ogrReport(out);
         EXPECT_EQ(got.text, want.text);
         EXPECT_EQ(got.warnings, want.warnings);
 
@@ -179,7 +167,8 @@ TEST_F(ShapefileRoundTrip, RealFilesSurviveOpenAndSave) {
 
 // GDAL warns of every ring that does not end where it starts; the warning belongs to the data and
 // must not make identical data compare unequal. The open ring comes after more than a pipe
-// buffer's worth of output, from a folder whose name is longer than the saved copy's.
+// buffer's worth of output, from a folder whose name is longer than the saved copy's. The saved
+// copy has the ring closed, so it must read as the closed input does, without the warning.
 TEST_F(ShapefileRoundTrip, WarningsAreComparedApartFromTheReport) {
     namespace sb = shapefile_bytes;
     std::vector<sb::Bytes> records;
@@ -196,5 +185,10 @@ TEST_F(ShapefileRoundTrip, WarningsAreComparedApartFromTheReport) {
     writeFileBytes(folder / "unclosed.shp", pair.shp);
     writeFileBytes(folder / "unclosed.shx", pair.shx);
     ASSERT_NE(ogrReport(folder / "unclosed.shp").warnings.find("Non closed ring"), std::string::npos);
+    // What GDAL must see: the same rings, the last one closed as it is saved.
+    records.back() = sb::multiPart(5, {0, 20, 10, 30}, {0}, 5, {0, 20, 0, 30, 10, 30, 10, 20, 0, 20});
+    const sb::Pair closed = sb::pair(5, records, {0, 0, 1590, 30});
+    writeFileBytes(folder / "unclosed_expected.shp", closed.shp);
+    writeFileBytes(folder / "unclosed_expected.shx", closed.shx);
     roundTrip(folder / "unclosed.shp");
 }

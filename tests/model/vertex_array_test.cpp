@@ -206,11 +206,12 @@ TEST_F(SlicedLayerTest, ZAndMSlicesSurviveEditsAndASave) {
     ASSERT_TRUE(f.Parts[0].Z.isSlice());
     const std::size_t n = f.Parts[0].Z.size();
     const double z0 = f.Parts[0].Z[0];
-    InsertVertex(1, 1, 0, 0, 1, 2, 3, 4);
+    // (Inside the ring, which stays closed.)
+    InsertVertex(1, 1, 0, 1, 1, 2, 3, 4);
     ASSERT_EQ(f.Parts[0].Z.size(), n + 1);
-    EXPECT_EQ(f.Parts[0].Z[0], 4);
-    EXPECT_EQ(f.Parts[0].M[0], 3);
-    EXPECT_EQ(f.Parts[0].Z[1], z0);
+    EXPECT_EQ(f.Parts[0].Z[1], 4);
+    EXPECT_EQ(f.Parts[0].M[1], 3);
+    EXPECT_EQ(f.Parts[0].Z[0], z0);
     const std::string saved = dir.file("saved.shp");
     SaveShapeLayer(1, saved);
     ASSERT_EQ(ShpIOError, 0);

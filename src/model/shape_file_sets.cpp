@@ -1,0 +1,143 @@
+#include "model/shape_file_sets.h"
+
+#include "model/binary_io.h"
+#include "model/file_services.h"
+#include "model/model_host.h"
+#include "model/path_services.h"
+#include "model/shapefile_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace model {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The extensions of a layer's own files, in the order they are replaced.
+constexpr std::array<const char*, 3> LayerFileExts{"shp", "dbf", "shx"};
+
+// What other programs keep beside a set and read with it: projection and code page, spatial and
+// attribute indexes, metadata. None of them describes a set built anew.
+constexpr const char* SideFileExts[] = {"prj", "cpg", "qpj", "sbn", "sbx", "qix", "fbn",
+                                        "fbx", "ain", "aih", "atx", "ixs", "mxs", "shp.xml"};
+
+// The existing files of the set of shp with extension ext, in any letter case.
+std::string existingSibling(const std::string& shp, const std::string& ext) {
+    const std::string found = findSiblingFile(shp, ext);
+    return FileExists(found) ? found : std::string();
+}
+
+} // namespace
+
+void RemoveSpatialIndexes(const std::string& shp) {
+    std::string removed;
+    for (const char* ext : SpatialIndexExts) {
+        const std::string found = existingSibling(shp, ext);
+        if (found.empty()) continue;
+        std::error_code ec;
+        fs::remove(found, ec);
+        if (ec) continue;
+        removed += (removed.empty() ? "" : ", ") + fs::path(found).filename().string();
+    }
+    if (!removed.empty()) LogMessage("Removed the out-of-date spatial index " + removed);
+}
+
+void ReplaceSideFiles(const std::string& source, const std::string& dest) {
+    for (const char* ext : SideFileExts) {
+        const std::string found = existingSibling(dest, ext);
+        if (!found.empty()) DeleteFileIfExists(found);
+    }
+    for (const char* ext : {"prj", "cpg"}) {
+        const std::string from = existingSibling(source, ext);
+        if (!from.empty()) CopyFileTo(from, ChangeFileExt(dest, ext));
+    }
+}
+
+std::string TemporaryFileSet::file(const char* ext) const {
+    return ChangeFileExt(shp, ext);
+}
+
+void TemporaryFileSet::discard() const {
+    if (shp.empty()) return;
+    for (const char* ext : LayerFileExts)
+        DeleteFileIfExists(file(ext));
+    DeleteFileIfExists(placeholder);
+}
+
+bool ReserveTemporaryFileSet(const std::string& folder, TemporaryFileSet& out) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string placeholder = MakeTempFileName(folder.empty() ? "." : folder, "qvx");
+        if (placeholder.empty()) return false;
+        TemporaryFileSet files{placeholder, ChangeFileExt(placeholder, "shp")};
+        if (std::none_of(LayerFileExts.begin(), LayerFileExts.end(),
+                         [&](const char* ext) { return FileExists(files.file(ext)); })) {
+            out = files;
+            return true;
+        }
+        DeleteFileIfExists(placeholder);
+    }
+    return false;
+}
+
+bool FileSetComplete(const std::string& shp, long features, long records) {
+    BinaryReader s, x, d;
+    if (!s.open(shp) || !x.open(ChangeFileExt(shp, "shx")) || !d.open(ChangeFileExt(shp, "dbf")))
+        return false;
+    const auto be32At = [](BinaryReader& in, std::uint64_t at) {
+        in.seek(at);
+        return in.i32be();
+    };
+    if (be32At(s, 0) != ShapeFileCode || static_cast<std::uint64_t>(be32At(s, 24)) * 2 != s.size())
+        return false;
+    const std::uint64_t shxSize = ShapeHeaderBytes + 8 * static_cast<std::uint64_t>(features);
+    if (be32At(x, 0) != ShapeFileCode || x.size() != shxSize ||
+        static_cast<std::uint64_t>(be32At(x, 24)) * 2 != shxSize)
+        return false;
+    if (d.size() < 12) return false;
+    d.seek(4);
+    const std::uint64_t rows = static_cast<std::uint32_t>(d.i32());
+    const std::uint16_t headerLength = d.u16();
+    const std::uint16_t recordLength = d.u16();
+    return rows == static_cast<std::uint64_t>(records) && d.size() >= headerLength + rows * recordLength;
+}
+
+bool ReplaceLayerFileSet(const std::string& layerPath, const TemporaryFileSet& files) {
+    struct Replaced {
+        std::string target;
+        std::string backup;
+    };
+    std::vector<Replaced> done;
+    bool ok = true;
+    for (const char* ext : LayerFileExts) {
+        const std::string target = findSiblingFile(layerPath, ext);
+        Replaced r{target, FileExists(target) ? ChangeFileExt(files.placeholder, std::string("o") + ext)
+                                              : std::string()};
+        std::error_code ec;
+        if (!r.backup.empty()) {
+            fs::create_hard_link(target, r.backup, ec);
+            if (ec) r.backup.clear();
+        }
+        fs::rename(files.file(ext), target, ec);
+        if (ec) {
+            if (!r.backup.empty()) DeleteFileIfExists(r.backup);
+            ok = false;
+            break;
+        }
+        done.push_back(r);
+    }
+    for (const Replaced& r : done) {
+        std::error_code ec;
+        if (!ok && !r.backup.empty()) fs::rename(r.backup, r.target, ec);
+        if (!r.backup.empty()) DeleteFileIfExists(r.backup);
+    }
+    if (ok) RemoveSpatialIndexes(findSiblingFile(layerPath, "shp"));
+    return ok;
+}
+
+} // namespace model
