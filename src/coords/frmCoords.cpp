@@ -236,6 +236,10 @@ void frmCoords::convert(bool toUtm) {
             if (CoordsConvertFailed) {
                 view::LogMessage(" *** Converting Coordinates System in Layer " + name + direction +
                                  " has been canceled *** ");
+            } else if (CoordsConvertStopped) {
+                // A stopped conversion leaves the layer as it was: nothing was converted.
+                view::LogMessage(" *** Converting Coordinates System in Layer " + name + direction +
+                                 " has been terminated *** ");
             } else {
                 // The converted layer can go back with the same choice.
                 ZoneTxt[other]->setText(ZoneTxt[side]->text());

@@ -1,6 +1,7 @@
 #include "coords/layer_conversion.h"
 
 #include "editing/selection_operations.h"
+#include "layerprops/map_projection.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/image_placement.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace coords {
 
@@ -30,13 +32,42 @@ const model::SpheroidRecord& systemRecord(long index) {
     return model::SpheroidTable[static_cast<std::size_t>(index)];
 }
 
-// One point of the pass: lat-long (X longitude, Y latitude) to (easting, northing), or back.
+// One point of the pass: lat-long (X longitude, Y latitude) to (easting, northing), or back. The whole
+// layer keeps the hemisphere chosen for it: a point south of the equator in a northern zone has a
+// negative northing, so a layer across the equator stays in one piece.
 model::UTMPair convertPoint(bool toUTM, double x, double y, long crs, long zone, bool south) {
-    return toUTM ? model::LatLonToUTM(y, x, zone, south, crs) : model::UTMToLatLon(x, y, zone, south, crs);
+    return toUTM ? model::LatLonToUTMInHemisphere(y, x, zone, south, crs)
+                 : model::UTMToLatLon(x, y, zone, south, crs);
 }
 
-void vectorPass(bool toUTM, long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+// The vector pass works on the layer itself; a stopped or failed pass puts back this copy of its
+// shapes, so the layer is never left half in degrees and half in metres.
+class ShapeSnapshot {
+public:
+    explicit ShapeSnapshot(long layer)
+        : layer_(layer), header_(model::LayerTable[layer].Shape.ShpHeader),
+          features_(model::LayerTable[layer].Shape.Features) {}
+    ~ShapeSnapshot() {
+        if (!kept_ && model::IsLayerSlot(layer_)) {
+            model::LayerTable[layer_].Shape.ShpHeader = header_;
+            model::LayerTable[layer_].Shape.Features = std::move(features_);
+        }
+    }
+    ShapeSnapshot(const ShapeSnapshot&) = delete;
+    ShapeSnapshot& operator=(const ShapeSnapshot&) = delete;
+    void keepConverted() { kept_ = true; }
+
+private:
+    long layer_;
+    model::ShpFileHeader header_;
+    std::vector<model::ShpFeature> features_;
+    bool kept_ = false;
+};
+
+// True when every feature was converted; false after a stop, with the layer as it was.
+bool vectorPass(bool toUTM, long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
     systemRecord(crs);
+    ShapeSnapshot before(layer);
     const long n = model::LayerTable[layer].Shape.FeatureCount;
     if (window) window->setProgressRange(0, static_cast<int>(n + 1));
     if (toUTM)
@@ -51,9 +82,11 @@ void vectorPass(bool toUTM, long layer, long crs, long zone, bool south, model::
             model::FeatureUTMToLatLong(layer, f, crs, zone, south);
         model::RecalcFeatureExtent(layer, f);
         platform::DoEvents();
-        if (model::CheckLayerStop(layer)) break;
+        if (model::CheckLayerStop(layer)) return false;
         if (window) window->setProgressValue(static_cast<int>(f));
     }
+    before.keepConverted();
+    return true;
 }
 
 // The memory device context of the pass; released (the previous object selected back) on every
@@ -96,7 +129,9 @@ std::int32_t pixelPosition(double v) {
     return out;
 }
 
-void imagePass(bool toUTM, long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+// True when every row was projected; false after a stop, with the original pixels drawn back and the
+// placement and control points unchanged.
+bool imagePass(bool toUTM, long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
     systemRecord(crs);
     view::Picture* picture = view::LayerImagePicture(layer);
     if (!picture || !picture->Handle()) throw std::runtime_error("image layer without a picture");
@@ -120,7 +155,10 @@ void imagePass(bool toUTM, long layer, long crs, long zone, bool south, model::P
     const double tx = (R - L) / static_cast<double>(W);
     const double ty = (T - B) / static_cast<double>(H);
 
+    // The source pixels stay in their own buffer until the pass is through: a stop draws them back.
+    view::DibBuffer original = pixels;
     view::GdiClearRect(mem.dc, 0, 0, W, H, platform::RGB(255, 255, 255));
+    bool stopped = false;
     // Forward pass: one point per source column (its pixel's top-left corner) carries that pixel and
     // the next two to the rounded target position. No interpolation: target pixels no write reaches
     // stay white, and the last two columns start no point of their own.
@@ -139,8 +177,16 @@ void imagePass(bool toUTM, long layer, long crs, long zone, bool south, model::P
             }
         }
         platform::DoEvents();
-        if (model::CheckLayerStop(layer)) break;
+        if (model::CheckLayerStop(layer)) {
+            stopped = true;
+            break;
+        }
         if (window) window->setProgressValue(static_cast<int>(r));
+    }
+    if (stopped) {
+        view::DibSetBits(mem.dc, original, header);
+        model::LayerTable[layer].Image.Pixels.clear();
+        return false;
     }
 
     model::LayerImageState& img = model::LayerTable[layer].Image;
@@ -157,33 +203,53 @@ void imagePass(bool toUTM, long layer, long crs, long zone, bool south, model::P
     const long n = model::LayerTable[layer].Shape.FeatureCount;
     if (n >= 1) editing::DeleteFeatureRange(layer, 1, n);
     model::ResetImagePlacement(layer);
+    return true;
+}
+
+// The map's unit and projection follow a converted layer: metres on the target system, zone and
+// hemisphere (measuring on the same), or decimal degrees; the scale is computed in that unit.
+void followConvertedLayer(bool toUTM, long crs, long zone, bool south) {
+    view::MapProjectionSettingsRecord wanted = view::MapViewState.MapProjectionSettings;
+    wanted.MapUnit = toUTM ? 1 : 0;
+    if (toUTM) {
+        wanted.MapCrs = static_cast<std::uint8_t>(crs);
+        wanted.MapZone = static_cast<std::uint8_t>(zone);
+        wanted.MapHemisphere = south ? layerprops::HemisphereSouth : layerprops::HemisphereNorth;
+        wanted.MeasureUnit = 1;
+        wanted.MeasureCrs = wanted.MapCrs;
+        wanted.MeasureZone = wanted.MapZone;
+        wanted.MeasureHemisphere = wanted.MapHemisphere;
+    }
+    layerprops::WriteMapProjection(wanted);
 }
 
 } // namespace
 
 void ClearLayerConversion() {
     CoordsConvertFailed = false;
+    CoordsConvertStopped = false;
 }
 
-void LayerLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
-    vectorPass(true, layer, crs, zone, south, window);
+bool LayerLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    return vectorPass(true, layer, crs, zone, south, window);
 }
 
-void LayerUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
-    vectorPass(false, layer, crs, zone, south, window);
+bool LayerUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    return vectorPass(false, layer, crs, zone, south, window);
 }
 
-void ImageLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
-    imagePass(true, layer, crs, zone, south, window);
+bool ImageLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    return imagePass(true, layer, crs, zone, south, window);
 }
 
-void ImageUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
-    imagePass(false, layer, crs, zone, south, window);
+bool ImageUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
+    return imagePass(false, layer, crs, zone, south, window);
 }
 
 void ConvertLayerCoords(long layer, long source, long target, long zone, bool south,
                         model::ProgressPanel* window) {
     CoordsConvertFailed = false;
+    CoordsConvertStopped = false;
     if (!model::IsLayerSlot(layer)) {
         CoordsConvertFailed = true;
         view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
@@ -197,26 +263,30 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
         window->setStatusText(rec.BusyFunction);
         window->setProgressVisible(true);
     }
+    bool complete = true;
     try {
         if (source != 0) {
             if (window)
                 window->setStatusText("Converting Coordinates in Layer " + rec.Name + " from " +
                                       systemRecord(source).Name + " to Geographic ");
             if (rec.LoadState == model::LayerShapeLoaded)
-                LayerUTMToLatLong(layer, source, zone, south, window);
+                complete = LayerUTMToLatLong(layer, source, zone, south, window);
             else if (rec.LoadState == model::LayerImageLoaded)
-                ImageUTMToLatLong(layer, source, zone, south, window);
+                complete = ImageUTMToLatLong(layer, source, zone, south, window);
         } else {
             if (window)
                 window->setStatusText("Converting Coordinates in Layer " + rec.Name + " from Geographic to " +
                                       systemRecord(target).Name);
             if (rec.LoadState == model::LayerShapeLoaded)
-                LayerLatLongToUTM(layer, target, zone, south, window);
+                complete = LayerLatLongToUTM(layer, target, zone, south, window);
             else if (rec.LoadState == model::LayerImageLoaded)
-                ImageLatLongToUTM(layer, target, zone, south, window);
+                complete = ImageLatLongToUTM(layer, target, zone, south, window);
         }
-        model::RecalcLayerExtent(layer);
-        view::MainForm().mnuFullExtend_Click();
+        if (complete) {
+            model::RecalcLayerExtent(layer);
+            followConvertedLayer(source == 0, source == 0 ? target : source, zone, south);
+            view::MainForm().mnuFullExtend_Click();
+        }
     } catch (...) {
         model::LayerTable[layer].Image.Pixels.clear();
         CoordsConvertFailed = true;
@@ -228,6 +298,7 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
         model::SetLayerBusy(layer, false, "");
         return;
     }
+    CoordsConvertStopped = !complete;
     if (window) window->setProgressVisible(false);
     model::SetLayerBusy(layer, false, "");
 }

@@ -5,7 +5,9 @@
 // its own bitmap and placed at the converted corners of its extent. Runs under the layer busy
 // protocol, reports into the caller's progress panel, stops after any feature or image row when the
 // layer's stop request is set, and leaves the layer modified in memory only (the layer's next save
-// writes the shapes, or the picture and its world file).
+// writes the shapes, or the picture and its world file). A stopped conversion leaves the layer as it
+// was. Every point of a layer takes the hemisphere chosen for the layer (no per-point false
+// northing), and a complete conversion sets the map's unit and projection to the layer's new ones.
 namespace model {
 class ProgressPanel;
 }
@@ -15,6 +17,8 @@ namespace coords {
 // Set when a run-time error ended the last conversion; cleared when a conversion starts. A stopped
 // conversion is not a failure.
 inline bool CoordsConvertFailed = false;
+// Set when a stop request ended the last conversion (the layer is unchanged); cleared when one starts.
+inline bool CoordsConvertStopped = false;
 
 // Resets the module state (tests call it in SetUp).
 void ClearLayerConversion();
@@ -26,10 +30,11 @@ void ClearLayerConversion();
 void ConvertLayerCoords(long layer, long source, long target, long zone, bool south,
                         model::ProgressPanel* window);
 
-// The four passes the driver calls, by direction and layer kind.
-void LayerLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
-void LayerUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
-void ImageLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
-void ImageUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
+// The four passes the driver calls, by direction and layer kind; false when a stop request ended the
+// pass, which then leaves the layer as it was.
+bool LayerLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
+bool LayerUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
+bool ImageLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
+bool ImageUTMToLatLong(long layer, long crs, long zone, bool south, model::ProgressPanel* window);
 
 } // namespace coords

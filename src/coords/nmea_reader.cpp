@@ -8,6 +8,7 @@
 #include "view/rubber_band.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace coords {
@@ -50,8 +51,35 @@ bool number(const std::string& text, double& out) {
     return platform::ParseLocaleNumber(text, '.', out) == platform::NumberParse::Ok;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A sentence's checksum, when it has one ("*" and two hex digits after its last field), is the XOR of
+// every character between "$" and "*". A sentence whose "*" is not followed by two hex digits, or
+// whose checksum differs, is refused: it was damaged on the way.
+bool checksumHolds(const std::string& line, const char* name) {
+    const std::size_t start = line.find(name);
+    if (start == std::string::npos) return false;
+    const std::size_t star = line.find('*', start);
+    if (star == std::string::npos) return true;
+    std::size_t end = line.size();
+    while (end > star + 1 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+        --end;
+    if (end != star + 3) return false;
+    const int high = hexDigit(line[star + 1]), low = hexDigit(line[star + 2]);
+    if (high < 0 || low < 0) return false;
+    unsigned sum = 0;
+    for (std::size_t k = start + 1; k < star; ++k)
+        sum ^= static_cast<unsigned char>(line[k]);
+    return sum == static_cast<unsigned>(high * 16 + low);
+}
+
 // The position fields shared by both sentences: latitude and its letter, longitude and its letter,
-// signed by the letters.
+// signed by the letters. A latitude beyond 90 or a longitude beyond 180 degrees is no position.
 bool readPosition(const std::string& lat, const std::string& ns, const std::string& lon,
                   const std::string& ew, GpsFixRecord& fix) {
     if (ns.empty() || ew.empty()) return false;
@@ -60,7 +88,7 @@ bool readPosition(const std::string& lat, const std::string& ns, const std::stri
     fix.LonLetter = ew[0];
     if (fix.LatLetter == 'S') fix.Latitude = -fix.Latitude;
     if (fix.LonLetter == 'W') fix.Longitude = -fix.Longitude;
-    return true;
+    return std::fabs(fix.Latitude) <= 90 && std::fabs(fix.Longitude) <= 180;
 }
 
 // The RMC status letter moves the link while the window is open.
@@ -126,6 +154,7 @@ void ProjectGpsFix() {
 }
 
 bool ParseGPRMC(const std::string& line) {
+    if (!checksumHolds(line, "$GPRMC")) return false;
     const std::optional<NmeaFields> f = splitFields(line);
     if (!f) return false;
     const NmeaFields& field = *f;
@@ -148,6 +177,7 @@ bool ParseGPRMC(const std::string& line) {
 }
 
 bool ParseGPGGA(const std::string& line) {
+    if (!checksumHolds(line, "$GPGGA")) return false;
     const std::optional<NmeaFields> f = splitFields(line);
     if (!f) return false;
     const NmeaFields& field = *f;
@@ -163,11 +193,20 @@ bool ParseGPGGA(const std::string& line) {
 
 void ProcessNmeaLines() {
     std::string& buffer = NmeaInput.Buffer;
-    for (std::size_t cr = buffer.find('\r'); cr != std::string::npos; cr = buffer.find('\r')) {
-        NmeaInput.Line = buffer.substr(0, cr);
-        // The line, its CR and the LF of CR LF leave the buffer before the line is read, so that a
-        // failure further on never reads it twice.
-        buffer.erase(0, cr + 1 < buffer.size() && buffer[cr + 1] == '\n' ? cr + 2 : cr + 1);
+    for (std::size_t end = buffer.find_first_of("\r\n"); end != std::string::npos;
+         end = buffer.find_first_of("\r\n")) {
+        // The LF of a CR LF whose CR ended the text received before.
+        if (end == 0 && buffer[0] == '\n' && NmeaInput.EndedWithCr) {
+            NmeaInput.EndedWithCr = false;
+            buffer.erase(0, 1);
+            continue;
+        }
+        NmeaInput.Line = buffer.substr(0, end);
+        // The line and its line end (CR LF, CR or LF) leave the buffer before the line is read, so
+        // that a failure further on never reads it twice.
+        const bool crLf = buffer[end] == '\r' && end + 1 < buffer.size() && buffer[end + 1] == '\n';
+        NmeaInput.EndedWithCr = buffer[end] == '\r' && end + 1 == buffer.size();
+        buffer.erase(0, crLf ? end + 2 : end + 1);
         if (NmeaInput.Line.find("$GPRMC") != std::string::npos)
             ParseGPRMC(NmeaInput.Line);
         else if (NmeaInput.Line.find("$GPGGA") != std::string::npos)

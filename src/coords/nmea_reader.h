@@ -1,9 +1,10 @@
 #pragma once
 // The text from the GPS receiver turned into the current fix. The link appends what the port
-// delivered to the line buffer and calls ProcessNmeaLines, which cuts complete lines (ended by CR,
-// the LF after it dropped) and reads the NMEA 0183 sentences $GPRMC and $GPGGA. A sentence is read
-// whole or not at all: one that cannot be read (fewer than eleven commas, an empty status or
-// hemisphere letter, a position without "." or not a number, as receivers send before a fix) leaves
+// delivered to the line buffer and calls ProcessNmeaLines, which cuts complete lines (ended by CR LF,
+// CR or LF) and reads the NMEA 0183 sentences $GPRMC and $GPGGA. A sentence is read whole or not at
+// all: one that cannot be read (a checksum present and wrong, fewer than eleven commas, an empty
+// status or hemisphere letter, a position without "." or not a number, as receivers send before a
+// fix, or beyond 90 degrees of latitude or 180 of longitude) leaves
 // the fix as it was and is counted as a line like any other; an RMC with its status field still
 // moves the link between Connecting and Connected. After every line, while Connected, the position
 // box is drawn (trace on) and the automatic recorder counts the line.
@@ -14,8 +15,9 @@
 namespace coords {
 
 struct NmeaInputRecord {
-    std::string Buffer; // received, not yet cut into lines
-    std::string Line;   // the line being read
+    std::string Buffer;       // received, not yet cut into lines
+    std::string Line;         // the line being read
+    bool EndedWithCr = false; // the last line ended with a CR at the end of the buffer: an LF may follow
 };
 inline NmeaInputRecord NmeaInput;
 

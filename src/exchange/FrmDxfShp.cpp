@@ -4,6 +4,8 @@
 #include "exchange/tool_window_flags.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
+#include "model/file_services.h"
+#include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "model/shape_type_names.h"
@@ -119,11 +121,28 @@ void FrmDxfShp::convert() {
     if (!Cmd[1]->isEnabled()) return;
     const long type = itemData(toTypLyr);
     const std::string path = model::ChangeFileExt(trimmedText(DxfFile), "dxf");
+    if (!confirmReplacing(model::ChangeFileExt(path, "shp"))) {
+        view::LogMessage(" *** Convert Autocad DXF to Shape file has been canceled *** ");
+        return;
+    }
     runLocked("Cmd_Click", [&] {
         DxfFile->setText(QString::fromStdString(path));
         ImportDxfToShape(path, type, &progressPanel());
     });
     ApplyEnablingRule();
+}
+
+bool FrmDxfShp::confirmReplacing(const std::string& shp) {
+    // A loaded layer's files are refused by the import itself; nothing to ask.
+    if (model::IsLoadedLayerFile(shp)) return true;
+    bool exists = false;
+    for (const char* ext : {"shp", "shx", "dbf"})
+        exists = exists || model::FileExists(model::ChangeFileExt(shp, ext));
+    if (!exists) return true;
+    return platform::dialogs().messageBox("The file " + shp + " exists. Do you want to replace it?",
+                                          "Convert Autocad DXF to Shape file",
+                                          platform::MessageButtons::YesNo,
+                                          platform::MessageIcon::Question) == platform::MessageResult::Yes;
 }
 
 void FrmDxfShp::terminate() {

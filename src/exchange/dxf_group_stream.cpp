@@ -3,6 +3,7 @@
 #include "model/number_services.h"
 #include "platform/vb_runtime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -63,6 +64,7 @@ bool DxfLineInput::open(const std::string& path) {
     buffer_.resize(BufferBytes);
     begin_ = end_ = 0;
     consumed_ = 0;
+    lines_ = 0;
     return true;
 }
 
@@ -89,6 +91,7 @@ bool DxfLineInput::atEnd() {
 bool DxfLineInput::readLine(std::string& line) {
     line.clear();
     if (!fill()) return false;
+    ++lines_;
     for (;;) {
         const char* start = buffer_.data() + begin_;
         std::size_t n = end_ - begin_, k = 0;
@@ -127,12 +130,28 @@ int ParseDxfGroupCode(std::string_view line) {
 
 double ParseDxfNumber(std::string_view value) {
     const std::string_view t = trimBlanksAndTabs(value);
-    if (isPlainDecimal(t)) {
-        double v = 0;
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (ec == std::errc() && end == t.data() + t.size()) return v;
+    std::string commaAsPoint;
+    std::string_view plain = t;
+    // DXF numbers have a point; a single comma where the point belongs stands for it.
+    if (std::count(t.begin(), t.end(), ',') == 1 && t.find('.') == std::string_view::npos) {
+        commaAsPoint.assign(t);
+        commaAsPoint[commaAsPoint.find(',')] = '.';
+        plain = commaAsPoint;
     }
-    return platform::ParseLocaleNumberLenient(value);
+    double v = 0;
+    if (isPlainDecimal(plain)) {
+        const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+        if (ec == std::errc() && end == plain.data() + plain.size()) return v;
+        if (ec == std::errc::result_out_of_range) {
+            // Too small for a double is zero; too large has no value.
+            if (plain.find("e-") != std::string_view::npos || plain.find("E-") != std::string_view::npos)
+                return 0.0;
+            throw DxfInputError("number out of range");
+        }
+    }
+    v = platform::ParseLocaleNumberLenient(value);
+    if (!std::isfinite(v)) throw DxfInputError("number out of range");
+    return v;
 }
 
 long ParseDxfInteger(std::string_view value) {

@@ -43,6 +43,8 @@ public:
     bool readLine(std::string& line);
     // Bytes consumed so far, and the file's length.
     std::uint64_t position() const { return consumed_; }
+    // Lines read so far: the number of the line last read, counted from 1.
+    std::uint64_t lineNumber() const { return lines_; }
     std::uint64_t size() const { return size_; }
 
 private:
@@ -53,12 +55,16 @@ private:
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;
+    std::uint64_t lines_ = 0;
 };
 
 // The group code of a code line (DxfInputError beyond -32768..32767).
 int ParseDxfGroupCode(std::string_view line);
 // The number in a value line, read as the system reads numbers from text (ParseLocaleNumberLenient), with a
-// quick path for the plain decimal forms that make up nearly every DXF value.
+// quick path for the plain decimal forms that make up nearly every DXF value. A plain decimal written
+// with one comma for its point ("2,5", from a program writing in a decimal-comma locale) is read as
+// that decimal, never as a number with a thousands separator. DxfInputError for a value that is no
+// finite number (1e999).
 double ParseDxfNumber(std::string_view value);
 // The integer of a value line (group 70 flags): the number rounded; DxfInputError beyond 32 bits.
 long ParseDxfInteger(std::string_view value);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,11 @@ namespace {
 
 constexpr double Pi = 3.14159265358979;
 constexpr std::size_t MaxInsertDepth = 16;
+// Block replays may hand out this many groups per byte of the file (at least MinReplayGroups, at most
+// DxfReplayBudget): a small file of nested insertions cannot expand without end.
+constexpr long long ReplayGroupsPerByte = 64;
+constexpr long long MinReplayGroups = 100'000;
+constexpr long long MaxImportVertices = 10'000'000;
 constexpr int EllipseHalfSteps = 32;
 
 struct DxfGroup {
@@ -71,6 +77,8 @@ struct DxfReaderState {
     DxfLineInput Input;
     bool InputOpen = false;
     long long ReplayedGroups = 0;
+    long long ReplayLimit = 0;
+    long long Vertices = 0;
     long Slot = model::NoFreeTempLayer;
 };
 
@@ -96,11 +104,16 @@ void ClearDxfBlocks() {
     Reader.BlockIndex.clear();
     Reader.Replays.clear();
     Reader.ReplayedGroups = 0;
+    Reader.Vertices = 0;
 }
 
 void OpenDxfInput(const std::string& path) {
     Reader.InputOpen = Reader.Input.open(model::ChangeFileExt(path, "dxf"));
     ClearDxfBlocks();
+    const long long bySize =
+        static_cast<long long>(std::min<std::uint64_t>(Reader.Input.size(), 1ull << 40)) *
+        ReplayGroupsPerByte;
+    Reader.ReplayLimit = std::min(DxfReplayBudget, std::max(MinReplayGroups, bySize));
     Reader.Current = DxfGroup{};
 }
 
@@ -119,7 +132,10 @@ void ReadDxfGroup() {
         DxfReplay& r = Reader.Replays.back();
         const std::vector<DxfGroup>& pairs = Reader.Blocks[r.Block].Pairs;
         if (r.Position < pairs.size()) {
-            if (++Reader.ReplayedGroups > DxfReplayBudget) throw DxfInputError("too many replayed groups");
+            if (++Reader.ReplayedGroups > Reader.ReplayLimit)
+                throw DxfInputError("block insertions expand to more than " +
+                                    std::to_string(Reader.ReplayLimit) + " groups (" +
+                                    std::to_string(ReplayGroupsPerByte) + " per byte of the file)");
             Reader.Current = pairs[r.Position++];
         } else {
             Reader.Current = std::move(r.Saved);
@@ -199,8 +215,26 @@ void ApplyDxfInsertTransform(const EntityFrame& e) {
     }
 }
 
+// Every coordinate must be a finite number, and the whole import stays below MaxImportVertices.
+void checkVertices(const EntityFrame& e) {
+    const model::ShpFeature* f = model::CountedFeature(e.Layer, e.Feature);
+    if (!f) return;
+    for (const model::ShpPart& p : f->Parts) {
+        const std::size_t n = model::LiveVertexCount(p);
+        Reader.Vertices += static_cast<long long>(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double z = k < p.Z.size() ? p.Z[k] : 0.0;
+            if (!std::isfinite(p.Points[k].X) || !std::isfinite(p.Points[k].Y) || !std::isfinite(z))
+                throw DxfInputError("a coordinate out of range");
+        }
+    }
+    if (Reader.Vertices > MaxImportVertices)
+        throw DxfInputError("more than " + std::to_string(MaxImportVertices) + " vertices");
+}
+
 void endEntity(const EntityFrame& e) {
     ApplyDxfInsertTransform(e);
+    checkVertices(e);
     model::RecalcFeatureExtent(e.Layer, e.Feature);
     model::CommitDbfRecord(e.Layer, e.Feature - 1);
     ++DxfImportCount;
@@ -450,8 +484,13 @@ void ReadDxfText(long layer) {
     double lastX = 0, lastY = 0, lastZ = 0, height = 0, rotation = 0;
     bool hasHeight = false, hasRotation = false;
     auto take = [&](const PendingPoint& q) { appendVertex(e, q.X, q.Y, q.Z); };
+    // Group 101 opens the embedded object of newer MTEXT (its own direction vector in 10/20, column
+    // sizes in 40/41/46): nothing after it belongs to the insertion point or the height.
+    bool embedded = false;
     for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
         const int code = Reader.Current.Code;
+        if (code == 101) embedded = true;
+        if (embedded) continue;
         if (code == 8) {
             SetDxfLayerField(e);
         } else if (code == 1) {
@@ -548,8 +587,10 @@ void ReadDxfInsert() {
     if (Reader.Replays.size() != depth) return;
     const std::size_t block = FindDxfBlock(name);
     if (block == 0) return;
-    // A block within itself, or nested too deep, is skipped: reading goes on after its INSERT.
-    if (Reader.Replays.size() >= MaxInsertDepth) return;
+    // Deeper nesting is refused as a whole: it multiplies the drawing level by level.
+    if (Reader.Replays.size() >= MaxInsertDepth)
+        throw DxfInputError("blocks nested deeper than " + std::to_string(MaxInsertDepth) + " levels");
+    // A block within itself is skipped: reading goes on after its INSERT.
     for (const DxfReplay& r : Reader.Replays)
         if (r.Block == block) return;
     DxfReplay r;
@@ -600,7 +641,10 @@ int progressKiB() {
     return static_cast<int>((blocks > 0 ? blocks - 1 : 0) * 128 / 1024);
 }
 
-void failImport(long slot, const std::string& dxfPath) {
+void failImport(long slot, const std::string& dxfPath, const std::string& reason) {
+    if (!reason.empty())
+        view::LogMessage(" *** DXF File " + dxfPath + ", line " + std::to_string(Reader.Input.lineNumber()) +
+                         ": " + reason + " *** ");
     view::LogMessage(" *** Can not open DXF File " + dxfPath + " *** ");
     model::CloseShapeFiles(slot);
     model::CloseDbf(slot);
@@ -678,8 +722,12 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
             if (model::CheckLayerStop(slot)) break;
             progress.step(progressKiB());
         }
+    } catch (const DxfInputError& e) {
+        failImport(slot, dxfPath, e.what());
+        Reader.Slot = model::NoFreeTempLayer;
+        return;
     } catch (...) {
-        failImport(slot, dxfPath);
+        failImport(slot, dxfPath, std::string());
         Reader.Slot = model::NoFreeTempLayer;
         return;
     }

@@ -12,13 +12,16 @@
 // Blocks: a definition is recorded as its groups and replayed at every INSERT. A block vertex b ends
 // at insertion + R * S * (b - base), base being the block's own 10/20 point, scaling before
 // rotation (zero or missing scales count as 1). INSERTs inside a replayed block nest through a
-// stack, so the rest of the outer block and of the file is read on; deeper than 16 levels, and
-// blocks that would insert themselves, are skipped. Inside a replay the "Layer" field holds the
-// INSERT's layer.
+// stack, so the rest of the outer block and of the file is read on; blocks that would insert
+// themselves are skipped. Inside a replay the "Layer" field holds the INSERT's layer. MTEXT groups
+// after its embedded object (group 101) are not read.
 //
-// The input is untrusted: a file that ends inside a group, a group code beyond 16 bits, a value that
-// asks for an unbounded curve or more replayed groups than DxfReplayBudget takes the failure path
-// (" *** Can not open DXF File <path> *** ", nothing saved), never a crash.
+// The input is untrusted: a file that ends inside a group, a group code beyond 16 bits, a number
+// that is not finite or a coordinate that becomes so, a value that asks for an unbounded curve,
+// blocks nested deeper than 16 levels, replays beyond 64 groups per byte of the file (at least
+// 100,000, at most DxfReplayBudget) or more than 10,000,000 vertices take the failure path: the
+// reason with the file's line number (" *** DXF File <path>, line <n>: <reason> *** "), then
+// " *** Can not open DXF File <path> *** ", nothing saved; never a crash.
 #include "model/progress_panel.h"
 
 #include <string>

@@ -16,6 +16,8 @@
 #include "platform/vb_runtime.h"
 #include "view/message_log.h"
 
+#include <string_view>
+
 namespace exchange {
 
 namespace {
@@ -67,6 +69,38 @@ private:
     std::string buf_;
 };
 
+// A text value in DXF's caret notation: a control character c is "^" followed by c + 64 (CR "^M",
+// LF "^J"), and a caret of the text itself is "^ ". Raw, a line break would end the value line and
+// let the rest of the text be read as groups of its own.
+std::string DxfTextValue(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20) {
+            out += '^';
+            out += static_cast<char>(u + 64);
+        } else if (c == '^') {
+            out += "^ ";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A layer name of the characters DXF allows in a symbol name: control characters and
+// < > / \ " : ; ? * | = ` become "_".
+std::string DxfLayerName(const std::string& name) {
+    static constexpr std::string_view Forbidden = "<>/\\\":;?*|=`";
+    std::string out = name;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || Forbidden.find(c) != std::string_view::npos) c = '_';
+    }
+    return out.empty() ? std::string("0") : out;
+}
+
 double zOf(const model::ShpPart& p, std::size_t k) {
     return k < p.Z.size() ? p.Z[k] : 0.0;
 }
@@ -74,7 +108,7 @@ double zOf(const model::ShpPart& p, std::size_t k) {
 void WriteDxfPoints(DxfOutput& o, long layer, long feature, bool withZ) {
     const model::ShpFeature* f = model::CountedFeature(layer, feature);
     if (!f) return;
-    const std::string& name = model::LayerTable[layer].Name;
+    const std::string name = DxfLayerName(model::LayerTable[layer].Name);
     for (const model::ShpPart& p : f->Parts) {
         const std::size_t n = model::LiveVertexCount(p);
         for (std::size_t k = 0; k < n; ++k) {
@@ -93,7 +127,7 @@ void WriteDxfPoints(DxfOutput& o, long layer, long feature, bool withZ) {
 void WriteDxfPolyline(DxfOutput& o, long layer, long feature, bool closed, bool withZ) {
     const model::ShpFeature* f = model::CountedFeature(layer, feature);
     if (!f) return;
-    const std::string& name = model::LayerTable[layer].Name;
+    const std::string name = DxfLayerName(model::LayerTable[layer].Name);
     const int flags = (closed ? 1 : 0) + (withZ ? 8 : 0);
     for (long part = 0; part < f->NumParts && static_cast<std::size_t>(part) < f->Parts.size(); ++part) {
         const model::ShpPart& p = f->Parts[static_cast<std::size_t>(part)];
@@ -137,13 +171,13 @@ void WriteDxfText(DxfOutput& o, long layer, long feature) {
     model::ReadDbfRecord(layer, feature - 1);
     const std::string label = trimmed(model::GetDbfFieldText(layer, static_cast<int>(r.LabelField)));
     o.group(0, "TEXT");
-    o.group(8, r.Name);
+    o.group(8, DxfLayerName(r.Name));
     o.groupReal(10, f->LabelX);
     o.groupReal(20, f->LabelY);
     o.code(30);
     o.code(0);
     o.groupReal(40, static_cast<double>(r.LabelSize));
-    o.group(1, label);
+    o.group(1, DxfTextValue(label));
     o.groupReal(50, f->LabelAngle);
 }
 

@@ -1,6 +1,8 @@
 #include "exchange/kml_writer.h"
 
 #include "exchange/feature_criteria.h"
+#include "exchange/kml_coordinates.h"
+#include "exchange/kml_rings.h"
 #include "exchange/text_output.h"
 #include "exchange/web_text.h"
 #include "model/busy_stop.h"
@@ -15,6 +17,9 @@
 #include "platform/vb_runtime.h"
 #include "view/labels.h"
 #include "view/message_log.h"
+
+#include <stdexcept>
+#include <vector>
 
 namespace exchange {
 
@@ -91,13 +96,22 @@ std::string placemarkHead(long layer, long r) {
     return head;
 }
 
-std::string coordinate(const model::ShpPart& p, std::size_t k, bool hasZ) {
+// A vertex that has no longitude and latitude ends the export.
+class KmlPointError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string coordinate(const KmlCoordinates& place, const model::ShpPart& p, std::size_t k, bool hasZ) {
     const double z = hasZ && k < p.Z.size() ? p.Z[k] : 0.0;
-    return GeneralNumberTextDot(p.Points[k].X) + "," + GeneralNumberTextDot(p.Points[k].Y) + "," +
+    double lon = 0, lat = 0;
+    if (!place.toLonLat(p.Points[k].X, p.Points[k].Y, lon, lat))
+        throw KmlPointError("a vertex cannot be converted to longitude and latitude");
+    return GeneralNumberTextDot(lon) + "," + GeneralNumberTextDot(lat) + "," +
            (hasZ ? GeneralNumberTextDot(z) : std::string("0"));
 }
 
-void WriteKmlPoints(TextOutput& o, long layer, long r, bool hasZ) {
+void WriteKmlPoints(TextOutput& o, const KmlCoordinates& place, long layer, long r, bool hasZ) {
     const model::ShpFeature* f = model::CountedFeature(layer, r);
     if (!f || r < 1) return;
     const std::string head = placemarkHead(layer, r);
@@ -107,7 +121,7 @@ void WriteKmlPoints(TextOutput& o, long layer, long r, bool hasZ) {
         for (std::size_t k = 0; k < n; ++k) {
             o.text(head);
             o.line("<Point>");
-            o.line("<coordinates>" + coordinate(p, k, hasZ) + "</coordinates>");
+            o.line("<coordinates>" + coordinate(place, p, k, hasZ) + "</coordinates>");
             o.line("</Point>");
             o.line("</Placemark>");
         }
@@ -115,33 +129,46 @@ void WriteKmlPoints(TextOutput& o, long layer, long r, bool hasZ) {
     ++KmlWrittenCount;
 }
 
-// One placemark per part, a line string or a polygon with the part as its outer boundary.
-void WriteKmlParts(TextOutput& o, long layer, long r, bool hasZ, bool polygon) {
+void writeCoordinates(TextOutput& o, const KmlCoordinates& place, const model::ShpPart& p, bool hasZ) {
+    o.line("<coordinates>");
+    const std::size_t n = model::LiveVertexCount(p);
+    for (std::size_t k = 0; k < n; ++k)
+        o.line(coordinate(place, p, k, hasZ));
+    o.line("</coordinates>");
+}
+
+// One placemark per part of a line: a line string.
+void WriteKmlLines(TextOutput& o, const KmlCoordinates& place, long layer, long r, bool hasZ) {
     const model::ShpFeature* f = model::CountedFeature(layer, r);
     if (!f || r < 1) return;
     const std::string head = placemarkHead(layer, r);
     for (long part = 0; part < f->NumParts && static_cast<std::size_t>(part) < f->Parts.size(); ++part) {
-        const model::ShpPart& p = f->Parts[static_cast<std::size_t>(part)];
         o.text(head);
-        if (polygon) {
-            o.line("<Polygon>");
-            o.line("<outerBoundaryIs>");
+        o.line("<LineString>");
+        writeCoordinates(o, place, f->Parts[static_cast<std::size_t>(part)], hasZ);
+        o.line("</LineString>");
+        o.line("</Placemark>");
+    }
+    ++KmlWrittenCount;
+}
+
+// One placemark per polygon of the feature: an outer ring with its holes as inner boundaries.
+void WriteKmlPolygons(TextOutput& o, const KmlCoordinates& place, long layer, long r, bool hasZ) {
+    const model::ShpFeature* f = model::CountedFeature(layer, r);
+    if (!f || r < 1) return;
+    const std::string head = placemarkHead(layer, r);
+    for (const std::vector<std::size_t>& rings : GroupPolygonRings(*f)) {
+        o.text(head);
+        o.line("<Polygon>");
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            const char* boundary = i == 0 ? "outerBoundaryIs" : "innerBoundaryIs";
+            o.line(std::string("<") + boundary + ">");
             o.line("<LinearRing>");
-        } else {
-            o.line("<LineString>");
-        }
-        o.line("<coordinates>");
-        const std::size_t n = model::LiveVertexCount(p);
-        for (std::size_t k = 0; k < n; ++k)
-            o.line(coordinate(p, k, hasZ));
-        o.line("</coordinates>");
-        if (polygon) {
+            writeCoordinates(o, place, f->Parts[rings[i]], hasZ);
             o.line("</LinearRing>");
-            o.line("</outerBoundaryIs>");
-            o.line("</Polygon>");
-        } else {
-            o.line("</LineString>");
+            o.line(std::string("</") + boundary + ">");
         }
+        o.line("</Polygon>");
         o.line("</Placemark>");
     }
     ++KmlWrittenCount;
@@ -165,6 +192,13 @@ void ExportLayerToKml(long layer, int criteria, const std::string& path, model::
     if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
     const std::string kmlPath = model::ChangeFileExt(path, "kml");
     const std::string failed = " *** Can not open Google KML File " + kmlPath + " *** ";
+    const KmlCoordinates place(layer);
+    if (!place.reason().empty()) {
+        view::LogMessage(" *** Layer " + model::LayerTable[layer].Name +
+                         " can not be written to Google KML File " + kmlPath + ": " + place.reason() +
+                         " *** ");
+        return;
+    }
     TextOutput o;
     if (!o.open(kmlPath)) {
         view::LogMessage(failed);
@@ -186,20 +220,29 @@ void ExportLayerToKml(long layer, int criteria, const std::string& path, model::
     o.line(WriteKmlStyles(layer));
 
     long r = 1;
-    for (; r <= count; ++r) {
-        if (model::IsFeatureDeleted(layer, r) || !FeatureMeetsCriteria(layer, r, criteria)) continue;
-        const model::ShpFeature* f = model::CountedFeature(layer, r);
-        const long type = f ? f->ShapeType : 0;
-        using namespace model::ShapeTypeCode;
-        if (model::IsPointShapeType(type) || model::IsMultiPointShapeType(type))
-            WriteKmlPoints(o, layer, r, type == PointZ || type == MultiPointZ);
-        else if (model::IsPolyLineShapeType(type))
-            WriteKmlParts(o, layer, r, type == PolyLineZ, false);
-        else if (model::IsPolygonShapeType(type))
-            WriteKmlParts(o, layer, r, type == PolygonZ, true);
-        platform::DoEvents();
-        if (model::CheckLayerStop(layer)) break;
-        progress.step(static_cast<int>(r));
+    try {
+        for (; r <= count; ++r) {
+            if (model::IsFeatureDeleted(layer, r) || !FeatureMeetsCriteria(layer, r, criteria)) continue;
+            const model::ShpFeature* f = model::CountedFeature(layer, r);
+            const long type = f ? f->ShapeType : 0;
+            using namespace model::ShapeTypeCode;
+            if (model::IsPointShapeType(type) || model::IsMultiPointShapeType(type))
+                WriteKmlPoints(o, place, layer, r, type == PointZ || type == MultiPointZ);
+            else if (model::IsPolyLineShapeType(type))
+                WriteKmlLines(o, place, layer, r, type == PolyLineZ);
+            else if (model::IsPolygonShapeType(type))
+                WriteKmlPolygons(o, place, layer, r, type == PolygonZ);
+            platform::DoEvents();
+            if (model::CheckLayerStop(layer)) break;
+            progress.step(static_cast<int>(r));
+        }
+    } catch (const KmlPointError& e) {
+        // The file is never committed: an older file of that name stays as it was.
+        view::LogMessage(" *** Layer " + model::LayerTable[layer].Name +
+                         " can not be written to Google KML File " + kmlPath + ": " + e.what() +
+                         " (feature " + std::to_string(r) + ") *** ");
+        progress.finish();
+        return;
     }
     progress.step(static_cast<int>(r));
     // The tail also after a stop, so the document is always complete.

@@ -9,6 +9,9 @@
 #include "platform/do_events.h"
 #include "view/message_log.h"
 
+#include <cctype>
+#include <set>
+
 namespace exchange {
 
 namespace {
@@ -22,6 +25,29 @@ std::string withoutBlanks(std::string s) {
     std::erase(s, ' ');
     return s;
 }
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Names already taken in the site, compared without letter case (a site is often served from a
+// file system that ignores it): a taken name gets "_2", "_3", ... until it is free.
+class UniqueNames {
+public:
+    void take(const std::string& name) { taken_.insert(lower(name)); }
+    std::string claim(const std::string& base, const std::string& suffix) {
+        std::string name = base;
+        for (int k = 2; taken_.count(lower(name + suffix)) != 0; ++k)
+            name = base + "_" + std::to_string(k);
+        take(name + suffix);
+        return name;
+    }
+
+private:
+    std::set<std::string> taken_;
+};
 
 // Writes a fetched template as it came; nothing when it could not be fetched or is empty.
 void writeTemplate(const std::string& text, const std::string& path) {
@@ -38,16 +64,28 @@ void ExportGmapSite(const std::string& pagePath, bool encrypted, bool withTable,
     const std::string folder = model::GetFileDir(pagePath);
     std::string tags, calls, options;
     std::string table = "<table style=\"width:100%;\">";
+    // A layer's script never takes the name of a file of the site, nor of another layer's script,
+    // and its function name is its own.
+    UniqueNames files, functions;
+    for (const std::string& site :
+         {std::string("leaflet.js"), std::string("leaflet.css"), std::string("ReadMe.txt"),
+          model::ChangeFileExt(model::GetFileTitle(pagePath), "html"),
+          model::ChangeFileExt(model::GetFileTitle(pagePath), "css")})
+        files.take(site);
     long i = 1;
     for (long layer = 1; layer <= model::LayerCount; ++layer) {
         const model::LayerRecord& r = model::LayerTable[layer];
         if (!r.Visible || r.LoadState == model::LayerNotLoaded) continue;
         if (model::CheckLayerBusy(layer)) continue;
         model::SetLayerStop(layer, false);
-        const std::string base = withoutBlanks(model::GetFileBaseName(r.Name));
-        const std::string id = GmapLayerIdentifier(layer);
+        const std::string wanted = withoutBlanks(model::GetFileBaseName(r.Name));
+        const std::string base =
+            files.claim(wanted.empty() ? "Layer" + std::to_string(layer) : wanted, ".js");
+        if (base != wanted)
+            view::LogMessage("Layer " + r.Name + " is written to the web map as " + base + ".js");
+        const std::string id = functions.claim(GmapLayerIdentifier(layer), "");
         GmapSiteLayer = layer;
-        WriteGmapLayerJs(layer, 1, folder + base + ".js", encrypted, withTable, window);
+        WriteGmapLayerJs(layer, 1, folder + base + ".js", encrypted, withTable, window, id);
         GmapSiteLayer = 0;
         const std::string n = std::to_string(i);
         const std::string name = HtmlText(base);

@@ -3,7 +3,10 @@
 // sheet, Leaflet and a ReadMe made from the templates fetched from WebTemplateBase. The page
 // template's five placeholders take the style sheet's name, the script tags, the start-up calls,
 // the layer table (one checkbox row per layer) and the option list; every name written into the
-// page is HTML-escaped. Layers are numbered 1, 2, 3 ... in layer order as they are written.
+// page is HTML-escaped. Layers are numbered 1, 2, 3 ... in layer order as they are written. Each
+// layer script has a file name and a function name of its own: a name that another layer or a file
+// of the site (leaflet.js, the page, ...) already has, in any letter case, gets "_2", "_3", ...,
+// and the renamed file is noted in the message log.
 #include "model/progress_panel.h"
 
 #include <string>

@@ -230,7 +230,7 @@ std::string FetchWebTemplate(const std::string& name, bool* ok) {
 }
 
 void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
-                      model::ProgressPanel* window) {
+                      model::ProgressPanel* window, const std::string& identifier) {
     GmapWrittenCount = 0;
     if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
     const std::string jsPath = model::ChangeFileExt(path, "js");
@@ -251,7 +251,8 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
     file.line("  The page calls the layer function with the layer's number; the map functions follow it.");
     file.line("*/");
     ScriptOut o(file, encrypted);
-    o.line("function Set" + GmapLayerIdentifier(layer) + "GLayer(Lyr) {", true);
+    o.line("function Set" + (identifier.empty() ? GmapLayerIdentifier(layer) : identifier) + "GLayer(Lyr) {",
+           true);
     o.line("SetGLayer(Lyr," + std::to_string(model::LayerGeometryClass(layer)) + ");");
 
     bool ok = true;

@@ -114,8 +114,9 @@ long partCount(long layer, long feature) {
 
 using Converter = UTMPair (*)(double a, double b, long zone, bool south, long system);
 
+// A layer or feature conversion keeps one hemisphere for all its points.
 UTMPair toUTM(double lon, double lat, long zone, bool south, long system) {
-    return LatLonToUTM(lat, lon, zone, south, system);
+    return LatLonToUTMInHemisphere(lat, lon, zone, south, system);
 }
 UTMPair toLatLong(double x, double y, long zone, bool south, long system) {
     return UTMToLatLon(x, y, zone, south, system);

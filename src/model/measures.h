@@ -54,7 +54,9 @@ double ProjectPointY(double x, double y, long zone, bool south, const MeasureSet
 // In-place conversions of a layer box (the .shp header's) or of one feature's X and Y between
 // latitude/longitude (X longitude, Y latitude, degrees) and UTM (metres) on coordinate system
 // system. A box is converted by its two corners (Xmin, Ymax) and (Xmax, Ymin) and is not rounded;
-// the result need not enclose the converted vertices, so callers renew extents afterwards. Z, M,
+// the result need not enclose the converted vertices, so callers renew extents afterwards. Every
+// point takes the hemisphere given (LatLonToUTMInHemisphere), so a southern point converted in a
+// northern zone has a negative northing. Z, M,
 // the ranges and the label point are not touched. Note the argument orders of the two directions.
 void LayerBoxLatLongToUTM(long layer, long zone, bool south, long system);
 void FeatureLatLongToUTM(long layer, long feature, long zone, bool south, long system);

@@ -182,23 +182,28 @@ bool ParsePrjText() {
     return std::isfinite(a) && std::isfinite(b) && a > 0 && b > 0 && b <= a;
 }
 
-void LoadPrjProjection(const std::string& path) {
-    CurrentDir = GetFileDir(path);
+bool ReadPrjFile(const std::string& path) {
     // The .prj beside the layer, also when its letter case differs (ROADS.SHP, roads.prj).
     const std::string prjPath = findSiblingFile(path, "prj");
     PrjText.clear();
 
     std::error_code ec;
-    if (!std::filesystem::exists(prjPath, ec)) return;
+    if (!std::filesystem::exists(prjPath, ec)) return false;
     const std::uintmax_t size = std::filesystem::file_size(prjPath, ec);
-    if (ec || size > MaxPrjFileSize) return;
+    if (ec || size > MaxPrjFileSize) return false;
     std::ifstream in(prjPath, std::ios::binary);
-    if (!in) return;
+    if (!in) return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return;
+    if (in.bad()) return false;
     // Lines are joined without a separator: a line break inside a number or a name loses nothing.
     for (char c : bytes)
         if (c != '\r' && c != '\n') PrjText += c;
+    return true;
+}
+
+void LoadPrjProjection(const std::string& path) {
+    CurrentDir = GetFileDir(path);
+    if (!ReadPrjFile(path)) return;
 
     const bool ellipsoidStated = ParsePrjText();
     if (PrjIsTransverseMercator && ellipsoidStated) {

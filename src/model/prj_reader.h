@@ -21,6 +21,10 @@ void ClearPrjReader();
 // selected. A missing or unreadable file adds nothing; nothing is reported.
 void LoadPrjProjection(const std::string& path);
 
+// Reads the .prj that belongs to path into PrjText (empty, and false, when there is none or it
+// cannot be read); nothing else changes.
+bool ReadPrjFile(const std::string& path);
+
 // Fills SpheroidScratch and PrjIsTransverseMercator from PrjText, starting from a clean record
 // (no name, axes 0, false easting and northing 0, central meridian 0, scale factor 1, latitude of
 // origin 0, no shift) so that nothing of an earlier read leaks into this one. Returns whether the

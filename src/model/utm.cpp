@@ -210,7 +210,11 @@ UTMPair MapXYToLatLon(double x, double y, double lambda0, long system) {
     return lp;
 }
 
-bool tryLatLonToUTM(double lat, double lon, long zone, bool south, long system, UTMPair& result) {
+namespace {
+
+// pointHemisphere: a negative scaled northing takes the southern false northing whatever south says.
+bool latLonToUTM(double lat, double lon, long zone, bool south, bool pointHemisphere, long system,
+                 UTMPair& result) {
     result = UTMPair{};
     if (lat < -90 || lat > 90 || lon < -180 || lon > 180) return false;
     if (!std::isfinite(lat) || !std::isfinite(lon) || !usableSystem(system)) return false;
@@ -235,13 +239,29 @@ bool tryLatLonToUTM(double lat, double lon, long zone, bool south, long system, 
     xy.y = xy.y * s.ScaleFactor;
     // A negative scaled northing lies south of the origin: it takes the southern false northing even
     // when the caller asked for the northern one.
-    if (xy.y < 0 || south)
+    if ((pointHemisphere && xy.y < 0) || south)
         xy.y = xy.y + s.FalseNorthingSouth;
     else
         xy.y = xy.y + s.FalseNorthing;
     if (!finitePair(xy)) return false;
     result = xy;
     return true;
+}
+
+} // namespace
+
+bool tryLatLonToUTM(double lat, double lon, long zone, bool south, long system, UTMPair& result) {
+    return latLonToUTM(lat, lon, zone, south, true, system, result);
+}
+
+bool tryLatLonToUTMInHemisphere(double lat, double lon, long zone, bool south, long system, UTMPair& result) {
+    return latLonToUTM(lat, lon, zone, south, false, system, result);
+}
+
+UTMPair LatLonToUTMInHemisphere(double lat, double lon, long zone, bool south, long system) {
+    UTMPair result;
+    tryLatLonToUTMInHemisphere(lat, lon, zone, south, system, result);
+    return result;
 }
 
 UTMPair LatLonToUTM(double lat, double lon, long zone, bool south, long system) {

@@ -34,6 +34,12 @@ UTMPair LatLonToUTM(double lat, double lon, long zone, bool south, long system);
 // input is out of range, the system does not exist or cannot be computed on, or a value is not finite.
 bool tryLatLonToUTM(double lat, double lon, long zone, bool south, long system, UTMPair& result);
 
+// The same with the hemisphere south gives for every point: a point south of the origin in a northern
+// zone keeps its negative northing (as PROJ gives it), so the points of one layer or line stay in one
+// plane across the equator and UTMToLatLon with the same flag gives them back.
+UTMPair LatLonToUTMInHemisphere(double lat, double lon, long zone, bool south, long system);
+bool tryLatLonToUTMInHemisphere(double lat, double lon, long zone, bool south, long system, UTMPair& result);
+
 // (easting, northing) in metres to (longitude, latitude) in degrees; south picks the false northing.
 // No range check. Any failure inside gives (0, 0).
 UTMPair UTMToLatLon(double x, double y, long zone, bool south, long system);

@@ -160,6 +160,13 @@ TEST_F(FrmCoordsTest, ClosingMidConversionHidesTheWindowWhichUnloadsAfter) {
     // The close stopped the conversion at once, without a question.
     EXPECT_TRUE(
         logged(" *** Function Coordinates System Converting in Layer nc.shp has been terminated *** "));
+    // Reported as stopped, never as done.
+    EXPECT_TRUE(logged(" *** Converting Coordinates System in Layer nc.shp from Geographic to World Geodetic "
+                       "System 1984 (WGS 84) has been terminated *** "));
+    EXPECT_FALSE(
+        logged("Converting Coordinates System in Layer nc.shp from Geographic to World Geodetic System "
+               "1984 (WGS 84)\r\n"));
+    EXPECT_LT(model::CountedFeature(layer, 1)->Parts[0].Points[0].X, 0) << "still in degrees";
     EXPECT_TRUE(coords::CoordsFormOpen);
     for (int i = 0; i < 20 && window; ++i)
         QTest::qWait(50);

@@ -5,12 +5,14 @@
 #include "coords_fixture.h"
 
 #include "model/busy_stop.h"
+#include "model/extents.h"
 #include "model/feature_access.h"
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
 #include "model/shape_store.h"
 #include "platform/do_events.h"
 #include "platform/vb_runtime.h"
+#include "view/view_window.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,84 @@ TEST_F(LayerConversionTest, SevenParameterUserSystemMatchesCs2csTowgs84) {
     EXPECT_LT(worst, 0.002) << "metres";
 }
 
+// A line across the equator converted in zone 32 North: the southern vertices keep negative
+// northings as cs2cs gives them (not 10,000 km further north), and converting back returns every
+// vertex within 1e-8 degrees.
+TEST_F(LayerConversionTest, ALineAcrossTheEquatorStaysInOneHemisphereAndComesBack) {
+    const long layer = addBareLayer("equator.shp", 3);
+    model::AddNewFeature(layer);
+    model::AddPart(layer, 1);
+    const std::vector<XY> before = {{8.5, -1.5}, {9.0, -0.5}, {9.2, -0.001},
+                                    {9.4, 0.0},  {9.6, 0.4},  {10.5, 1.2}};
+    for (const XY& v : before)
+        model::AppendVertex(layer, 1, 0, v.x, v.y, 0, 0);
+    model::RecalcFeatureExtent(layer, 1);
+    model::RecalcLayerExtent(layer);
+    const std::vector<XY> expected =
+        cs2cs(std::string(LonLatWgs84) + "+proj=utm +zone=32 +datum=WGS84", before, temp.file("eq.txt"));
+
+    coords::ConvertLayerCoords(layer, 0, 23, 32, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed);
+    const std::vector<XY> after = vertices(layer, {1});
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE("vertex " + std::to_string(i));
+        EXPECT_NEAR(after[i].x, expected[i].x, 0.001);
+        EXPECT_NEAR(after[i].y, expected[i].y, 0.001);
+    }
+    EXPECT_LT(after[0].y, -150000);
+    EXPECT_LT(model::LayerTable[layer].Shape.ShpHeader.Ymin, 0);
+
+    coords::ConvertLayerCoords(layer, 23, 0, 32, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed);
+    const std::vector<XY> back = vertices(layer, {1});
+    ASSERT_EQ(back.size(), before.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE("vertex " + std::to_string(i));
+        EXPECT_NEAR(back[i].x, before[i].x, 1e-8);
+        EXPECT_NEAR(back[i].y, before[i].y, 1e-8);
+    }
+}
+
+// A stop leaves the layer exactly as it was (no mixture of degrees and metres), is reported as a
+// stop, and the map keeps its unit; a complete conversion sets the map to metres in its zone.
+TEST_F(LayerConversionTest, AStopLeavesTheLayerAsItWasAndTheMapUnitFollowsACompleteRun) {
+    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    std::vector<long> all;
+    for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+        all.push_back(f);
+    const std::vector<XY> before = vertices(layer, all);
+    const model::ShpFileHeader box = model::LayerTable[layer].Shape.ShpHeader;
+    int yields = 0;
+    platform::setDoEventsHook([&] {
+        if (++yields == 40) model::SetLayerStop(layer, true);
+    });
+    coords::ConvertLayerCoords(layer, 0, 23, 17, false, nullptr);
+    platform::setDoEventsHook({});
+    model::SetLayerStop(layer, false);
+    EXPECT_FALSE(coords::CoordsConvertFailed);
+    EXPECT_TRUE(coords::CoordsConvertStopped);
+    const std::vector<XY> after = vertices(layer, all);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        ASSERT_TRUE(after[i].x == before[i].x && after[i].y == before[i].y) << "vertex " << i;
+    EXPECT_EQ(model::LayerTable[layer].Shape.ShpHeader.Xmin, box.Xmin);
+    EXPECT_EQ(model::LayerTable[layer].Shape.ShpHeader.Ymax, box.Ymax);
+    EXPECT_FALSE(model::IsLayerBusy(layer));
+    EXPECT_EQ(view::MapViewState.MapProjectionSettings.MapUnit, 0);
+
+    coords::ConvertLayerCoords(layer, 0, 23, 17, false, nullptr);
+    EXPECT_FALSE(coords::CoordsConvertStopped);
+    const view::MapProjectionSettingsRecord& p = view::MapViewState.MapProjectionSettings;
+    EXPECT_EQ(p.MapUnit, 1);
+    EXPECT_EQ(p.MapCrs, 23);
+    EXPECT_EQ(p.MapZone, 17);
+    EXPECT_EQ(p.MapHemisphere, 0);
+    EXPECT_EQ(view::FormatMapUnit(), "Meters 17 North");
+    coords::ConvertLayerCoords(layer, 23, 0, 17, false, nullptr);
+    EXPECT_EQ(view::MapViewState.MapProjectionSettings.MapUnit, 0);
+}
+
 TEST_F(LayerConversionTest, UnknownSystemFailsWithTheCancelNoticeAndFreesTheLayer) {
     const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
     RecordingPanel panel;
@@ -264,31 +344,29 @@ TEST_F(ImageConversionTest, AnImageUnderThreePixelsWideTurnsWhiteAtTheNewExtent)
     EXPECT_GT(model::LayerTable[layer].Image.StoredLeft, 100000);
 }
 
-TEST_F(ImageConversionTest, StopAfterARowLeavesLaterRowsWhiteAndTheDeleteStopsToo) {
+// A stop after a row leaves the image as it was: its pixels, its placement and its control points.
+TEST_F(ImageConversionTest, StopAfterARowLeavesTheImageAsItWas) {
     const long layer = addImageLayer("scan.png", W, H, Left, Top, Right, Bottom, sourceColour);
-    // Two control points, which the conversion deletes.
     model::AddNewFeature(layer);
     model::AddNewFeature(layer);
-    const int lastRow = 2;
-    XY tl, br;
-    const std::vector<Rgb> expected = referencePass(W, H, lastRow, tl, br);
+    int w = 0, h = 0;
+    const std::vector<Rgb> before = layerPixels(layer, w, h);
+    const double left = model::LayerTable[layer].Image.StoredLeft;
     int yields = 0;
     platform::setDoEventsHook([&] {
-        if (++yields == lastRow + 1) model::SetLayerStop(layer, true);
+        if (++yields == 3) model::SetLayerStop(layer, true);
     });
     coords::ConvertLayerCoords(layer, 0, 23, 36, false, nullptr);
     platform::setDoEventsHook({});
     EXPECT_FALSE(coords::CoordsConvertFailed) << "a stop is not a failure";
-    int w = 0, h = 0;
-    EXPECT_EQ(layerPixels(layer, w, h), expected);
-    EXPECT_NEAR(model::LayerTable[layer].Image.StoredLeft, tl.x, 0.001);
+    EXPECT_TRUE(coords::CoordsConvertStopped);
+    EXPECT_EQ(layerPixels(layer, w, h), before);
+    EXPECT_EQ(model::LayerTable[layer].Image.StoredLeft, left);
+    EXPECT_EQ(model::LayerTable[layer].Image.MemDC, 0);
     EXPECT_NE(
         log().find(" *** Function Coordinates System Converting in Layer scan.png has been terminated *** "),
         std::string::npos);
-    // The stop is still set: the delete stops after its first record with its own notice.
-    EXPECT_NE(log().find(" *** Function Delete Features in Layer scan.png has been terminated *** "),
-              std::string::npos);
-    EXPECT_EQ(model::CountedFeature(layer, 1)->ShapeType, 0);
+    EXPECT_NE(model::CountedFeature(layer, 1)->ShapeType, 0);
     EXPECT_NE(model::CountedFeature(layer, 2)->ShapeType, 0);
 }
 

@@ -1,10 +1,13 @@
-// The NMEA reader: sentences to the fix and the window's texts, lines cut at CR, sentences that
-// cannot be read dropped whole, positions against pynmea2 and the UTM position against cs2cs.
+// The NMEA reader: sentences to the fix and the window's texts, lines cut at CR, LF or CR LF,
+// checksums, sentences that cannot be read dropped whole, positions against pynmea2 and the UTM position
+// against cs2cs.
 #include "gps_fixture.h"
 
 #include "platform/vb_runtime.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -77,7 +80,7 @@ TEST_F(NmeaReaderTest, GgaSetsAltitudeInMetresAndLeavesSpeedDateAndState) {
     feed(Munich);
     feed("$GPRMC,123520,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n");
     EXPECT_EQ(view::GpsLinkState, coords::GpsConnecting);
-    feed("$GPGGA,123521,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+    feed("$GPGGA,123521,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4C\r\n");
     EXPECT_EQ(coords::GpsFix.Altitude, 545.4);
     EXPECT_EQ(window.fix.txtAlt, "545.40 m");
     EXPECT_EQ(window.fix.txtUTC, "12:35:21 GMT");
@@ -122,9 +125,70 @@ TEST_F(NmeaReaderTest, UnreadableSentencesLeaveTheFixAndCountAsLines) {
     EXPECT_EQ(coords::GpsSettings.LineCounter, static_cast<long>(std::size(dropped)));
     EXPECT_EQ(view::GpsLinkState, coords::GpsConnected);
     // A receiver without a fix: the link goes back to Connecting, the fix stays.
-    feed("$GPRMC,123601,V,,,,,,,230394,,,N*4D\r\n");
+    feed("$GPRMC,123601,V,,,,,,,230394,,,N*5B\r\n");
     EXPECT_EQ(view::GpsLinkState, coords::GpsConnecting);
     EXPECT_EQ(coords::GpsFix.TimeText, before.TimeText);
+}
+
+// A sentence with its checksum ("*" and two hex digits: the XOR of everything between "$" and "*").
+std::string withChecksum(const std::string& body) {
+    unsigned sum = 0;
+    for (std::size_t k = 1; k < body.size(); ++k)
+        sum ^= static_cast<unsigned char>(body[k]);
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", sum);
+    return body + "*" + hex;
+}
+
+// A damaged sentence (checksum present and wrong, or not two hex digits) and a position out of range
+// never become the fix; a right checksum, in either case of hex digits, does.
+TEST_F(NmeaReaderTest, ChecksumsAndRangesAreChecked) {
+    const std::string good =
+        withChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+    std::string wrong = withChecksum("$GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+    wrong[wrong.find(",A,") + 5] = '9'; // a digit of the latitude changed after the sum was taken
+    const std::string refused[] = {
+        wrong,
+        "$GPRMC,123521,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*",
+        "$GPRMC,123522,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*G1",
+        withChecksum("$GPRMC,123523,A,100000000000000000000.000,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+        withChecksum("$GPGGA,123524,9030.000,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+        withChecksum("$GPGGA,123525,4807.038,N,18030.000,W,1,08,0.9,545.4,M,46.9,M,,"),
+    };
+    for (const std::string& line : refused) {
+        SCOPED_TRACE(line);
+        coords::GpsFix = {};
+        feed(line + "\r\n");
+        EXPECT_EQ(coords::GpsFix.TimeText, "");
+        EXPECT_EQ(coords::GpsFix.Latitude, 0);
+    }
+    feed(good + "\r\n");
+    EXPECT_EQ(coords::GpsFix.TimeText, "12:35:19 GMT");
+    coords::GpsFix = {};
+    const std::size_t star = good.find('*');
+    std::string lowerHex = good;
+    lowerHex[star + 1] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerHex[star + 1])));
+    lowerHex[star + 2] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerHex[star + 2])));
+    feed(lowerHex + "\r\n");
+    EXPECT_EQ(coords::GpsFix.TimeText, "12:35:19 GMT");
+}
+
+// Receivers and log files that end lines with LF alone give their fixes too; an LF that follows the
+// CR of the text before is no line of its own.
+TEST_F(NmeaReaderTest, LinesEndedByLfAloneAreRead) {
+    coords::GpsSettings.WriteToFile = 1;
+    coords::GpsSettings.AutoAdd = 1;
+    coords::GpsSettings.Interval = "1000";
+    feed("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\n");
+    EXPECT_EQ(coords::GpsFix.TimeText, "12:35:19 GMT");
+    feed("$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\n$GPRMC,123521,A,4807.038,N,");
+    EXPECT_EQ(coords::GpsFix.TimeText, "12:35:20 GMT");
+    EXPECT_EQ(coords::GpsFix.Altitude, 545.4);
+    feed("01131.000,E,022.4,084.4,230394,003.1,W\r");
+    feed("\n");
+    EXPECT_EQ(coords::GpsFix.TimeText, "12:35:21 GMT");
+    EXPECT_EQ(coords::NmeaInput.Buffer, "");
+    EXPECT_EQ(coords::GpsSettings.LineCounter, 3);
 }
 
 TEST_F(NmeaReaderTest, TextWithoutCarriageReturnIsCapped) {
@@ -154,11 +218,11 @@ TEST_F(NmeaReaderTest, PositionsAgreeWithPynmea2) {
 for i, line in enumerate(open(sys.argv[1], encoding='utf-8')):
     if line.startswith('#'):
         continue
-    # The reader does not check checksums: the oracle reads the fields alone.
-    s = line.rstrip('\n').split('\t', 1)[1].split('*')[0]
+    # pynmea2 checks a checksum that is present; positions beyond the globe are no fix.
+    s = line.rstrip('\n').split('\t', 1)[1]
     try:
         m = pynmea2.parse(s)
-        if m.sentence_type in ('RMC', 'GGA'):
+        if m.sentence_type in ('RMC', 'GGA') and abs(m.latitude) <= 90 and abs(m.longitude) <= 180:
             print(i, repr(m.latitude), repr(m.longitude))
     except Exception:
         pass

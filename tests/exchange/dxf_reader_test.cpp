@@ -212,6 +212,27 @@ INSTANTIATE_TEST_SUITE_P(
                         eof}),
                    PolyLineZ,
                    {{{10, 0}, {11, 0}}, {{5, 5}, {6, 6}}}},
+        // A drawing written with a decimal comma: "2,5" is 2.5, not 25.
+        ReaderCase{
+            "DecimalCommaNumbers",
+            cat({head, {"0", "LINE", "8", "0", "10", "2,5", "20", "-0,125", "11", "1e2", "21", "3"}, eof}),
+            PolyLineZ,
+            {{{2.5, -0.125}, {100, 3}}}},
+        // Newer MTEXT carries an embedded object after group 101 with its own 10/20 direction (1, 0)
+        // and a column width in 40: neither is a vertex or the height.
+        ReaderCase{"MtextEmbeddedObjectIsNotRead",
+                   cat({head,
+                        {"0",     "MTEXT", "8",  "notes", "10", "10",  "20",
+                         "20",    "30",    "0",  "40",    "2",  "41",  "300",
+                         "46",    "0",     "71", "1",     "72", "5",   "1",
+                         "Hello", "73",    "1",  "44",    "1",  "101", "Embedded Object",
+                         "70",    "1",     "10", "1",     "20", "0",   "30",
+                         "0",     "11",    "10", "21",    "20", "31",  "0",
+                         "40",    "300",   "41", "0",     "46", "2",   "71",
+                         "2",     "72",    "1"},
+                        eof}),
+                   PolyLineZ,
+                   {{{10, 20}, {20, 20}}}},
         ReaderCase{"SelfInsertingBlockIsSkipped",
                    cat({head,
                         {"0", "BLOCK", "2", "S", "10", "0", "20", "0"},
@@ -280,6 +301,17 @@ TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
         {"FlagsBeyond32Bits", cat({head, {"0", "LWPOLYLINE", "70", "1e300", "10", "0", "20", "0"}, eof})},
         {"ArcSweepWithoutBound",
          cat({head, {"0", "ARC", "10", "0", "20", "0", "40", "1", "50", "0", "51", "1e300"}, eof})},
+        {"NumberBeyondDouble",
+         cat({head, {"0", "LINE", "10", "1e999", "20", "0", "11", "1", "21", "1"}, eof})},
+        {"CircleBeyondDouble",
+         cat({head, {"0", "CIRCLE", "10", "1e308", "20", "0", "30", "0", "40", "1e308"}, eof})},
+        {"InsertScaleBeyondDouble",
+         cat({head,
+              {"0", "BLOCK", "2", "C", "10", "0", "20", "0"},
+              line("0", 0, 0, 5, 0),
+              {"0", "ENDBLK"},
+              {"0", "INSERT", "2", "C", "10", "0", "20", "0", "41", "1e308", "42", "1"},
+              eof})},
         {"EllipseSweepWithoutBound",
          cat({head,
               {"0", "ELLIPSE", "10", "0", "20", "0", "11", "1", "21", "0", "40", "1", "41", "0", "42", "1e9"},
@@ -295,6 +327,58 @@ TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
         EXPECT_TRUE(readBack(path).empty());
         EXPECT_FALSE(model::IsLayerBusy(0));
     }
+}
+
+// The reason of a refusal comes with the line of the file where reading stood.
+TEST_F(DxfFixture, ARefusalNamesItsReasonAndLine) {
+    const std::string path = writeDxf(
+        "inf.dxf", cat({head, line("0", 0, 0, 1, 1), {"0", "POINT", "10", "1e999", "20", "0"}, eof}));
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    // 4 head lines, 16 of the LINE, then "0", "POINT", "10" and the value on line 24.
+    EXPECT_TRUE(logHas(" *** DXF File " + path + ", line 24: number out of range *** "))
+        << view::MessageLogText();
+}
+
+// Nested insertions are bounded: deeper than 16 levels, or expanding beyond what the file's size
+// allows, the drawing is refused as a whole, with the bound in the message.
+TEST_F(DxfFixture, NestedInsertionsAreBounded) {
+    // Block k holds copies insertions of block k - 1 and a line; block 0 a line.
+    auto nested = [&](int levels, int copies) {
+        L g = cat(
+            {head, {"0", "BLOCK", "2", "K0", "10", "0", "20", "0"}, line("0", 0, 0, 1, 0), {"0", "ENDBLK"}});
+        for (int k = 1; k <= levels; ++k) {
+            const L b = {"0", "BLOCK", "2", "K" + std::to_string(k), "10", "0", "20", "0"};
+            g.insert(g.end(), b.begin(), b.end());
+            for (int c = 0; c < copies; ++c) {
+                const L i = insert("K" + std::to_string(k - 1), "0", c, k, 1, 0);
+                g.insert(g.end(), i.begin(), i.end());
+            }
+            const L l = line("0", 0, k, 1, k);
+            g.insert(g.end(), l.begin(), l.end());
+            g.push_back("0");
+            g.push_back("ENDBLK");
+        }
+        const L top = insert("K" + std::to_string(levels), "0", 0, 0, 1, 0);
+        return cat({g, top, eof});
+    };
+    struct Case {
+        const char* name;
+        int levels, copies;
+        std::string reason;
+    } cases[] = {{"SeventeenLevels", 16, 1, "blocks nested deeper than 16 levels"},
+                 {"TenToTheEighthLines", 8, 10, " groups (64 per byte of the file) *** "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view::ClearMessageLog();
+        const std::string path = writeDxf(std::string(c.name) + ".dxf", nested(c.levels, c.copies));
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+        EXPECT_EQ(exchange::DxfImportFailed, 1);
+        EXPECT_NE(view::MessageLogText().find(c.reason), std::string::npos) << view::MessageLogText();
+    }
+    // Sixteen levels (K15 down to K0) are read: a line from each.
+    const std::string path = writeDxf("sixteen.dxf", nested(15, 1));
+    EXPECT_EQ(importDxf(path, model::ShapeTypeCode::PolyLine).size(), 16u);
 }
 
 TEST_F(DxfFixture, MissingFileIsReportedAndNothingIsMade) {

@@ -93,6 +93,36 @@ TEST_F(DxfWindowTest, ImportWindowEnablesConvertForATypeAndAPathAndForcesTheExte
     EXPECT_TRUE(alive.isNull());
 }
 
+// An existing shapefile set (here the layer the drawing was exported from) is replaced only after a
+// Yes; No leaves all three files as they were.
+TEST_F(DxfWindowTest, ImportAsksBeforeReplacingAnExistingShapefileSet) {
+    const std::string path = drawing("site.dxf", 3);
+    for (const char* ext : {"shp", "shx", "dbf"})
+        testing_support::writeFileText(dir.file(std::string("site.") + ext), std::string("old ") + ext);
+    auto* w = new exchange::FrmDxfShp(nullptr);
+    w->DxfFile->setText(QString::fromStdString(path));
+    choose(w->toTypLyr, model::ShapeTypeCode::PolyLine);
+    const std::string question = "The file " + dir.file("site.shp") + " exists. Do you want to replace it?";
+
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    w->Cmd_Click(1);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].text, question);
+    EXPECT_EQ(dialogs.calls()[0].title, "Convert Autocad DXF to Shape file");
+    for (const char* ext : {"shp", "shx", "dbf"})
+        EXPECT_EQ(testing_support::readFileText(dir.file(std::string("site.") + ext)),
+                  std::string("old ") + ext);
+    EXPECT_TRUE(logHas(" *** Convert Autocad DXF to Shape file has been canceled *** "));
+
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    w->Cmd_Click(1);
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(exchange::DxfImportFailed, 0);
+    EXPECT_EQ(readBack(path).size(), 3u);
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+    w->close();
+}
+
 TEST_F(DxfWindowTest, ImportTerminateAsksAboutTheWorkSlot) {
     const std::string path = drawing("big.dxf", 20);
     auto* w = new exchange::FrmDxfShp(nullptr);

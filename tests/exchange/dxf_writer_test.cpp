@@ -247,6 +247,59 @@ TEST_F(DxfRealLayerTest, ExportsReadBackInEzdxfAndGdal) {
     }
 }
 
+// A label holding line breaks (here a whole CIRCLE on a layer PWNED and an early EOF) and a layer
+// name with characters DXF forbids: the file passes ezdxf's audit, ezdxf reads exactly the two
+// points and their two texts, and the texts decode (caret notation) to the labels as they were.
+TEST_F(DxfRealLayerTest, LineBreaksInLabelsAndNamesStayInsideTheirValues) {
+    const std::string shp = dir.file("inj.shp");
+    const std::string make = "import shapefile\n"
+                             "w = shapefile.Writer('" +
+                             shp +
+                             "', shapeType=shapefile.POINT)\n"
+                             "w.field('NAME', 'C', 120)\n"
+                             "w.point(1, 1); w.record('a\\r\\n  0\\r\\nCIRCLE\\r\\n  8\\r\\nPWNED\\r\\n "
+                             "10\\r\\n1\\r\\n 20\\r\\n1'\n"
+                             "    '\\r\\n 40\\r\\n5\\r\\n  0\\r\\nENDSEC\\r\\n  0\\r\\nEOF')\n"
+                             "w.point(2, 2); w.record('x^Jy\\tz')\n"
+                             "w.close()\n";
+    testing_support::writeFileText(dir.file("make.py"), make);
+    int code = 0;
+    const std::string made =
+        testing_support::runCommand("/usr/bin/python3 " + dir.file("make.py") + " 2>&1", &code);
+    ASSERT_EQ(code, 0) << made;
+    model::AddLayerFromFile(shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long l = model::LayerCount;
+    model::LayerRecord& r = model::LayerTable[l];
+    r.Name = "in<j>\r\n  0\r\nx";
+    r.ShowLabels = true;
+    r.LabelField = model::FindFieldIndex(l, "NAME");
+    r.LabelScaleMode = 0;
+    r.LabelSize = 2;
+    const std::string dxf = dir.file("inj.dxf");
+    exchange::ExportLayerToDxf(l, 1, dxf, true, nullptr);
+    ASSERT_EQ(exchange::DxfExportFailed, 0);
+    const std::string check =
+        "import ezdxf, sys, shapefile\n"
+        "from ezdxf.tools.text import caret_decode\n"
+        "doc = ezdxf.readfile(sys.argv[1])\n"
+        "got = [(e.dxftype(), e.dxf.layer, caret_decode(e.dxf.text) if e.dxftype() == 'TEXT' else '')\n"
+        "       for e in doc.modelspace()]\n"
+        "names = [r['NAME'] for r in shapefile.Reader(sys.argv[2]).records()]\n"
+        "layer = 'in_j___  0__x'\n"
+        "want = [('POINT', layer, ''), ('TEXT', layer, names[0]), ('POINT', layer, ''), ('TEXT', layer, "
+        "names[1])]\n"
+        "print(got if got != want else 'OK')\n"
+        "sys.exit(got != want)\n";
+    testing_support::writeFileText(dir.file("check.py"), check);
+    const std::string out = testing_support::runCommand(
+        "/usr/bin/python3 " + dir.file("check.py") + " " + dxf + " " + shp + " 2>&1", &code);
+    EXPECT_EQ(code, 0) << out;
+    const std::string audit =
+        testing_support::runCommand("/usr/bin/python3 -m ezdxf audit " + dxf + " 2>&1", &code);
+    EXPECT_NE(audit.find("No errors found"), std::string::npos) << audit;
+}
+
 // nc to DXF and back as polygons: every ring of every county comes back as one feature.
 TEST_F(DxfRealLayerTest, RoundTripKeepsEveryRing) {
     const long l = load("shp/nc/nc.shp");

@@ -2,10 +2,14 @@
 """Independent check of a KML file written from a shapefile: GDAL's LIBKML driver reads the
 placemarks, pyshp reads the shapefile, and both must give the same placemarks in the same order.
 
-  kml_oracle.py SHP KML
+  kml_oracle.py SHP KML [PROJ]
 
-One placemark is expected per vertex of a point or multipoint shape and per part of a line or
-polygon shape (every ring its own polygon); Z is the shape's Z for the Z types and 0 otherwise.
+One placemark is expected per vertex of a point or multipoint shape, per part of a line shape and
+per polygon of a polygon shape: each outer ring (clockwise) with the holes (counter-clockwise) that
+shapely finds inside it, the smallest such ring taking the hole; a hole inside none is a polygon of
+its own. Z is the shape's Z for the Z types and 0 otherwise. With PROJ (a PROJ string of the
+shapefile's system) the expected coordinates are first converted to WGS 84 longitude and latitude
+by cs2cs, and compared within 1e-8 degrees.
 Prints OK with the placemark count, or the first differences, and exits 0 only when it found none.
 """
 import csv
@@ -16,6 +20,7 @@ import subprocess
 import sys
 
 import shapefile
+from shapely.geometry import LinearRing, Polygon
 
 TOL = 1e-9
 POINTS = {1, 8, 11, 18, 21, 28}
@@ -36,11 +41,50 @@ def expected(path):
         pts = [(p[0], p[1], zs[i] if i < len(zs) else 0.0) for i, p in enumerate(shape.points)]
         if t in POINTS:
             out.extend(("POINT", [p]) for p in pts)
-        elif t in LINES or t in POLYGONS:
-            kind = "LINESTRING" if t in LINES else "POLYGON"
+        elif t in LINES:
             starts = list(shape.parts) + [len(pts)]
             for a, b in zip(starts, starts[1:]):
-                out.append((kind, pts[a:b]))
+                out.append(("LINESTRING", pts[a:b]))
+        elif t in POLYGONS:
+            starts = list(shape.parts) + [len(pts)]
+            rings = [pts[a:b] for a, b in zip(starts, starts[1:]) if b > a]
+            out.extend(("POLYGON", [p for r in group for p in r]) for group in polygons(rings))
+    return out
+
+
+def polygons(rings):
+    def ccw(r):
+        return len(r) >= 3 and LinearRing([p[:2] for p in r]).is_ccw
+    outers = [r for r in rings if not ccw(r)]
+    holes = [r for r in rings if ccw(r)]
+    if not outers:
+        return [[r] for r in rings]
+    groups = [[r] for r in outers]
+    orphans = []
+    for h in holes:
+        inner = Polygon([p[:2] for p in h])
+        hits = [(Polygon([p[:2] for p in o]).area, i) for i, o in enumerate(outers)
+                if Polygon([p[:2] for p in o]).buffer(1e-9 * max(1.0, *(abs(c) for p in o for c in p[:2]))).contains(inner)]
+        if hits:
+            groups[min(hits)[1]].append(h)
+        else:
+            orphans.append([h])
+    return groups + orphans
+
+
+def to_lonlat(proj, items):
+    flat = [p for _, pts in items for p in pts]
+    text = "\n".join("%.17g %.17g" % (p[0], p[1]) for p in flat)
+    res = subprocess.run(["cs2cs", "-f", "%.12f"] + proj.split() + ["+to", "+proj=longlat", "+datum=WGS84"],
+                         input=text, capture_output=True, text=True, check=True).stdout.split("\n")
+    it = iter(res)
+    out = []
+    for kind, pts in items:
+        conv = []
+        for p in pts:
+            x, y = next(it).split()[:2]
+            conv.append((float(x), float(y), p[2]))
+        out.append((kind, conv))
     return out
 
 
@@ -61,7 +105,11 @@ def actual(path):
 
 
 def main():
+    global TOL
     want, got = expected(sys.argv[1]), actual(sys.argv[2])
+    if len(sys.argv) > 3:
+        want = to_lonlat(sys.argv[3], want)
+        TOL = 1e-8
     problems = []
     if len(want) != len(got):
         problems.append("placemarks: pyshp %d, LIBKML %d" % (len(want), len(got)))

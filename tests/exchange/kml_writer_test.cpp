@@ -9,7 +9,9 @@
 #include "model/dbf_file.h"
 #include "model/geometry_edit.h"
 #include "model/selection_bits.h"
+#include "model/spheroid_table.h"
 #include "platform/do_events.h"
+#include "view/map_view_state.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@ std::vector<std::string> placemarks(const std::string& path) {
         if (l.rfind("<description>&lt;", 0) == 0) current += " [" + l + "]";
         if (l == "<Point>" || l == "<LineString>" || l == "<Polygon>")
             current += " " + l.substr(1, l.size() - 2);
+        if (l == "<innerBoundaryIs>") current += " |";
         if (l.rfind("<coordinates>", 0) == 0 && l.size() > 13 && l != "<coordinates>")
             current += " " + l.substr(13, l.size() - 27);
         if (l == "<coordinates>")
@@ -127,10 +130,18 @@ TEST_F(WebExportFixture, PlacemarksFollowTheShapeType) {
          1},
         {"PointM", T::PointM, {{{1, 2, 7, 9}}}, {"0 Point 1,2,0"}, 1},
         {"PointZ", T::PointZ, {{{1, 2, 7, 9.5}}}, {"0 Point 1,2,9.5"}, 1},
-        {"PolygonWithHole",
+        // Each hole is an inner boundary of the outer ring around it, whatever the part order; a hole
+        // inside no outer ring stands alone.
+        {"PolygonsWithHoles",
          T::Polygon,
-         {{{0, 0}, {0, 4}, {4, 4}, {0, 0}}, {{1, 1}, {2, 1}, {1, 2}, {1, 1}}},
-         {"0 Polygon 0,0,0 0,4,0 4,4,0 0,0,0", "0 Polygon 1,1,0 2,1,0 1,2,0 1,1,0"},
+         {{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}},
+          {{10, 0}, {10, 1}, {11, 1}, {11, 0}, {10, 0}},
+          {{10.5, 0.25}, {10.75, 0.25}, {10.75, 0.75}, {10.5, 0.25}},
+          {{1, 1}, {2, 1}, {2, 2}, {1, 1}},
+          {{20, 20}, {21, 20}, {21, 21}, {20, 20}}},
+         {"0 Polygon 0,0,0 0,4,0 4,4,0 4,0,0 0,0,0 | 1,1,0 2,1,0 2,2,0 1,1,0",
+          "0 Polygon 10,0,0 10,1,0 11,1,0 11,0,0 10,0,0 | 10.5,0.25,0 10.75,0.25,0 10.75,0.75,0 10.5,0.25,0",
+          "0 Polygon 20,20,0 21,20,0 21,21,0 20,20,0"},
          1},
         {"PolyLineZWithEmptyPart",
          T::PolyLineZ,
@@ -278,6 +289,53 @@ TEST_F(WebExportFixture, LibkmlReadsWhatPyshpReads) {
         const std::string structure = node("kml_structure.js", kml, code);
         EXPECT_EQ(code, 0) << structure.substr(0, 300);
     }
+}
+
+// A projected layer is written in WGS 84 longitude and latitude: from the system of its .prj, or
+// without one from the map's UTM projection when the map is in metres; LIBKML reads the placemarks
+// (holes as inner boundaries) where cs2cs puts pyshp's vertices. Without either, nothing is written.
+TEST_F(WebExportFixture, ProjectedLayersArePlacedInLongitudeAndLatitudeOrRefused) {
+    model::ClearCoordinateSystems();
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
+    const std::string prj = dir.file("NY8_utm18.prj");
+    struct Case {
+        const char* name;
+        bool withPrj;
+        int mapUnit;
+    } cases[] = {{"Prj", true, 0}, {"MapInMetres", false, 1}, {"Unknown", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view::ClearMessageLog();
+        std::filesystem::remove(prj);
+        if (c.withPrj)
+            std::filesystem::copy_file(testing_support::testDataDir() / "shp/NY8_utm18/NY8_utm18.prj", prj);
+        view::MapProjectionSettingsRecord& map = view::MapViewState.MapProjectionSettings;
+        map.MapUnit = static_cast<std::uint8_t>(c.mapUnit);
+        map.MapCrs = 23;
+        map.MapZone = 18;
+        map.MapHemisphere = 0;
+        const std::size_t systems = model::SpheroidTable.size();
+        const std::string kml = dir.file(std::string(c.name) + ".kml");
+        exchange::ExportLayerToKml(l, 1, kml, nullptr);
+        EXPECT_EQ(model::SpheroidTable.size(), systems) << "the .prj system is not left in the table";
+        if (std::string(c.name) == "Unknown") {
+            EXPECT_FALSE(std::filesystem::exists(kml));
+            EXPECT_TRUE(
+                logHas(" *** Layer NY8_utm18.shp can not be written to Google KML File " + kml +
+                       ": its coordinates are not longitude and latitude and it has no .prj file *** "))
+                << view::MessageLogText();
+            continue;
+        }
+        int code = 0;
+        const std::string out = testing_support::runCommand(
+            "/usr/bin/python3 " + std::string(VEXIL_SOURCE_DIR) + "/tests/exchange/kml_oracle.py " +
+                model::LayerTable[l].Path + " " + kml + " '+proj=utm +zone=18 +datum=WGS84' 2>&1",
+            &code);
+        EXPECT_EQ(code, 0) << out;
+        const std::string structure = node("kml_structure.js", kml, code);
+        EXPECT_EQ(code, 0) << structure.substr(0, 300);
+    }
+    model::ClearCoordinateSystems();
 }
 
 } // namespace

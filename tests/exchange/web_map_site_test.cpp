@@ -88,6 +88,48 @@ TEST_F(WebMapSiteTest, VisibleLayersMakeASiteThatChromiumShows) {
     EXPECT_TRUE(fs::is_regular_file(shot));
 }
 
+// Layers whose names clash (two "places", "mylux" and "my-lux" giving one function name, "leaflet"
+// naming the map library's file) each keep a script and a function of their own, and the library
+// stays the library: Chromium shows all five layers without an error.
+TEST_F(WebMapSiteTest, ClashingLayerNamesGetNamesOfTheirOwn) {
+    const char* names[] = {"places.shp", "places.shp", "mylux.shp", "my-lux.shp", "leaflet.shp"};
+    double x = -80;
+    for (const char* name : names) {
+        const long l = typedLayer(T::Point, name);
+        addFeature(l, {{x, 35}});
+        x += 0.5;
+        model::LayerTable[l].Visible = true;
+    }
+    makeSiteFolder();
+    exchange::ExportGmapSite(site("index1.html"), false, true, true, &panel);
+
+    const std::pair<const char*, const char*> scripts[] = {{"places.js", "SetplacesGLayer"},
+                                                           {"places_2.js", "Setplaces_2GLayer"},
+                                                           {"mylux.js", "SetmyluxGLayer"},
+                                                           {"my-lux.js", "Setmylux_2GLayer"},
+                                                           {"leaflet_2.js", "SetleafletGLayer"}};
+    const std::string page = testing_support::readFileText(site("index1.html"));
+    for (const auto& [file, function] : scripts) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(
+            testing_support::readFileText(site(file)).find(std::string("function ") + function + "(Lyr)"),
+            std::string::npos);
+        EXPECT_NE(page.find(std::string("src=\"") + file + "\""), std::string::npos);
+        EXPECT_NE(page.find(std::string(function) + "("), std::string::npos);
+    }
+    EXPECT_EQ(testing_support::readFileText(site("leaflet.js")),
+              testing_support::readFileText(std::string(VEXIL_WEBMAP_DIR) + "/leaflet.js"));
+    EXPECT_TRUE(logHas("Layer leaflet.shp is written to the web map as leaflet_2.js"));
+
+    int code = 0;
+    fs::create_directories("screenshots");
+    const std::string shot = fs::absolute("screenshots/webmap_clashes.png").string();
+    const std::string out = node("site_check.js", site("index1.html") + " " + shot, code);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("\"rows\":5,\"checkboxes\":10,\"vectors\":5,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"errors\":[],\"outside\":[]"), std::string::npos) << out;
+}
+
 TEST_F(WebMapSiteTest, MapOnlyPageStopAndMissingTemplates) {
     const long a = typedLayer(T::Point, "a.shp");
     addFeature(a, {{1, 1}});
