@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     platform::bindDoEventsToQtEventLoop();
     platform::setShell(&platform::qtShell());
     platform::setDialogs(&platform::qtDialogs());
+    platform::showEveryLabelAsPlainText(app);
     platform::setUrlFetch(&platform::qtUrlFetch());
     platform::setClipboard(&platform::qtClipboard());
     platform::setSerialPorts(&platform::qtSerialPorts());

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
@@ -64,45 +66,70 @@ FileDialogResult runFileDialog(QFileDialog& dlg, const FileDialogRequest& reques
     return result;
 }
 
+// Texts of message boxes and input boxes come from files and scripts: Qt would render markup in
+// them, so a name could hide or fake the words of a question. They are shown as plain text.
+void showLabelsAsPlainText(QWidget& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
+void prepareQtMessageBox(QMessageBox& box, const MessageBoxRequest& request) {
+    box.setWindowTitle(titleOr(request.title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(qs(request.text));
+    switch (request.icon) {
+    case MessageIcon::None:
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    switch (request.buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    showLabelsAsPlainText(box);
+}
+
+void prepareQtInputDialog(QInputDialog& dlg, const InputBoxRequest& request) {
+    dlg.setWindowTitle(titleOr(request.title));
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setLabelText(qs(request.prompt));
+    dlg.setTextValue(qs(request.defaultText));
+    showLabelsAsPlainText(dlg);
+}
+
+namespace {
+
 class QtDialogs : public Dialogs {
 public:
     MessageResult messageBox(const MessageBoxRequest& request) override {
         if (!canShowModal("message box", request.title)) return dismissed.messageBox(request);
         QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(titleOr(request.title));
-        box.setText(qs(request.text));
-        switch (request.icon) {
-        case MessageIcon::None:
-            break;
-        case MessageIcon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case MessageIcon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case MessageIcon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case MessageIcon::Critical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        }
-        switch (request.buttons) {
-        case MessageButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            box.setEscapeButton(QMessageBox::Ok);
-            break;
-        case MessageButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::Yes);
-            box.setEscapeButton(QMessageBox::No);
-            break;
-        case MessageButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            box.setDefaultButton(QMessageBox::Yes);
-            box.setEscapeButton(QMessageBox::Cancel);
-            break;
-        }
+        prepareQtMessageBox(box, request);
         switch (box.exec()) {
         case QMessageBox::Yes:
             return MessageResult::Yes;
@@ -117,12 +144,10 @@ public:
 
     InputBoxResult inputBox(const InputBoxRequest& request) override {
         if (!canShowModal("input box", request.title)) return dismissed.inputBox(request);
-        bool ok = false;
-        QString text =
-            QInputDialog::getText(QApplication::activeWindow(), titleOr(request.title), qs(request.prompt),
-                                  QLineEdit::Normal, qs(request.defaultText), &ok);
-        if (!ok) return {};
-        return {true, ss(text)};
+        QInputDialog dlg(QApplication::activeWindow());
+        prepareQtInputDialog(dlg, request);
+        if (dlg.exec() != QDialog::Accepted) return {};
+        return {true, ss(dlg.textValue())};
     }
 
     FileDialogResult openFile(const FileDialogRequest& request) override {
@@ -220,6 +245,26 @@ QColor qtColorFromRgbLong(long rgb) {
 long rgbLongFromQtColor(const QColor& color) {
     return static_cast<long>(color.red()) | (static_cast<long>(color.green()) << 8) |
            (static_cast<long>(color.blue()) << 16);
+}
+
+namespace {
+
+class PlainTextLabels : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish)
+            if (auto* label = qobject_cast<QLabel*>(watched)) label->setTextFormat(Qt::PlainText);
+        return false;
+    }
+};
+
+} // namespace
+
+QObject* showEveryLabelAsPlainText(QCoreApplication& app) {
+    auto* filter = new PlainTextLabels(&app);
+    app.installEventFilter(filter);
+    return filter;
 }
 
 Dialogs& qtDialogs() {

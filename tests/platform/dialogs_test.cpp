@@ -4,8 +4,13 @@
 
 #include "../support/test_support.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace platform;
 
@@ -186,6 +191,37 @@ TEST(QtDialogs, FileDialogTakesTheRequestSettings) {
     prepareQtFileDialog(other, req);
     EXPECT_EQ(other.selectedNameFilter(), "Layer files (*.shp)");
     EXPECT_EQ(other.defaultSuffix(), "");
+}
+
+// Texts from files must not render as markup: a layer name could otherwise hide the words of a
+// question ("<!--" swallows the rest of the box) or fake them.
+TEST(QtDialogs, BoxesAndLabelsShowTextsAsPlainText) {
+    const std::string name = "<b>x.shp</b> has an old index. Rebuild it now?<!--";
+    QMessageBox box;
+    prepareQtMessageBox(box,
+                        {name + " start script", "Question", MessageButtons::YesNo, MessageIcon::Question});
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->text().contains("start script")) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    EXPECT_EQ(box.text().toStdString(), name + " start script");
+
+    QInputDialog input;
+    prepareQtInputDialog(input, {name, "Input", "<i>default</i>"});
+    EXPECT_EQ(input.labelText().toStdString(), name);
+    int prompts = 0;
+    for (QLabel* label : input.findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        prompts += label->text().toStdString() == name;
+    }
+    EXPECT_EQ(prompts, 1);
+
+    // Every label of the program, once polished.
+    std::unique_ptr<QObject> filter(showEveryLabelAsPlainText(*QCoreApplication::instance()));
+    QLabel label(QString::fromStdString(name));
+    label.ensurePolished();
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
 }
 
 TEST(QtDialogs, RgbLongsHaveRedInTheLowByte) {

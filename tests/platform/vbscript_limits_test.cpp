@@ -59,6 +59,62 @@ TEST(ScriptLimits, RunawayGrowthIsARunTimeError) {
     EXPECT_EQ(control.Error().Number, 6);
 }
 
+TEST(ScriptLimits, DeepRecursionInsideNestedBlocksIsOutOfStackSpace) {
+    // Each call runs through 80 nested blocks before it calls again: the native stack, not the
+    // count of calls, is what runs out.
+    const std::string text = "Function F(n)\r\n" + repeat("If n >= 0 Then\r\n", 80) + "F = F(n + 1)\r\n" +
+                             repeat("End If\r\n", 80) + "End Function\r\nx = F(0)";
+    vbs::ScriptControl control;
+    EXPECT_FALSE(control.ExecuteStatement(text));
+    EXPECT_EQ(control.Error().Number, 28);
+    EXPECT_EQ(control.Error().Description, "Out of stack space");
+    // The engine keeps working.
+    ASSERT_TRUE(control.ExecuteStatement("y = 2 + 2"));
+}
+
+TEST(ScriptLimits, MemoryOfARunIsBounded) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int error;
+    } cases[] = {
+        {"texts kept in an array", "Dim a(100)\r\nFor i = 0 To 100\r\na(i) = String(1000000, \"x\")\r\nNext",
+         7},
+        {"copies of one text", "s = Space(1000000)\r\nDim a(100)\r\nFor i = 0 To 100\r\na(i) = s\r\nNext", 7},
+        {"joined texts", "Dim a(100)\r\nFor i = 0 To 100\r\na(i) = Space(500000) & i\r\nNext", 7},
+        {"many arrays", "Dim a(100)\r\nFor i = 0 To 100\r\nReDim b(100000)\r\na(i) = b\r\nNext", 7},
+        {"Split into many pieces", "a = Split(String(3000000, \",\"), \",\")", 7},
+    };
+    vbs::ScriptControl control;
+    control.setMemoryLimit(std::size_t{16} << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(control.ExecuteStatement(c.text));
+        EXPECT_EQ(control.Error().Number, c.error);
+        control.Reset();
+    }
+    // Searching a long text many times needs no index of it.
+    ASSERT_TRUE(control.ExecuteStatement(
+        "s = String(300000, \"x\") & \"y\"\r\nFor i = 1 To 5\r\n"
+        "n = InStr(s, \"y\") + InStrRev(s, \"x\") + UBound(Split(s, \"y\"))\r\nNext"));
+    vbs::Variant n;
+    ASSERT_TRUE(control.Eval("n", n));
+    EXPECT_EQ(vbs::toText(n, '.'), "600002");
+}
+
+TEST(ScriptLimits, AbortCheckRunsWhileLargeValuesAreBuilt) {
+    // Forty statements, far fewer than the abort interval, that each build a long text: the check is
+    // still called once 50 ms have passed.
+    vbs::ScriptControl control;
+    int calls = 0;
+    control.setAbortCheck([&] {
+        ++calls;
+        return true;
+    });
+    EXPECT_FALSE(control.ExecuteStatement("For i = 1 To 40\r\ns = String(30000000, \"x\")\r\nNext"));
+    EXPECT_EQ(control.Error().Number, 18);
+    EXPECT_EQ(calls, 1);
+}
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
+#include "platform/vbscript/run_limits.h"
 #include "platform/vbscript/script_ui.h"
 
 #include <chrono>
@@ -160,6 +161,7 @@ void addCoreBuiltins(BuiltinTable& t) {
 
     // Arrays.
     addBuiltin(t, "Array", 0, 1 << 16, [](Runtime&, Arguments& a) {
+        reserveArray(a.count());
         auto data = std::make_shared<ArrayData>();
         data->counts.push_back(static_cast<std::int32_t>(a.count()));
         for (std::size_t k = 0; k < a.count(); ++k) {

@@ -5,6 +5,7 @@
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/builtin_support.h"
 #include "platform/vbscript/builtins.h"
+#include "platform/vbscript/run_limits.h"
 #include "platform/vbscript/text_picture.h"
 #include "platform/vbscript/utf8_text.h"
 
@@ -17,26 +18,58 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
+// The length check of a text still growing; the finished text is charged with reserveText.
 void checkLength(std::size_t bytes) {
     if (bytes > kMaxStringLength) raise(err::OutOfStringSpace);
 }
+
+// Character positions of a text, found by walking it from the last position asked for: sequential
+// use costs one pass over the text and no index of it (a script may search a long text often).
+class CharCursor {
+public:
+    explicit CharCursor(std::string_view text) : text_(text) {}
+    // Byte offset of character k, or the text's size when it has fewer characters.
+    std::size_t byteOf(std::size_t k) const {
+        if (k < char_) restart();
+        while (char_ < k && byte_ < text_.size())
+            step();
+        return byte_;
+    }
+    // Character index of the character starting at byte; npos inside a character.
+    std::size_t charAt(std::size_t byte) const {
+        if (byte < byte_) restart();
+        while (byte_ < byte && byte_ < text_.size())
+            step();
+        return byte_ == byte ? char_ : npos;
+    }
+
+private:
+    void restart() const { char_ = byte_ = 0; }
+    void step() const {
+        const Utf8Step s = decodeUtf8At(text_, byte_);
+        byte_ += s.wellFormed ? s.length : 1;
+        ++char_;
+    }
+    std::string_view text_;
+    mutable std::size_t char_ = 0, byte_ = 0;
+};
 
 // Searches one text for another by characters, binary or case-blind.
 class Searcher {
 public:
     Searcher(const std::string& haystack, const std::string& needle, bool textCompare)
         : hay_(textCompare ? lowerCase(haystack) : haystack),
-          needle_(textCompare ? lowerCase(needle) : needle), offsets_(characterOffsets(hay_)) {}
+          needle_(textCompare ? lowerCase(needle) : needle), chars_(characterCount(hay_)), cursor_(hay_) {}
 
-    std::size_t chars() const { return offsets_.size() - 1; }
+    std::size_t chars() const { return chars_; }
     std::size_t needleChars() const { return characterCount(needle_); }
 
     // First match at or after character `from`; npos when none.
     std::size_t find(std::size_t from) const {
         if (from > chars()) return npos;
-        for (std::size_t pos = hay_.find(needle_, offsets_[from]); pos != npos;
+        for (std::size_t pos = hay_.find(needle_, cursor_.byteOf(from)); pos != npos;
              pos = hay_.find(needle_, pos + 1)) {
-            std::size_t k = charAt(pos);
+            std::size_t k = cursor_.charAt(pos);
             if (k != npos) return k;
         }
         return npos;
@@ -44,8 +77,8 @@ public:
     // Last match starting at or before character `from`; npos when none.
     std::size_t rfind(std::size_t from) const {
         if (from > chars()) from = chars();
-        for (std::size_t pos = hay_.rfind(needle_, offsets_[from]); pos != npos;) {
-            std::size_t k = charAt(pos);
+        for (std::size_t pos = hay_.rfind(needle_, cursor_.byteOf(from)); pos != npos;) {
+            std::size_t k = cursor_.charAt(pos);
             if (k != npos) return k;
             if (pos == 0) break;
             pos = hay_.rfind(needle_, pos - 1);
@@ -54,13 +87,9 @@ public:
     }
 
 private:
-    std::size_t charAt(std::size_t byte) const {
-        auto it = std::lower_bound(offsets_.begin(), offsets_.end(), byte);
-        if (it == offsets_.end() || *it != byte) return npos;
-        return static_cast<std::size_t>(it - offsets_.begin());
-    }
     std::string hay_, needle_;
-    std::vector<std::size_t> offsets_;
+    std::size_t chars_;
+    CharCursor cursor_;
 };
 
 // A count argument: Null is "Invalid use of Null", a negative count an invalid call.
@@ -101,7 +130,8 @@ int ansiCode(std::uint32_t cp) {
 }
 
 std::string repeatText(const std::string& unit, std::size_t n) {
-    checkLength(unit.size() * n);
+    if (unit.size() && n > kMaxStringLength / unit.size()) raise(err::OutOfStringSpace);
+    reserveText(unit.size() * n);
     std::string out;
     out.reserve(unit.size() * n);
     for (std::size_t k = 0; k < n; ++k)
@@ -110,6 +140,7 @@ std::string repeatText(const std::string& unit, std::size_t n) {
 }
 
 Variant stringArray(std::vector<std::string> items) {
+    reserveArray(items.size());
     auto data = std::make_shared<ArrayData>();
     data->counts.push_back(static_cast<std::int32_t>(items.size()));
     for (auto& s : items)
@@ -292,11 +323,16 @@ void addTextBuiltins(BuiltinTable& t) {
     });
     addBuiltin(t, "StrReverse", 1, 1, [](Runtime&, Arguments& a) {
         std::string s = textArg(a, 0);
-        auto offsets = characterOffsets(s);
-        std::string out;
-        out.reserve(s.size());
-        for (std::size_t k = offsets.size() - 1; k > 0; --k)
-            out.append(s, offsets[k - 1], offsets[k] - offsets[k - 1]);
+        reserveText(s.size());
+        // Each character is copied to the mirror place of the result, bytes kept in order.
+        std::string out(s.size(), '\0');
+        for (std::size_t i = 0, end = s.size(); i < s.size();) {
+            const Utf8Step c = decodeUtf8At(s, i);
+            const std::size_t n = c.wellFormed ? c.length : 1;
+            end -= n;
+            out.replace(end, n, s, i, n);
+            i += n;
+        }
         return Variant::string(std::move(out));
     });
     // Replace(text, find, with[, start[, count[, compare]]]): the result begins at `start`.
@@ -306,9 +342,8 @@ void addTextBuiltins(BuiltinTable& t) {
         if (start < 1 || count < -1) raise(err::InvalidCall);
         bool text = textCompareArg(a, 5);
         Searcher searcher(s, find, text);
-        auto offsets = characterOffsets(s);
-        std::size_t chars = offsets.size() - 1;
-        if (static_cast<std::size_t>(start) > chars) return Variant::string("");
+        const CharCursor at(s);
+        if (static_cast<std::size_t>(start) > searcher.chars()) return Variant::string("");
         std::size_t from = static_cast<std::size_t>(start - 1);
         std::string out;
         if (!find.empty()) {
@@ -316,14 +351,15 @@ void addTextBuiltins(BuiltinTable& t) {
             for (std::int32_t done = 0; count < 0 || done < count; ++done) {
                 std::size_t k = searcher.find(from);
                 if (k == npos) break;
-                out.append(s, offsets[from], offsets[k] - offsets[from]);
+                const std::size_t first = at.byteOf(from);
+                out.append(s, first, at.byteOf(k) - first);
                 out += with;
                 checkLength(out.size());
                 from = k + need;
             }
         }
-        out.append(s, offsets[from], npos);
-        checkLength(out.size());
+        out.append(s, at.byteOf(from), npos);
+        reserveText(out.size());
         return Variant::string(std::move(out));
     });
     // Split(text[, delimiter[, count[, compare]]]).
@@ -336,15 +372,19 @@ void addTextBuiltins(BuiltinTable& t) {
         if (s.empty() || count == 0) return stringArray(std::move(items));
         if (delimiter.empty()) return stringArray({s});
         Searcher searcher(s, delimiter, text);
-        auto offsets = characterOffsets(s);
+        const CharCursor at(s);
         std::size_t need = searcher.needleChars(), from = 0;
         while (count < 0 || static_cast<std::int32_t>(items.size()) < count - 1) {
             std::size_t k = searcher.find(from);
             if (k == npos) break;
-            items.push_back(s.substr(offsets[from], offsets[k] - offsets[from]));
+            // The pieces become one array: more than an array may hold fails before they are kept.
+            if (items.size() + 1 >= kMaxArrayElements) raise(err::OutOfMemory);
+            const std::size_t first = at.byteOf(from);
+            chargeScriptMemory(sizeof(std::string) + at.byteOf(k) - first);
+            items.push_back(s.substr(first, at.byteOf(k) - first));
             from = k + need;
         }
-        items.push_back(s.substr(offsets[from]));
+        items.push_back(s.substr(at.byteOf(from)));
         return stringArray(std::move(items));
     });
     addBuiltin(t, "Join", 1, 2, [](Runtime&, Arguments& a) {
@@ -359,6 +399,7 @@ void addTextBuiltins(BuiltinTable& t) {
             if (!item.isNull()) out += toText(item, a.decimalSeparator());
             checkLength(out.size());
         }
+        reserveText(out.size());
         return Variant::string(std::move(out));
     });
     // Filter(list, value[, include[, compare]]): the items that hold (or lack) value.

@@ -50,6 +50,7 @@ private:
 
 Interpreter::Interpreter() : errObject_(std::make_shared<ErrObject>(errState)) {
     generation_ = newGeneration();
+    limits.poll = [this] { poll(); };
     // Eval sees the global names whichever procedure calls it; a syntax error in its text is a
     // run-time error of the calling line.
     runtime.eval = [this](const std::string& text) {
@@ -121,7 +122,11 @@ public:
     explicit RunScope(Interpreter& in)
         : in_(in), frame_(in.frame_), depth_(in.depth_), resumeNext_(in.globalFrame_.resumeNext),
           explicitNames_(in.globalFrame_.explicitNames) {
-        if (in.activeRuns_++ == 0) in.depth_ = 0;
+        if (in.activeRuns_++ == 0) {
+            in.depth_ = 0;
+            in.stepsSinceAbort_ = 0;
+            in.lastAbort_ = std::chrono::steady_clock::now();
+        }
         in.frame_ = &in.globalFrame_;
     }
     ~RunScope() {
@@ -139,13 +144,24 @@ public:
 
 private:
     Interpreter& in_;
+    ActiveRunLimits limits_{in_.limits};
     Frame* frame_;
     int depth_;
     bool resumeNext_, explicitNames_;
 };
 
-void Interpreter::checkAbort() {
+void Interpreter::poll() {
+    stepsSinceAbort_ += steps_;
     steps_ = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (stepsSinceAbort_ < abortInterval && now - lastAbort_ < abortPeriod) return;
+    stepsSinceAbort_ = 0;
+    lastAbort_ = now;
+    limits.check();
+    checkAbort();
+}
+
+void Interpreter::checkAbort() {
     if (abortCheck && abortCheck()) {
         ScriptError e(err::UserInterrupt);
         e.trappable = false;
@@ -252,6 +268,7 @@ Interpreter::Flow Interpreter::execBlock(const Block& block) {
 }
 
 Interpreter::Flow Interpreter::exec(const Stmt& s) {
+    if (nativeStackNearlyFull()) raise(err::OutOfStack);
     switch (s.kind) {
     case StmtKind::Assign: {
         Variant v = eval(*s.value);
@@ -409,6 +426,7 @@ std::shared_ptr<ArrayData> makeArray(const std::vector<std::int32_t>& upperBound
         total *= static_cast<std::size_t>(ub + 1);
         if (total > kMaxArrayElements) raise(err::OutOfMemory);
     }
+    reserveArray(total);
     data->items.resize(total);
     return data;
 }
@@ -665,11 +683,16 @@ bool Interpreter::condition(const Expr& e) {
 }
 
 Variant Interpreter::eval(const Expr& e) {
+    if (nativeStackNearlyFull()) raise(err::OutOfStack);
     switch (e.kind) {
     case ExprKind::Literal:
         return e.value;
-    case ExprKind::Name:
-        return evalName(e);
+    case ExprKind::Name: {
+        // Reading a variable copies its text: a loop that copies a long text many times is charged.
+        Variant v = evalName(e);
+        if (v.isString()) chargeScriptMemory(v.s.size());
+        return v;
+    }
     case ExprKind::Member:
         return evalMember(e);
     case ExprKind::Index:
@@ -759,7 +782,7 @@ Variant Interpreter::evalMember(const Expr& e) {
 
 Variant Interpreter::callProcedure(const Procedure& proc, const std::vector<ExprPtr>& args) {
     if (args.size() != proc.params.size()) raise(err::WrongArgumentCount);
-    if (depth_ >= kMaxCallDepth) raise(err::OutOfStack);
+    if (depth_ >= kMaxCallDepth || nativeStackNearlyFull()) raise(err::OutOfStack);
     Frame f;
     f.proc = &proc;
     f.explicitNames = proc.optionExplicit;

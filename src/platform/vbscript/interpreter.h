@@ -4,7 +4,9 @@
 // another at global scope and see what earlier texts defined.
 #include "platform/vbscript/ast.h"
 #include "platform/vbscript/builtins.h"
+#include "platform/vbscript/run_limits.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -31,10 +33,14 @@ public:
     Interpreter& operator=(const Interpreter&) = delete;
 
     Runtime runtime;
-    // Called every `abortInterval` statements and loop turns; true ends the run with a run-time
-    // error that On Error Resume Next cannot trap.
+    // Called every `abortInterval` statements and loop turns, and at the latest `abortPeriod` after
+    // the last call while the script runs (large values built by built-ins count as time passing);
+    // true ends the run with a run-time error that On Error Resume Next cannot trap.
     std::function<bool()> abortCheck;
     int abortInterval = 4096;
+    std::chrono::milliseconds abortPeriod{50};
+    // The memory budget of a run and the poll that large values call.
+    RunLimits limits;
 
     // Forgets every global name, procedure and object; refused (error 5) while a script runs.
     void reset();
@@ -65,9 +71,13 @@ private:
 
     const GlobalRef& resolve(const Expr& e);
     Variant* createGlobal(const std::string& name);
+    // Statements and loop turns between two looks at the clock.
+    static constexpr int kStepsPerClockRead = 64;
     void tick() {
-        if (++steps_ >= abortInterval) checkAbort();
+        if (++steps_ >= kStepsPerClockRead) poll();
     }
+    // Calls the abort check when its interval or its period has passed, and measures the memory.
+    void poll();
     void checkAbort();
 
     Flow execBlock(const Block& block);
@@ -114,6 +124,8 @@ private:
     Frame* frame_ = &globalFrame_;
     int depth_ = 0;
     int steps_ = 0;
+    int stepsSinceAbort_ = 0;
+    std::chrono::steady_clock::time_point lastAbort_;
 
     class RunScope;
     int activeRuns_ = 0; // nesting of run/evaluate (a host member may call back into the engine)

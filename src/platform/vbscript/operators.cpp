@@ -4,6 +4,7 @@
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
+#include "platform/vbscript/run_limits.h"
 
 #include <cmath>
 #include <limits>
@@ -237,7 +238,7 @@ Variant concat(const Variant& a, const Variant& b, char sep) {
     std::string bt = bs || b.isNull() ? std::string() : toText(b, sep);
     const std::string& x = as ? *as : at;
     const std::string& y = bs ? *bs : bt;
-    if (x.size() + y.size() > kMaxStringLength) raise(err::OutOfStringSpace);
+    reserveText(x.size() + y.size());
     Variant r;
     r.type = VType::String;
     r.s.reserve(x.size() + y.size());
@@ -410,7 +411,7 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b, char sep) {
     switch (op) {
     case BinOp::Add:
         if (a.isString() && b.isString()) {
-            if (a.s.size() + b.s.size() > kMaxStringLength) raise(err::OutOfStringSpace);
+            reserveText(a.s.size() + b.s.size());
             return Variant::string(a.s + b.s);
         }
         if (a.isEmpty() && b.isString()) return b;

@@ -41,6 +41,9 @@ void ScriptControl::setUi(ScriptUi* ui) {
 void ScriptControl::setAbortCheck(std::function<bool()> check) {
     interpreter_->abortCheck = std::move(check);
 }
+void ScriptControl::setMemoryLimit(std::size_t bytes) {
+    interpreter_->limits.memoryLimit = bytes;
+}
 
 bool ScriptControl::AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers) {
     return guarded([&] { interpreter_->addObject(name, std::move(object), addMembers); });

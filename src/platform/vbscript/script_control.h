@@ -6,7 +6,8 @@
 //
 // The engine is a sandbox: it has no way to create objects or to reach files, processes, the
 // registry or the network; the only objects a script sees are the ones the host adds. An abort
-// check, called every few thousand statements, lets the host stop an endless loop.
+// check, called every few thousand statements and every 50 ms, lets the host stop an endless loop;
+// the native stack and the memory a run takes are bounded (run_limits.h).
 //
 // Numbers become text and text numbers with the locale's decimal separator of the shared VB runtime
 // (platform::DecimalSeparator in "platform/vb_runtime.h"), as everywhere else in the program.
@@ -100,9 +101,13 @@ public:
 
     // Host settings.
     void setUi(ScriptUi* ui); // MsgBox and InputBox go here when AllowUI is set
-    // Called every few thousand statements; returning true stops the script with run-time error
-    // 18, "User interrupt occurred", which On Error Resume Next does not trap.
+    // Called every few thousand statements and at least every 50 ms of running (a built-in busy
+    // with a large value counts); returning true stops the script with run-time error 18, "User
+    // interrupt occurred", which On Error Resume Next does not trap.
     void setAbortCheck(std::function<bool()> check);
+    // The memory one run may add to the program (kDefaultScriptMemory unless set): beyond it the
+    // script fails with run-time error 7, "Out of memory".
+    void setMemoryLimit(std::size_t bytes);
 
 private:
     void fail(const class ScriptError& e);

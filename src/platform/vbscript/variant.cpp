@@ -5,6 +5,7 @@
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/host_object.h"
 #include "platform/vbscript/number_text.h"
+#include "platform/vbscript/run_limits.h"
 
 #include <cmath>
 #include <limits>
@@ -118,6 +119,7 @@ std::size_t ArrayData::offset(const std::vector<std::int32_t>& index) const {
 
 Variant copyValue(const Variant& v) {
     if (v.type != VType::Array || !v.arr) return v;
+    reserveArray(v.arr->items.size());
     auto copy = std::make_shared<ArrayData>(*v.arr);
     copy->fixed = false;
     for (auto& item : copy->items)

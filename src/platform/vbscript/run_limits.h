@@ -1,0 +1,69 @@
+#pragma once
+// What one run of a script may take of the machine besides time: native stack and memory. A host
+// that runs strangers' scripts must survive any text, so both are measured, not counted:
+//  - the stack: the interpreter walks the script's tree recursively (calls, nested blocks, nested
+//    expressions), so before each step it checks how much of the thread's own stack is left, and
+//    a script that would leave less than a reserve fails with "Out of stack space";
+//  - memory: every value a built-in, an operator or a declaration builds is charged before it is
+//    built, and the run fails with "Out of memory" once the process's allocator holds more than the
+//    run's budget beyond what it held when the run began.
+// Large values also give the host its stop check (poll), so a script busy with huge texts is
+// stopped as promptly as one running many small statements.
+#include <cstddef>
+#include <functional>
+
+namespace platform::vbscript {
+
+// The memory a run may add to the process, by default.
+inline constexpr std::size_t kDefaultScriptMemory = std::size_t{512} << 20;
+
+// Bytes the process's allocator holds now (the sanitizer's allocator under AddressSanitizer).
+std::size_t allocatedBytes();
+
+// True when the calling thread has less stack left below the caller than the engine keeps in
+// reserve for the host, the built-ins and the sanitizers.
+bool nativeStackNearlyFull();
+
+class RunLimits {
+public:
+    std::size_t memoryLimit = kDefaultScriptMemory;
+    // Called for every large value, and by the interpreter between statements.
+    std::function<void()> poll;
+
+    // Starts a run: the memory held now is the run's zero.
+    void begin();
+    // Before building a value of that many bytes: "Out of memory" (7) when the run would pass its
+    // budget. Small charges are added up and measured once they come to a megabyte.
+    void charge(std::size_t bytes);
+    // Measures what the run holds now.
+    void check() { charge(0); }
+
+private:
+    std::size_t base_ = 0;
+    std::size_t small_ = 0;
+};
+
+// The limits of the run on this thread (set by the interpreter while a script runs); null when none.
+RunLimits* activeRunLimits();
+// Installs limits for the current thread for the lifetime of the scope (nested runs keep the outer).
+class ActiveRunLimits {
+public:
+    explicit ActiveRunLimits(RunLimits& limits);
+    ~ActiveRunLimits();
+    ActiveRunLimits(const ActiveRunLimits&) = delete;
+    ActiveRunLimits& operator=(const ActiveRunLimits&) = delete;
+
+private:
+    RunLimits* previous_;
+};
+
+// Charges the active run for a value of that many bytes (nothing outside a run).
+void chargeScriptMemory(std::size_t bytes);
+// A text of that many bytes is about to be built: "Out of string space" (14) beyond the longest
+// text a script may hold, else charged to the run.
+void reserveText(std::size_t bytes);
+// An array of that many elements is about to be built: "Out of memory" beyond the most elements an
+// array may hold, else charged to the run.
+void reserveArray(std::size_t elements);
+
+} // namespace platform::vbscript
