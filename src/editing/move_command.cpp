@@ -127,12 +127,23 @@ void ExecuteMove(double x, double y, double m, double z, bool applySettings) {
             const double tx = MoveMode == 1 ? x + t.X : x, ty = MoveMode == 1 ? y + t.Y : y;
             const double tm = MoveMode == 1 ? m + MoveStartM : m, tz = MoveMode == 1 ? z + MoveStartZ : z;
             const int scope = applySettings ? view::MoveScopeSetting : 0;
+            // A vertex of a type with M (and Z) whose values change records them in its lines, so
+            // Undo gives them back and a move of M or Z alone is a step of its own.
+            const model::ShpFeature* f = model::CountedFeature(t.Layer, t.Feature);
+            const long type = f ? f->ShapeType : 0;
+            const bool valuesMoved =
+                ((isZType(type) || isMType(type)) && tm != MoveStartM) || (isZType(type) && tz != MoveStartZ);
             MoveToByScope(scope, t.Layer, t.Feature, t.Part, t.Vertex, tx, ty, 15, tm, tz);
-            if (tx != t.X || ty != t.Y) {
+            if (tx != t.X || ty != t.Y || valuesMoved) {
                 const int s = view::MoveScopeSetting;
-                view::AddUndoStep(
-                    MoveToLine(t.Layer, t.Feature, t.Part, t.Vertex, tx, ty, MoveKeyState, s),
-                    MoveToLine(t.Layer, t.Feature, t.Part, t.Vertex, t.X, t.Y, MoveKeyState, s));
+                std::string redo = MoveToLine(t.Layer, t.Feature, t.Part, t.Vertex, tx, ty, MoveKeyState, s);
+                std::string undo =
+                    MoveToLine(t.Layer, t.Feature, t.Part, t.Vertex, t.X, t.Y, MoveKeyState, s);
+                if (valuesMoved) {
+                    redo += num(tm) + num(tz);
+                    undo += num(MoveStartM) + num(MoveStartZ);
+                }
+                view::AddUndoStep(redo, undo);
                 recorded = true;
             }
         } else {

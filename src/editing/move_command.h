@@ -5,9 +5,10 @@
 //
 // The recorded lines (tokens separated by one blank; the layer named by its quoted path, numbers
 // written so that a replay restores the same doubles):
-//   MoveTo Vertex 'path' record part vertex X Y keys scope
+//   MoveTo Vertex 'path' record part vertex X Y keys scope [M Z]
 //   MoveLen Vertex 'path' record part x1 y1 x2 y2 keys scope
-// keys is MoveKeyState (2 with the move settings applied, else 0), scope MoveScopeSetting.
+// keys is MoveKeyState (2 with the move settings applied, else 0), scope MoveScopeSetting. M and Z
+// follow when the move changed the vertex's M or Z: the replay then sets them too.
 #include <array>
 #include <string>
 
@@ -35,8 +36,8 @@ std::string MoveLenLine(long layer, long record, long part, double x1, double y1
 
 // The Move button with the four numbers of the boxes (already rewritten in their general text form):
 // dispatches on MoveMode and MoveHoverState, through the move settings when applySettings, records
-// the step, rebuilds the flagged layer boxes and redraws. A move that changes only M or Z records no
-// step: its lines carry no M or Z, so its undo would change nothing.
+// the step, rebuilds the flagged layer boxes and redraws. A vertex move that changes M or Z (alone or
+// with X and Y) records them in its lines.
 void ExecuteMove(double x, double y, double m, double z, bool applySettings);
 
 } // namespace editing

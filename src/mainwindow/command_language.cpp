@@ -321,15 +321,19 @@ void moveLen(Command& c) {
 
 // MoveTo Vertex path f p v x y keys scope, repeated in groups of ten words: each group brings its
 // vertex onto (x, y). A group whose layer is unknown or whose feature is beyond the count is
-// skipped; the command's layer is that of the last group.
+// skipped; the command's layer is that of the last group. One group followed by M and Z (twelve
+// words, the Move window's line for a vertex whose M or Z changed) sets M and Z as well.
 void moveTo(Command& c) {
+    const bool values = c.size() == 12;
+    const int flags = values ? 15 : 3;
+    const double m = values ? c.numberAt(10) : 0, z = values ? c.numberAt(11) : 0;
     for (std::size_t k = 0; k + 10 <= c.size(); k += 10) {
         c.layer = FindLayerByPath(c.pathAt(k + 2));
         if (c.layer < 0 || c.numberAt(k + 3) > LayerTable[c.layer].Shape.FeatureCount) continue;
         const long f = c.integerAt(k + 3), p = c.integerAt(k + 4), v = c.integerAt(k + 5);
         const double x = c.numberAt(k + 6), y = c.numberAt(k + 7);
         const int scope = ctrlHeld(c, k + 8) ? scopeAt(c, k + 9) : 0;
-        if (scope >= 0) editing::MoveToByScope(scope, c.layer, f, p, v, x, y, 3, 0, 0, Recorded);
+        if (scope >= 0) editing::MoveToByScope(scope, c.layer, f, p, v, x, y, flags, m, z, Recorded);
     }
     refreshPendingExtents();
 }

@@ -144,7 +144,7 @@ TEST_F(MoveWindowsTest, TickedAtThisVertexMovesThePartAndTheSettingsWindowFollow
     EXPECT_TRUE(child<QRadioButton>(settings, "movSetOpt(4)")->font().bold());
 }
 
-TEST_F(MoveWindowsTest, UnchangedBoxesAndMovesOfOnlyMOrZRecordNothing) {
+TEST_F(MoveWindowsTest, UnchangedBoxesRecordNothingAndAMoveOfZAloneRecordsMAndZ) {
     const long l = addPathLayer(13, "/d/lines.shp");
     addVFeature(l, {{{1, 2, 3, 4}, {5, 6, 7, 8}}});
     target(l, 1, 0, 1, 5, 6, 15);
@@ -165,10 +165,12 @@ TEST_F(MoveWindowsTest, UnchangedBoxesAndMovesOfOnlyMOrZRecordNothing) {
     EXPECT_EQ(child<QLineEdit>(w, "Ztxt")->text(), "0.0");
     child<QLineEdit>(w, "Ztxt")->setText("5");
     child<QPushButton>(w, "Cmd1")->click();
-    // Z rose by 5; X and Y stay, and no step is recorded, since its lines carry no Z.
+    // Z rose by 5; X and Y stay, and the step's lines carry M and Z, so Undo gives Z back.
     EXPECT_EQ(part(l, 1, 0).Z[1], 13);
     EXPECT_EQ(points(l, 1, 0)[1], (std::pair{5.0, 6.0}));
-    EXPECT_EQ(stepCount(), 0);
+    ASSERT_EQ(stepCount(), 1);
+    EXPECT_EQ(newestStep()->RedoText, "MoveTo Vertex '/d/lines.shp' 1 0 1 5 6 0 0 7 13");
+    EXPECT_EQ(newestStep()->UndoText, "MoveTo Vertex '/d/lines.shp' 1 0 1 5 6 0 0 7 8");
 }
 
 TEST_F(MoveWindowsTest, NumberBoxesKeepOnlyTheLocaleNumberCharacters) {
