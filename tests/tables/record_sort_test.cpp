@@ -112,9 +112,11 @@ TEST_F(RecordSortTest, SortingByNameMatchesGdalsOrderBy) {
 
     ASSERT_TRUE(SortLayerRows(1, 100, NcName, 1, NcName, 0, &panel));
 
-    const auto want = tabletest::ogrFeatures(expected);
+    auto want = tabletest::ogrFeatures(expected);
     const auto got = tabletest::ogrFeatures(shp);
     ASSERT_EQ(want.size(), 100u);
+    // The deleted feature's row carries the dBASE deletion flag, so GDAL skips it.
+    std::erase_if(want, [&](const auto& f) { return f.values.at("NAME") == deleted20; });
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
