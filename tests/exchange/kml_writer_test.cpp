@@ -280,14 +280,7 @@ TEST_F(WebExportFixture, LibkmlReadsWhatPyshpReads) {
         const long l = openCopy(data);
         const std::string kml = dir.file("oracle.kml");
         exchange::ExportLayerToKml(l, 1, kml, nullptr);
-        int code = 0;
-        const std::string out = testing_support::runCommand(
-            "/usr/bin/python3 " + std::string(VEXIL_SOURCE_DIR) + "/tests/exchange/kml_oracle.py " +
-                model::LayerTable[l].Path + " " + kml + " 2>&1",
-            &code);
-        EXPECT_EQ(code, 0) << out;
-        const std::string structure = node("kml_structure.js", kml, code);
-        EXPECT_EQ(code, 0) << structure.substr(0, 300);
+        expectKmlReadersAgree(model::LayerTable[l].Path, kml, "");
     }
 }
 
@@ -326,14 +319,7 @@ TEST_F(WebExportFixture, ProjectedLayersArePlacedInLongitudeAndLatitudeOrRefused
                 << view::MessageLogText();
             continue;
         }
-        int code = 0;
-        const std::string out = testing_support::runCommand(
-            "/usr/bin/python3 " + std::string(VEXIL_SOURCE_DIR) + "/tests/exchange/kml_oracle.py " +
-                model::LayerTable[l].Path + " " + kml + " '+proj=utm +zone=18 +datum=WGS84' 2>&1",
-            &code);
-        EXPECT_EQ(code, 0) << out;
-        const std::string structure = node("kml_structure.js", kml, code);
-        EXPECT_EQ(code, 0) << structure.substr(0, 300);
+        expectKmlReadersAgree(model::LayerTable[l].Path, kml, "'+proj=utm +zone=18 +datum=WGS84'");
     }
     model::ClearCoordinateSystems();
 }

@@ -39,6 +39,18 @@ protected:
     std::string node(const std::string& script, const std::string& args, int& code) {
         return testing_support::runCommand("node " + WebmapChecks + script + " " + args + " 2>&1", &code);
     }
+    // LIBKML reads from kml the placemarks that pyshp's shapes of shp give (converted by cs2cs from
+    // the PROJ string proj when not empty), and the document has the KML 2.2 structure.
+    void expectKmlReadersAgree(const std::string& shp, const std::string& kml, const std::string& proj) {
+        int code = 0;
+        const std::string out = testing_support::runCommand(
+            "/usr/bin/python3 " + std::string(VEXIL_SOURCE_DIR) + "/tests/exchange/kml_oracle.py " + shp +
+                " " + kml + " " + proj + " 2>&1",
+            &code);
+        EXPECT_EQ(code, 0) << out;
+        const std::string structure = node("kml_structure.js", kml, code);
+        EXPECT_EQ(code, 0) << structure.substr(0, 300);
+    }
 };
 
 // The lines of a CR LF text file (a last line without CR LF is kept too).
