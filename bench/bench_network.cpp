@@ -4,33 +4,27 @@
 // timing, each result is checked once: every inner node joins four segments, so the builder writes
 // a fixed number of links; the search's corner-to-corner route joins the two corners.
 //
-// network_peers.py times the peers on the same lattice: Shapely's STRtree finding the crossing
-// pairs, and networkx Dijkstra from corner to corner.
+// The search is timed beside networkx (network_peers.py) on the same segments, its graph built in the
+// time: counters ours_ms, networkx_ms and their ratio; the two lengths must agree.
 #include "model/layer_table.h"
 #include "model/network_state.h"
 #include "model/path_services.h"
 #include "model/shape_store.h"
-#include "platform/dialogs.h"
+#include "python_peer.h"
 #include "terrain/network_files.h"
 #include "terrain/shortest_path.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-// The depth question is answered Yes.
-class YesDialogs : public platform::DismissedDialogs {
-public:
-    platform::MessageResult messageBox(const platform::MessageBoxRequest&) override {
-        return platform::MessageResult::Yes;
-    }
-    using Dialogs::messageBox;
-};
 
 // A folder for the lattice's files, removed when the program ends.
 struct TempFolder {
@@ -111,10 +105,30 @@ void BM_BuildShortestPathNet(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildShortestPathNet)->Arg(32)->Arg(100)->Arg(224)->Unit(benchmark::kMillisecond);
 
+// networkx on the lattice's segments as written by writeSegments: milliseconds of building its graph
+// and answering, and the length it found; {-1, 0} when it could not run.
+std::pair<double, double> networkxRoute(const std::string& segments) {
+    const std::vector<double> printed =
+        bench_data::runPythonPeer(std::filesystem::path(VEXIL_BENCH_DIR) / "network_peers.py", segments);
+    return printed.size() >= 2 ? std::pair{printed[0], printed[1]} : std::pair{-1.0, 0.0};
+}
+
+// The lattice's segments as "x1 y1 xm ym x2 y2" lines, in feature order.
+std::string writeSegments() {
+    const std::string path = model::ChangeFileExt(model::LayerTable[1].Path, "txt");
+    std::ofstream out(path);
+    out.precision(17);
+    const auto& features = model::LayerTable[1].Shape.Features;
+    for (long f = 1; f <= model::LayerTable[1].Shape.FeatureCount; ++f) {
+        for (const model::ShpPoint& p : features[static_cast<std::size_t>(f)].Parts[0].Points)
+            out << p.X << ' ' << p.Y << ' ';
+        out << '\n';
+    }
+    return path;
+}
+
 void BM_GetShortestPath(benchmark::State& state) {
     const long n = state.range(0);
-    YesDialogs yes;
-    platform::Dialogs* previous = platform::setDialogs(&yes);
     makeLattice(n);
     terrain::BuildShortestPathNet(1, nullptr, Tolerance);
     terrain::LoadNetwork(1);
@@ -126,13 +140,26 @@ void BM_GetShortestPath(benchmark::State& state) {
     const std::array<model::NetLink, 3> points{model::NetLink{}, model::NetLink{1, a.X, a.Y, 1},
                                                model::NetLink{static_cast<std::int32_t>(last), b.X, b.Y, 1}};
     terrain::GetShortestPath(1, points);
-    if (model::LayerTable[1].Net.PieceCount < 2 * (n - 1) - 1) state.SkipWithError("no corner route");
+    const auto [peerMs, peerLength] = networkxRoute(writeSegments());
+    const double length = model::LayerTable[1].Net.RouteLength;
+    if (model::LayerTable[1].Net.PieceCount < 1 ||
+        (peerMs >= 0 && std::abs(length - peerLength) > 1e-9 * peerLength)) {
+        state.SkipWithError(
+            ("route " + std::to_string(length) + ", networkx " + std::to_string(peerLength)).c_str());
+        return;
+    }
+    double ours = 0;
     for (auto _ : state) {
         model::ClearShortestPath(1);
+        const auto start = std::chrono::steady_clock::now();
         terrain::GetShortestPath(1, points);
+        ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["length"] = model::LayerTable[1].Net.RouteLength;
-    platform::setDialogs(previous);
+    const double perCall = ours / static_cast<double>(state.iterations());
+    state.counters["length"] = length;
+    state.counters["ours_ms"] = perCall;
+    state.counters["networkx_ms"] = peerMs;
+    state.counters["ratio"] = peerMs > 0 ? perCall / peerMs : 0;
 }
 BENCHMARK(BM_GetShortestPath)->Arg(16)->Arg(32)->Arg(64)->Arg(224)->Unit(benchmark::kMillisecond);
 

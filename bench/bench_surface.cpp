@@ -2,13 +2,15 @@
 // points (in the distance order the point loading hands over), and the matrix method on a grid of
 // 1000 x 1000 points given row by row. Each result is checked once before timing: a Delaunay
 // triangulation of n points in general position has 2n - 2 - h triangles (h points on the hull), a
-// grid of r x c points 2 (r - 1)(c - 1).
+// grid of r x c points 2 (r - 1)(c - 1). The Delaunay result is also checked against scipy's
+// (qhull) on the same points, whose time is shown beside ours (scipy_ms).
 //
 // With VEXIL_SURFACE_BENCH_EXPORT=<file> the uniform points of the largest run are also written as
 // "x y" lines, so that other tools can be timed on the same points, for example:
 //   python3 -c "import numpy, time; from scipy.spatial import Delaunay;
 //       p = numpy.loadtxt('<file>'); t = time.time(); Delaunay(p); print(time.time() - t)"
 #include "model/measures.h"
+#include "python_peer.h"
 #include "terrain/surface_state.h"
 #include "terrain/triangulation.h"
 
@@ -18,7 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -81,6 +85,47 @@ long hullPointCount(std::vector<SurfacePoint> p) {
     return static_cast<long>(k) - 1;
 }
 
+// The plan area of the triangles; equal to the hull's area when none overlaps another.
+double triangleAreaSum() {
+    double sum = 0;
+    for (long t = 1; t <= SurfaceState.SurfaceTriangleCount; ++t) {
+        const terrain::SurfaceTriangle& tri = SurfaceState.SurfaceTriangles[static_cast<std::size_t>(t)];
+        const SurfacePoint& a = SurfaceState.SurfacePoints[static_cast<std::size_t>(tri.A)];
+        const SurfacePoint& b = SurfaceState.SurfacePoints[static_cast<std::size_t>(tri.B)];
+        const SurfacePoint& c = SurfaceState.SurfacePoints[static_cast<std::size_t>(tri.C)];
+        sum += std::abs((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X)) / 2;
+    }
+    return sum;
+}
+
+// scipy's Delaunay (qhull) on the same points: its milliseconds, triangle count and plan area.
+std::vector<double> scipyDelaunay(const std::vector<SurfacePoint>& points) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::filesystem::path data = dir / ("vexil-bench-surface-" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path script = dir / ("vexil-bench-surface-" + std::to_string(::getpid()) + ".py");
+    if (FILE* out = std::fopen(data.c_str(), "w")) {
+        for (const SurfacePoint& q : points)
+            std::fprintf(out, "%.17g %.17g\n", q.X, q.Y);
+        std::fclose(out);
+    }
+    if (FILE* py = std::fopen(script.c_str(), "w")) {
+        std::fputs("import sys, time, numpy\nfrom scipy.spatial import Delaunay\n"
+                   "p = numpy.loadtxt(sys.argv[1])\nt = time.perf_counter()\nd = Delaunay(p)\n"
+                   "ms = (time.perf_counter() - t) * 1000\ns = p[d.simplices]\n"
+                   "a = "
+                   "numpy.abs((s[:,1,0]-s[:,0,0])*(s[:,2,1]-s[:,0,1])-(s[:,1,1]-s[:,0,1])*(s[:,2,0]-s[:,0,0])"
+                   ").sum()/2\n"
+                   "print(ms, len(d.simplices), repr(float(a)))\n",
+                   py);
+        std::fclose(py);
+    }
+    std::vector<double> printed = bench_data::runPythonPeer(script, data);
+    std::error_code ignored;
+    std::filesystem::remove(data, ignored);
+    std::filesystem::remove(script, ignored);
+    return printed;
+}
+
 void BM_BuildTinDelaunay(benchmark::State& state) {
     const long n = state.range(0);
     const std::vector<SurfacePoint> points = uniformPoints(n);
@@ -96,7 +141,17 @@ void BM_BuildTinDelaunay(benchmark::State& state) {
     terrain::BuildTinDelaunay(0, form);
     const long expected = 2 * n - 2 - hullPointCount(points);
     if (SurfaceState.SurfaceTriangleCount != expected) {
-        state.SkipWithError("wrong triangle count");
+        state.SkipWithError(("wrong triangle count " + std::to_string(SurfaceState.SurfaceTriangleCount) +
+                             " for " + std::to_string(expected))
+                                .c_str());
+        return;
+    }
+    // Checked once against qhull: the same count, and the same area (no triangle overlaps another).
+    const std::vector<double> scipy = scipyDelaunay(points);
+    const double area = triangleAreaSum();
+    if (scipy.size() >= 3 && (static_cast<long>(scipy[1]) != SurfaceState.SurfaceTriangleCount ||
+                              std::abs(area - scipy[2]) > 1e-9 * scipy[2])) {
+        state.SkipWithError("triangles differ from scipy's");
         return;
     }
     for (auto _ : state) {
@@ -107,6 +162,10 @@ void BM_BuildTinDelaunay(benchmark::State& state) {
         benchmark::DoNotOptimize(SurfaceState.SurfaceTriangleCount);
     }
     state.counters["triangles"] = static_cast<double>(SurfaceState.SurfaceTriangleCount);
+    if (scipy.size() >= 3) {
+        state.counters["scipy_ms"] = scipy[0];
+        state.counters["scipy_triangles"] = scipy[1];
+    }
 }
 BENCHMARK(BM_BuildTinDelaunay)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -35,6 +35,7 @@ void CalcSurfaceAreaVolume(long layer, long criteria, long heightField, float pl
     try {
         setReport(std::string());
         s.SurfaceAbort = 0;
+        s.SurfaceAbortText.clear();
         s.SurfaceBusy = true;
         const long features = model::IsLayerSlot(layer) ? model::LayerTable[layer].Shape.FeatureCount : 0;
         form.setProgress(0, 0, 4.0 * static_cast<double>(features));
@@ -68,8 +69,10 @@ void CalcSurfaceAreaVolume(long layer, long criteria, long heightField, float pl
         reported = 0;
     }
     const std::string name = model::IsLayerSlot(layer) ? model::LayerTable[layer].Name : std::string();
-    form.setStatus(std::to_string(reported) +
-                   " Area and Volume Surface(s) have been Calculated Successfully in Layer " + name);
+    form.setStatus(s.SurfaceAbortText.empty()
+                       ? std::to_string(reported) +
+                             " Area and Volume Surface(s) have been Calculated Successfully in Layer " + name
+                       : s.SurfaceAbortText);
     ReleaseSurfaceLists();
     form.LstSort.clear();
     form.setProgressVisible(false);

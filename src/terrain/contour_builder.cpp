@@ -44,6 +44,20 @@ std::string singleText(float value) {
     return platform::GeneralNumberText(std::strtod(digits, nullptr));
 }
 
+// Logs why the triangles could not be ordered by height and returns the report line.
+std::string contourFailure(long heightLayer) {
+    const SurfaceStateRecord& s = SurfaceState;
+    const std::string name =
+        model::IsLayerSlot(heightLayer) ? model::LayerTable[heightLayer].Name : std::string();
+    const bool outOfRange = !(std::nearbyint(s.SurfaceMinZ) >= -ContourHeightLimit &&
+                              std::nearbyint(s.SurfaceMaxZ) <= ContourHeightLimit);
+    const std::string cause = outOfRange ? "a height lies beyond the contour limit of -1000000 to 1000000"
+                                         : "there is not enough memory to order the triangles";
+    view::LogMessage(" *** Sorry : " + cause + " , Contour Surface(s) Analysis in Layer " + name +
+                     " has been canceled *** ");
+    return "No Countours have been Built : " + cause;
+}
+
 } // namespace
 
 std::vector<float> ContourLevels(double minZ, double maxZ, float interval, float base) {
@@ -84,7 +98,10 @@ void BuildContours(long heightLayer, long criteria, long heightField, float inte
         float level = firstLevel(s.SurfaceMinZ, step, base);
         const float top = static_cast<float>(s.SurfaceMaxZ);
         OrderTrianglesByLowCorner(level, top);
-        if (s.SurfaceAbort != 0 && !s.SurfaceStop) return false;
+        if (s.SurfaceAbort != 0 && !s.SurfaceStop) {
+            SurfaceState.SurfaceAbortText = contourFailure(heightLayer);
+            return false;
+        }
         if (s.SurfaceTriangleCount > 0) {
             form.setStatus("Building Contour(s)");
             for (bool more = level <= top; more; more = nextLevel(level, step) && level <= top) {

@@ -19,7 +19,6 @@ namespace terrain {
 
 namespace {
 
-constexpr double BucketLimit = 1000000;
 // Two heights of an edge closer than this give no crossing on it.
 constexpr double FlatEdge = 0.00001;
 
@@ -240,8 +239,8 @@ void ReleaseContourLists() {
 
 void OrderTrianglesByLowCorner(float low, float high) {
     const long n = SurfaceState.SurfaceTriangleCount;
-    const double lo = std::max(std::nearbyint(static_cast<double>(low)), -BucketLimit);
-    const double hi = std::min(std::nearbyint(static_cast<double>(high)), BucketLimit);
+    const double lo = std::max(std::nearbyint(static_cast<double>(low)), -ContourHeightLimit);
+    const double hi = std::min(std::nearbyint(static_cast<double>(high)), ContourHeightLimit);
     try {
         auto& order = ContourState.TriangleOrder;
         order.assign(static_cast<std::size_t>(n) + 1, TriangleOrderEntry{});

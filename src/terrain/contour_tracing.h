@@ -56,9 +56,12 @@ inline ContourStateRecord ContourState;
 // Every contour list back to its empty state.
 void ReleaseContourLists();
 
+// The rounded heights the triangle order has room for: -ContourHeightLimit..ContourHeightLimit.
+inline constexpr double ContourHeightLimit = 1000000;
+
 // Orders the triangles for the walk by the rounded height of their lowest corner between the
-// rounded low and high (clamped to -1000000..1000000). A triangle outside that range sets
-// SurfaceAbort and empties the point, triangle and order lists.
+// rounded low and high (clamped to -ContourHeightLimit..ContourHeightLimit). A triangle outside that range
+// sets SurfaceAbort and empties the point, triangle and order lists.
 void OrderTrianglesByLowCorner(float low, float high);
 // Cuts the triangles at the level and leaves the level's sorted, distinct segments in
 // ContourSegments. A stop returns at once with no segments.

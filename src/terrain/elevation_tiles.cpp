@@ -268,6 +268,21 @@ void ConvertDemToPointShape(const std::string& path, double lon, double lat, dou
         if (described && !model::TiffPixelLayoutProblem(model::TiffInfo, Tile.size()).empty())
             return refuse(cannotOpen);
     }
+    // Every point lies inside the tile: a row of the file is one row of points, and the rows and
+    // columns span at most the tile's one degree.
+    if (described) {
+        const long columns = DemKind == 1 ? hgtSide(Tile.size()) : model::TiffInfo.ImageWidth;
+        const long rows = DemKind == 1 ? columns : model::TiffInfo.ImageLength;
+        const double span = static_cast<double>(std::max(columns, rows) - 1) * step;
+        const bool rowsFit = DemKind != 1 || rowLength == static_cast<double>(columns);
+        if (!rowsFit || !(step > 0) || !(span <= 1 + 1e-9)) {
+            const double fitting = columns > 1 ? 3600.0 / static_cast<double>(columns - 1) : 0.0;
+            return refuse(" *** Can not Convert DEM File " + path + " : its " + std::to_string(columns) +
+                          " Points a row take an Interval of at most " +
+                          platform::GeneralNumberText(fitting) + " Arc Seconds" +
+                          (DemKind == 1 ? " and " + std::to_string(columns) + " Points" : "") + " *** ");
+        }
+    }
     // Replacing the files of a loaded layer would pull them from under it.
     if (model::IsLoadedLayerFile(shp)) return refuse(" *** Can not Make Shape File " + shp + " *** ");
     MakeDemShapeFile(slot, path);

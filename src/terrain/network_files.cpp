@@ -12,6 +12,7 @@
 #include "model/shape_store.h"
 #include "model/shape_types.h"
 #include "platform/do_events.h"
+#include "terrain/network_graph.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
@@ -306,6 +307,7 @@ void LoadNetwork(long layer) {
         node.LastLink = static_cast<long>(node.Links.size()) - 1;
         if (node.Links.empty()) node.Links.clear();
     }
+    BuildNetworkGraph(layer);
 }
 
 void EraseNodeTable(long layer) {
@@ -313,6 +315,7 @@ void EraseNodeTable(long layer) {
     model::LayerNetState& state = model::LayerTable[layer].Net;
     state.Nodes.clear();
     state.NodeCount = 0;
+    DropNetworkGraph(layer);
 }
 
 void ClearAllShortestPath() {

@@ -31,9 +31,10 @@ void BuildShortestPathNet(long layer, model::ProgressPanel* panel, double tol);
 // files exist; otherwise nothing changes. Offsets and counts are checked against the file sizes:
 // a record without an entry, or whose block lies outside .net, gets no links (a block cut by the
 // end of the file keeps the links it holds), and links naming a record outside 1..N are dropped.
+// The search's graph (network_graph.h) is built here too.
 void LoadNetwork(long layer);
 
-// Empties the layer's node table (node count 0).
+// Empties the layer's node table (node count 0) and drops its graph.
 void EraseNodeTable(long layer);
 
 // Empties the stored route of every user layer.

@@ -9,6 +9,7 @@
 #include "model/shape_store.h"
 #include "platform/do_events.h"
 #include "platform/vb_runtime.h"
+#include "view/message_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,21 @@ bool eachTakenVertex(long layer, long heightField, int criteria, SurfaceForm& fo
     return true;
 }
 
+std::string PointRefusal(double x, double y, double z, double scale) {
+    if (!std::isfinite(z)) return "a point has a height that is no finite number";
+    if (!std::isfinite(x) || !std::isfinite(y)) return "a point has a coordinate that is no finite number";
+    return "the point " + platform::GeneralNumberText(x / scale) + " , " +
+           platform::GeneralNumberText(y / scale) + " lies beyond " +
+           platform::GeneralNumberText(SurfaceCoordinateLimit / scale) +
+           " from the origin of the coordinates";
+}
+
 } // namespace
+
+bool IsUsableSurfacePoint(double x, double y, double z) {
+    return std::isfinite(z) && std::fabs(x) <= SurfaceCoordinateLimit &&
+           std::fabs(y) <= SurfaceCoordinateLimit;
+}
 
 void SetSurfaceScale(long layer) {
     const model::ShpFileHeader& h = model::LayerTable[layer].Shape.ShpHeader;
@@ -168,14 +183,27 @@ void LoadSurfacePoints(long layer, int mode, long heightField, int criteria, Sur
     s.SurfacePoints.assign(1, SurfacePoint{});
     SetSurfaceScale(layer);
 
-    // The first pass fixes SortOrigin and the row-order check before any key is made.
+    // The first pass fixes SortOrigin and the row-order check before any key is made, and refuses
+    // points the triangulation's grids cannot hold.
     bool first = true;
     long counted = 0;
+    std::string refused;
     eachTakenVertex(layer, heightField, criteria, form, [&](double x, double y, double z) {
+        if (!IsUsableSurfacePoint(x, y, z)) {
+            refused = PointRefusal(x, y, z, s.SurfaceScale);
+            return false;
+        }
         UpdateSurfaceExtent(first, x, y, z);
         ++counted;
         return true;
     });
+    if (!refused.empty()) {
+        view::LogMessage(" *** Sorry : " + refused + " , Loading Points of Layer " +
+                         model::LayerTable[layer].Name + " has been canceled *** ");
+        abortLoading(layer, form);
+        s.SurfaceAbortText = "No Surface has been Built : " + refused;
+        return;
+    }
     if (criteria != 1 && form.ProgValue < 0.2 * form.ProgMax)
         form.setProgress(form.ProgMin, form.ProgValue, 4.0 * counted);
 

@@ -12,6 +12,12 @@
 
 namespace terrain {
 
+// The largest scaled coordinate a surface point may have: the point grids of the triangulation
+// count cells in whole numbers, which larger spans would overflow.
+inline constexpr double SurfaceCoordinateLimit = 1e15;
+// A scaled point with finite coordinates within the limit and a finite height.
+bool IsUsableSurfacePoint(double x, double y, double z);
+
 // 100000000 when the layer's extent lies within X -360..360 and Y -180..180 (bounds inclusive), else 1.
 void SetSurfaceScale(long layer);
 // The height of one vertex: the number in field of the feature's table row, or (field 0) the
@@ -24,7 +30,9 @@ void PrepareSortList(int mode, SurfaceForm& form);
 void AddSortPoint(int mode, double x, double y, double z, SurfaceForm& form);
 // Loads the points of the layer's features chosen by criteria (1 all, 2 selected, 3 not selected;
 // deleted ones never); heightField 0 takes the shape's own Z. A layer that is not loaded leaves the
-// state as it is. The layer is busy with "Loading Points Information" while this runs.
+// state as it is. A point that is not usable (above) is refused with a log line: SurfaceAbort and
+// SurfaceAbortText are set and no point is loaded. The layer is busy with "Loading Points Information" while
+// this runs.
 void LoadSurfacePoints(long layer, int mode, long heightField, int criteria, SurfaceForm& form);
 // False when point i repeats an earlier point: one at exactly the same distance from SortOrigin and
 // closer than 0.005.

@@ -52,6 +52,9 @@ struct SurfaceStateRecord {
     bool SurfaceBusy = false;
     // Set when a stage failed or was cut short leaving no usable data; cleared by the drivers.
     int SurfaceAbort = 0;
+    // The report line of a stage that failed for a cause the user can act on (logged by the stage);
+    // cleared with SurfaceAbort.
+    std::string SurfaceAbortText;
     // Slots 1..SurfacePointCount; slot 0 never used.
     std::vector<SurfacePoint> SurfacePoints{SurfacePoint{}};
     long SurfacePointCount = 0;

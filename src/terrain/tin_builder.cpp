@@ -100,6 +100,7 @@ void SurfaceDriverFrame(long heightLayer, long criteria, long heightField, const
                         int method, SurfaceForm& form, const SurfaceDriverSteps& steps) {
     SurfaceStateRecord& s = SurfaceState;
     s.SurfaceAbort = 0;
+    s.SurfaceAbortText.clear();
     long reported = 0;
     s.SurfaceBusy = true;
     const long slot = model::GetFreeTempLayer();
@@ -136,7 +137,8 @@ void SurfaceDriverFrame(long heightLayer, long criteria, long heightField, const
         // The report below names what was saved before the failure.
     }
     const std::string name = haveSlot ? model::LayerTable[slot].Name : std::string();
-    form.setStatus(std::to_string(reported) + steps.ReportText + name);
+    form.setStatus(s.SurfaceAbortText.empty() ? std::to_string(reported) + steps.ReportText + name
+                                              : s.SurfaceAbortText);
     if (haveSlot) {
         model::CloseShapeFiles(slot);
         model::CloseDbf(slot);

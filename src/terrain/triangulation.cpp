@@ -17,7 +17,6 @@ namespace terrain {
 
 namespace {
 
-constexpr double CircleMargin = 0.01;
 constexpr double GridCellTolerance = 0.005;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
@@ -29,9 +28,35 @@ inline double originDistance(long k) {
     return model::Distance2D(SurfaceState.SortOriginX, SurfaceState.SortOriginY, P(k).X, P(k).Y);
 }
 
-inline bool insideCircle(long k) {
+// 1 when d lies inside the circle through a, b and c, -1 outside, 0 on it within rounding (cocircular
+// points block no triangle). The determinant is worked on coordinates relative to d in extended
+// precision, against a bound of its rounding error, so that a point is never taken for outside
+// by a margin.
+int circleSide(const SurfacePoint& a, const SurfacePoint& b, const SurfacePoint& c, const SurfacePoint& d) {
+    using L = long double;
+    const L adx = L(a.X) - L(d.X), ady = L(a.Y) - L(d.Y);
+    const L bdx = L(b.X) - L(d.X), bdy = L(b.Y) - L(d.Y);
+    const L cdx = L(c.X) - L(d.X), cdy = L(c.Y) - L(d.Y);
+    const L alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
+    const L det =
+        alift * (bdx * cdy - cdx * bdy) + blift * (cdx * ady - adx * cdy) + clift * (adx * bdy - bdx * ady);
+    const L permanent = alift * (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) +
+                        blift * (std::fabs(cdx * ady) + std::fabs(adx * cdy)) +
+                        clift * (std::fabs(adx * bdy) + std::fabs(bdx * ady));
+    const L orient = (L(b.X) - L(a.X)) * (L(c.Y) - L(a.Y)) - (L(b.Y) - L(a.Y)) * (L(c.X) - L(a.X));
+    if (orient == 0 || std::fabs(det) <= 1e-16L * permanent) return 0;
+    return (det > 0) == (orient > 0) ? 1 : -1;
+}
+
+// k lies inside CircumCircle, the circle through a, b and c: the distance to the centre decides
+// where it clearly can, the exact side where rounding could.
+inline bool insideCircle(long k, long a, long b, long c) {
     const CircumCircleRecord& cc = SurfaceState.CircumCircle;
-    return cc.R2 - model::DistanceSquared2D(P(k).X, P(k).Y, cc.CentreX, cc.CentreY) > 0;
+    const double gap = cc.R2 - model::DistanceSquared2D(P(k).X, P(k).Y, cc.CentreX, cc.CentreY);
+    const double doubt = 1e-6 * cc.R2;
+    if (gap > doubt) return true;
+    if (gap < -doubt) return false;
+    return circleSide(P(a), P(b), P(c), P(k)) > 0;
 }
 
 inline int sideOf(long k, long a, long b) {
@@ -151,7 +176,8 @@ bool edgeCandidatePasses(long a, long b, long c, long k, long start) {
     if (sideOf(k, a, b) + sideOf(c, a, b) != 0) return false;
     if (!SetCircumCircle(P(a), P(b), P(k))) return false;
     const CircumCircleRecord& cc = SurfaceState.CircumCircle;
-    const bool cOutside = model::DistanceSquared2D(P(c).X, P(c).Y, cc.CentreX, cc.CentreY) - cc.R2 >= 0;
+    (void)cc;
+    const bool cOutside = !insideCircle(c, a, b, k);
     if (!cOutside && !IsRectangleCorner(a, b, c, k)) return false;
     return CircumCircleIsEmpty(start, a, b, k);
 }
@@ -159,11 +185,10 @@ bool edgeCandidatePasses(long a, long b, long c, long k, long start) {
 // The points that can pass the tests across the edge a-b from c, in the scan order (start + 1 .. n,
 // then start - 1 .. 1). Circles through a and b are M + t u (M the edge's middle, u the unit normal
 // toward the far side, radius² h² + t²); a far point p lies inside the circle of parameter t once t
-// passes t_p, and counts as inside (beyond the margin) once t passes tmax_p = t_p + 0.01 / (2 w_p).
-// A candidate k whose circle held another point beyond the margin fails, so every candidate has
-// t_k <= T = min tmax over the far points, and lies within T + sqrt(T² + h²) of M. Circles too
-// small for the search window of CircumCircleIsEmpty (radius below about 0.26) lie within 0.6 of M
-// and are all taken. False when c lies on the edge's line (the plain scan decides then).
+// passes t_p. A candidate k whose circle held another point fails, so every candidate has t_k <= T =
+// min t_p over the far points (up to rounding, which the slack covers), and lies within T + sqrt(T² + h²) of
+// M. Circles too small for the search window of CircumCircleIsEmpty (radius below about 0.26) lie within 0.6
+// of M and are all taken. False when c lies on the edge's line (the plain scan decides then).
 bool edgeCandidates(long a, long b, long c, long start, std::vector<long>& out) {
     out.clear();
     const int sc = sideOf(c, a, b);
@@ -199,7 +224,7 @@ bool edgeCandidates(long a, long b, long c, long start, std::vector<long>& out) 
         }
         const double t = (rho2 - h2) / (2 * w);
         seen.push_back({k, t, std::sqrt(rho2), false});
-        T = std::min(T, t + CircleMargin / (2 * w));
+        T = std::min(T, t);
     };
 
     const PointGrid& g = pointGrid;
@@ -315,15 +340,16 @@ bool TriangleAnglesExceed(const SurfacePoint& A, const SurfacePoint& B, const Su
 
 bool SetCircumCircle(const SurfacePoint& A, const SurfacePoint& B, const SurfacePoint& C) {
     if (!TriangleAnglesExceed(A, B, C, 0)) return false;
-    const double sa = A.X * A.X + A.Y * A.Y, sb = B.X * B.X + B.Y * B.Y, sc = C.X * C.X + C.Y * C.Y;
+    // Worked relative to A: the squares of large coordinates would cancel away the circle's size.
+    const double bx = B.X - A.X, by = B.Y - A.Y, cx = C.X - A.X, cy = C.Y - A.Y;
+    const double d = 2 * (bx * cy - by * cx);
+    const double sb = bx * bx + by * by, sc = cx * cx + cy * cy;
+    const double ux = (cy * sb - by * sc) / d, uy = (bx * sc - cx * sb) / d;
     CircumCircleRecord& cc = SurfaceState.CircumCircle;
-    cc.CentreX = 0.5 * (sa * (C.Y - B.Y) + sb * (A.Y - C.Y) + sc * (B.Y - A.Y)) /
-                 ((C.Y - B.Y) * A.X + (A.Y - C.Y) * B.X + (B.Y - A.Y) * C.X);
-    cc.CentreY = 0.5 * (sa * (C.X - B.X) + sb * (A.X - C.X) + sc * (B.X - A.X)) /
-                 ((C.X - B.X) * A.Y + (A.X - C.X) * B.Y + (B.X - A.X) * C.Y);
-    cc.R2 = model::DistanceSquared2D(C.X, C.Y, cc.CentreX, cc.CentreY) - CircleMargin;
-    // Below the margin nothing can lie inside and the radius is not needed.
-    cc.R = cc.R2 > 0 ? std::sqrt(cc.R2) : 0.0;
+    cc.CentreX = A.X + ux;
+    cc.CentreY = A.Y + uy;
+    cc.R2 = ux * ux + uy * uy;
+    cc.R = std::sqrt(cc.R2);
     return true;
 }
 
@@ -340,7 +366,7 @@ bool CircumCircleIsEmpty(long start, long a, long b, long c) {
     const long n = s.SurfacePointCount;
     const double dC = model::Distance2D(s.SortOriginX, s.SortOriginY, cc.CentreX, cc.CentreY);
     const double window = 1.1 * cc.R;
-    auto blocks = [&](long k) { return insideCircle(k) && !IsRectangleCorner(a, b, c, k); };
+    auto blocks = [&](long k) { return insideCircle(k, a, b, c) && !IsRectangleCorner(a, b, c, k); };
 
     // The points are in rising distance from SortOrigin. When the start point lies inside the
     // window, the scans below stop only beyond points that cannot lie inside, so they test every
@@ -348,7 +374,7 @@ bool CircumCircleIsEmpty(long start, long a, long b, long c) {
     if (!SurfaceLiteralScans && pointGrid.active && start >= 1 && start <= n &&
         std::abs(originDistance(start) - dC) <= window) {
         bool empty = true;
-        const double reach = cc.R2 > 0 ? std::sqrt(cc.R2) * (1 + 1e-9) + 1e-9 : 0.0;
+        const double reach = cc.R2 > 0 ? std::sqrt(cc.R2) * (1 + 1e-6) + 1e-9 : 0.0;
         if (cc.R2 > 0)
             pointGrid.visitBox(cc.CentreX, cc.CentreY, reach, [&](long k) {
                 if (empty && k != a && k != b && k != c && blocks(k)) empty = false;
@@ -358,7 +384,7 @@ bool CircumCircleIsEmpty(long start, long a, long b, long c) {
 
     for (long k = std::max(start, 1L); k <= n; ++k) {
         if (k == a || k == b || k == c) continue;
-        const bool inside = insideCircle(k);
+        const bool inside = insideCircle(k, a, b, c);
         if (inside) {
             if (!IsRectangleCorner(a, b, c, k)) return false;
             continue;
@@ -368,7 +394,7 @@ bool CircumCircleIsEmpty(long start, long a, long b, long c) {
     if (start < 1) return true;
     for (long k = std::min(start, n); k >= 1; --k) {
         if (k == a || k == b || k == c) continue;
-        const bool inside = insideCircle(k);
+        const bool inside = insideCircle(k, a, b, c);
         if (!inside && std::abs(originDistance(k) - dC) > window) return true;
         if (inside && !IsRectangleCorner(a, b, c, k)) return false;
     }

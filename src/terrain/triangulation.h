@@ -3,8 +3,9 @@
 //
 //   method 1, Delaunay: grows outward from one first triangle, edge by edge, breadth first; each edge
 //     takes the first point, in the scan order from the smaller corner number forward and then
-//     backward, that lies across the edge and whose circle (less a margin of 0.01, squared scaled
-//     units) holds no other point. The points must be in rising distance from SortOrigin.
+//     backward, that lies across the edge and whose circle holds no other point (decided exactly up
+//     to rounding; points on the circle do not count). The points must be in rising distance from
+//     SortOrigin.
 //   method 2, matrix: pairs neighbouring points of a regular grid given row by row; each cell is cut
 //     along its diagonal from upper right to lower left.
 //   method 3: the height layer is already triangles, four loaded points (a closed ring) each.

@@ -245,6 +245,24 @@ TEST_F(ContourBuilderTest, DemMatrixContoursAgreeWithGdalContour) {
         EXPECT_NEAR(ours[k], expected[k], 1e-6 * expected[k]) << levels[k];
 }
 
+TEST_F(ContourBuilderTest, HeightBeyondTheLimitIsReportedAsAFailure) {
+    // A triangle's lowest corner below the triangle order's range aborted the run unreported.
+    {
+        std::vector<Xyz> points = randomPoints(3, 40, 100, false);
+        points[7].z = -2e6;
+        const long l = addPointLayer("deep.shp", points);
+        view::ClearMessageLog();
+        build(l, dir.file("deep_lines.shp"), 10, 0, terrain::MethodDelaunay);
+        const std::string cause = "a height lies beyond the contour limit of -1000000 to 1000000";
+        EXPECT_TRUE(logHas(" *** Sorry : " + cause + " , Contour Surface(s) Analysis in Layer " +
+                           model::LayerTable[l].Name + " has been canceled *** "))
+            << view::MessageLogText();
+        EXPECT_EQ(panel.status, "No Countours have been Built : " + cause);
+        EXPECT_FALSE(terrain::SurfaceState.SurfaceBusy);
+        EXPECT_FALSE(model::IsLayerBusy(l));
+    }
+}
+
 TEST_F(ContourBuilderTest, StopKeepsTheLevelsDoneWithTheNotice) {
     const long l = addPointLayer("stop.shp", randomPoints(5, 120, 100, false));
     platform::setDoEventsHook([this] {

@@ -280,6 +280,30 @@ TEST_F(DemTileTest, RefusedInputsWriteNothing) {
     EXPECT_EQ(model::LayerTable[1].Shape.FeatureCount, 13 * 13);
 }
 
+TEST_F(DemTileTest, SettingsThatPlacePointsOutsideTheTileAreRefused) {
+    REQUIRE_DEM_TILES();
+    // Typing 6 into the window's interval box sets 601 points: the 1201 rows would reach 47 N.
+    const std::string hgt = tile("N49E006.hgt");
+    const struct {
+        double interval, points;
+    } cases[] = {{6, 601}, {6, 1201}, {3, 601}, {0, 1201}, {-3, 1201}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.interval) + " " + std::to_string(c.points));
+        view::ClearMessageLog();
+        panel.status.clear();
+        terrain::ConvertDemToPointShape(hgt, 6, 49, c.interval, c.points, 0, 0, 0, 0, 0, &panel);
+        EXPECT_TRUE(
+            logHas(" *** Can not Convert DEM File " + hgt +
+                   " : its 1201 Points a row take an Interval of at most 3 Arc Seconds and 1201 Points *** "))
+            << view::MessageLogText();
+        EXPECT_EQ(notices(), 1);
+        EXPECT_EQ(panel.status.find("Converted Successfully"), std::string::npos);
+        EXPECT_EQ(terrain::DemPointTotal, 0);
+        EXPECT_FALSE(fs::exists(model::ChangeFileExt(hgt, "shp")));
+        EXPECT_FALSE(terrain::DemFileOpen);
+    }
+}
+
 TEST_F(DemTileTest, AFileNamedTifThatIsNoTiffGivesNoPoints) {
     const std::string path = dir.file("N49E006.tif");
     testing_support::writeFileText(path, "not an image at all");

@@ -54,16 +54,40 @@ protected:
         return out;
     }
 
+    using Line = std::vector<std::pair<double, double>>;
+
     // A polyline layer of one-part features (x, y pairs), field "H" from texts.
-    long lineLayer(const std::string& name, const std::vector<std::vector<std::pair<double, double>>>& lines,
+    long lineLayer(const std::string& name, const std::vector<Line>& lines,
                    const std::vector<std::string>& texts = {}, long type = 3) {
+        std::vector<std::vector<Line>> features;
+        for (const Line& line : lines)
+            features.push_back({line});
+        return partsLayer(name, features, texts, type, false);
+    }
+
+    // A polyline layer whose features have the given parts.
+    long partsLayer(const std::string& name, const std::vector<std::vector<Line>>& features,
+                    const std::vector<std::string>& texts = {}, long type = 3, bool asParts = true) {
         std::ostringstream json;
         json.precision(17);
+        auto writeLine = [&](const Line& line) {
+            json << "[";
+            for (std::size_t k = 0; k < line.size(); ++k)
+                json << (k ? "," : "") << "[" << line[k].first << "," << line[k].second << "]";
+            json << "]";
+        };
         json << "{\"type\": " << type << ", \"lines\": [";
-        for (std::size_t f = 0; f < lines.size(); ++f) {
-            json << (f ? "," : "") << "[";
-            for (std::size_t k = 0; k < lines[f].size(); ++k)
-                json << (k ? "," : "") << "[" << lines[f][k].first << "," << lines[f][k].second << "]";
+        for (std::size_t f = 0; f < features.size(); ++f) {
+            json << (f ? "," : "");
+            if (!asParts) {
+                writeLine(features[f].front());
+                continue;
+            }
+            json << "[";
+            for (std::size_t p = 0; p < features[f].size(); ++p) {
+                json << (p ? "," : "");
+                writeLine(features[f][p]);
+            }
             json << "]";
         }
         json << "], \"texts\": [";

@@ -6,7 +6,8 @@
                                between junctions and written as polylines with pyshp (fields NAME
                                and FACTOR)
   write <out.shp>              stdin {"type": 3, 13 or 23, "lines": [[[x, y], ...], ...], "texts": [...]}:
-                               one-part polylines with pyshp, field H holding the texts
+                               one-part polylines with pyshp, field H holding the texts; a line
+                               given as [[[x, y], ...], ...] is written with those parts
   route <shp> <ntx> <net> <factor field or -> then stdin lines "r1 x1 y1 s1 r2 x2 y2 s2":
                                the networkx Dijkstra length between the two points over the graph
                                of the features walked between recorded crossings; "none" when
@@ -18,6 +19,7 @@ import sys
 
 import networkx
 import shapefile
+from shapely.geometry import LineString, Point
 
 
 def read_links(ntx_path, net_path):
@@ -64,7 +66,9 @@ def cmd_write(out):
     w.field("H", "C", 20)
     texts = spec.get("texts") or []
     for k, line in enumerate(spec["lines"]):
-        if spec["type"] == shapefile.POLYLINEZ:
+        if line and isinstance(line[0][0], list):
+            w.line(line)
+        elif spec["type"] == shapefile.POLYLINEZ:
             w.linez([[[x, y, 0, 0] for x, y in line]])
         elif spec["type"] == shapefile.POLYLINEM:
             w.linem([[[x, y, 0] for x, y in line]])
@@ -72,6 +76,23 @@ def cmd_write(out):
             w.line([[[x, y] for x, y in line]])
         w.record(texts[k] if k < len(texts) else "")
     w.close()
+
+
+def part_of(shape, seg, x, y):
+    """The part a link lies on: a link names a segment but no part, so among the parts that have
+    the segment the one nearest the point."""
+    starts = list(shape.parts) + [len(shape.points)]
+    parts = [shape.points[a:b] for a, b in zip(starts, starts[1:])]
+    best = None
+    for k, pts in enumerate(parts):
+        if len(pts) < 2:
+            continue
+        s = max(1, min(seg, len(pts) - 1))
+        d = LineString(pts[s - 1:s + 1]).distance(Point(x, y))
+        key = (not (1 <= seg <= len(pts) - 1), d)
+        if best is None or key < best[0]:
+            best = (key, k, pts)
+    return best[1], best[2]
 
 
 def along(points, seg, x, y):
@@ -82,7 +103,7 @@ def along(points, seg, x, y):
 
 
 def walk(points, a, b):
-    """Length along the feature between events a and b, each (seg, x, y)."""
+    """Length along the part between events a and b, each (seg, x, y)."""
     if b[0] < a[0]:
         a, b = b, a
     if a[0] == b[0]:
@@ -110,21 +131,23 @@ def cmd_route(shp, ntx_path, net_path, field):
                 "E": (int(v[4]), float(v[5]), float(v[6]), int(v[7]))}
         g = networkx.Graph()
         for r, (_, _, links) in enumerate(blocks, start=1):
-            pts = shapes[r - 1].points
-            events = []
+            events = {}
             for other, x, y, seg in links:
                 node = (min(r, other), max(r, other), round(x, 7), round(y, 7))
-                events.append((along(pts, seg, x, y), (seg, x, y), node))
+                part, pts = part_of(shapes[r - 1], seg, x, y)
+                events.setdefault(part, (pts, []))[1].append((along(pts, seg, x, y), (seg, x, y), node))
             for name, (rec, x, y, seg) in ends.items():
                 if rec == r:
-                    events.append((along(pts, seg, x, y), (seg, x, y), name))
-            events.sort(key=lambda e: e[0])
-            for p, q in zip(events, events[1:]):
-                if p[2] == q[2]:
-                    continue
-                w = walk(pts, p[1], q[1]) * factors[r]
-                if not g.has_edge(p[2], q[2]) or g[p[2]][q[2]]["weight"] > w:
-                    g.add_edge(p[2], q[2], weight=w)
+                    part, pts = part_of(shapes[r - 1], seg, x, y)
+                    events.setdefault(part, (pts, []))[1].append((along(pts, seg, x, y), (seg, x, y), name))
+            for pts, on_part in events.values():
+                on_part.sort(key=lambda e: e[0])
+                for p, q in zip(on_part, on_part[1:]):
+                    if p[2] == q[2]:
+                        continue
+                    w = walk(pts, p[1], q[1]) * factors[r]
+                    if not g.has_edge(p[2], q[2]) or g[p[2]][q[2]]["weight"] > w:
+                        g.add_edge(p[2], q[2], weight=w)
         try:
             print(repr(networkx.dijkstra_path_length(g, "S", "E")))
         except (networkx.NetworkXNoPath, networkx.NodeNotFound):

@@ -1,7 +1,8 @@
 // The shortest-path search against networkx Dijkstra on the same graph (the features walked between
 // the recorded crossings): North Carolina's county boundaries noded at their junctions, and a seeded
-// grid with a network factor field; the route's pieces join end to end. Then the walks along one
-// feature, the factors, the build-first message and a search on a layer that is not loaded.
+// grid with a network factor field, and a table of loops, parallel and multi-part lines and islands;
+// the route's pieces join end to end. Then the walks along one feature, the factors, the build-first
+// message, a long chain and a stop.
 #include "network_fixture.h"
 
 #include "model/busy_stop.h"
@@ -78,16 +79,19 @@ protected:
             std::string want;
             expected >> want;
             SCOPED_TRACE(pairLine(a, b));
-            // Islands are networks of their own.
-            if (want == "none") continue;
-            ++searched;
             model::ClearShortestPath(layer);
             terrain::GetShortestPath(layer, {model::NetLink{}, a, b});
+            // Islands are networks of their own.
+            if (want == "none") {
+                EXPECT_EQ(net(layer).PieceCount, 0);
+                continue;
+            }
+            ++searched;
             const double length = std::stod(want);
             EXPECT_NEAR(net(layer).RouteLength, length, 1e-9 * length);
             expectJoined(layer, a, b);
         }
-        EXPECT_GE(searched, pairs.size() - 2);
+        EXPECT_GE(searched, pairs.size() * 9 / 10);
         EXPECT_FALSE(model::IsLayerBusy(layer));
         EXPECT_EQ(script.pendingReplies(), 0u);
     }
@@ -105,7 +109,8 @@ TEST_F(ShortestPathTest, RoutesOverNorthCarolinaBoundariesMatchDijkstra) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<long> record(1, count);
     std::vector<std::pair<model::NetLink, model::NetLink>> pairs;
-    for (int k = 0; k < 10; ++k) {
+    // Sixty pairs: the branch-and-bound search this replaced missed the shortest route on some.
+    for (int k = 0; k < 60; ++k) {
         const long r1 = record(gen), r2 = record(gen);
         pairs.push_back({pointOn(l, r1, 1, true), pointOn(l, r2, 1, k % 2 == 0)});
     }
@@ -144,6 +149,39 @@ TEST_F(ShortestPathTest, RoutesOverAGridWithFactorsMatchDijkstra) {
         {pointOn(l, 8, 8, true), pointOn(l, 1, 1, true)}, // back again
     };
     compareWithDijkstra(l, pairs, "H");
+}
+
+TEST_F(ShortestPathTest, LoopsMultiPartLinesAndIslandsMatchDijkstra) {
+    // 1 leads to two lines that meet at both ends (2 straight, 3 bent), then 4; 5 has two parts, the
+    // first from 4's end, the second joined to the first by 6 only; 7 and 8 an island; 9 crosses 2
+    // and 3 in their middles, 10 runs beside 6.
+    const long l = partsLayer("loops.shp", {{{{0, 0}, {1, 0}}},
+                                            {{{1, 0}, {1.5, 0.5}, {2, 0}}},
+                                            {{{1, 0}, {1.5, -1}, {2, 0}}},
+                                            {{{2, 0}, {3, 0}}},
+                                            {{{3, 0}, {3, 1}}, {{3, 5}, {3, 6}}},
+                                            {{{3, 1}, {4, 1}, {4, 5}, {3, 5}}},
+                                            {{{10, 10}, {11, 10}}},
+                                            {{{10, 10}, {10, 11}}},
+                                            {{{1.5, 2}, {1.5, -2}}},
+                                            {{{3, 1}, {3.5, 3}, {3, 5}}}});
+    terrain::BuildShortestPathNet(l, &panel, 1e-9);
+    auto at = [](long record, double x, double y, long segment) {
+        return model::NetLink{static_cast<std::int32_t>(record), x, y, static_cast<std::int32_t>(segment)};
+    };
+    compareWithDijkstra(l,
+                        {
+                            {at(1, 0.5, 0, 1), at(4, 2.5, 0, 1)},         // through the loop
+                            {at(4, 2.5, 0, 1), at(1, 0.25, 0, 1)},        // and back
+                            {at(2, 1.25, 0.25, 1), at(3, 1.75, -0.5, 2)}, // from one side to the other
+                            {at(1, 0.5, 0, 1), at(5, 3, 5.5, 1)},         // onto the second part
+                            {at(5, 3, 0.5, 1), at(5, 3, 5.5, 1)},         // part to part of one line
+                            {at(6, 4, 3, 2), at(10, 3.25, 2, 1)},         // beside each other
+                            {at(9, 1.5, 1.5, 1), at(9, 1.5, -1.5, 1)},    // one line, also via others
+                            {at(1, 0.5, 0, 1), at(8, 10, 10.5, 1)},       // to the island: none
+                            {at(7, 10.5, 10, 1), at(8, 10, 10.5, 1)},     // within the island
+                        },
+                        "-");
 }
 
 TEST_F(ShortestPathTest, OneFeatureAndFactorsAndRefusals) {
@@ -200,20 +238,26 @@ TEST_F(ShortestPathTest, OneFeatureAndFactorsAndRefusals) {
     EXPECT_FALSE(model::IsLayerBusy(m));
 }
 
-TEST_F(ShortestPathTest, DepthQuestionAnsweredNoEndsTheSearch) {
-    // A zigzag chain of 1002 features joined end to end: the route is 1002 features deep.
+TEST_F(ShortestPathTest, LongChainAndStopAskNothing) {
+    // A zigzag chain of 1002 features joined end to end: the route is 1002 features deep, found
+    // without a question; a stop request ends a search with the notice and stores nothing.
     std::vector<std::vector<std::pair<double, double>>> chain;
     for (int k = 0; k < 1002; ++k)
         chain.push_back({{k, k % 2}, {k + 1, (k + 1) % 2}});
     const long l = lineLayer("chain.shp", chain);
     terrain::BuildShortestPathNet(l, &panel, 0);
     terrain::LoadNetwork(l);
-    script.reply(platform::DialogReply::button(platform::MessageResult::No));
-    terrain::GetShortestPath(l, {model::NetLink{}, {1, 0.5, 0.5, 1}, {1002, 1001.5, 0.5, 1}});
-    ASSERT_EQ(script.calls().size(), 1u);
-    EXPECT_EQ(script.calls()[0].text,
-              "     The Shortest Path route Exceeded 999 routes  ! \r\nWould you like to Continue "
-              "Searching the Shortest Path  ?  ");
+    const std::array<model::NetLink, 3> ends{model::NetLink{}, {1, 0.5, 0.5, 1}, {1002, 1001.5, 0.5, 1}};
+    terrain::GetShortestPath(l, ends);
+    EXPECT_TRUE(script.calls().empty());
+    EXPECT_EQ(net(l).PieceCount, 1002);
+    EXPECT_NEAR(net(l).RouteLength, 1001 * std::sqrt(2.0), 1e-9);
+    expectJoined(l, ends[1], ends[2]);
+
+    model::ClearShortestPath(l);
+    model::SetLayerStop(l, true);
+    terrain::GetShortestPath(l, ends);
+    model::SetLayerStop(l, false);
     EXPECT_EQ(net(l).PieceCount, 0);
     EXPECT_FALSE(model::IsLayerBusy(l));
 }

@@ -2,6 +2,11 @@
 #include "surface_fixture.h"
 
 #include "model/selection_bits.h"
+#include "terrain/triangulation.h"
+#include "view/message_log.h"
+
+#include <cmath>
+#include <limits>
 
 namespace surface_test {
 namespace {
@@ -85,6 +90,43 @@ TEST_F(PointSetTest, RepeatsAreDroppedOnlyAtEqualDistanceWithin0005) {
     for (const Xyz& p : loadedPoints())
         d.push_back(std::hypot(p.x, p.y - 10));
     EXPECT_TRUE(std::is_sorted(d.begin(), d.end()));
+}
+
+TEST_F(PointSetTest, PointsBeyondTheGridsAreRefusedWithAMessage) {
+    // The triangulation's grids count cells in whole numbers: such a point overflowed them.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x, y;
+        float z;
+        const char* cause;
+    } cases[] = {
+        {-1e17, 50, 1, "the point -1E+17 , 50 lies beyond 1E+15 from the origin of the coordinates"},
+        {inf, 50, 1, "a point has a coordinate that is no finite number"},
+        {30, std::nan(""), 1, "a point has a coordinate that is no finite number"},
+        {30, 50, std::numeric_limits<float>::infinity(), "a point has a height that is no finite number"},
+    };
+    for (const int method : {terrain::MethodDelaunay, terrain::MethodMatrix})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.cause) + " method " + std::to_string(method));
+            std::vector<Xyz> grid;
+            for (int r = 3; r >= 0; --r)
+                for (int k = 0; k < 4; ++k)
+                    grid.push_back({1000.0 + k, 1000.0 + r, static_cast<double>(k + r)});
+            const long l = addPointLayer("far" + std::to_string(model::LayerCount) + ".shp", grid, 11);
+            model::ShpPart& part = model::LayerTable[l].Shape.Features[6].Parts[0];
+            part.Points[0] = {c.x, c.y};
+            part.Z[0] = c.z;
+            view::ClearMessageLog();
+            runStages(l, method);
+            EXPECT_EQ(terrain::SurfaceState.SurfaceAbort, 1);
+            EXPECT_EQ(terrain::SurfaceState.SurfaceAbortText,
+                      std::string("No Surface has been Built : ") + c.cause);
+            EXPECT_TRUE(logHas(std::string(" *** Sorry : ") + c.cause + " , Loading Points of Layer " +
+                               model::LayerTable[l].Name + " has been canceled *** "))
+                << view::MessageLogText();
+            EXPECT_EQ(terrain::SurfaceState.SurfacePointCount, 0);
+            EXPECT_FALSE(model::IsLayerBusy(l));
+        }
 }
 
 TEST_F(PointSetTest, RowOrderDecidesWhetherMode2Sorts) {

@@ -67,6 +67,24 @@ TEST_F(TriangulationTest, DelaunayMatchesQhullOnSeededRandomPoints) {
     }
 }
 
+TEST_F(TriangulationTest, DenseProjectedPointsMatchQhull) {
+    // Map units (scale 1) with points a few tenths apart: circles of a few hundredths of a square
+    // unit, where a fixed margin let points just inside a circle count as outside, giving
+    // overlapping triangles (one more than a triangulation of the points can have).
+    for (unsigned seed : {5u, 6u}) {
+        SCOPED_TRACE(seed);
+        std::vector<Xyz> points = randomPoints(seed, 300, 4, false);
+        for (Xyz& p : points)
+            p.x += 1000, p.y += 1000;
+        const long l = addPointLayer("dense" + std::to_string(seed) + ".shp", points);
+        runStages(l, terrain::MethodDelaunay);
+        ASSERT_EQ(terrain::SurfaceState.SurfaceScale, 1.0);
+        const std::set<Triple> expected = parseTriples(oracle("delaunay", xyLines(points)));
+        EXPECT_EQ(terrain::SurfaceState.SurfaceTriangleCount, static_cast<long>(expected.size()));
+        EXPECT_EQ(asInputTriples(points), expected);
+    }
+}
+
 TEST_F(TriangulationTest, UnitSquareGivesTwoTrianglesAndCollinearPointsNone) {
     struct Case {
         const char* name;
