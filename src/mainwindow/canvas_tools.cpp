@@ -288,12 +288,13 @@ void DeleteDrawVertex() {
     c.Vertex = static_cast<std::int32_t>(livePoints(c.Layer, c.Feature, c.Part) - 1);
 }
 
-void FinishCreateFeature() {
+bool FinishCreateFeature() {
     view::MapViewStateRecord& s = view::MapViewState;
     view::MapMouseStateRecord& mouse = s.MapMouseState;
-    if (!mouse.DrawingOpen || s.ToolMode != 12 || mouse.DrawingFinished) return;
+    if (!mouse.DrawingOpen || s.ToolMode != 12 || mouse.DrawingFinished) return false;
     DeleteDrawVertex();
     mouse.DrawingFinished = -1;
+    return true;
 }
 
 std::string AddVertexLine(long layer, long feature, long part, double x, double y) {

@@ -62,7 +62,8 @@ void DragDrawVertex(double x, double y);
 void DeleteDrawVertex();
 // Takes the rubber vertex off an open drawing of the create tool (once: the mouse state's
 // DrawingFinished is set, so the next pointer move appends a new one). The drawing stays open.
-void FinishCreateFeature();
+// True when a vertex was taken off.
+bool FinishCreateFeature();
 
 // ---- Recorded lines of the canvas edits (layer named by its path, numbers in undo form) ----
 std::string AddVertexLine(long layer, long feature, long part, double x, double y);

@@ -10,6 +10,7 @@
 #include "model/shape_store.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
+#include "view/undo_store.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,6 +34,21 @@ bool isImageOrMask(long shapeType) {
     return shapeType == model::ShapeTypeCode::RasterImage || shapeType == model::ShapeTypeCode::MaskLayer;
 }
 
+// A polygon ring ends where it began: the first vertex is appended once more, as its own undo step,
+// so that the layer, its files and an undo of the last click all agree.
+void closeDrawnRing(const view::PickHit& c) {
+    model::ShpFeature* f = model::CountedFeature(c.Layer, c.Feature);
+    const model::ShpPart* p = f ? model::CountedPart(*f, c.Part) : nullptr;
+    if (!p || p->NumPoints < 2) return;
+    const model::ShpPoint first = p->Points[0];
+    const model::ShpPoint last = p->Points[static_cast<std::size_t>(p->NumPoints - 1)];
+    if (first.X == last.X && first.Y == last.Y) return;
+    const long closing = p->NumPoints;
+    model::AppendVertex(c.Layer, c.Feature, c.Part, first.X, first.Y, 0, 0);
+    view::AddUndoStep(AddVertexLine(c.Layer, c.Feature, c.Part, first.X, first.Y),
+                      DeleteVertexLine(c.Layer, c.Feature, c.Part, closing));
+}
+
 } // namespace
 
 void frmMap::wireDrawingCommands() {
@@ -40,6 +56,10 @@ void frmMap::wireDrawingCommands() {
     wireCommand(menuItem("mnuAddNewCircleActiveLayer"), [this] { mnuAddNewCircleActiveLayer_Click(); });
     wireCommand(menuItem("mnuAddNewVertexEditingPart"), [this] { mnuAddNewVertexEditingPart_Click(); });
     wireCommand(menuItem("mnuAddNewPartEditingFeature"), [this] { mnuAddNewPartEditingFeature_Click(); });
+}
+
+void frmMap::dropRubberVertex() {
+    if (FinishCreateFeature()) view::RedrawMap();
 }
 
 void frmMap::mnuFinishDrawing_Click() {
@@ -52,6 +72,7 @@ void frmMap::mnuFinishDrawing_Click() {
     // last vertex is a placed one and stays.
     if (!mouse.DrawingFinished) model::DeleteVertices(c.Layer, c.Feature, c.Part, c.Vertex, 1);
     mouse.DrawingFinished = 0;
+    if (model::IsPolygonShapeType(c.ShapeType)) closeDrawnRing(c);
     s.EditTarget = c;
     model::RecalcLayerExtent(c.Layer);
     view::RedrawMap();

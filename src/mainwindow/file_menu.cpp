@@ -100,6 +100,15 @@ void frmMap::setProjectCaption() {
     setWindowTitle(QString::fromStdString(std::string(ProgramCaption) + " : " + projectTitle()));
 }
 
+bool frmMap::saveProjectKeepingPathOnFailure(const std::string& path) {
+    const std::string kept = model::ProjectPath;
+    model::SaveProject(path);
+    if (model::LayerLoadResult == 0) return true;
+    // The save has logged why; the project still is the file it was (or none).
+    model::ProjectPath = kept;
+    return false;
+}
+
 void frmMap::mnuNew_Click() {
     if (model::LayerCount <= 0) return;
     // The program itself once more, with an empty command line; this window stays as it is.
@@ -155,8 +164,7 @@ void frmMap::mnuSave_Click() {
             if (!path.empty()) model::CurrentDir = model::GetFileDir(path);
         }
         if (!trimmed(path).empty()) {
-            model::SaveProject(path);
-            if (model::LayerLoadResult == 0) {
+            if (saveProjectKeepingPathOnFailure(path)) {
                 setProjectCaption();
                 view::LogMessage("Save Project " + projectTitle());
             }
@@ -183,9 +191,10 @@ void frmMap::mnuSaveAs_Click() {
         const std::string path = chosenSaveName(projectRequest("Save Project As", folder, name));
         if (!path.empty()) {
             model::CurrentDir = model::GetFileDir(path);
-            model::SaveProject(path);
-            setProjectCaption();
-            view::LogMessage("Save Project As " + projectTitle());
+            if (saveProjectKeepingPathOnFailure(path)) {
+                setProjectCaption();
+                view::LogMessage("Save Project As " + projectTitle());
+            }
             EditPicSetFocus();
         }
         view::UnlockLayerList();

@@ -238,7 +238,10 @@ void frmMap::wireCommand(QAction* action, std::function<void()> handler) {
     action->setProperty("wired", true);
     commandHandlers_[action] = handler;
     if (!isLayerToolbarButton(action))
-        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+        connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] {
+            dropRubberVertex();
+            handler();
+        });
     setCommandEnabled(action, commandRequested(action));
     linkLayerToolbarButton(action);
 }

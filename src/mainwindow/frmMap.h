@@ -573,6 +573,11 @@ private:
     void wireFileMenu();
     void wireHelpMenu();
     void setProjectCaption();
+    // SaveProject to path; a failed write keeps the project path it had, so the caption and the
+    // next Save go on naming the file that exists. True when the project was written.
+    bool saveProjectKeepingPathOnFailure(const std::string& path);
+    // The exit question: names the modified layers and the project; false when the user cancels.
+    bool askToSaveOnExit();
     void openHelpDocument(const char* fileName);
     void wireQueryWindows();
     void wireLocationWindow();
@@ -626,6 +631,10 @@ private:
     void zoomAboutMark(int action, ZoomPoint mark);
     // Closes a feature being drawn before a command takes over the map.
     void finishDrawing();
+    // The same before a menu or toolbar command, with the map redrawn when the rubber vertex went:
+    // a command that saves, undoes or leaves the canvas never sees the vertex that follows the
+    // pointer. The drawing stays open; the next pointer move brings a new rubber vertex.
+    void dropRubberVertex();
 
     // The editing tools in the canvas frame (canvas_editing.cpp). The press, drag and release
     // handlers answer whether the mode was theirs.

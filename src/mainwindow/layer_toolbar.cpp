@@ -1,10 +1,9 @@
 // The layer toolbar: twenty plain buttons, each running the command of a menu item (Undo and Redo
-// run the undo store's own commands). A button is wired as soon as its menu item is, so a command
+// run the Edit menu's Undo and Redo). A button is wired as soon as its menu item is, so a command
 // that does not exist yet leaves its button disabled in both toolbar states.
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
 #include "view/message_log.h"
-#include "view/undo_store.h"
 
 #include <QAction>
 #include <algorithm>
@@ -57,9 +56,10 @@ void frmMap::wireLayerToolbar() {
         connect(button, &QAction::triggered, this,
                 [this, key = std::string(LayerButtons[n - 1].key)] { LayerToolbar_ButtonClick(key); });
     }
-    // Undo and Redo follow the undo store once layers are loaded.
-    wireCommand(LayerToolbarButtons[10], [] { view::UndoEdit(); });
-    wireCommand(LayerToolbarButtons[11], [] { view::RedoEdit(); });
+    // Undo and Redo follow the undo store once layers are loaded; they take the Edit menu's path, which
+    // ends an open drawing before the store replays a step.
+    wireCommand(LayerToolbarButtons[10], [this] { mnuUndo_Click(); });
+    wireCommand(LayerToolbarButtons[11], [this] { mnuRedo_Click(); });
 }
 
 bool frmMap::isLayerToolbarButton(const QAction* action) const {
@@ -91,8 +91,9 @@ bool frmMap::runCommand(const QAction* action) {
 
 void frmMap::LayerToolbar_ButtonClick(const std::string& key) {
     try {
-        // An open drawing of the create tool gives up its rubber vertex here once the editing tools
-        // exist, so that no button leaves a stray vertex in the layer.
+        // An open drawing of the create tool gives up its rubber vertex, so that no button leaves a
+        // stray vertex in the layer; the drawing stays open.
+        dropRubberVertex();
         if (const int n = buttonOfKey(key)) {
             const char* command = LayerButtons[n - 1].command;
             if (!runCommand(LayerToolbarButtons[n]) && command) runCommand(menuItem(command));

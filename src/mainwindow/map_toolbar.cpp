@@ -71,11 +71,7 @@ void frmMap::MapToolbar_ButtonClick(int index) {
         // Without an active layer the tool and the view stay; the clicked button may show pressed.
         if (model::ActiveLayer > 0) {
             // An open drawing shows without its rubber vertex while another button is used.
-            const view::MapMouseStateRecord& mouse = s.MapMouseState;
-            if (mouse.DrawingOpen && s.ToolMode == 12 && !mouse.DrawingFinished) {
-                FinishCreateFeature();
-                view::RedrawMap();
-            }
+            dropRubberVertex();
             switch (index) {
             case ButtonFullExtend:
                 view::ZoomFullExtent();

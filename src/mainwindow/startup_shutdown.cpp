@@ -12,7 +12,10 @@
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
+#include "model/path_services.h"
+#include "model/project_file.h"
 #include "platform/controls/menu_array.h"
+#include "platform/dialogs.h"
 #include "view/color_ramps.h"
 #include "view/drawing_pass.h"
 #include "view/image_codecs.h"
@@ -172,7 +175,7 @@ void frmMap::Form_Unload(bool& cancel) {
     view::LockLayerList();
     LayerListSetFocus();
     if (!closeConfirmed_) {
-        if (model::CloseProjectAsk()) {
+        if (askToSaveOnExit()) {
             model::StopAllLayerFunctions();
             UnloadTimer->start();
             closeConfirmed_ = true;
@@ -209,6 +212,41 @@ void frmMap::Form_Unload(bool& cancel) {
     }
     model::YieldToEvents();
     view::UnlockLayerList();
+}
+
+namespace {
+
+// The phrase of the exit question that names what a Yes saves: each modified layer with its file,
+// then the project (a project without a file yet gets one from the Save dialog).
+std::string modifiedThings() {
+    std::string layers;
+    for (long i = 1; i <= model::LayerCount; ++i) {
+        const model::LayerRecord& r = model::LayerTable[i];
+        if (!r.Shape.ShapesModified && !r.Table.TableModified) continue;
+        layers += std::string(layers.empty() ? "" : ",") + " in layer " + r.Name + " to " +
+                  model::GetFileTitle(r.Path);
+    }
+    const std::string project = model::ProjectPath.empty() ? "a new project" : model::ProjectPath;
+    return layers + (layers.empty() ? "" : " and") + " to " + project;
+}
+
+} // namespace
+
+bool frmMap::askToSaveOnExit() {
+    // The drawing in progress keeps the vertices the user clicked, never the one at the pointer.
+    dropRubberVertex();
+    if (model::LayerCount == 0 || (!model::ProjectModified && !model::AnyLayerModified())) return true;
+    const platform::MessageResult answer = platform::dialogs().messageBox(
+        "  Would you like to save the changes" + modifiedThings() + " ?   " + "\r\n",
+        " Close Project Message Box ", platform::MessageButtons::YesNoCancel,
+        platform::MessageIcon::Question);
+    if (answer == platform::MessageResult::Cancel) return false;
+    if (answer == platform::MessageResult::No) return true;
+    // Save Project, which asks for a name when the project has none; a cancelled name saves nothing.
+    model::LayerLoadResult = 1;
+    mnuSave_Click();
+    // The program ends only when the project was written and every layer reached its files.
+    return model::LayerLoadResult == 0 && !model::ProjectModified && !model::AnyLayerModified();
 }
 
 void frmMap::UnloadTimer_Timer() {

@@ -157,6 +157,8 @@ void frmMap::mnuMapScale_Click(int index) {
 }
 
 void frmMap::mnuMapScaleCustom_Click() {
+    if (model::LayerCount < 1) return;
+    finishDrawing();
     view::LockLayerList();
     {
         editing::frmScale scale(this);

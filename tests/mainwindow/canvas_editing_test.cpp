@@ -283,10 +283,12 @@ TEST_F(CanvasEditingTest, AToolChangeOrAnArrowKeyTakesTheRubberVertexOffAndDrawi
     move(px(60, 70));
     click(px(60, 70));
     doubleClick(px(60, 70));
-    ASSERT_EQ(part(a, 2).NumPoints, 2);
+    ASSERT_EQ(part(a, 2).NumPoints, 3); // the ring closes on its first vertex
     EXPECT_NEAR(vertex(a, 2, 0).X, 10, 1);
     EXPECT_NEAR(vertex(a, 2, 1).Y, 70, 1);
-    EXPECT_EQ(steps().size(), 2u);
+    EXPECT_EQ(vertex(a, 2, 2).X, vertex(a, 2, 0).X);
+    EXPECT_EQ(vertex(a, 2, 2).Y, vertex(a, 2, 0).Y);
+    EXPECT_EQ(steps().size(), 3u);
 }
 
 TEST_F(CanvasEditingTest, APointLayerCompletesInOneClick) {

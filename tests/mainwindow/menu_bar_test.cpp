@@ -153,6 +153,7 @@ TEST_F(MenuBarTest, ExitClosesTheProgram) {
 
 TEST_F(MenuBarTest, CustomScaleShowsTheScaleWindowWithDropsOffAroundIt) {
     mainwindow::frmMap& f = start();
+    addBareLayer("a.shp"); // the command needs a layer
     bool dropsWhileOpen = true;
     bool windowShown = false;
     QTimer::singleShot(0, [&] {

@@ -1,0 +1,319 @@
+// What a command does to a feature being drawn: menu and toolbar commands given while the create
+// tool has a feature open leave only the clicked vertices in the layer's files (read back by pyshp),
+// and the drawing goes on afterwards; a drawn polygon ring is saved closed (GDAL reads it without a
+// warning); Save Project As into a folder that cannot be written keeps the project it had; the exit
+// question names what a Yes saves, and Yes, No and Cancel each do what they say.
+#include "canvas_editing_fixture.h"
+
+#include "model/file_services.h"
+#include "model/path_services.h"
+#include "view/message_log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace mainwindow_testing {
+namespace {
+
+using platform::DialogKind;
+using platform::DialogReply;
+using platform::MessageResult;
+
+using Points = std::vector<view::PointXY>;
+
+class DrawingInProgressTest : public CanvasEditingFixture {
+protected:
+    // A line layer with one feature, saved, the only layer selected in the list.
+    void roads(const std::string& name = "roads") {
+        layer = makeLayer(name, "PolyLine", {{{0, 0}, {100, 100}}});
+        model::SaveLayerCmd(layer);
+        model::ProjectModified = false;
+        placePixels();
+        form->LayerList->SetSelected(static_cast<int>(layer), true);
+    }
+    // Two vertices clicked, the pointer moved on (the rubber vertex follows it there).
+    void drawTwoVertices() {
+        tool(12);
+        click(a);
+        click(b);
+        move(pointer);
+        ASSERT_EQ(part(layer, 2).NumPoints, 3);
+    }
+    QAction* item(const char* name) const { return form->menuItem(name); }
+    // A menu item is enabled as its menu opens.
+    void trigger(QAction* action) {
+        ASSERT_TRUE(action);
+        for (QObject* o : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(o)) emit menu->aboutToShow();
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+    }
+    // A fresh window and fresh dialogs for the next case of a table.
+    void restart() {
+        TearDown();
+        dialogs = platform::ScriptedDialogs{};
+        SetUp();
+    }
+
+    // Each shape of the saved file as its points, read by pyshp; exact (repr round-trips).
+    std::vector<Points> saved(const std::string& shp) {
+        const std::string script = temp.file("points.py");
+        testing_support::writeFileText(script, "import shapefile, sys\n"
+                                               "for s in shapefile.Reader(sys.argv[1]).shapes():\n"
+                                               "    print(' '.join(repr(v) for p in s.points for v in p))\n");
+        std::istringstream lines(
+            testing_support::runCommand("/usr/bin/python3 " + script + " '" + shp + "'"));
+        std::vector<Points> out;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            Points points;
+            for (double x, y; words >> x >> y;)
+                points.push_back({x, y});
+            out.push_back(points);
+        }
+        return out;
+    }
+    static Points mapPoints(std::initializer_list<QPoint> pixels) {
+        Points out;
+        for (QPoint p : pixels)
+            out.push_back(mapAt(p));
+        return out;
+    }
+    static std::string text(const Points& points) {
+        std::string out;
+        for (const view::PointXY& p : points)
+            out += "(" + num(p.X) + " " + num(p.Y) + ")";
+        return out;
+    }
+    std::string savedText(long feature) { return savedText(model::LayerTable[layer].Path, feature); }
+    std::string savedText(const std::string& shp, long feature) {
+        const std::vector<Points> shapes = saved(shp);
+        if (static_cast<long>(shapes.size()) < feature) return "no feature " + std::to_string(feature);
+        return text(shapes[static_cast<std::size_t>(feature - 1)]);
+    }
+    static std::string fileBytes(const std::string& path) {
+        const std::vector<std::uint8_t> bytes = testing_support::readFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    long layer = 0;
+    int round = 0;
+    // The clicked pixels, the pointer's last place and the pixel that continues the drawing; set once
+    // the view shows the layer.
+    QPoint a, b, pointer, d;
+    void placePixels() {
+        a = px(20, 30);
+        b = px(60, 40);
+        pointer = px(90, 90);
+        d = px(70, 80);
+    }
+};
+
+// ---- Commands given during a drawing ---------------------------------------------------------------
+
+void closeModalSoon() {
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+}
+
+TEST_F(DrawingInProgressTest, EveryCommandDuringADrawingLeavesOnlyTheClickedVerticesAndTheDrawingGoesOn) {
+    struct Command {
+        const char* name;
+        std::function<void()> run; // its dialogs answered beforehand
+        bool saves;                // it writes the layer itself; otherwise the test saves it afterwards
+    };
+    const Command commands[] = {
+        {"Layers > Save Layer", [this] { trigger(item("mnuSaveLayer")); }, true},
+        {"layer toolbar Save Map",
+         [this] {
+             dialogs.reply(DialogReply::saveFile(temp.file("map" + std::to_string(round) + ".qvx")));
+             trigger(form->LayerToolbarButtons[3]);
+         },
+         true},
+        {"File > Save Project As",
+         [this] {
+             dialogs.reply(DialogReply::saveFile(temp.file("other" + std::to_string(round) + ".qvx")));
+             trigger(item("mnuSaveAs"));
+         },
+         true},
+        {"layer toolbar Undo, Redo",
+         [this] {
+             trigger(form->LayerToolbarButtons[10]);
+             trigger(form->LayerToolbarButtons[11]);
+         },
+         false},
+        {"Edit > Undo, Redo",
+         [this] {
+             trigger(item("mnuUndo"));
+             trigger(item("mnuRedo"));
+         },
+         false},
+        {"View > Custom Scale",
+         [this] {
+             closeModalSoon();
+             trigger(item("mnuMapScaleCustom"));
+         },
+         false},
+        {"map toolbar Full Extent", [this] { trigger(form->MapToolbarButtons[1]); }, false},
+    };
+    // The rubber vertex follows the pointer, or an earlier command (a zoom) has taken it off already.
+    for (const bool rubberTakenOff : {false, true}) {
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + (rubberTakenOff ? ", rubber vertex taken off" : ""));
+            restart();
+            roads("roads" + std::to_string(++round));
+            drawTwoVertices();
+            if (rubberTakenOff) trigger(form->MapToolbarButtons[1]);
+            c.run();
+            if (!c.saves) model::SaveLayerCmd(layer);
+            EXPECT_EQ(savedText(2), text(mapPoints({a, b})));
+            EXPECT_TRUE(view::MapViewState.MapMouseState.DrawingOpen);
+
+            // The drawing goes on from the clicked vertices.
+            move(d);
+            click(d);
+            doubleClick(d);
+            model::SaveLayerCmd(layer);
+            EXPECT_EQ(savedText(2), text(mapPoints({a, b, d})));
+            EXPECT_EQ(dialogs.expectAllAnswered(), "");
+        }
+    }
+}
+
+TEST_F(DrawingInProgressTest, CtrlSSavesTheClickedVerticesAndCtrlAAddsALayerFromTheLayerList) {
+    roads();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    drawTwoVertices();
+    QTest::keyClick(canvas(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(savedText(2), text(mapPoints({a, b})));
+
+    form->LayerList->setFocus();
+    dialogs.reply(DialogReply::cancelled(DialogKind::OpenFile));
+    QTest::keyClick(form->LayerList, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].title, "Add Layer");
+}
+
+TEST_F(DrawingInProgressTest, CustomScaleNeedsALayer) {
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    form->mnuMapScaleCustom_Click();
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
+}
+
+// ---- Polygon rings -------------------------------------------------------------------------------
+
+TEST_F(DrawingInProgressTest, ADrawnPolygonIsSavedWithAClosedRingAndUndoTakesTheClosingVertexFirst) {
+    layer = makeLayer("parcels", "Polygon", {{{0, 0}, {0, 100}, {100, 100}, {0, 0}}});
+    placePixels();
+    const QPoint p1 = px(10, 10), p2 = px(10, 50), p3 = px(50, 50), p4 = px(50, 10);
+    tool(12);
+    for (QPoint p : {p1, p2, p3, p4})
+        click(p);
+    move(pointer);
+    form->mnuFinishDrawing_Click();
+    const Points ring = mapPoints({p1, p2, p3, p4, p1});
+    model::SaveLayerCmd(layer);
+    EXPECT_EQ(savedText(2), text(ring));
+    int rc = -1;
+    const std::string info =
+        testing_support::runCommand("ogrinfo -ro -al '" + model::LayerTable[layer].Path + "' 2>&1", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(info.find("Non closed ring"), std::string::npos) << info;
+    EXPECT_NE(info.find("POLYGON (("), std::string::npos) << info;
+
+    ASSERT_EQ(steps().size(), 5u); // four clicks and the closing vertex
+    view::UndoEdit();
+    EXPECT_EQ(part(layer, 2).NumPoints, 4);
+    view::RedoEdit();
+    model::SaveLayerCmd(layer);
+    EXPECT_EQ(savedText(2), text(ring));
+}
+
+// ---- Save Project As -----------------------------------------------------------------------------
+
+TEST_F(DrawingInProgressTest, SaveProjectAsIntoAFolderThatCannotBeWrittenKeepsTheProjectItHad) {
+    roads();
+    const std::string project = temp.file("kept.qvx");
+    dialogs.reply(DialogReply::saveFile(project));
+    trigger(item("mnuSave"));
+    ASSERT_EQ(model::GetProjectPath(), project);
+    const QString caption = form->windowTitle();
+    ASSERT_TRUE(caption.endsWith("kept.qvx"));
+
+    dialogs.reply(DialogReply::saveFile(temp.file("no such folder/moved.qvx")));
+    trigger(item("mnuSaveAs"));
+    EXPECT_EQ(model::GetProjectPath(), project);
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_TRUE(model::ProjectModified);
+    const std::string log = view::MessageLogText();
+    EXPECT_NE(log.find(" *** Save has been canceled  : "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Save Project As"), std::string::npos) << log;
+
+    // The next Save writes the project that exists.
+    trigger(item("mnuSave"));
+    EXPECT_FALSE(model::ProjectModified);
+    EXPECT_EQ(model::GetProjectPath(), project);
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+}
+
+// ---- The exit question ---------------------------------------------------------------------------
+
+TEST_F(DrawingInProgressTest, TheExitQuestionNamesTheEditedLayerAndTheProjectAndEachAnswerDoesWhatItSays) {
+    for (const MessageResult answer : {MessageResult::Yes, MessageResult::No, MessageResult::Cancel}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        restart();
+        roads("roads" + std::to_string(++round));
+        const std::string shp = model::LayerTable[layer].Path;
+        const std::string before = fileBytes(shp) + fileBytes(model::ChangeFileExt(shp, "dbf"));
+        drawTwoVertices();
+
+        dialogs.reply(DialogReply::button(answer));
+        const std::string project = temp.file("roads map" + std::to_string(round) + ".qvx");
+        if (answer == MessageResult::Yes) dialogs.reply(DialogReply::saveFile(project));
+        trigger(item("mnuExit"));
+        ASSERT_GE(dialogs.calls().size(), 1u);
+        EXPECT_EQ(dialogs.calls()[0].title, " Close Project Message Box ");
+        EXPECT_EQ(dialogs.calls()[0].buttons, platform::MessageButtons::YesNoCancel);
+        EXPECT_EQ(dialogs.calls()[0].text, "  Would you like to save the changes in layer roads" +
+                                               std::to_string(round) + ".shp to roads" +
+                                               std::to_string(round) + ".shp and to a new project ?   \r\n");
+        EXPECT_EQ(dialogs.expectAllAnswered(), "");
+
+        const std::string after = fileBytes(shp) + fileBytes(model::ChangeFileExt(shp, "dbf"));
+        if (answer == MessageResult::Cancel) {
+            EXPECT_FALSE(form->Unloaded());
+            EXPECT_EQ(model::LayerCount, 1);
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_TRUE(form->Unloaded());
+        if (answer == MessageResult::No) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        // Yes: the project and the layer are written; GDAL reads the drawn line as clicked.
+        EXPECT_TRUE(model::FileExists(project));
+        const std::string info = testing_support::runCommand("ogrinfo -ro -al -q '" + shp + "' 2>&1");
+        EXPECT_NE(info.find("LINESTRING (" + std::string()), std::string::npos) << info;
+        EXPECT_EQ(savedText(shp, 2), text(mapPoints({a, b})));
+    }
+}
+
+} // namespace
+} // namespace mainwindow_testing
