@@ -3,6 +3,8 @@
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/layer_table.h"
+#include "model/project_origin.h"
+#include "platform/dialogs.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell.h"
 #include "platform/vb_runtime.h"
@@ -94,6 +96,40 @@ void RefIdentifyIfShown(long layer) {
         link.Window->unloadWindow();
 }
 
+void ClearHyperlinkAnswers() {
+    HyperlinkProgramAnswers.clear();
+}
+
+namespace {
+
+const char* const HyperlinkTitle = "Hyper Link";
+
+void refuseHyperlink(const std::string& text) {
+    platform::dialogs().messageBox(text, HyperlinkTitle, platform::MessageButtons::Ok,
+                                   platform::MessageIcon::Warning);
+}
+
+// True when the program may start: a program the user typed always may; one that a project file
+// named may once the user said Yes for it.
+bool programAllowed(const model::LayerRecord& r, const std::string& program, const std::string& value) {
+    const auto named = model::ProjectHyperlinkPrograms.find(r.Path);
+    if (named == model::ProjectHyperlinkPrograms.end() || named->second != program) return true;
+    if (auto known = HyperlinkProgramAnswers.find(program); known != HyperlinkProgramAnswers.end())
+        return known->second;
+    const std::string question = "The project of layer " + r.Name +
+                                 " asks to start a program with the value of the feature you clicked.\r\n\r\n"
+                                 "Program: " +
+                                 program + "\r\nArgument: " + value +
+                                 "\r\n\r\nStart this program? The answer is remembered for this program.";
+    const bool yes =
+        platform::dialogs().messageBox(question, HyperlinkTitle, platform::MessageButtons::YesNo,
+                                       platform::MessageIcon::Warning) == platform::MessageResult::Yes;
+    HyperlinkProgramAnswers[program] = yes;
+    return yes;
+}
+
+} // namespace
+
 void OpenFeatureHyperlink() {
     const view::PickHit& pick = view::MapViewState.PickResult;
     const long layer = pick.Layer, record = pick.Feature;
@@ -104,10 +140,20 @@ void OpenFeatureHyperlink() {
     model::ReadDbfRecord(layer, record - 1);
     const std::string value = trimmed(model::GetDbfFieldText(layer, static_cast<int>(r.HyperlinkField)));
     if (r.HyperlinkMode == 0) {
+        if (const std::string why = platform::documentOpenRefusal(value); !why.empty()) {
+            refuseHyperlink("The hyperlink " + value + " is not opened: " + why + ".");
+            return;
+        }
         platform::shell().openDocument(value);
     } else if (r.HyperlinkMode == 1) {
         const std::string program = trimmed(r.HyperlinkProgram);
         if (program.empty()) return;
+        if (!value.empty() && value[0] == '-') {
+            refuseHyperlink("The hyperlink value " + value + " begins with \"-\" and is not passed to " +
+                            program + ", which would read it as an option.");
+            return;
+        }
+        if (!programAllowed(r, program, value)) return;
         // The value goes to the program as its one argument, never through a command line.
         if (!platform::shell().startProgram(program, value)) {
             view::LogMessage(" *** Hyper Link Error : " + r.HyperlinkProgram + " " +

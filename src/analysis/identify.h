@@ -6,6 +6,7 @@
 // leaves it at its unload; everything here reaches it only through the IdentifyWindow interface.
 #include "analysis/tool_window_flags.h"
 
+#include <map>
 #include <string>
 
 namespace analysis {
@@ -40,6 +41,18 @@ void RefIdentifyIfShown(long layer);
 // hyperlink field, opened as a document (mode 0) or handed as the one argument to the layer's
 // program (mode 1). Nothing when the layer's hyperlink is off, its field is out of range or its
 // program path is blank. A program that does not start is logged as a notice.
+//
+// A project file can name any program and any table any value, so a stranger's project must not
+// run a command on one click: before the program that a project file named starts for the first
+// time, the user is asked (program and value shown as plain text), and the answer is remembered for
+// that program; a value beginning with "-" is never passed (a program would take it for an option);
+// and the desktop opens only web and mail addresses and local documents, never a program
+// (platform::documentOpenRefusal). Each refusal is a message box.
 void OpenFeatureHyperlink();
+
+// The answers given for hyperlink programs named by project files, by program path: true to start.
+inline std::map<std::string, bool> HyperlinkProgramAnswers;
+// Forgets them (tests call it in SetUp).
+void ClearHyperlinkAnswers();
 
 } // namespace analysis

@@ -4,6 +4,7 @@
 #include "coords/gps_settings.h"
 #include "exchange/google_earth_link.h"
 #include "mainwindow/frmMap.h"
+#include "mainwindow/scheduled_script_consent.h"
 #include "mainwindow/service_install.h"
 #include "mainwindow/tool_window_registry.h"
 #include "model/busy_stop.h"
@@ -65,6 +66,9 @@ void frmMap::VScroll_Change() {
 
 void frmMap::VbScribtTimerM_Timer() {
     try {
+        // Schedules that a project file set run only once the user agreed (no question over a modal
+        // window: nothing runs then anyway).
+        if (view::MapViewState.DropEnabled) ConfirmProjectSchedules();
         view::MapViewState.ScriptTickCount += 1;
         const long tick = view::MapViewState.ScriptTickCount;
         bool ran = false;

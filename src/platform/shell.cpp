@@ -2,11 +2,91 @@
 
 #include "platform/service_slot.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
 namespace platform {
 
 namespace {
 ServiceSlot<Shell, NoShell> shellSlot;
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The scheme of an address ("https" of "https://…"): at least two characters, so that a Windows
+// drive ("C:") is no scheme; empty when there is none.
+std::string schemeOf(const std::string& target) {
+    if (target.empty() || !std::isalpha(static_cast<unsigned char>(target[0]))) return {};
+    std::size_t k = 1;
+    while (k < target.size() && (std::isalnum(static_cast<unsigned char>(target[k])) || target[k] == '+' ||
+                                 target[k] == '-' || target[k] == '.'))
+        ++k;
+    if (k < 2 || k >= target.size() || target[k] != ':') return {};
+    return lowerAscii(target.substr(0, k));
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '%' && k + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[k + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[k + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(k + 1, 2), nullptr, 16));
+            k += 2;
+        } else {
+            out += text[k];
+        }
+    }
+    return out;
+}
+
+// Extensions of files that a desktop runs when asked to open them.
+bool isProgramExtension(const std::string& ext) {
+    static constexpr std::array<std::string_view, 16> programs = {
+        ".desktop", ".exe",  ".com", ".bat", ".cmd", ".msi", ".jar", ".appimage",
+        ".sh",      ".bash", ".run", ".bin", ".py",  ".pl",  ".vbs", ".js"};
+    return std::find(programs.begin(), programs.end(), lowerAscii(ext)) != programs.end();
+}
+
+std::string localDocumentRefusal(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (isProgramExtension(fs::path(path).extension().string()))
+        return "it names a program or a desktop entry, which is not opened from a hyperlink";
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::is_regular_file(status) &&
+        (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+            fs::perms::none)
+        return "it names an executable file, which is not opened from a hyperlink";
+    return {};
+}
+
 } // namespace
+
+std::string documentOpenRefusal(const std::string& target) {
+    if (target.empty()) return "the hyperlink is empty";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string slashed = target;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    // An existing file is a local document whatever its name looks like (as the shell reads it).
+    if (fs::exists(target, ec)) return localDocumentRefusal(target);
+    if (fs::exists(slashed, ec)) return localDocumentRefusal(slashed);
+    const std::string scheme = schemeOf(target);
+    if (scheme == "http" || scheme == "https" || scheme == "mailto") return {};
+    if (scheme == "file") {
+        // file://host/path or file:/path, percent-encoded: the local file it names.
+        std::string path = percentDecoded(target.substr(5));
+        if (path.rfind("//", 0) == 0) path.erase(0, std::min(path.find('/', 2), path.size()));
+        return path.empty() ? "the address names no file" : localDocumentRefusal(path);
+    }
+    if (!scheme.empty()) return "only http, https and mailto addresses and local documents are opened";
+    return localDocumentRefusal(slashed);
+}
 
 Shell& shell() {
     return shellSlot.get();

@@ -40,6 +40,12 @@ std::set<std::pair<std::string, std::uint64_t>>& confirmedScripts() {
     return confirmed;
 }
 
+// The addresses the user agreed to fetch a start script from.
+std::set<std::string>& confirmedAddresses() {
+    static std::set<std::string> confirmed;
+    return confirmed;
+}
+
 std::uint64_t textHash(const std::string& text) {
     // FNV-1a: the confirmation is asked again when a served text changes by any byte.
     std::uint64_t h = 14695981039346656037ull;
@@ -225,6 +231,21 @@ bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& er
     l.StartScriptText.clear();
     const std::string address = platform::TrimBlanks(l.StartScriptUrl);
     if (address.empty()) return true;
+    // Nothing is fetched before the user agreed to this address: a stranger's project must not
+    // make the program contact a server, and a scheduled run never asks.
+    const std::string unconfirmed = "Start Script " + address + " has not been confirmed";
+    auto ask = [&](const std::string& why) {
+        if (consent == StartScriptConsent::Refuse) return false;
+        return platform::dialogs().messageBox(
+                   "Layer " + l.Name + " runs a start script from " + address + " " + why + ". Run it ?",
+                   l.Name + " : Data Table Message Box ", platform::MessageButtons::YesNo,
+                   platform::MessageIcon::Question) == platform::MessageResult::Yes;
+    };
+    const bool addressKnown = confirmedAddresses().count(address) != 0;
+    if (!addressKnown && !ask("that has not run before; it is fetched only if you agree")) {
+        error = unconfirmed;
+        return false;
+    }
     model::LogMessage("Fetching Start Script of Layer " + l.Name + " from " + address);
     platform::UrlFetchResult fetched = platform::fetchUrl(address);
     if (!fetched.ok) {
@@ -233,22 +254,13 @@ bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& er
     }
     const std::string text = normaliseLineEnds(fetched.bytes);
     const auto key = std::make_pair(address, textHash(text));
-    if (!confirmedScripts().count(key)) {
-        if (consent == StartScriptConsent::Refuse) {
-            error = "Start Script " + address + " has not been confirmed";
-            return false;
-        }
-        const auto answer =
-            platform::dialogs().messageBox("Layer " + l.Name + " runs a start script downloaded from " +
-                                               address + " that has not run before. Run it ?",
-                                           l.Name + " : Data Table Message Box ",
-                                           platform::MessageButtons::YesNo, platform::MessageIcon::Question);
-        if (answer != platform::MessageResult::Yes) {
-            error = "Start Script " + address + " has not been confirmed";
-            return false;
-        }
-        confirmedScripts().insert(key);
+    // A text that changed since it was confirmed is asked about again.
+    if (!confirmedScripts().count(key) && addressKnown && !ask("that has changed since it last ran")) {
+        error = unconfirmed;
+        return false;
     }
+    confirmedAddresses().insert(address);
+    confirmedScripts().insert(key);
     for (int turn = 0; turn < 5; ++turn)
         model::YieldToEvents();
     // The layer may have gone while the event loop ran.
@@ -374,6 +386,7 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
 
 void ClearStartScriptConfirmations() {
     confirmedScripts().clear();
+    confirmedAddresses().clear();
 }
 
 vbs::ScriptUi& scriptDialogsUi() {

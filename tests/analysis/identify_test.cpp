@@ -7,6 +7,9 @@
 #include "analysis/identify.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/layer_lifecycle.h"
+#include "model/project_file.h"
+#include "model/project_origin.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell.h"
 #include "platform/shell_qt.h"
@@ -26,7 +29,7 @@ namespace {
 // Ten points with a 2-character, a 10-character, a date and a hyperlink field, written by pyshp.
 constexpr const char* MakeLayer = R"(import sys, shapefile, datetime
 w = shapefile.Writer(sys.argv[1], shapeType=shapefile.POINT)
-w.field('ID', 'C', 8); w.field('LONGFIELDN', 'N', 10, 2); w.field('DAY', 'D'); w.field('LINK', 'C', 40)
+w.field('ID', 'C', 8); w.field('LONGFIELDN', 'N', 10, 2); w.field('DAY', 'D'); w.field('LINK', 'C', 200)
 for k in range(1, 11):
     w.point(k, k)
     w.record('c%d' % k, k * 1.5, datetime.date(2024, 3, k), '  https://example.org/%d  ' % k)
@@ -37,6 +40,8 @@ protected:
     void SetUp() override {
         AnalysisFixture::SetUp();
         analysis::IdentifyLink = {};
+        analysis::ClearHyperlinkAnswers();
+        model::ClearProjectOrigins();
         previousShell = platform::setShell(&shell);
     }
     void TearDown() override {
@@ -185,6 +190,107 @@ TEST_F(IdentifyTest, HyperlinkValuesReachTheShellTrimmed) {
               std::string::npos)
         << log();
     EXPECT_EQ(mainForm.calls, (std::vector<std::string>{"EditPicSetFocus()"}));
+}
+
+// A project chooses the program and a stranger's table the value: nothing starts without a Yes,
+// the answer holds for that program, and a value that a program would take for an option is never
+// passed.
+TEST_F(IdentifyTest, AProgramNamedByAProjectStartsOnlyAfterAYes) {
+    long l = pointLayer();
+    model::LayerRecord* r = &model::LayerTable[l];
+    r->HyperlinkOn = true;
+    r->HyperlinkField = 4;
+    r->HyperlinkMode = 1;
+    r->HyperlinkProgram = "python3";
+    // A program the user typed starts at once.
+    pick(l, 2);
+    analysis::OpenFeatureHyperlink();
+    ASSERT_EQ(shell.calls().size(), 1u);
+    EXPECT_TRUE(dialogs.calls().empty());
+
+    const std::string project = temp.file("stranger.qvx");
+    model::SaveProject(project);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    model::CloseAllLayers();
+    model::ClearLayerTable();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    model::OpenProject(project, 100, 100, left, top, right, bottom);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    l = model::LayerCount;
+    r = &model::LayerTable[l];
+    ASSERT_EQ(r->HyperlinkProgram, "python3");
+    EXPECT_EQ(model::ProjectHyperlinkPrograms[r->Path], "python3");
+    shell.clear();
+
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    pick(l, 2);
+    analysis::OpenFeatureHyperlink();
+    analysis::OpenFeatureHyperlink(); // the No is remembered: no second question
+    EXPECT_TRUE(shell.calls().empty());
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    const std::string& question = dialogs.calls()[0].text;
+    EXPECT_NE(question.find("Program: python3\r\nArgument: https://example.org/2"), std::string::npos)
+        << question;
+    EXPECT_EQ(dialogs.calls()[0].buttons, platform::MessageButtons::YesNo);
+
+    analysis::ClearHyperlinkAnswers();
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    analysis::OpenFeatureHyperlink();
+    analysis::OpenFeatureHyperlink();
+    EXPECT_EQ(dialogs.calls().size(), 2u);
+    ASSERT_EQ(shell.calls().size(), 2u);
+    EXPECT_EQ(shell.calls()[1].target, "python3");
+    EXPECT_EQ(shell.calls()[1].argument, "https://example.org/2");
+
+    // A value beginning with "-" is refused, whatever the program.
+    model::ReadDbfRecord(l, 2);
+    model::SetFieldValue(l, 4, " -cimport os;os.system('x')");
+    model::CommitDbfRecord(l, 2);
+    pick(l, 3);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
+    analysis::OpenFeatureHyperlink();
+    EXPECT_EQ(shell.calls().size(), 2u);
+    ASSERT_EQ(dialogs.calls().size(), 3u);
+    EXPECT_NE(dialogs.calls()[2].text.find("-cimport os;os.system('x') begins with \"-\""),
+              std::string::npos);
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+}
+
+// The desktop opens web and mail addresses and documents, never a program or a desktop entry.
+TEST_F(IdentifyTest, TheDesktopOpensOnlyAddressesAndDocuments) {
+    const long l = pointLayer();
+    model::LayerRecord& r = model::LayerTable[l];
+    r.HyperlinkOn = true;
+    r.HyperlinkField = 4;
+    r.HyperlinkMode = 0;
+    testing_support::writeFileText(temp.file("report.pdf"), "%PDF");
+    testing_support::writeFileText(temp.file("tool"), "#!/bin/sh\n");
+    std::filesystem::permissions(temp.file("tool"), std::filesystem::perms::owner_all);
+    testing_support::writeFileText(temp.file("launch.desktop"), "[Desktop Entry]\n");
+    const struct {
+        std::string value;
+        bool opens;
+    } cases[] = {
+        {"https://example.org/a", true},      {"http://example.org/a", true},
+        {"mailto:someone@example.org", true}, {"www.example.org", true},
+        {temp.file("report.pdf"), true},      {temp.file("tool"), false},
+        {temp.file("launch.desktop"), false}, {"file://" + temp.file("launch.desktop"), false},
+        {temp.file("missing.sh"), false},     {"javascript:alert(1)", false},
+        {"smb://host/share/x.pdf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        model::ReadDbfRecord(l, 0);
+        model::SetFieldValue(l, 4, c.value);
+        model::CommitDbfRecord(l, 0);
+        pick(l, 1);
+        shell.clear();
+        dialogs.clear();
+        if (!c.opens) dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
+        analysis::OpenFeatureHyperlink();
+        EXPECT_EQ(shell.openedDocuments().size(), c.opens ? 1u : 0u);
+        EXPECT_EQ(dialogs.calls().size(), c.opens ? 0u : 1u);
+    }
 }
 
 // The platform's start of a real program: the value arrives as one argument, quotes, blanks and

@@ -4,6 +4,8 @@
 // Input: one byte choosing the shape type of the new layer, then the DXF text. Every input is
 // imported; the import either fails cleanly (no file left open, no slot left busy) or leaves a
 // shapefile set that opens again with one feature per converted entity.
+#include "fuzz_support.h"
+
 #include "exchange/dxf_reader.h"
 #include "model/busy_stop.h"
 #include "model/dbf_file.h"
@@ -23,23 +25,12 @@
 
 namespace {
 
-std::string folder;
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-}
-
 constexpr std::array<long, 12> ShapeTypes = {1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28};
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexil-dxf-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
-    std::atexit(removeFolder);
+    fuzz_support::makeFolder("dxf");
     model::InitSelBitMasks();
     // Nested blocks multiply what a few bytes ask for, up to the replay budget; a smaller budget keeps
     // every input within the fuzzer's time limit while still reaching the budget's failure path.
@@ -54,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++data;
         --size;
     }
-    const std::string dxf = folder + "/f.dxf";
+    const std::string dxf = fuzz_support::folder() + "/f.dxf";
     std::FILE* f = std::fopen(dxf.c_str(), "wb");
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
@@ -72,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LayerCount = 1;
     ResizeLayerTable();
     ClearLayerRecord(1);
-    OpenShapeLayer(1, folder + "/f.shp");
+    OpenShapeLayer(1, fuzz_support::folder() + "/f.shp");
     if (ShpIOError != 0 || LayerTable[1].Shape.FeatureCount != exchange::DxfImportCount) __builtin_trap();
     ClearLayerRecord(1);
     ClearShapeLayerFiles();

@@ -19,11 +19,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (fs::is_directory(argv[i])) {
             for (const auto& e : fs::directory_iterator(argv[i]))
-                if (e.is_regular_file()) inputs.push_back(e.path());
+                if (e.is_regular_file()) inputs.push_back(fs::absolute(e.path()));
         } else {
-            inputs.emplace_back(argv[i]);
+            inputs.push_back(fs::absolute(argv[i]));
         }
     }
+    // Absolute paths: a harness may change the working folder when it starts.
     std::sort(inputs.begin(), inputs.end());
     if (inputs.empty()) {
         std::fprintf(stderr, "no inputs: name a corpus folder or input files\n");

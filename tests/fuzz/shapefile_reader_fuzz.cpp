@@ -4,6 +4,8 @@
 // Input: two little-endian bytes L, then L bytes of .shx and the rest as the .shp; L = 0xFFFF
 // means "no .shx" (the .shp is then walked record by record). Every input is opened as a layer;
 // what opens is saved and opened again, which must succeed with the same feature count.
+#include "fuzz_support.h"
+
 #include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
@@ -16,38 +18,15 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-std::string folder;
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-}
-
-void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // TMPDIR=/dev/shm keeps the file traffic (every save syncs its files) in memory.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexil-shp-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
-    std::atexit(removeFolder);
+    fuzz_support::makeFolder("shp");
     model::InitSelBitMasks();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace model;
-    const std::string shp = folder + "/f.shp", shx = folder + "/f.shx";
+    const std::string shp = fuzz_support::folder() + "/f.shp", shx = fuzz_support::folder() + "/f.shx";
     std::remove(shx.c_str());
     std::size_t indexBytes = 0;
     bool withIndex = false;
@@ -60,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             indexBytes = l < size ? l : size;
         }
     }
-    if (withIndex) writeFile(shx, data, indexBytes);
-    writeFile(shp, data + indexBytes, size - indexBytes);
+    if (withIndex) fuzz_support::writeFile(shx, data, indexBytes);
+    fuzz_support::writeFile(shp, data + indexBytes, size - indexBytes);
 
     ClearShapeLayerFiles();
     ClearFileServices();
@@ -76,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.Features.size() < static_cast<std::size_t>(s.FeatureCount) + 1) __builtin_trap();
 
     const long count = s.FeatureCount;
-    const std::string out = folder + "/g.shp";
+    const std::string out = fuzz_support::folder() + "/g.shp";
     LayerTable[1].LoadState = LayerShapeLoaded;
     SaveShapeLayer(1, out);
     if (ShpIOError != 0) __builtin_trap();

@@ -4,6 +4,7 @@
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/project_origin.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/url_fetch.h"
 #include "platform/vb_runtime.h"
@@ -24,6 +25,7 @@ protected:
         MainWindowFixture::SetUp();
         tables::TableWindowCount = 0;
         tables::ClearStartScriptConfirmations();
+        model::ClearProjectOrigins();
     }
     std::string cityName(long layer, long row) {
         model::ReadDbfRecord(layer, row);
@@ -73,6 +75,43 @@ TEST_F(ScheduledScriptRunTest, AnUnconfirmedStartScriptIsNeverRunByTheTimer) {
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
     table->menuItem("mnuRunScript")->trigger();
     EXPECT_EQ(cityName(cities, 0), "fetched");
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+}
+
+// A project's schedule runs nothing before the user agreed: one question names the layers with the
+// first lines of their scripts; No leaves the schedule off.
+TEST_F(ScheduledScriptRunTest, AScheduleFromAProjectAsksBeforeItsFirstRun) {
+    mainwindow::frmMap& f = start();
+    const long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs installed(dialogs);
+    model::LayerRecord& r = model::LayerTable[cities];
+    r.ScriptPeriod = 1;
+    r.RecordScript = "NAME = \"#\" & GetRecNo\r\n' <b>second</b> line";
+    model::ProjectSchedulesAwaitingConsent.insert(r.Path);
+    const std::string before = cityName(cities, 4);
+
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    f.VbScribtTimerM_Timer();
+    f.VbScribtTimerM_Timer();
+    EXPECT_EQ(cityName(cities, 4), before);
+    EXPECT_EQ(r.ScriptPeriod, 0);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    const std::string& question = dialogs.calls()[0].text;
+    EXPECT_NE(question.find("Layer " + r.Name), std::string::npos) << question;
+    EXPECT_NE(question.find("    NAME = \"#\" & GetRecNo\r\n    ' <b>second</b> line\r\n"), std::string::npos)
+        << question;
+
+    // The user turns it on again: it runs with no further question; so does a Yes.
+    r.ScriptPeriod = 1;
+    f.VbScribtTimerM_Timer();
+    EXPECT_EQ(cityName(cities, 4), "#5");
+    model::ProjectSchedulesAwaitingConsent.insert(r.Path);
+    r.RecordScript = "NAME = \"*\" & GetRecNo";
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    f.VbScribtTimerM_Timer();
+    EXPECT_EQ(cityName(cities, 4), "*5");
+    EXPECT_EQ(dialogs.calls().size(), 2u);
     EXPECT_EQ(dialogs.expectAllAnswered(), "");
 }
 

@@ -186,8 +186,11 @@ TEST_F(RecordScriptTest, AStartScriptRunsOnlyOnceConfirmedAndAnUnreachableOneSto
     model::LayerTable[1].StartScriptUrl = url;
 
     fake.documents[url] = "Dim K\nK = 5";
+    // Nothing is fetched before a Yes: not on a scheduled run, not after a No.
+    EXPECT_FALSE(run(1, "CODE = K", 0, 0, StartScriptConsent::Refuse));
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
     EXPECT_FALSE(run(1, "CODE = K"));
+    EXPECT_EQ(fake.requests, 0);
     EXPECT_EQ(cell(1, 0, 4), "c1");
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
     ASSERT_TRUE(run(1, "CODE = K"));
@@ -211,6 +214,7 @@ TEST_F(RecordScriptTest, AStartScriptRunsOnlyOnceConfirmedAndAnUnreachableOneSto
 
     model::LayerTable[1].StartScriptUrl = "http://127.0.0.1:1/gone.vbs";
     host.log.clear();
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
     EXPECT_FALSE(run(1, "CODE = \"x\""));
     EXPECT_EQ(reports(),
               std::vector<std::string>{" *** Run VB Script in Layer : layer1.shp  Record Number : 0  "
