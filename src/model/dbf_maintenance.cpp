@@ -44,7 +44,7 @@ void copyField(long i, int k, long t, int kt) {
         }
         return;
     }
-    SetFieldValue(t, kt, isFieldBlank(i, k) ? std::string() : GetDbfFieldText(i, k));
+    SetCopiedFieldValue(t, kt, from->FieldType, from->FieldDecimals, GetFieldBytes(i, k), nullptr);
 }
 
 // The field definitions of layer i for a table that layer t is building: names in upper case, the
