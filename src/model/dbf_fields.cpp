@@ -352,12 +352,14 @@ namespace {
 // The stored bytes of a field of type type as its shown text (numbers with the locale's separator,
 // dates dd/mm/yyyy); "" for a date that is no date.
 std::string copiedText(char type, const std::string& bytes) {
-    std::string s = platform::TrimBlanks(bytes);
     if (isNumericFieldType(type)) {
+        // As GetDbfFieldText shows it, alignment blanks included.
+        std::string s = bytes;
         const char sep = platform::DecimalSeparator();
         if (sep != '.') std::replace(s.begin(), s.end(), '.', sep);
         return s;
     }
+    std::string s = platform::TrimBlanks(bytes);
     if (type == 'D') {
         if (s.size() != 8) return {};
         double serial = 0;
@@ -397,7 +399,7 @@ void SetCopiedFieldValue(long i, int k, char sourceType, int sourceDecimals, con
         storeBytes(t, *d, storedDate(text, true));
         return;
     }
-    if (counts && text.size() > len) ++counts->textsCut;
+    if (counts && platform::TrimBlanks(text).size() > len) ++counts->textsCut;
     SetFieldValue(i, k, text);
 }
 

@@ -44,7 +44,7 @@ void copyField(long i, int k, long t, int kt) {
         }
         return;
     }
-    SetCopiedFieldValue(t, kt, from->FieldType, from->FieldDecimals, GetFieldBytes(i, k), nullptr);
+    SetFieldValue(t, kt, isFieldBlank(i, k) ? std::string() : GetDbfFieldText(i, k));
 }
 
 // The field definitions of layer i for a table that layer t is building: names in upper case, the

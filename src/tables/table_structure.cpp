@@ -77,8 +77,11 @@ void carryField(long layer, int source, long t, int target, model::FieldCopyCoun
         model::SetFieldBytes(t, target, model::GetFieldBytes(layer, source));
         return;
     }
-    model::SetCopiedFieldValue(t, target, from.FieldType, from.FieldDecimals,
-                               model::GetFieldBytes(layer, source), &counts);
+    std::string bytes = model::GetFieldBytes(layer, source);
+    // A number going into a text field loses its alignment blanks.
+    if (model::isNumericFieldType(from.FieldType) && !model::isNumericFieldType(to.FieldType))
+        bytes = platform::TrimBlanks(bytes);
+    model::SetCopiedFieldValue(t, target, from.FieldType, from.FieldDecimals, bytes, &counts);
 }
 
 // Writes the planned table beside the layer's .dbf, one row per old row, and puts it in place; then
