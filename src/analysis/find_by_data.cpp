@@ -91,7 +91,7 @@ Prepared prepare(const QueryCondition& c) {
 
 bool evaluate(const Prepared& p) {
     const QueryCondition& c = *p.cond;
-    const std::string text = model::GetDbfFieldText(c.Layer, c.Field);
+    const std::string text = model::GetFieldShownText(c.Layer, c.Field);
     std::string cell(rtrim(text));
     if (c.MatchCase == 0) cell = upper(cell);
     const std::string& value = c.Value;
@@ -238,12 +238,12 @@ void CollectUniqueValues(model::UniqueValueStore& values, long layer, int index,
             bool agrees = true;
             for (int c = 0; c < index && agrees; ++c) {
                 const QueryCondition& earlier = conditions[static_cast<std::size_t>(c)];
-                const std::string t = model::GetDbfFieldText(layer, earlier.Field);
+                const std::string t = model::GetFieldShownText(layer, earlier.Field);
                 agrees = t == earlier.Value;
                 key += trimBlanks(t);
             }
             if (!agrees) continue; // dropped without a yield
-            const std::string t = model::GetDbfFieldText(layer, own.Field);
+            const std::string t = model::GetFieldShownText(layer, own.Field);
             key += trimBlanks(t);
             if (keepAll || t.find(filterText) != std::string::npos) values.add(key, t);
             platform::DoEvents();

@@ -5,6 +5,7 @@
 #include "analysis/spatial_relations.h"
 #include "analysis/spatial_walk.h"
 #include "model/busy_stop.h"
+#include "model/dbf_fields.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
@@ -117,6 +118,7 @@ void FindByLocation(long layerA, long layerB, int criteria, int method, int rela
     const Candidates which = candidatesOf(criteria, method);
     const bool known = which != Candidates::None && relation >= RelIntersect && relation <= RelOverlap;
     bool transferred = false;
+    model::FieldCopyCounts copyCounts;
     if (known) {
         const std::vector<long> candidates = featuresWhere(A, which);
         const std::vector<long> references =
@@ -127,7 +129,7 @@ void FindByLocation(long layerA, long layerB, int criteria, int method, int rela
         auto hit = [&](long a, long b) {
             model::MarkFeature(A, a);
             if (copies) {
-                model::CopyAttrsByFieldName(B, b, A, a);
+                model::CopyAttrsByFieldName(B, b, A, a, &copyCounts);
                 transferred = true;
             }
         };
@@ -192,6 +194,7 @@ void FindByLocation(long layerA, long layerB, int criteria, int method, int rela
     }
 
     mask.reset();
+    model::LogFieldCopyCounts(copyCounts, "Data Transfer", A);
     model::LayerTable[A].MarkBits.assign(1, 0);
     const long selected = model::CountSelectedFeatures(A);
     if (panel)

@@ -59,7 +59,7 @@ std::string IdentifyListing(long layer, long record) {
     for (int k = 1; k <= fields; ++k) {
         std::string name = trimmed(model::GetFieldName(layer, k));
         if (name.size() < 9) name.append(2 * (9 - name.size()), ' ');
-        text += name + "\t:   " + trimmed(model::GetDbfFieldText(layer, k)) + "\r\n";
+        text += name + "\t:   " + trimmed(model::GetFieldShownText(layer, k)) + "\r\n";
     }
     return text;
 }

@@ -64,14 +64,18 @@ void OpenDbfEditCopy(long i) {
 }
 
 void CommitDbfRecord(long i, long r) {
-    if (!IsLayerSlot(i)) return;
+    commitDbfRecordChecked(i, r);
+}
+
+bool commitDbfRecordChecked(long i, long r) {
+    if (!IsLayerSlot(i)) return true;
     LayerRecord& rec = LayerTable[i];
     LayerDbfState& t = rec.Table;
     // New rows come only through AppendBlankRecord, which counts them first.
-    if (!t.TableLoaded || !t.BufferDirty || r < 0 || r >= t.RecordCount) return;
+    if (!t.TableLoaded || !t.BufferDirty || r < 0 || r >= t.RecordCount) return true;
     if (!t.EditCopyOpen) OpenDbfEditCopy(i);
     TableFile* copy = t.EditCopyOpen ? fileByNumber(t.EditCopyFileNum) : nullptr;
-    if (!copy) return;
+    if (!copy) return false;
     ensureSlots(t);
     long& slot = t.EditSlot[static_cast<std::size_t>(r)];
     const long s = slot == -1 ? t.EditLastSlot + 1 : slot;
@@ -79,7 +83,7 @@ void CommitDbfRecord(long i, long r) {
     if (!copy->writeAt(static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(t.RecordLength),
                        t.RecordBuffer.data(), t.RecordBuffer.size())) {
         layerNotice(i, "The edit of record " + std::to_string(r + 1) + " could not be stored in the Table");
-        return;
+        return false;
     }
     if (slot == -1) t.EditLastSlot = slot = s;
     t.TableModified = true;
@@ -93,6 +97,7 @@ void CommitDbfRecord(long i, long r) {
         MoveImageCorner(i, r + 1, 0, 0, x0, y0, 3);
         MoveImageCorner(i, r + 1, 0, 1, x1, y1, 3);
     }
+    return true;
 }
 
 void BlankRecordBuffer(long i) {

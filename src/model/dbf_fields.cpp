@@ -1,16 +1,22 @@
 #include "model/dbf_fields.h"
 
+#include "model/dbf_file.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/number_services.h"
+#include "model/path_services.h"
 #include "platform/vb_dates.h"
 #include "platform/vb_runtime.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace model {
 
@@ -43,7 +49,22 @@ std::string rawText(const LayerDbfState& t, const DbfFieldDesc& d) {
     return std::string(reinterpret_cast<const char*>(t.RecordBuffer.data() + start), n);
 }
 
-std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string& value) {
+// bytes, blank-padded or cut to the field length, into the buffer; BufferDirty when a byte changes.
+void storeBytes(LayerDbfState& t, const DbfFieldDesc& d, std::string bytes) {
+    const auto len = static_cast<std::size_t>(std::max(d.FieldLength, 0));
+    bytes.resize(len, ' ');
+    const auto start = static_cast<std::size_t>(std::max(d.FieldStart, 0));
+    if (start + len > t.RecordBuffer.size()) return;
+    for (std::size_t b = 0; b < len; ++b) {
+        auto c = static_cast<std::uint8_t>(bytes[b]);
+        if (t.RecordBuffer[start + b] != c) {
+            t.RecordBuffer[start + b] = c;
+            t.BufferDirty = true;
+        }
+    }
+}
+
+std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string& value, bool notice = true) {
     if (isBlankText(value)) return {};
     const char sep = platform::DecimalSeparator();
     double v = 0;
@@ -54,7 +75,7 @@ std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string
     std::replace(s.begin(), s.end(), sep, '.');
     if (s.size() > static_cast<std::size_t>(d.FieldLength)) {
         // Cutting would store a different number; "*" is the usual overflow mark of the format.
-        if (overflowNoticed().insert({i, k}).second)
+        if (notice && overflowNoticed().insert({i, k}).second)
             LogMessage(" *** Value " + platform::TrimBlanks(value) + " does not fit Field " +
                        GetFieldName(i, k) + " (length " + std::to_string(d.FieldLength) + ") of Layer " +
                        LayerTable[i].Name + ", stored as " +
@@ -64,13 +85,16 @@ std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string
     return std::string(static_cast<std::size_t>(d.FieldLength) - s.size(), ' ') + s;
 }
 
-std::string storedDate(const std::string& value) {
+// The stored form of a shown date; a text that reads as no date is kept as it stands unless
+// blankWhenNoDate.
+std::string storedDate(const std::string& value, bool blankWhenNoDate = false) {
     // The shown form of a blank date ("  /  /    ") is blank again.
     if (std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || c == '/' || c == '\0'; }))
         return {};
     double serial = 0;
     platform::DateParts p;
-    if (!parseShownDate(value, serial) || !platform::TrySplitDate(serial, p)) return value;
+    if (!parseShownDate(value, serial) || !platform::TrySplitDate(serial, p))
+        return blankWhenNoDate ? std::string() : value;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
     return buf;
@@ -226,6 +250,17 @@ std::string GetRecordText(long i) {
     return s;
 }
 
+std::string GetFieldBytes(long i, int k) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    return d ? rawText(LayerTable[i].Table, *d) : std::string();
+}
+
+void SetFieldBytes(long i, int k, const std::string& bytes) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d) return;
+    storeBytes(LayerTable[i].Table, *d, bytes);
+}
+
 void SetFieldValue(long i, int k, const std::string& value) {
     const DbfFieldDesc* d = fieldOf(i, k);
     if (!d) return;
@@ -244,16 +279,152 @@ void SetFieldValue(long i, int k, const std::string& value) {
         }
     }
     if (s.size() > len) s = cutToBytes(s, len);
-    s.resize(len, ' ');
-    const auto start = static_cast<std::size_t>(std::max(d->FieldStart, 0));
-    if (start + len > t.RecordBuffer.size()) return;
-    for (std::size_t b = 0; b < len; ++b) {
-        auto c = static_cast<std::uint8_t>(s[b]);
-        if (t.RecordBuffer[start + b] != c) {
-            t.RecordBuffer[start + b] = c;
-            t.BufferDirty = true;
-        }
+    storeBytes(t, *d, s);
+}
+
+// ---- Code pages --------------------------------------------------------------------------------
+
+namespace {
+
+// A table's page as last read from its files. Displays ask per value, so the files are looked at
+// again only when the layer's path or header byte changed or a second has passed.
+struct PageSource {
+    std::string path;
+    unsigned char driver = 0;
+    std::chrono::steady_clock::time_point checkedAt{};
+    platform::CodePage page = platform::CodePage::Windows1252;
+};
+
+platform::CodePage pageFromFiles(const std::string& dbfPath, unsigned char driver) {
+    platform::CodePage page = platform::CodePage::Windows1252;
+    const std::string cpg = findSiblingFile(dbfPath, "cpg");
+    std::ifstream in(cpg, std::ios::binary);
+    if (in) {
+        std::string text(256, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (platform::codePageOfCpg(text, page)) return page;
     }
+    if (platform::codePageOfLanguageDriver(driver, page)) return page;
+    return platform::CodePage::Windows1252;
+}
+
+} // namespace
+
+platform::CodePage TableCodePage(long i) {
+    if (!IsLayerSlot(i)) return platform::CodePage::Windows1252;
+    static std::map<long, PageSource> known;
+    const unsigned char driver = LayerTable[i].Table.Reserved[17]; // header byte 29
+    const std::string& path = LayerTable[i].Path;
+    const auto now = std::chrono::steady_clock::now();
+    PageSource& s = known[i];
+    if (s.path != path || s.driver != driver || s.checkedAt == std::chrono::steady_clock::time_point{} ||
+        now - s.checkedAt > std::chrono::seconds(1)) {
+        s.path = path;
+        s.driver = driver;
+        s.checkedAt = now;
+        s.page = pageFromFiles(dbfPathBeside(path), driver);
+    }
+    return s.page;
+}
+
+std::string GetFieldShownText(long i, int k) {
+    return platform::decodeCodePage(TableCodePage(i), GetDbfFieldText(i, k));
+}
+
+bool SetFieldTypedValue(long i, int k, const std::string& text) {
+    const platform::CodePage page = TableCodePage(i);
+    std::string bytes;
+    if (!platform::encodeCodePage(page, text, bytes)) {
+        LogMessage(" *** Value " + text + " of Field " + GetFieldName(i, k) +
+                   " cannot be written in the code page " + platform::codePageName(page) + " of Layer " +
+                   LayerTable[i].Name + " : not stored *** ");
+        return false;
+    }
+    SetFieldValue(i, k, bytes);
+    return true;
+}
+
+// ---- Copies between tables ---------------------------------------------------------------------
+
+namespace {
+
+// The stored bytes of a field of type type as its shown text (numbers with the locale's separator,
+// dates dd/mm/yyyy); "" for a date that is no date.
+std::string copiedText(char type, const std::string& bytes) {
+    if (isNumericFieldType(type)) {
+        // As GetDbfFieldText shows it, alignment blanks included.
+        std::string s = bytes;
+        const char sep = platform::DecimalSeparator();
+        if (sep != '.') std::replace(s.begin(), s.end(), '.', sep);
+        return s;
+    }
+    std::string s = platform::TrimBlanks(bytes);
+    if (type == 'D') {
+        if (s.size() != 8) return {};
+        double serial = 0;
+        return parseShownDate(s.substr(6, 2) + "/" + s.substr(4, 2) + "/" + s.substr(0, 4), serial)
+                   ? platform::ShortDateText(serial)
+                   : std::string();
+    }
+    return s;
+}
+
+} // namespace
+
+void SetCopiedFieldValue(long i, int k, char sourceType, int sourceDecimals, const std::string& sourceBytes,
+                         FieldCopyCounts* counts) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    const auto len = static_cast<std::size_t>(std::max(d->FieldLength, 0));
+    if (sourceType == 'D' && d->FieldType == 'D') {
+        storeBytes(t, *d, sourceBytes);
+        return;
+    }
+    const std::string text = copiedText(sourceType, sourceBytes);
+    if (isNumericFieldType(d->FieldType)) {
+        const std::string digits = platform::TrimBlanks(sourceBytes);
+        if (isNumericFieldType(sourceType) && sourceDecimals == d->FieldDecimals && digits.size() <= len) {
+            // The same kind of number that fits: its digits as they stand, right-aligned.
+            storeBytes(t, *d, std::string(len - digits.size(), ' ') + digits);
+            return;
+        }
+        const std::string s = storedNumber(i, k, *d, text, counts == nullptr);
+        if (counts && !s.empty() && s.find_first_not_of('*') == std::string::npos) ++counts->numbersTooWide;
+        storeBytes(t, *d, std::string(len - std::min(len, s.size()), ' ') + s);
+        return;
+    }
+    if (d->FieldType == 'D') {
+        storeBytes(t, *d, storedDate(text, true));
+        return;
+    }
+    if (counts && platform::TrimBlanks(text).size() > len) ++counts->textsCut;
+    SetFieldValue(i, k, text);
+}
+
+bool transcodeText(long a, long b, std::string& bytes) {
+    const platform::CodePage from = TableCodePage(a), to = TableCodePage(b);
+    if (from == to) return true;
+    return platform::encodeCodePage(to, platform::decodeCodePage(from, bytes), bytes);
+}
+
+void LogFieldCopyCounts(const FieldCopyCounts& counts, const std::string& function, long layer) {
+    std::vector<std::string> parts;
+    if (counts.numbersTooWide > 0)
+        parts.push_back(std::to_string(counts.numbersTooWide) +
+                        " numbers too wide for their fields stored as *");
+    if (counts.textsCut > 0)
+        parts.push_back(std::to_string(counts.textsCut) + " texts cut to fit their fields");
+    if (counts.textsNotInPage > 0)
+        parts.push_back(std::to_string(counts.textsNotInPage) +
+                        " texts left blank that the code page of the table cannot hold");
+    if (parts.empty()) return;
+    std::string line =
+        " *** " + function + " to Layer " + (IsLayerSlot(layer) ? LayerTable[layer].Name : "") + " : ";
+    for (std::size_t n = 0; n < parts.size(); ++n)
+        line += (n ? ", " : "") + parts[n];
+    LogMessage(line + " *** ");
 }
 
 } // namespace model

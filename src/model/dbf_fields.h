@@ -8,6 +8,8 @@
 // A blank value stays blank in every type. A number too long for its field is not cut to another
 // number: the field is filled with "*" and one notice is logged per field. A character value is cut
 // to the field length, at a character boundary when the text is UTF-8.
+#include "platform/text_codec.h" // CodePage
+
 #include <string>
 
 namespace model {
@@ -32,6 +34,43 @@ std::string GetRecordText(long i);
 // Stores value into field k of the buffer in the field's stored form; sets BufferDirty when a byte
 // changes. Nothing for k outside 0..n.
 void SetFieldValue(long i, int k, const std::string& value);
+
+// The field's stored bytes as they stand in the buffer ("" for k outside 0..n), and bytes put back
+// as they stand (cut or blank-padded to the field length); the latter sets BufferDirty when a byte
+// changes. Undo and the copies of unchanged values use these, so a value is never re-formatted.
+std::string GetFieldBytes(long i, int k);
+void SetFieldBytes(long i, int k, const std::string& bytes);
+
+// ---- Text in the table's code page --------------------------------------------------------------
+// The page of layer i's table: its ".cpg" file, else the language-driver byte of its header, else
+// Windows-1252 (read from the files once while they stay unchanged).
+platform::CodePage TableCodePage(long i);
+// GetDbfFieldText decoded from the table's page (UTF-8), as a person sees it.
+std::string GetFieldShownText(long i, int k);
+// Text a person typed or pasted (UTF-8) stored as SetFieldValue does, in the table's page. A
+// character the page cannot hold refuses the value: the field keeps its bytes, a notice is logged and
+// the answer is false.
+bool SetFieldTypedValue(long i, int k, const std::string& text);
+
+// ---- Copies between tables ---------------------------------------------------------------------
+// What the copies of one run cut or marked, logged once at its end (LogFieldCopyCounts).
+struct FieldCopyCounts {
+    long numbersTooWide = 0; // stored as the "*" overflow mark
+    long textsCut = 0;
+    long textsNotInPage = 0; // left blank: a character the target's code page cannot hold
+};
+// A value copied from a field of type sourceType whose stored bytes are sourceBytes into field k of
+// layer i's buffer. Equal numeric definitions and date to date copy the bytes as they stand (a
+// date that is no date stays as it is); a date that is no date goes into no other type (blank), and
+// a text that reads as no date goes into a date field as blank. A number too wide for its field
+// or a text cut to fit is counted (counts may be null) rather than logged per value.
+void SetCopiedFieldValue(long i, int k, char sourceType, int sourceDecimals, const std::string& sourceBytes,
+                         FieldCopyCounts* counts);
+// Text bytes of layer a's code page as bytes of layer b's; false (bytes untouched) when a character
+// has no byte in b's page.
+bool transcodeText(long a, long b, std::string& bytes);
+// One notice for what a run counted ("" function name for none); nothing when nothing was counted.
+void LogFieldCopyCounts(const FieldCopyCounts& counts, const std::string& function, long layer);
 
 // ---- Used by the other table modules -----------------------------------------------------------
 // B, F, G, I, N, Y.

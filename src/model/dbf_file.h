@@ -91,8 +91,10 @@ void markTableChanged(long i);
 // Row r into RecordBuffer (from the edit copy when fromCopy and the row is there); false when the
 // row cannot be read (the buffer is then undefined). The table file must be open.
 bool readDbfRow(long i, long r, bool fromCopy);
-// WriteDbfRecord and SetDbfRecordCount that tell whether the write succeeded.
+// WriteDbfRecord, SetDbfRecordCount and CommitDbfRecord that tell whether the write succeeded (a
+// commit with nothing to store succeeds).
 bool writeDbfRecordChecked(long i, long r);
+bool commitDbfRecordChecked(long i, long r);
 bool setDbfRecordCountChecked(long i, long count);
 
 } // namespace model

@@ -43,7 +43,7 @@ void TableUndoAddValue(long i, long record, int field, const std::string& value)
 void TableNoteEdit(long i, long record, int field) {
     TableUndoNewStep(i);
     ReadDbfRecord(i, record - 1);
-    TableUndoAddValue(i, record, field, GetDbfFieldText(i, field));
+    TableUndoAddValue(i, record, field, GetFieldBytes(i, field));
 }
 
 void AutoCloseDbf(long i) {
@@ -102,21 +102,34 @@ void FillFieldsInBoth(CheckList& list, long a, long b) {
     }
 }
 
-void CopyAttrsByFieldName(long a, long ra, long b, long rb) {
+void CopyAttrsByFieldName(long a, long ra, long b, long rb, FieldCopyCounts* counts) {
     if (!IsLayerSlot(a) || !IsLayerSlot(b)) return;
     ReadDbfRecord(a, ra - 1);
     // With a == b the one buffer serves both records: take the values before reading rb.
-    std::vector<std::pair<int, std::string>> values;
+    struct Value {
+        int kb;
+        char type;
+        int decimals;
+        std::string bytes;
+    };
+    std::vector<Value> values;
     for (std::size_t n = 1; n < DataTransferFields.size(); ++n) {
         const int ka = FindFieldIndex(a, DataTransferFields[n]);
         if (ka == -1) continue;
         const int kb = FindFieldIndex(b, GetFieldName(a, ka));
         if (kb == -1) continue;
-        values.emplace_back(kb, GetDbfFieldText(a, ka));
+        const DbfFieldDesc& d = LayerTable[a].Table.Fields[static_cast<std::size_t>(ka)];
+        std::string bytes = GetFieldBytes(a, ka);
+        // Text goes over in the target's code page; one it cannot hold is left blank and counted.
+        if (!isNumericFieldType(d.FieldType) && d.FieldType != 'D' && !transcodeText(a, b, bytes)) {
+            bytes.clear();
+            if (counts) ++counts->textsNotInPage;
+        }
+        values.push_back({kb, d.FieldType, d.FieldDecimals, std::move(bytes)});
     }
     ReadDbfRecord(b, rb - 1);
-    for (const auto& [kb, text] : values)
-        SetFieldValue(b, kb, text);
+    for (const Value& v : values)
+        SetCopiedFieldValue(b, v.kb, v.type, v.decimals, v.bytes, counts);
     LayerTable[b].Table.BufferDirty = true;
     layerListMarks().MarkLayerModified(b);
     CommitDbfRecord(b, rb - 1);

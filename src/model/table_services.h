@@ -10,16 +10,17 @@
 namespace model {
 
 class CheckList;
+struct FieldCopyCounts;
 
 // Resets layer i's attribute-edit history: position 0, top 0, no steps.
 void InitTableUndo(long i);
 // Opens a new, empty step at position + 1; the steps above the position (the redo steps) are
 // discarded first.
 void TableUndoNewStep(long i);
-// Appends (record, field, value) to the step at the top (1-based record and field numbers).
+// Appends (record, field, value) to the step at the top (1-based record and field numbers); value is
+// the field's stored bytes (GetFieldBytes), which undo puts back as they stand.
 void TableUndoAddValue(long i, long record, int field, const std::string& value);
-// Records one cell about to change as its own step: its shown text (GetDbfFieldText) before the
-// change.
+// Records one cell about to change as its own step: its stored bytes before the change.
 void TableNoteEdit(long i, long record, int field);
 // An image layer (working shape type 99) keeps its table file closed between accesses: when its
 // table file is open, the file is closed and the file-open flag cleared.
@@ -45,9 +46,9 @@ void ListCheckedFieldNames(const CheckList& list);
 bool FieldInBoth(long b, const std::string& name);
 // Clears list and adds one item per field of a (in field order) that b also has: the field's name.
 void FillFieldsInBoth(CheckList& list, long a, long b);
-// Copies the DataTransferFields values of record ra (1-based) of layer a into record rb of layer b,
-// as text, and writes record rb even when no byte changed; b is marked modified. A name one of the
-// layers lacks carries nothing.
-void CopyAttrsByFieldName(long a, long ra, long b, long rb);
+// Copies the DataTransferFields values of record ra (1-based) of layer a into record rb of layer b
+// (SetCopiedFieldValue, which counts into counts), and writes record rb even when no byte changed; b
+// is marked modified. A name one of the layers lacks carries nothing.
+void CopyAttrsByFieldName(long a, long ra, long b, long rb, FieldCopyCounts* counts = nullptr);
 
 } // namespace model

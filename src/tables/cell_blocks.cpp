@@ -13,7 +13,6 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
-#include <map>
 
 namespace tables {
 
@@ -61,7 +60,7 @@ void walkBlock(long layer, const Block& b, bool selectedOnly, const std::string&
 // The shown text of record r's fields f1..f2 as one clipboard row.
 void appendRow(long layer, const Block& b, std::string& text) {
     for (int f = b.f1; f <= b.f2; ++f) {
-        text += platform::textFromFileBytes(model::GetDbfFieldText(layer, f));
+        text += model::GetFieldShownText(layer, f);
         text += f < b.f2 ? "\t" : "\r\n";
     }
 }
@@ -77,7 +76,7 @@ void cutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bo
         model::ReadDbfRecord(layer, r - 1);
         if (!noClipboard) appendRow(layer, b, text);
         for (int f = b.f1; f <= b.f2; ++f) {
-            model::TableUndoAddValue(layer, r, f, model::GetDbfFieldText(layer, f));
+            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
             model::SetFieldValue(layer, f, model::GetFieldTypeName(layer, f) == "Numeric" ? "0" : "");
         }
         model::CommitDbfRecord(layer, r - 1);
@@ -119,10 +118,12 @@ void pasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
         std::size_t resume = std::string::npos; // just past the row's end, after a fill repeat
         char delimiter = '\r';
         for (int f = b.f1; f <= b.f2; ++f) {
-            model::TableUndoAddValue(layer, r, f, model::GetDbfFieldText(layer, f));
+            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
             std::size_t q = text.find_first_of("\t\r\n", p);
             if (q == std::string::npos) q = text.size() - 1; // the text always ends in CR
-            model::SetFieldValue(layer, f, platform::fileBytesFromTypedText(text.substr(p, q - p)));
+            // A value pasted back as it is shown keeps its bytes (a long number, an overflow mark).
+            const std::string value = text.substr(p, q - p);
+            if (value != model::GetFieldShownText(layer, f)) model::SetFieldTypedValue(layer, f, value);
             delimiter = text[q];
             p = q + 1;
             if (isLineEnd(delimiter)) {
@@ -152,17 +153,6 @@ void pasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
     });
 }
 
-// Code point -> Windows-1252 byte, for every byte of the code page.
-const std::map<char32_t, char>& windows1252Bytes() {
-    static const std::map<char32_t, char> table = [] {
-        std::map<char32_t, char> t;
-        for (int b = 0; b < 256; ++b)
-            t.emplace(platform::windows1252CodePoint(static_cast<unsigned char>(b)), static_cast<char>(b));
-        return t;
-    }();
-    return table;
-}
-
 void convertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                      model::ProgressPanel* window, bool toText, bool selectedOnly) {
     if (!loaded(layer)) return;
@@ -180,7 +170,7 @@ void convertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fl
                 converted = platform::windows1252ToUtf8(s);
             }
             if (converted == s) continue;
-            model::TableUndoAddValue(layer, r, f, s);
+            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
             model::SetFieldValue(layer, f, converted);
         }
         model::CommitDbfRecord(layer, r - 1);
@@ -243,15 +233,7 @@ std::string GetSeriesStartValue(long layer, long recFrom, long field, long recTo
 }
 
 bool Utf8ToWindows1252(const std::string& utf8, std::string& out) {
-    const std::map<char32_t, char>& bytes = windows1252Bytes();
-    std::string result;
-    for (char32_t c : platform::decodeUtf8(utf8)) {
-        const auto it = bytes.find(c);
-        if (it == bytes.end()) return false;
-        result += it->second;
-    }
-    out = std::move(result);
-    return true;
+    return platform::encodeCodePage(platform::CodePage::Windows1252, utf8, out);
 }
 
 } // namespace tables

@@ -57,6 +57,10 @@ void SetEditFeaturePanelEnabled(long onlyLayer, bool enabled) {
     link.Window->setPanelEnabled(enabled);
 }
 
+std::string EditFeatureValueText(long layer, int k) {
+    return platform::TrimBlanks(model::GetFieldShownText(layer, k));
+}
+
 void SaveEditFeatureGrid(platform::FlexGrid& grid, long layer) {
     if (!model::IsLayerSlot(layer) || layer > model::LayerCount ||
         model::LayerTable[layer].LoadState == model::LayerNotLoaded)
@@ -67,8 +71,12 @@ void SaveEditFeatureGrid(platform::FlexGrid& grid, long layer) {
     const long record = static_cast<long>(platform::ParseLocaleNumberLenient(grid.TextMatrix(0, valueCol)));
     // The buffer may hold another record by now; the record's own deletion mark is kept.
     model::ReadDbfRecord(layer, record - 1);
-    for (int row = grid.FixedRows(); row < grid.Rows(); ++row)
-        model::SetFieldValue(layer, row - grid.FixedRows() + 1, grid.TextMatrix(row, valueCol));
+    // Only a value that differs from what the record shows is stored; the others keep their bytes.
+    for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
+        const int k = row - grid.FixedRows() + 1;
+        if (grid.TextMatrix(row, valueCol) != EditFeatureValueText(layer, k))
+            model::SetFieldTypedValue(layer, k, grid.TextMatrix(row, valueCol));
+    }
     model::CommitDbfRecord(layer, record - 1);
     grid.SetTextMatrix(1, valueCol, "");
 }

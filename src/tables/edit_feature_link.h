@@ -44,8 +44,11 @@ void EditFeatureLayerRemoved(long layer);
 // The panel of the open window, when it shows that layer (any layer when onlyLayer is 0).
 void SetEditFeaturePanelEnabled(long onlyLayer, bool enabled);
 
+// What the window shows of field k of the record in the buffer.
+std::string EditFeatureValueText(long layer, int k);
 // Writes the grid's record back when row 1 of the value column holds "save" and the head holds a
-// record number: every field row into the record buffer, the record committed, the marker cleared.
+// record number: every field row whose value differs from what the record shows into the record
+// buffer (the others keep their bytes), the record committed, the marker cleared.
 // Nothing for a layer that is not loaded.
 void SaveEditFeatureGrid(platform::FlexGrid& grid, long layer);
 

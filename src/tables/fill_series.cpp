@@ -56,7 +56,7 @@ void fillSeries(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
         model::ReadDbfRecord(layer, r - 1);
         bool ended = false;
         for (int f = f1; f <= f2; ++f) {
-            model::TableUndoAddValue(layer, r, f, model::GetDbfFieldText(layer, f));
+            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
             model::SetFieldValue(
                 layer, f, dates ? platform::ShortDateText(current) : platform::GeneralNumberText(current));
             current += increment;

@@ -84,10 +84,6 @@ void addItems(QMenu* menu, std::initializer_list<std::array<const char*, 3>> ent
     }
 }
 
-std::string trimmed(const std::string& s) {
-    return platform::TrimBlanks(s);
-}
-
 } // namespace
 
 frmEditFeature* frmEditFeature::instance(QWidget* owner) {
@@ -312,7 +308,7 @@ void frmEditFeature::InstIdentify(long layer, long record, int find) {
                             model::GetFieldWidth(layer, k), model::GetFieldDecimals(layer, k),
                             model::GetFieldNumberFormat(layer, k), "");
             grid_.SetRowHeight(k + 1, DataRowHeight);
-            grid_.SetTextMatrix(k + 1, ValueColumn, trimmed(model::GetDbfFieldText(layer, k)));
+            grid_.SetTextMatrix(k + 1, ValueColumn, EditFeatureValueText(layer, k));
         }
     }
     grid_.SetRow(2);
@@ -335,7 +331,7 @@ void frmEditFeature::RefEditFeature() {
                         model::GetFieldWidth(layer, k), model::GetFieldDecimals(layer, k),
                         model::GetFieldNumberFormat(layer, k), "");
         grid_.SetRowHeight(k + 1, DataRowHeight);
-        grid_.SetTextMatrix(k + 1, ValueColumn, trimmed(model::GetDbfFieldText(layer, k)));
+        grid_.SetTextMatrix(k + 1, ValueColumn, EditFeatureValueText(layer, k));
     }
     grid_.SetRedraw(true);
 }

@@ -2,8 +2,8 @@
 // "Edit Feature": the attributes of one feature, one row per field (name left, value right) under
 // the record number. Opened on a feature by the Edit Feature Data commands of the main window and
 // of the table window, moved to every feature the map's edit tool picks, and kept in step with the
-// table through EditFeatureLink (edit_feature_link.h). Leaving an edited cell writes the whole
-// record at once and refreshes the layer's table window and the Identify window.
+// table through EditFeatureLink (edit_feature_link.h). Leaving an edited cell writes the changed
+// values of the record at once and refreshes the layer's table window and the Identify window.
 //
 // There is one window: the main window creates it at start-up (instance()), and it loads on first
 // use. Closing it only unloads it.

@@ -3,6 +3,7 @@
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
 #include "platform/controls/flex_grid_view.h"
+#include "platform/controls/menu_array.h"
 #include "platform/controls/vb_keys.h"
 #include "platform/text_codec.h"
 #include "platform/vb_runtime.h"
@@ -223,16 +224,13 @@ void frmTable::buildMenus() {
     addItems(mnuSelection, {{"mnuQuery", "Find by Data Query Builder...", "Ctrl+F"},
                             {"mnuGeo", "Find by Location Query Builder...", "Ctrl+O"},
                             {}});
-    for (const auto& [name, caption, array] :
-         {std::tuple{"mnuCutSelectedFeaturesTo", "Cut and Past Selected Features to Layer",
-                     "mnuCutLayerList(0)"},
-          std::tuple{"mnuCopySelectedFeaturesTo", "Copy and Past Selected Features To Layer",
-                     "mnuCopyLayerList(0)"}}) {
+    // The two layer submenus; their item arrays are made by wireSelectionCommands.
+    for (const auto& [name, caption] :
+         {std::pair{"mnuCutSelectedFeaturesTo", "Cut and Past Selected Features to Layer"},
+          std::pair{"mnuCopySelectedFeaturesTo", "Copy and Past Selected Features To Layer"}}) {
         QMenu* sub = mnuSelection->addMenu(QString::fromUtf8(caption));
         sub->setObjectName(name);
         sub->menuAction()->setObjectName(name);
-        sub->menuAction()->setEnabled(false);
-        addItems(sub, {{array, "None", nullptr}});
     }
     addItems(mnuSelection,
              {{"mnuDeleteSelection", "Delete Selected Features", nullptr},
@@ -268,6 +266,7 @@ void frmTable::buildMenus() {
         {"SelectedFeatures", &frmTable::SelectedFeatures_Click},
         {"DeletedFeatures", &frmTable::DeletedFeatures_Click},
         {"mnuRunScript", &frmTable::mnuRunScript_Click},
+        {"mnuRemoveDeletedFeatures", &frmTable::mnuRemoveDeletedFeatures_Click},
     };
     for (const auto& [name, handler] : wired) {
         QAction* a = menuItem(name);

@@ -34,7 +34,8 @@ class QTimer;
 
 namespace platform {
 class FlexGridView;
-}
+class MenuArray;
+} // namespace platform
 namespace platform::vbscript {
 class ScriptControl;
 }
@@ -155,6 +156,13 @@ public:
     void mnuClearSelection_Click();
     void mnuZoomtoSelected_Click();
     void mnuTerminate_Click();
+    void mnuCombineSelectedFeatures_Click();
+    void mnuCombinePartsOfSelectedFeaturesIntoOnePart_Click();
+    // Cut or copy the layer's selected features into layer k (the items of the two layer lists).
+    void mnuCutLayerList_Click(int k);
+    void mnuCopyLayerList_Click(int k);
+    // File menu: packs the layer (frmTable_commands.cpp).
+    void mnuRemoveDeletedFeatures_Click();
 
     // ---- VB Script menu (frmTable_script.cpp) ----
     void mnuRunScript_Click();
@@ -273,6 +281,10 @@ private:
     void runScript(bool scheduled);
     std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;
     std::shared_ptr<clsVBS> scriptObject_;
+    // The Selection menu's layer lists mnuCutLayerList and mnuCopyLayerList.
+    std::unique_ptr<platform::MenuArray> cutLayerList_, copyLayerList_;
+    void fillLayerList(platform::MenuArray& list);
+    void toLayerCommand(int k, bool cut);
 };
 
 } // namespace tables

@@ -1,5 +1,6 @@
-// The attribute-table window's File menu (save the layer, add empty records, print setup, close)
-// and the three view filters of its View menu.
+// The attribute-table window's File menu (save the layer, add empty records, remove deleted
+// features, print setup, close) and the three view filters of its View menu.
+#include "editing/selection_operations.h"
 #include "model/busy_stop.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
@@ -33,6 +34,27 @@ void frmTable::mnuSaveLayer_Click() {
         model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
     else
         model::LogMessage("Save Layer " + name);
+    State.Busy = false;
+}
+
+void frmTable::mnuRemoveDeletedFeatures_Click() {
+    if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
+    const long layer = State.LayerNo;
+    if (model::CheckLayerBusy(layer)) return;
+    State.Busy = true;
+    model::SetLayerStop(layer, false);
+    try {
+        commitStep();
+        editing::RemoveDeletedFeatures(layer);
+        if (layerUsable()) {
+            State.Block.Refreshing = true;
+            tblRefresh();
+            State.Block.Refreshing = false;
+        }
+    } catch (...) {
+        model::LogMessage(" *** Error in mnuRemoveDeletedFeatures_Click *** ");
+    }
+    State.Block.Refreshing = false;
     State.Busy = false;
 }
 

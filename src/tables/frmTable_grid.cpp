@@ -188,6 +188,8 @@ void frmTable::tblpan_RowColChange() {
                 // The parking row: a click on a column head selected the whole column.
                 b.RecFrom = 1;
                 b.RecTo = layerUsable() ? model::LayerTable[State.LayerNo].Table.RecordCount : 0;
+                b.ColFrom = grid_.Col();
+                b.ColTo = grid_.ColSel();
             } else if (row == f + 1) {
                 if (v > min) {
                     b.RecFrom -= 1;
@@ -243,7 +245,8 @@ void frmTable::tblpan_SelChange() {
             if (const long r = recordOfRow(rowSel)) b.RecTo = r;
             b.ColTo = grid_.ColSel();
         }
-    } else if (b.RecTo != b.RecFrom && isThinRow(rowSel) && records) {
+    } else if (b.RecTo != b.RecFrom && isThinRow(rowSel) && records && grid_.Row() != f) {
+        // (A chosen column, whose current row is the parking row, keeps its block.)
         if (rowSel == f + 1)
             grid_.SetRow(f + 2);
         else if (rowSel == rows - 1)

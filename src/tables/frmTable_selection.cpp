@@ -1,12 +1,14 @@
 // The attribute-table window's Selection menu: the query windows of the main window, the selection
 // operations on the window's layer, zoom to its selection and Terminate for its running function.
-// Cutting, copying and combining selected features wait for their engines and stay disabled.
+// Cutting or copying the selected features into a layer of the two layer lists, and combining them.
+#include "editing/selected_features.h"
 #include "editing/selection_operations.h"
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/selection_bits.h"
 #include "platform/controls/flex_grid_view.h"
+#include "platform/controls/menu_array.h"
 #include "platform/dialogs.h"
 #include "platform/do_events.h"
 #include "platform/text_codec.h"
@@ -31,17 +33,51 @@ void frmTable::wireSelectionCommands() {
         {"mnuClearSelection", &frmTable::mnuClearSelection_Click},
         {"mnuTerminate", &frmTable::mnuTerminate_Click},
         {"mnuZoomtoSelected", &frmTable::mnuZoomtoSelected_Click},
+        {"mnuCombineSelectedFeatures", &frmTable::mnuCombineSelectedFeatures_Click},
+        {"mnuCombinePartsOfSelectedFeaturesIntoOnePart",
+         &frmTable::mnuCombinePartsOfSelectedFeaturesIntoOnePart_Click},
     };
     for (const auto& [name, handler] : wired) {
         QAction* a = menuItem(name);
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     }
+    auto makeList = [this](const char* submenu, const char* name, void (frmTable::*handler)(int)) {
+        auto list = std::make_unique<platform::MenuArray>(
+            mnuSelection->findChild<QMenu*>(QString::fromUtf8(submenu)), QString::fromUtf8(name));
+        list->Load(0, "None")->setEnabled(false);
+        list->onClick = [this, handler](int k) { (this->*handler)(k); };
+        return list;
+    };
+    cutLayerList_ = makeList("mnuCutSelectedFeaturesTo", "mnuCutLayerList", &frmTable::mnuCutLayerList_Click);
+    copyLayerList_ =
+        makeList("mnuCopySelectedFeaturesTo", "mnuCopyLayerList", &frmTable::mnuCopyLayerList_Click);
     connect(mnuSelection, &QMenu::aboutToShow, this, [this] { mnuSelection_Click(); });
+}
+
+void frmTable::fillLayerList(platform::MenuArray& list) {
+    QAction* none = list.item(0);
+    none->setEnabled(true);
+    none->setVisible(true);
+    for (int k : list.indexes())
+        if (k > 0) list.Unload(k);
+    for (long k = 1; k <= model::LayerCount; ++k) {
+        QAction* item =
+            list.Load(static_cast<int>(k),
+                      QString::fromStdString(platform::textFromFileBytes(model::LayerTable[k].Name)));
+        item->setEnabled(model::LayerTable[k].LoadState == model::LayerShapeLoaded);
+    }
+    // With layers listed "None" is hidden; without, it stays shown and disabled.
+    if (list.Count() == 1)
+        none->setEnabled(false);
+    else
+        none->setVisible(false);
 }
 
 void frmTable::mnuSelection_Click() {
     State.Busy = true;
+    fillLayerList(*copyLayerList_);
+    fillLayerList(*cutLayerList_);
     QAction* terminate = menuItem("mnuTerminate");
     if (layerUsable() && model::IsLayerBusy(State.LayerNo)) {
         terminate->setEnabled(true);
@@ -94,6 +130,57 @@ void frmTable::mnuZoomtoSelected_Click() {
             view::ZoomToSelection(l, found);
         },
         true);
+}
+
+void frmTable::mnuCombineSelectedFeatures_Click() {
+    runSelectionCommand(
+        "mnuCombineSelectedFeatures_Click",
+        "Combine Selected Features into One New Feature as Several Parts in Layer ",
+        [this](long l) { editing::CombineSelectedIntoParts(l, l, progress_.get()); }, false);
+}
+
+void frmTable::mnuCombinePartsOfSelectedFeaturesIntoOnePart_Click() {
+    runSelectionCommand(
+        "mnuCombinePartsOfSelectedFeaturesIntoOnePart_Click",
+        "Combine Parts of Selected Features into One Parts in Layer ",
+        [this](long l) { editing::CombinePartsOfSelected(l, progress_.get()); }, false);
+}
+
+void frmTable::mnuCutLayerList_Click(int k) {
+    toLayerCommand(k, true);
+}
+
+void frmTable::mnuCopyLayerList_Click(int k) {
+    toLayerCommand(k, false);
+}
+
+void frmTable::toLayerCommand(int k, bool cut) {
+    if (!commandGuard(NeedLoaded | NeedRecords | NeedIdle)) return;
+    if (!model::IsLayerSlot(k) || k < 1 || k > model::LayerCount || model::CheckLayerBusy(k)) return;
+    const long layer = State.LayerNo;
+    model::SetLayerStop(layer, false);
+    model::SetLayerStop(k, false);
+    State.Busy = true;
+    bool unload = false;
+    try {
+        if (cut)
+            editing::CutSelectedFeatures(layer, k, progress_.get());
+        else
+            editing::CopySelectedFeatures(layer, k, progress_.get());
+        if (model::IsLayerSlot(layer) && !model::IsLayerStopRequested(layer))
+            model::LogMessage(std::string(cut ? "Cut" : "Copy") + " Selected Features in layer " +
+                              model::LayerTable[layer].Name + " to layer : " + model::LayerTable[k].Name);
+        view::MainForm().RefAllTableData();
+        view::RedrawMap();
+        view::MainForm().EditPicSetFocus();
+        // The window's layer may have closed its table window meanwhile.
+        unload = !layerUsable() || !model::LayerTable[layer].TableWindowOpen;
+    } catch (...) {
+        model::LogMessage(std::string(" *** Error in ") +
+                          (cut ? "mnuCutLayerList_Click" : "mnuCopyLayerList_Click") + " *** ");
+    }
+    State.Busy = false;
+    if (unload) close();
 }
 
 void frmTable::runSelectionCommand(const char* handler, const std::string& line,

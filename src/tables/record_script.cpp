@@ -19,6 +19,8 @@
 #include "tables/script_object.h"
 
 #include <cctype>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -33,6 +35,8 @@ using vbs::Variant;
 namespace {
 
 const std::string CrLf = "\r\n";
+// How often a run lets the event loop turn (a click on Terminate is seen within this).
+constexpr auto YieldInterval = std::chrono::milliseconds(20);
 
 // Start scripts the user confirmed since start-up: address and a hash of the text.
 std::set<std::pair<std::string, std::uint64_t>>& confirmedScripts() {
@@ -85,23 +89,46 @@ FieldKind kindOf(long layer, int k) {
 // The value a field variable starts with, as the literal of its assignment line would give it:
 // whole numbers up to 32767 are Integers, up to 2147483647 Longs, others Doubles.
 Variant numberVariant(double v) {
-    const std::string text = platform::GeneralNumberTextDot(v);
-    const bool isFloat = text.find_first_of(".E") != std::string::npos;
     const double magnitude = v < 0 ? -v : v;
+    // A whole number within the Long range prints without "." or "E"; only other values need the
+    // text to tell (a fraction below the printed precision prints as a whole number).
+    const bool whole = std::floor(v) == v && magnitude <= 2147483647.0;
+    const bool isFloat = !whole && platform::GeneralNumberTextDot(v).find_first_of(".E") != std::string::npos;
     if (!isFloat && magnitude <= 32767) return Variant::integer(static_cast<std::int16_t>(v));
     if (!isFloat && magnitude <= 2147483647.0) return Variant::longValue(static_cast<std::int32_t>(v));
     return Variant::dbl(v);
 }
 
-// The value of field k in the record buffer, and its literal in the record's text.
+// The number of a stored numeric field: plain digits with an optional sign and point are read
+// directly; anything else as the locale's text. False when it is no number.
+bool storedNumber(long layer, int k, double& v) {
+    const std::string bytes = model::GetFieldBytes(layer, k);
+    const auto first = bytes.find_first_not_of(' '), last = bytes.find_last_not_of(' ');
+    if (first != std::string::npos) {
+        const char* b = bytes.data() + first;
+        const char* e = bytes.data() + last + 1;
+        bool plain = true, point = false;
+        for (const char* p = b; p < e && plain; ++p) {
+            if (*p == '.')
+                plain = !point, point = true;
+            else
+                plain = std::isdigit(static_cast<unsigned char>(*p)) || (p == b && *p == '-' && e - b > 1);
+        }
+        if (plain && std::from_chars(b, e, v).ptr == e) return true;
+    }
+    return platform::TryParseLocaleNumber(model::GetDbfFieldText(layer, k), v);
+}
+
+// The value of field k in the record buffer, and its literal in the record's text. Texts are
+// decoded from the table's code page.
 Variant fieldValue(long layer, int k, FieldKind kind, std::string* literal) {
-    const std::string text = model::GetDbfFieldText(layer, k);
     if (kind == FieldKind::Numeric) {
         double v = 0;
-        if (!platform::TryParseLocaleNumber(text, v)) v = 0;
+        if (!storedNumber(layer, k, v)) v = 0;
         if (literal) *literal = platform::GeneralNumberTextDot(v);
         return numberVariant(v);
     }
+    const std::string text = model::GetFieldShownText(layer, k);
     if (kind == FieldKind::Date) {
         double serial = 0;
         if (!model::parseShownDate(text, serial)) serial = 0;
@@ -196,7 +223,72 @@ struct RunField {
     std::string name; // trimmed
     FieldKind kind = FieldKind::Text;
     std::shared_ptr<const vbs::CompiledExpression> read; // the read-back, when name is usable
+    Variant start;                                       // the value the current record gave it
 };
+
+// The same type and value: a variable the script did not assign, or assigned its own value.
+bool sameValue(const Variant& a, const Variant& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+    case vbs::VType::Integer:
+        return a.i == b.i;
+    case vbs::VType::Long:
+        return a.l == b.l;
+    case vbs::VType::Double:
+        return a.d == b.d;
+    case vbs::VType::String:
+        return a.s == b.s;
+    default:
+        return false;
+    }
+}
+
+// A whole number of a numeric field with no decimals as the bytes the field's text form would
+// store (its digits right-aligned); false for any other value or a number too wide, which take the
+// general way.
+bool storeWholeNumber(long layer, int k, const Variant& v) {
+    double d = 0;
+    if (v.type == vbs::VType::Integer)
+        d = v.i;
+    else if (v.type == vbs::VType::Long)
+        d = v.l;
+    else if (v.type == vbs::VType::Double)
+        d = v.d;
+    else
+        return false;
+    if (model::GetFieldDecimals(layer, k) != 0 || std::floor(d) != d || !(std::fabs(d) < 1e15)) return false;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(d)).ptr;
+    const auto n = static_cast<std::size_t>(end - digits);
+    const auto len = static_cast<std::size_t>(model::GetFieldLength(layer, k));
+    if (n > len) return false;
+    model::SetFieldBytes(layer, k, std::string(len - n, ' ') + std::string(digits, n));
+    return true;
+}
+
+// Stores the value a script left in a field. False (after the notice) when a text cannot be
+// written in the table's code page, or a date field got no number.
+enum class StoreResult { Stored, NoDate, NotInCodePage };
+StoreResult storeScriptValue(long layer, const RunField& f, const Variant& v, const std::string& text,
+                             char sep) {
+    if (f.kind == FieldKind::Date) {
+        double day = 0;
+        if (platform::ParseLocaleNumber(text, sep, day) != platform::NumberParse::Ok)
+            return StoreResult::NoDate;
+        platform::DateParts p;
+        if (day > 0 && platform::TrySplitDate(std::floor(day), p)) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
+            model::SetFieldValue(layer, f.k, buf);
+        }
+        return StoreResult::Stored;
+    }
+    if (f.kind == FieldKind::Numeric) {
+        if (!storeWholeNumber(layer, f.k, v)) model::SetFieldValue(layer, f.k, text);
+        return StoreResult::Stored;
+    }
+    return model::SetFieldTypedValue(layer, f.k, text) ? StoreResult::Stored : StoreResult::NotInCodePage;
+}
 
 } // namespace
 
@@ -310,6 +402,7 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
     const std::string body = scriptBody(layer);
     const auto compiled = control.Compile(body);
     const char sep = platform::DecimalSeparator();
+    auto lastYield = std::chrono::steady_clock::now();
 
     for (r = from; r <= to; ++r) {
         model::ReadDbfRecord(layer, r - 1);
@@ -328,9 +421,11 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
 
         object.setLayerNo(layer);
         object.setRecNo(r);
-        for (const RunField& f : fields)
-            if (!control.DeclareGlobal(f.name, fieldValue(layer, f.k, f.kind, nullptr)))
+        for (RunField& f : fields) {
+            f.start = fieldValue(layer, f.k, f.kind, nullptr);
+            if (!control.DeclareGlobal(f.name, f.start))
                 return fail(control.Error().Description, lineOfRecordText(layer, r, 2 + 2 * f.k));
+        }
         if (!control.Run(*compiled)) {
             const int line = control.Error().Line;
             return fail(control.Error().Description,
@@ -342,38 +437,39 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
         // back into this record's own row, never into the one read last.
         if (model::LayerTable[layer].Table.CurrentRecord != r - 1) model::ReadDbfRecord(layer, r - 1);
 
+        // Only the values the script changed are stored; every other field keeps its bytes.
         for (const RunField& f : fields) {
             Variant v;
+            if (!f.read || !control.Evaluate(*f.read, v))
+                return fail(control.Error().Description, lineOfRecordText(layer, r, 0));
+            if (sameValue(v, f.start)) continue;
             std::string text;
-            bool ok = f.read && control.Evaluate(*f.read, v);
-            if (ok) {
-                try {
-                    text = vbs::toText(v, sep);
-                } catch (const vbs::ScriptError& e) {
-                    return fail(e.description, lineOfRecordText(layer, r, 0));
-                }
+            try {
+                text = vbs::toText(v, sep);
+            } catch (const vbs::ScriptError& e) {
+                return fail(e.description, lineOfRecordText(layer, r, 0));
             }
-            if (!ok) return fail(control.Error().Description, lineOfRecordText(layer, r, 0));
-            if (f.kind == FieldKind::Date) {
-                double day = 0;
-                if (platform::ParseLocaleNumber(text, sep, day) != platform::NumberParse::Ok)
-                    return fail(vbs::errorText(vbs::err::TypeMismatch), lineOfRecordText(layer, r, 0));
-                platform::DateParts p;
-                if (day > 0 && platform::TrySplitDate(std::floor(day), p)) {
-                    char buf[16];
-                    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
-                    model::SetFieldValue(layer, f.k, buf);
-                }
-            } else {
-                model::SetFieldValue(layer, f.k, text);
+            switch (storeScriptValue(layer, f, v, text, sep)) {
+            case StoreResult::NoDate:
+                return fail(vbs::errorText(vbs::err::TypeMismatch), lineOfRecordText(layer, r, 0));
+            case StoreResult::NotInCodePage:
+                return fail("Value of Field " + f.name + " cannot be written in the code page of the Table",
+                            lineOfRecordText(layer, r, 0));
+            default:
+                break;
             }
         }
-        // Every record is written back, changed or not (numbers in the runtime's form, texts
-        // without their trailing blanks); an image layer's control points move its corners there.
-        model::LayerTable[layer].Table.BufferDirty = true;
-        model::CommitDbfRecord(layer, r - 1);
-        model::YieldToEvents();
+        // An image layer's control points move its corners there. A record that cannot be stored
+        // (a full disk) ends the run: every later one would fail the same way.
+        if (!model::commitDbfRecordChecked(layer, r - 1))
+            return fail("The record could not be stored in the Table", "");
         model::ExpandLayerBoxByFeature(layer, r);
+        // The event loop runs a few times a second (the stop is seen at once, a click within that).
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastYield >= YieldInterval) {
+            model::YieldToEvents();
+            lastYield = std::chrono::steady_clock::now();
+        }
         if (model::CheckLayerStop(layer)) break;
         progress.step(static_cast<int>(r));
     }

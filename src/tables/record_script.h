@@ -2,8 +2,11 @@
 // The record script runner: a layer's start script (fetched from its address) and its per-record
 // script run once for every record of the table. For record r the script sees the current layer
 // and record set on the script object, one variable per field holding the field's value, and after
-// the scripts every variable is read back into its field and the record is written. Nothing a run
-// changes is recorded for undo.
+// the scripts every variable whose value changed (in type or value) is stored into its field and the
+// record is written; a field the script left alone, or assigned its own value, keeps its bytes.
+// Nothing a run changes is recorded for undo. A record that cannot be stored ends the run as failed.
+// Text values are decoded from and stored in the table's code page; a character the page cannot
+// hold ends the run.
 //
 // The text a record runs is RecordScriptText: "SetLayerNo n", "SetRecNo r", a "Dim" line and an
 // assignment line per field, the start script, the per-record script. The scripts are the same for
@@ -12,7 +15,7 @@
 //
 // Value forms: a numeric field arrives as its number (0 when its text is no number), a date field
 // as its day number (0 when blank), any other field as its text without trailing blanks. Read
-// back, numbers and texts are stored as the script left them; a date field takes a day number
+// back, changed numbers and texts are stored as the script left them; a date field takes a day number
 // above 0 (nothing for 0 or below), and anything that is no number ends the run ("Type mismatch").
 //
 // A start script runs only after the user confirmed it: the first time a given address delivers a

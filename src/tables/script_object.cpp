@@ -127,14 +127,17 @@ clsVBS::clsVBS() {
         auto [layer, r] = feature(a, 0);
         return Variant::boolean(!model::IsLayerSlot(layer) || model::IsFeatureDeleted(layer, r));
     });
+    // A feature number outside the layer is the script's error (Subscript out of range).
     addMember("DeleteIt", 0, 2, [=](Arguments& a) {
         auto [layer, r] = feature(a, 0);
-        if (model::IsLayerSlot(layer)) model::DeleteFeature(layer, r, false);
+        featureAt(layer, r);
+        model::DeleteFeature(layer, r, false);
         return Variant();
     });
     addMember("UnDeleteIt", 0, 2, [=](Arguments& a) {
         auto [layer, r] = feature(a, 0);
-        if (model::IsLayerSlot(layer)) model::UndeleteFeature(layer, r, false);
+        featureAt(layer, r);
+        model::UndeleteFeature(layer, r, false);
         return Variant();
     });
 

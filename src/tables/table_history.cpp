@@ -1,5 +1,6 @@
 #include "tables/table_history.h"
 
+#include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/layer_table.h"
@@ -21,8 +22,8 @@ void exchangeStep(long layer, long index, model::ProgressReport& progress, const
     int i = 0;
     for (model::TableEditEntry& e : step.Entries) {
         model::ReadDbfRecord(layer, e.Record - 1);
-        std::string current = model::GetDbfFieldText(layer, e.Field);
-        model::SetFieldValue(layer, e.Field, e.Value);
+        std::string current = model::GetFieldBytes(layer, e.Field);
+        model::SetFieldBytes(layer, e.Field, e.Value);
         model::CommitDbfRecord(layer, e.Record - 1);
         e.Value = std::move(current);
         progress.step(i++);
@@ -43,7 +44,8 @@ bool hasEntries(const model::TableEditStep& h, long index) {
 } // namespace
 
 void TableUndo(long layer, model::ProgressPanel* panel, bool quiet) {
-    if (!model::IsLayerSlot(layer)) return;
+    // A command busy on the layer (a sort copying its rows) would write over what undo restores.
+    if (!model::IsLayerSlot(layer) || model::CheckLayerBusy(layer)) return;
     model::TableEditStep& h = model::LayerTable[layer].EditHistory;
     if (h.Position <= 0) return;
     const long index = h.Position;
@@ -59,7 +61,7 @@ void TableUndo(long layer, model::ProgressPanel* panel, bool quiet) {
 }
 
 void TableRedo(long layer, model::ProgressPanel* panel, bool quiet) {
-    if (!model::IsLayerSlot(layer)) return;
+    if (!model::IsLayerSlot(layer) || model::CheckLayerBusy(layer)) return;
     model::TableEditStep& h = model::LayerTable[layer].EditHistory;
     if (h.Position >= h.Top) return;
     h.Position += 1;

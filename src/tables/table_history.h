@@ -10,6 +10,7 @@ class ProgressPanel;
 
 namespace tables {
 
+// Both refuse with the busy notice while a command is busy on the layer.
 // Undoes the step at the position and lowers the position; nothing when the position is 0. A step
 // without entries only lowers the position. The calling window's panel counts the entries unless
 // quiet; afterwards the Identify window, the Edit Feature window and the layer's table window follow.

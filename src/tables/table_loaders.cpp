@@ -86,9 +86,9 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-// What a cell shows of field k of the record in the buffer.
+// What a cell shows of field k of the record in the buffer (text decoded from the table's page).
 std::string cellText(long layer, int k) {
-    const std::string text = trimmed(model::GetDbfFieldText(layer, k));
+    const std::string text = trimmed(model::GetFieldShownText(layer, k));
     const model::DbfFieldDesc& d = model::LayerTable[layer].Table.Fields[static_cast<std::size_t>(k)];
     if (text.empty() || !model::isNumericFieldType(d.FieldType)) return text;
     double value = 0;
@@ -331,10 +331,14 @@ void SaveGridRowEdits(FlexGrid& grid, long layer) {
             continue;
         const long r = static_cast<long>(
             platform::RoundHalfEven(platform::ParseLocaleNumberLenient(grid.TextMatrix(row, 0))));
-        // The record's own bytes first, so only a changed value makes a write.
+        // The record's own bytes first; a cell that still shows what the record holds keeps its
+        // bytes (a long number, an overflow mark or a number's own format is never re-formatted).
         model::ReadDbfRecord(layer, r - 1);
-        for (int c = grid.FixedCols(); c < grid.Cols(); ++c)
-            model::SetFieldValue(layer, c - grid.FixedCols() + 1, grid.TextMatrix(row, c));
+        for (int c = grid.FixedCols(); c < grid.Cols(); ++c) {
+            const int k = c - grid.FixedCols() + 1;
+            if (grid.TextMatrix(row, c) != cellText(layer, k))
+                model::SetFieldTypedValue(layer, k, grid.TextMatrix(row, c));
+        }
         model::CommitDbfRecord(layer, r - 1);
         grid.SetTextMatrix(row, 1, markerDefault >= 0 ? grid.TextMatrix(markerDefault, 1) : std::string());
         view::MainForm().RefEditFeatureWindow(layer);

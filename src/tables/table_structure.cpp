@@ -62,30 +62,26 @@ private:
     long slot_;
 };
 
-// Field source of the layer's buffer into field target of the new table's buffer: byte for byte when
-// both have one definition (no number passes through text and back), else as the shown text, which
-// the new field's type converts or cuts. A number going into a text field loses its alignment blanks.
-void carryField(long layer, int source, long t, int target) {
+// Field source of the layer's buffer into field target of the new table's buffer (SetCopiedFieldValue:
+// byte for byte when both have one definition, else converted or cut by the new field's type, each
+// number too wide and text cut counted).
+void carryField(long layer, int source, long t, int target, model::FieldCopyCounts& counts) {
     if (source <= 0) {
         model::SetFieldValue(t, target, "");
         return;
     }
     const model::DbfFieldDesc& from = LayerTable[layer].Table.Fields[static_cast<std::size_t>(source)];
     const model::DbfFieldDesc& to = LayerTable[t].Table.Fields[static_cast<std::size_t>(target)];
-    const std::vector<std::uint8_t>& in = LayerTable[layer].Table.RecordBuffer;
-    std::vector<std::uint8_t>& out = LayerTable[t].Table.RecordBuffer;
-    const auto a = static_cast<std::size_t>(from.FieldStart), b = static_cast<std::size_t>(to.FieldStart);
-    const auto n = static_cast<std::size_t>(to.FieldLength);
     if (from.FieldType == to.FieldType && from.FieldLength == to.FieldLength &&
-        from.FieldDecimals == to.FieldDecimals && a + n <= in.size() && b + n <= out.size()) {
-        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(a), n,
-                    out.begin() + static_cast<std::ptrdiff_t>(b));
+        from.FieldDecimals == to.FieldDecimals) {
+        model::SetFieldBytes(t, target, model::GetFieldBytes(layer, source));
         return;
     }
-    std::string text = model::GetDbfFieldText(layer, source);
+    std::string bytes = model::GetFieldBytes(layer, source);
+    // A number going into a text field loses its alignment blanks.
     if (model::isNumericFieldType(from.FieldType) && !model::isNumericFieldType(to.FieldType))
-        text = platform::TrimBlanks(text);
-    model::SetFieldValue(t, target, text);
+        bytes = platform::TrimBlanks(bytes);
+    model::SetCopiedFieldValue(t, target, from.FieldType, from.FieldDecimals, bytes, &counts);
 }
 
 // Writes the planned table beside the layer's .dbf, one row per old row, and puts it in place; then
@@ -116,6 +112,7 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
     const long records = LayerTable[layer].Table.RecordCount;
     model::ProgressReport progress(window, false);
     progress.start(0, static_cast<int>(records), function);
+    model::FieldCopyCounts counts;
     for (long n = 0; ok && n < records; ++n) {
         model::EnsureDbfOpen(layer);
         ok = model::readDbfRow(layer, n, true);
@@ -123,7 +120,7 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
         if (!ok) break;
         model::BlankRecordBuffer(t);
         for (std::size_t k = 0; k < plan.size(); ++k)
-            carryField(layer, plan[k].source, t, static_cast<int>(k) + 1);
+            carryField(layer, plan[k].source, t, static_cast<int>(k) + 1, counts);
         // The deletion byte goes with its record.
         LayerTable[t].Table.RecordBuffer[0] = LayerTable[layer].Table.RecordBuffer[0];
         ok = model::writeDbfRecordChecked(t, n);
@@ -139,6 +136,7 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
         model::LogMessage(failure);
         return false;
     }
+    model::LogFieldCopyCounts(counts, function, layer);
     // The layer's unsaved edits were read into the new table; its edit copy goes with the old file.
     model::CloseDbf(layer);
     model::OpenDbf(layer, LayerTable[layer].Path);

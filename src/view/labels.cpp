@@ -277,7 +277,7 @@ std::string GetLabelText(long layer, long r) {
         model::IsLayerBusy(layer))
         return {};
     if (!readFeatureRecord(layer, r)) return {};
-    return platform::TrimBlanks(model::GetDbfFieldText(layer, static_cast<int>(rec.LabelField)));
+    return platform::TrimBlanks(model::GetFieldShownText(layer, static_cast<int>(rec.LabelField)));
 }
 
 long GetUniqueClassIndex(long layer, long r) {

@@ -74,6 +74,40 @@ TEST_F(DbfFieldsLocaleTest, ANumberTooLongForItsFieldIsMarkedNotCut) {
     EXPECT_EQ(stored(2), "-1234");
 }
 
+// Copies from another table: equal definitions and date to date keep the stored bytes (a date
+// stored as 00000000 too); a value that is no date goes into no other type; numbers too wide and
+// texts cut are counted for one notice at the end of the run.
+TEST_F(DbfFieldsLocaleTest, CopiedValuesKeepTheirBytesOrAreCountedWhenTheyDoNotFit) {
+    const struct {
+        int k;
+        char type;
+        int decimals;
+        const char* source;
+        const char* stored;
+    } cases[] = {
+        {3, 'N', 0, "    9007199254740993", "    9007199254740993"},
+        {4, 'D', 0, "00000000", "00000000"},
+        {5, 'D', 0, "00000000", "     "},
+        {4, 'C', 0, "no date ", "        "},
+        {2, 'N', 0, "  123456", "*****"},
+        {5, 'N', 1, "-1000000.0", "-1000"},
+        {1, 'F', 2, "      2.50", "          2.5"},
+    };
+    FieldCopyCounts counts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        SetCopiedFieldValue(1, c.k, c.type, c.decimals, c.source, &counts);
+        EXPECT_EQ(stored(c.k), c.stored);
+    }
+    EXPECT_EQ(counts.numbersTooWide, 1);
+    EXPECT_EQ(counts.textsCut, 1);
+    EXPECT_EQ(host.count("does not fit"), 0);
+    LogFieldCopyCounts(counts, "Data Transfer", 1);
+    EXPECT_EQ(host.count("Data Transfer to Layer "), 1);
+    EXPECT_EQ(host.count("1 numbers too wide for their fields stored as *, 1 texts cut to fit their fields"),
+              1);
+}
+
 TEST_F(DbfFieldsLocaleTest, DatesAreShownAndReadDayFirst) {
     SetFieldValue(1, 4, "15/03/2020");
     EXPECT_EQ(stored(4), "20200315");

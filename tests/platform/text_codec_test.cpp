@@ -107,4 +107,83 @@ TEST(TextCodec, Windows1252ToUtf8AgreesWithPython) {
     EXPECT_TRUE(isValidUtf8(ours));
 }
 
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char c : bytes) {
+        char buf[3];
+        std::snprintf(buf, sizeof buf, "%02x", c);
+        hex += buf;
+    }
+    return hex;
+}
+
+// The single-byte pages decode their upper half as Python does, and encode it back byte for byte.
+TEST(TextCodec, CodePagesAgreeWithPythonBothWays) {
+    const struct {
+        CodePage page;
+        const char* codec;
+    } pages[] = {{CodePage::Cp850, "cp850"}, {CodePage::Cp437, "cp437"}, {CodePage::Latin1, "latin-1"}};
+    std::string high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high += static_cast<char>(b);
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.codec);
+        int rc = -1;
+        const std::string hex = testing_support::runCommand(
+            std::string(
+                "/usr/bin/python3 -c \"import sys; sys.stdout.write(bytes(range(0x80, 0x100)).decode('") +
+                p.codec + "').encode('utf-8').hex())\"",
+            &rc);
+        ASSERT_EQ(rc, 0);
+        const std::string text = decodeCodePage(p.page, high);
+        EXPECT_EQ(hexOf(text), hex);
+        std::string back;
+        ASSERT_TRUE(encodeCodePage(p.page, text, back));
+        EXPECT_EQ(back, high);
+    }
+}
+
+TEST(TextCodec, ACharacterThePageCannotHoldIsRefused) {
+    std::string bytes = "kept";
+    EXPECT_FALSE(encodeCodePage(CodePage::Cp850, "\xe2\x82\xac", bytes));   // the euro sign
+    EXPECT_FALSE(encodeCodePage(CodePage::Windows1252, "\xce\xa9", bytes)); // Greek omega
+    EXPECT_FALSE(encodeCodePage(CodePage::Windows1252, "\xff", bytes));     // no UTF-8 at all
+    EXPECT_EQ(bytes, "kept");
+    ASSERT_TRUE(encodeCodePage(CodePage::Windows1252, "\xe2\x82\xac", bytes));
+    EXPECT_EQ(bytes, "\x80");
+    ASSERT_TRUE(encodeCodePage(CodePage::Utf8, "\xce\xa9", bytes));
+    EXPECT_EQ(bytes, "\xce\xa9");
+}
+
+TEST(TextCodec, TheCpgTextAndTheLanguageDriverNameThePage) {
+    const struct {
+        const char* cpg;
+        bool known;
+        CodePage page;
+    } cpgs[] = {{"UTF-8", true, CodePage::Utf8},        {"utf8\r\n", true, CodePage::Utf8},
+                {"65001", true, CodePage::Utf8},        {"ANSI 1252", true, CodePage::Windows1252},
+                {"1252", true, CodePage::Windows1252},  {"OEM 850", true, CodePage::Cp850},
+                {"ISO-8859-1", true, CodePage::Latin1}, {"88591", true, CodePage::Latin1},
+                {"Big5", false, CodePage::Windows1252}, {"", false, CodePage::Windows1252}};
+    for (const auto& c : cpgs) {
+        SCOPED_TRACE(c.cpg);
+        CodePage page = CodePage::Windows1252;
+        EXPECT_EQ(codePageOfCpg(c.cpg, page), c.known);
+        EXPECT_EQ(page, c.page);
+    }
+    const struct {
+        unsigned char driver;
+        bool known;
+        CodePage page;
+    } drivers[] = {{0x01, true, CodePage::Cp437},        {0x02, true, CodePage::Cp850},
+                   {0x03, true, CodePage::Windows1252},  {0x57, true, CodePage::Windows1252},
+                   {0x00, false, CodePage::Windows1252}, {0x4D, false, CodePage::Windows1252}};
+    for (const auto& d : drivers) {
+        SCOPED_TRACE(int(d.driver));
+        CodePage page = CodePage::Windows1252;
+        EXPECT_EQ(codePageOfLanguageDriver(d.driver, page), d.known);
+        EXPECT_EQ(page, d.page);
+    }
+}
+
 } // namespace

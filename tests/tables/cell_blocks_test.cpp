@@ -182,11 +182,11 @@ TEST_F(CellBlocksLocaleTest, PasteFollowsTheRowsAndCellsOfTheText) {
     }
 }
 
-TEST_F(CellBlocksLocaleTest, PastedTextIsStoredAsUtf8AndNumbersFollowTheirField) {
+TEST_F(CellBlocksLocaleTest, PastedTextIsStoredInTheTablesCodePageAndNumbersFollowTheirField) {
     const std::string sep(1, platform::DecimalSeparator());
     board.content = "\xC3\xA9t\xC3\xA9\t2" + sep + "25\t\r\n";
     PasteCells(1, 1, 4, 1, 6, false, &panel, true); // CODE, VAL (the block ends at the last field)
-    EXPECT_EQ(stored(1, 4), "\xC3\xA9t\xC3\xA9    ");
+    EXPECT_EQ(stored(1, 4), "\xE9t\xE9      ");     // a table without a page named is Windows-1252
     EXPECT_EQ(stored(1, 5), "      2.25");
     // An empty cell leaves a number blank.
     board.content = "z\t\r\n";

@@ -261,10 +261,10 @@ TEST_F(TableCellCommandsTest, SelectionCommandsLogTheirLineAndReloadThePage) {
     w.menuItem("mnuClearSelection")->trigger();
     EXPECT_FALSE(model::IsFeatureSelected(1, 3));
     EXPECT_EQ(host.log.back(), "Clear Selection in Layer layer1.shp");
-    // Cutting, copying and combining selected features are not offered yet.
+    // Cutting, copying and combining selected features are offered.
     for (const char* item : {"mnuCutSelectedFeaturesTo", "mnuCopySelectedFeaturesTo",
                              "mnuCombineSelectedFeatures", "mnuCombinePartsOfSelectedFeaturesIntoOnePart"})
-        EXPECT_FALSE(enabled(item));
+        EXPECT_TRUE(enabled(item));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -223,6 +224,53 @@ TEST_F(TableWindowTest, APlainStepOntoAnEdgeRowScrollsAndAHeadClickTakesEveryRec
     EXPECT_EQ(w.State.Block.RecTo, 100);
     EXPECT_EQ(w.Txt1->text(), QString("1"));
     EXPECT_EQ(w.Txt2->text(), QString("100"));
+}
+
+TEST_F(TableWindowTest, AClickOnAColumnHeadChoosesThatColumnOfEveryRecordAndSortsThemAll) {
+    frmTable& w = open();
+    platform::FlexGrid& g = w.grid();
+    g.SetRow(rowOf(5));
+    g.SetCol(2);
+    QHeaderView* head = w.tblpan->horizontalHeader();
+    const int section = 5 - g.FixedCols(); // CODE
+    QTest::mouseClick(
+        head->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(head->sectionViewportPosition(section) + head->sectionSize(section) / 2, head->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(w.State.Block.RecFrom, 1);
+    EXPECT_EQ(w.State.Block.RecTo, 100);
+    EXPECT_EQ(w.State.Block.ColFrom, 5);
+    EXPECT_EQ(w.State.Block.ColTo, 5);
+    EXPECT_EQ(w.Txt1->text(), QString("1"));
+    EXPECT_EQ(w.Txt2->text(), QString("100"));
+
+    w.mnuSortDescending_Click();
+    EXPECT_TRUE(logged("Sort Rows from 1 to 100 in Layer : layer1.shp Successfully "));
+    EXPECT_EQ(cell(1, 0, 4), "c99"); // in text order c99 comes first
+}
+
+TEST_F(TableWindowTest, TheLayerListsCopyAndCutSelectedFeaturesAndTheCombineItemsRun) {
+    makeTable(2, 5);
+    model::LayerCount = std::max<long>(model::LayerCount, 2);
+    model::LayerTable[2].Editable = true;
+    for (long f = 1; f <= 3; ++f)
+        model::SelectFeature(1, f);
+    frmTable& w = open();
+    EXPECT_TRUE(w.menuItem("mnuRemoveDeletedFeatures")->isEnabled());
+    EXPECT_TRUE(w.menuItem("mnuCombineSelectedFeatures")->isEnabled());
+    EXPECT_TRUE(w.menuItem("mnuCombinePartsOfSelectedFeaturesIntoOnePart")->isEnabled());
+    w.mnuSelection_Click();
+    QAction* copyTo2 = w.menuItem("mnuCopyLayerList(2)");
+    ASSERT_NE(copyTo2, nullptr);
+    EXPECT_TRUE(copyTo2->isEnabled());
+    EXPECT_FALSE(w.menuItem("mnuCopyLayerList(0)")->isVisible());
+    copyTo2->trigger();
+    EXPECT_EQ(model::LayerTable[2].Shape.FeatureCount, 8);
+    EXPECT_TRUE(logged("Copy Selected Features in layer " + model::LayerTable[1].Name +
+                       " to layer : " + model::LayerTable[2].Name));
+    w.menuItem("mnuCombineSelectedFeatures")->trigger();
+    EXPECT_TRUE(logged("Combine Selected Features into One New Feature as Several Parts in Layer " +
+                       model::LayerTable[1].Name));
 }
 
 TEST_F(TableWindowTest, ARightClickInsideTheBlockOpensTheEditMenuElsewhereMovesTheBlock) {

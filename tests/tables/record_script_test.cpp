@@ -14,7 +14,9 @@
 #include "tables/script_object.h"
 
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace tabletest {
 namespace {
@@ -71,12 +73,12 @@ protected:
     std::function<void()> previousPump;
 };
 
-TEST_F(RecordScriptTest, WithoutAScriptEveryRecordIsReadAndWrittenBackInTheRuntimesForms) {
+TEST_F(RecordScriptTest, WithoutAScriptNoRecordIsWritten) {
     makeTable(1, 30);
     ASSERT_TRUE(run(1, ""));
-    EXPECT_TRUE(model::LayerTable[1].Table.TableModified);
+    EXPECT_FALSE(model::LayerTable[1].Table.TableModified);
     EXPECT_EQ(cell(1, 0, 5), "1.5");
-    EXPECT_EQ(cell(1, 1, 5), "0"); // a blank number arrives as 0 and goes back as 0
+    EXPECT_EQ(cell(1, 1, 5), ""); // a blank number arrives as 0 and, left alone, stays blank
     EXPECT_EQ(cell(1, 0, 3), "01/03/2020");
     EXPECT_EQ(cell(1, 29, 3), "/  /"); // a blank date (day 0) is not written
     EXPECT_EQ(cell(1, 4, 2), "name 5");
@@ -135,7 +137,7 @@ TEST_F(RecordScriptTest, AFailingLineIsReportedVerbatimAndEndsTheRun) {
         EXPECT_EQ(cell(1, 4, 5), "5.5"); // the run ended before the last record
         EXPECT_FALSE(model::IsLayerBusy(1));
     }
-    EXPECT_EQ(cell(1, 1, 5), "0"); // records before the failing one are written
+    EXPECT_EQ(cell(1, 1, 5), ""); // a blank value no record changed stays blank
 }
 
 TEST_F(RecordScriptTest, AFieldNameNoScriptCanDeclareFailsRecordOneOnItsDimLine) {
@@ -172,6 +174,24 @@ TEST_F(RecordScriptTest, AStopRequestEndsAnEndlessScriptWithTheInterruptReport) 
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_NE(reports()[0].find("Record Number : 1  Error : User interrupt occurred  in Line : "),
               std::string::npos)
+        << reports()[0];
+    EXPECT_FALSE(model::IsLayerBusy(1));
+}
+
+// A full disk: the run stops at the first record it cannot store, says so once and fails.
+TEST_F(RecordScriptTest, AFailedStoreEndsTheRunAsFailedWithOneReport) {
+    makeTable(1, 400);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{20000, RLIM_INFINITY}; // the edit copy holds about 70 records
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool ran = run(1, "NAME = \"x\" & ID");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(host.count("could not be stored in the Table"), 2); // the table's notice and the run's report
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].find("Error : The record could not be stored in the Table"), std::string::npos)
         << reports()[0];
     EXPECT_FALSE(model::IsLayerBusy(1));
 }

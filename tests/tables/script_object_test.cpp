@@ -73,6 +73,9 @@ TEST_F(ScriptObjectTest, IndexesOutsideTheirArraysRaiseError9WhileTheReadersAnsw
     // SelectIt of a record outside the array does nothing and raises nothing.
     EXPECT_EQ(exec("SelectIt 99"), "ok");
     EXPECT_EQ(exec("MoveToVertexX 5, 3"), "error 9");
+    // Deleting or undeleting a feature past the end is the script's error.
+    EXPECT_EQ(exec("DeleteIt 99"), "error 9");
+    EXPECT_EQ(exec("UnDeleteIt 99"), "error 9");
 }
 
 TEST_F(ScriptObjectTest, SelectionAndDeletionFollowTheDefaultsAndTheDeletedState) {

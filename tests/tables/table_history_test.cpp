@@ -1,5 +1,6 @@
 // Undo and redo of attribute edits: the exchange of stored and current values, the position and top
 // of the history, multi-cell steps with their progress, and steps without entries.
+#include "model/busy_stop.h"
 #include "platform/vb_runtime.h"
 #include "table_fixture.h"
 #include "tables/table_history.h"
@@ -49,6 +50,22 @@ TEST_F(TableHistoryLocaleTest, UndoAndRedoExchangeTheStoredTextWithTheTables) {
     EXPECT_EQ(cell(1, 2, 2), "name 3");
     EXPECT_EQ(mainForm.calls.back(), "RefTableDataNo(1)");
     EXPECT_EQ(mainForm.calls.size(), 9u); // Identify, Edit Feature and table window, three times
+}
+
+TEST_F(TableHistoryLocaleTest, UndoAndRedoAreRefusedWhileACommandIsBusyOnTheLayer) {
+    edit(3, 2, "B");
+    model::SetLayerBusy(1, true, "Sort Rows");
+    TableUndo(1, nullptr, true);
+    EXPECT_EQ(cell(1, 2, 2), "B");
+    EXPECT_EQ(history().Position, 1);
+    model::SetLayerBusy(1, false, "");
+    TableUndo(1, nullptr, true);
+    model::SetLayerBusy(1, true, "Sort Rows");
+    TableRedo(1, nullptr, true);
+    EXPECT_EQ(cell(1, 2, 2), "name 3");
+    EXPECT_EQ(history().Position, 0);
+    model::SetLayerBusy(1, false, "");
+    EXPECT_EQ(host.count("is busy with Sort Rows function"), 2);
 }
 
 TEST_F(TableHistoryLocaleTest, ValuesGoBackInTheirStoredForms) {

@@ -124,6 +124,17 @@ FlexGridView::FlexGridView(FlexGrid& grid, QWidget* parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (!syncing_) grid_.SetLeftCol(grid_.FixedCols() + v);
     });
+    // A press on a column head chooses the whole column: the current cell moves to the first
+    // scrollable row of that column and the block reaches the last row (the view's own column
+    // selection, made while the button is down, only moved the block's far end).
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int section) {
+        if (syncing_) return;
+        const int c = section + grid_.FixedCols();
+        if (c >= grid_.Cols() || grid_.Rows() <= grid_.FixedRows()) return;
+        grid_.SetRow(grid_.FixedRows());
+        grid_.SetCol(c);
+        grid_.SetRowSel(grid_.Rows() - 1);
+    });
     refresh();
 }
 

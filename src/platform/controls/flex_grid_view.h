@@ -8,7 +8,8 @@
 //
 // The anchor of the user's block is the model's Row and Col, its other end RowSel and ColSel: a
 // click (or a plain arrow key) moves Row and Col, Shift or a drag with the left button moves RowSel
-// and ColSel. Keys and mouse events are raised with key codes, shift masks and twips
+// and ColSel; a press on a column head makes that column the block (Row at the first scrollable
+// row, RowSel at the last). Keys and mouse events are raised with key codes, shift masks and twips
 // (vb_keys.h); printable keys are raised as KeyPress and never edit the view itself.
 #include "platform/controls/flex_grid.h"
 
