@@ -194,7 +194,8 @@ void openProject(Command& c) {
 void openLayer(Command& c) {
     const std::string path = c.pathAt(2);
     if (FindLayerByExactPath(path) >= 0) return;
-    if (!model::FileExists(path)) throw CommandRefused("The layer file " + path + " does not exist");
+    // A command file written elsewhere names a loaded layer in another case: no file has that name.
+    if (FindLayerByPath(path) >= 0 && !model::FileExists(path)) return;
     view::MainForm().AddShape(path, false);
 }
 
@@ -204,6 +205,14 @@ void addFeature(Command& c) {
     const long part = c.integerAt(3);
     const double x = c.numberAt(4);
     const double y = c.numberAt(5);
+    for (std::size_t k = 6; k < c.size(); ++k) {
+        const std::string& w = c.word(k);
+        const std::size_t eq = w.find('=');
+        if (eq == std::string::npos || eq + 1 == w.size()) continue;
+        const int field = model::FindFieldIndex(layer, w.substr(0, eq));
+        if (field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
+            number(w.substr(eq + 1));
+    }
     model::AddNewFeature(layer);
     const long n = LayerTable[layer].Shape.FeatureCount;
     model::AddPart(layer, n);
