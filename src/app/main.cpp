@@ -3,6 +3,7 @@
 //
 // The Qt implementations of the platform services are installed here and nowhere else: below this
 // point every service falls back to a do-nothing or refusing implementation, never to Qt.
+#include "mainwindow/command_language_batch.h"
 #include "mainwindow/frmMap.h"
 #include "platform/clipboard_qt.h"
 #include "platform/dialogs_qt.h"
@@ -43,7 +44,10 @@ int main(int argc, char** argv) {
         mainwindow::frmMap window;
         window.setCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         window.Form_Load();
-        if (!window.Unloaded()) {
+        if (window.Unloaded()) {
+            // A batch run: its log went to standard error, and its status says whether all went well.
+            status = mainwindow::BatchExitStatus();
+        } else {
             window.show();
             status = app.exec();
         }

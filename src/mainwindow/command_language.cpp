@@ -5,9 +5,12 @@
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
 #include "model/command_tokeniser.h"
+#include "model/dbf_field_spec.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/extents.h"
+#include "model/feature_access.h"
+#include "model/file_services.h"
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
@@ -23,6 +26,7 @@
 #include "view/undo_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
@@ -45,12 +49,28 @@ bool lastWordIsExit(const std::vector<std::string>& words) {
     return !words.empty() && upper(words.back()) == "EXIT";
 }
 
+// A command that cannot do what it says: the reason is logged as a notice, followed by the error
+// notice of the interpreter, and the EXIT tail does not run.
+struct CommandRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // ---- Reading words ------------------------------------------------------------------------------
 
 // A number word: "." is the decimal separator under every locale; text that is no number reads
-// as its leading number, or 0.
+// as its leading number, or 0. A word beyond the Double range and the words NaN and Infinity are
+// refused: they would put a vertex or a value where nobody asked for one.
 double number(const std::string& word) {
-    return platform::ParseLocaleNumberLenient(word);
+    const std::string w = upper(platform::TrimBlanks(word));
+    const std::string_view bare =
+        !w.empty() && (w[0] == '+' || w[0] == '-') ? std::string_view(w).substr(1) : w;
+    double parsed = 0;
+    if (bare == "NAN" || bare == "INF" || bare == "INFINITY" ||
+        platform::ParseLocaleNumber(w, '.', parsed) == platform::NumberParse::Overflow)
+        throw CommandRefused("The number " + word + " is not finite");
+    const double value = platform::ParseLocaleNumberLenient(word);
+    if (!std::isfinite(value)) throw CommandRefused("The number " + word + " is not finite");
+    return value;
 }
 
 // An integer word (feature, part, vertex, record): the number rounded half to even into a Long.
@@ -89,6 +109,12 @@ struct Command {
     }
 };
 
+// True when the buffer's field holds the overflow mark ("*" throughout).
+bool tooWideMark(long layer, int field) {
+    const std::string text = model::GetDbfFieldText(layer, field);
+    return !text.empty() && text.find_first_not_of('*') == std::string::npos;
+}
+
 // The assignments name=value from word `first` on into the record buffer of the layer. A word
 // without "=" (such as a trailing EXIT) and one with nothing after its first "=" are skipped; a
 // name that is no field (the empty name too) finds -1, which SetFieldValue ignores. A value for a
@@ -102,10 +128,30 @@ void assignFields(long layer, const Command& c, std::size_t first) {
         if (eq == std::string::npos || eq + 1 == w.size()) continue;
         const int field = model::FindFieldIndex(layer, w.substr(0, eq));
         std::string value = w.substr(eq + 1);
-        if (field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
+        const bool numeric =
+            field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType);
+        if (numeric) {
+            number(value); // a value that is no finite number is refused before anything is stored
             std::replace(value.begin(), value.end(), '.', platform::DecimalSeparator());
+        }
         model::SetFieldValue(layer, field, value);
+        // The table marks a number too wide for its field with "*", which readers take for a blank;
+        // its own notice comes once per field, the command says it for every value.
+        if (numeric && tooWideMark(layer, field))
+            view::LogMessage(" *** " + c.word(0) + " " + c.word(1) + ": the value " + w.substr(eq + 1) +
+                             " does not fit Field " + model::GetFieldName(layer, field) + " (length " +
+                             std::to_string(model::GetFieldLength(layer, field)) + ") of Layer " +
+                             LayerTable[layer].Name + "; the field is left without a number *** ");
     }
+}
+
+// Two layers whose paths differ from the word only in letter case: which one is meant cannot be
+// told, so the command is refused. A path no layer has is said in the log; the command does nothing.
+void refuseUnknownLayer(const std::string& path) {
+    if (LayerPathIsAmbiguous(path))
+        throw CommandRefused("The layer path " + path +
+                             " matches more than one loaded layer when letter case is ignored");
+    view::LogMessage(" *** No layer is loaded from " + path + "; the command did nothing *** ");
 }
 
 // ---- The verb table -----------------------------------------------------------------------------
@@ -143,9 +189,14 @@ void openProject(Command& c) {
     if (model::CloseProjectAsk()) view::MainForm().OpenProjectInMap(model::ChangeFileExt(c.word(2), "qvx"));
 }
 
+// A layer loaded from exactly this path is not opened again; one whose path differs only in letter
+// case is another file on this system, which is opened.
 void openLayer(Command& c) {
     const std::string path = c.pathAt(2);
-    if (FindLayerByPath(path) < 0) view::MainForm().AddShape(path, false);
+    if (FindLayerByExactPath(path) >= 0) return;
+    // A command file written elsewhere names a loaded layer in another case: no file has that name.
+    if (FindLayerByPath(path) >= 0 && !model::FileExists(path)) return;
+    view::MainForm().AddShape(path, false);
 }
 
 void addFeature(Command& c) {
@@ -154,6 +205,14 @@ void addFeature(Command& c) {
     const long part = c.integerAt(3);
     const double x = c.numberAt(4);
     const double y = c.numberAt(5);
+    for (std::size_t k = 6; k < c.size(); ++k) {
+        const std::string& w = c.word(k);
+        const std::size_t eq = w.find('=');
+        if (eq == std::string::npos || eq + 1 == w.size()) continue;
+        const int field = model::FindFieldIndex(layer, w.substr(0, eq));
+        if (field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
+            number(w.substr(eq + 1));
+    }
     model::AddNewFeature(layer);
     const long n = LayerTable[layer].Shape.FeatureCount;
     model::AddPart(layer, n);
@@ -171,9 +230,20 @@ void addVertex(Command& c) {
     model::AppendVertexRefresh(c.layer, f, p, c.numberAt(5), c.numberAt(6), 0, 0);
 }
 
-// The feature copy kept with the undo step at the current position replaces the feature.
+// The replay verbs give back the feature copy kept with the undo step at the current position. A
+// command file or the command line has no recorded step: there is nothing to give back, and the
+// feature must not be replaced by an empty copy.
+void requireRecordedCopy(const Command& c) {
+    if (view::UndoFeatureLayer() == 0)
+        throw CommandRefused(upper(c.word(0)) + " " + upper(c.word(1)) +
+                             " has no recorded undo step to replay; nothing was changed");
+}
+
 void restoreUndoFeature(Command& c) {
-    view::RestoreUndoFeature(c.layer, c.integerAt(3));
+    requireRecordedCopy(c);
+    if (!view::RestoreUndoFeature(c.layer, c.integerAt(3)))
+        throw CommandRefused(upper(c.word(0)) + " " + upper(c.word(1)) + ": feature " + c.word(3) +
+                             " cannot be replaced; nothing was changed");
 }
 
 // Combine Feature pathB fB pB vB1 vB2 layerA fA pA vA1 vA2: part pB of B (the line's layer) joins
@@ -189,6 +259,7 @@ void combineFeature(Command& c) {
 // and record b of the line's layer is undeleted. A's record is checked against its own layer there,
 // so the line carries no feature guard.
 void uncombineFeature(Command& c) {
+    requireRecordedCopy(c);
     editing::UncombineFeature(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
@@ -201,6 +272,7 @@ void divideFeature(Command& c) {
 
 // UnDivide Feature path a b: record a gets back its undo copy, the piece b is deleted softly.
 void undivideFeature(Command& c) {
+    requireRecordedCopy(c);
     editing::UndivideFeature(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
@@ -230,14 +302,29 @@ void undeletePart(Command& c) {
 void deleteVertex(Command& c) {
     model::DeleteVerticesRefresh(c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5));
 }
+// A vertex index past the end of a closed polygon ring goes before its closing vertex, so that the
+// ring stays closed.
 void insertVertex(Command& c) {
-    const long f = c.integerAt(3), p = c.integerAt(4), v = c.integerAt(5);
-    model::InsertVertexRefresh(c.layer, f, p, v, c.numberAt(6), c.numberAt(7), 0, 0);
+    const long f = c.integerAt(3), p = c.integerAt(4);
+    long v = c.integerAt(5);
+    const double x = c.numberAt(6), y = c.numberAt(7);
+    if (model::ShpFeature* feature = model::CountedFeature(c.layer, f);
+        feature && model::IsPolygonShapeType(feature->ShapeType)) {
+        if (const model::ShpPart* part = model::CountedPart(*feature, p)) {
+            const auto n = static_cast<long>(model::LiveVertexCount(*part));
+            const auto& pts = part->Points;
+            const bool closed = n >= 2 && pts[0].X == pts[static_cast<std::size_t>(n - 1)].X &&
+                                pts[0].Y == pts[static_cast<std::size_t>(n - 1)].Y;
+            if (closed && v >= n) v = n - 1;
+        }
+    }
+    model::InsertVertexRefresh(c.layer, f, p, v, x, y, 0, 0);
 }
 
 void saveLayer(Command& c) {
     const std::string path = c.pathAt(2);
     const long layer = FindLayerByPath(path);
+    if (layer < 0) refuseUnknownLayer(path);
     if (c.size() >= 5 && upper(c.word(3)) == "AS") {
         const std::string target = c.pathAt(4);
         if (layer >= 0) view::MainForm().SaveLayerAsFile(layer, target);
@@ -248,6 +335,7 @@ void saveLayer(Command& c) {
 
 void removeLayer(Command& c) {
     const long layer = FindLayerByPath(c.pathAt(2));
+    if (layer < 0) refuseUnknownLayer(c.word(2));
     if (layer >= 0) view::MainForm().RemoveLayerAt(layer, true);
 }
 
@@ -272,8 +360,12 @@ void addField(Command& c) {
     };
     const int length = byteAt(5), decimals = byteAt(6);
     const std::string type = upper(c.word(4));
-    tables::AddLayerField(c.layer, c.word(3), type.empty() ? 0 : static_cast<unsigned char>(type[0]), length,
-                          decimals);
+    const char code = type.empty() ? '\0' : type[0];
+    // A field other dBASE readers refuse is never written into the table.
+    if (const std::string problem = model::DbfFieldSpecProblem(c.word(3), code, length, decimals);
+        !problem.empty())
+        throw CommandRefused("ADD FIELD refused: " + problem);
+    tables::AddLayerField(c.layer, c.word(3), static_cast<unsigned char>(code), length, decimals);
 }
 
 void noAction(Command&) {}
@@ -408,11 +500,14 @@ void runRow(const VerbRow& row, Command& c) {
     if (!row.action) throw std::logic_error("command not available");
     if (row.lookup != LayerLookup::None) {
         c.layer = FindLayerByPath(c.pathAt(2));
-        if (c.layer < 0 && row.lookup == LayerLookup::OpenFirst) {
+        if (c.layer < 0 && row.lookup == LayerLookup::OpenFirst && !LayerPathIsAmbiguous(c.word(2))) {
             view::MainForm().AddShape(c.word(2), false);
             c.layer = FindLayerByPath(c.word(2));
         }
-        if (c.layer < 0) return;
+        if (c.layer < 0) {
+            refuseUnknownLayer(c.word(2));
+            return;
+        }
         if (row.guarded &&
             platform::ParseLocaleNumberLenient(c.word(3)) > LayerTable[c.layer].Shape.FeatureCount)
             return;
@@ -433,11 +528,47 @@ void exitTail(long layer) {
 
 } // namespace
 
-long FindLayerByPath(const std::string& path) {
+namespace {
+
+struct LayerPathMatch {
+    long exact = -1;         // the first layer whose path is the word as written
+    long caseless = -1;      // the first layer whose path equals it without regard to letter case
+    int caselessMatches = 0; // how many layers do
+};
+
+LayerPathMatch matchLayerPath(const std::string& path) {
+    LayerPathMatch m;
     const std::string wanted = upper(path);
-    for (long i = 1; i <= model::LayerCount; ++i)
-        if (model::LayerTable.contains(i) && upper(LayerTable[i].Path) == wanted) return i;
-    return -1;
+    for (long i = 1; i <= model::LayerCount; ++i) {
+        if (!model::LayerTable.contains(i)) continue;
+        const std::string& own = LayerTable[i].Path;
+        if (own == path && m.exact < 0) m.exact = i;
+        if (upper(own) == wanted && m.caselessMatches++ == 0) m.caseless = i;
+    }
+    return m;
+}
+
+} // namespace
+
+long FindLayerByPath(const std::string& path) {
+    const LayerPathMatch m = matchLayerPath(path);
+    if (m.exact >= 0) return m.exact;
+    return m.caselessMatches == 1 ? m.caseless : -1;
+}
+
+long FindLayerByExactPath(const std::string& path) {
+    return matchLayerPath(path).exact;
+}
+
+bool LayerPathIsAmbiguous(const std::string& path) {
+    const LayerPathMatch m = matchLayerPath(path);
+    return m.exact < 0 && m.caselessMatches > 1;
+}
+
+bool IsCommandVerb(const std::string& word) {
+    const std::string verb = upper(word);
+    return std::any_of(std::begin(VerbTable), std::end(VerbTable),
+                       [&](const VerbRow& r) { return r.verb == verb; });
 }
 
 void executeArgList() {
@@ -446,6 +577,9 @@ void executeArgList() {
         Command c{model::ArgList};
         if (const VerbRow* row = findRow(upper(c.word(0)), upper(c.word(1)))) runRow(*row, c);
         if (lastWordIsExit(c.words)) exitTail(c.layer);
+    } catch (const CommandRefused& refused) {
+        view::LogMessage(std::string(" *** ") + refused.what() + " *** ");
+        view::LogMessage(" *** Error in ArgStrExecute *** ");
     } catch (...) {
         view::LogMessage(" *** Error in ArgStrExecute *** ");
     }
@@ -457,8 +591,13 @@ void RunLstFile(const std::string& path) {
     model::TextFileReader file;
     try {
         if (!file.open(path)) throw std::runtime_error("cannot open");
-        while (!file.atEnd()) {
-            model::ParseArgStr(file.readLine());
+        for (bool first = true; !file.atEnd(); first = false) {
+            std::string line = file.readLine();
+            // A file saved with a UTF-8 byte-order mark: the mark is no part of the first command.
+            if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+            // A zero byte is never part of a command line: this is no command file (a picture, say).
+            if (line.find('\0') != std::string::npos) throw std::runtime_error("not a command file");
+            model::ParseArgStr(line);
             view::MainForm().ArgStrExecute();
             if (lastWordIsExit(model::ArgList)) break;
         }

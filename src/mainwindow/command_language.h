@@ -5,14 +5,18 @@
 //
 // A command is the words of model::ArgList (model/command_tokeniser.h). Word 0 is the verb and
 // word 1 the object word, both compared in upper case; word 2 names the layer by its file path
-// (double quotes removed, letter case ignored); numbers are read with "." as the decimal separator
-// whatever the locale, and integers are rounded half to even. A command whose last word is "EXIT"
-// then saves the layer it named and removes it from the project.
+// (double quotes removed; see FindLayerByPath for letter case); numbers are read with "." as the
+// decimal separator whatever the locale (NaN, Infinity and numbers beyond the Double range are
+// refused), and integers are rounded half to even. A command whose last word is "EXIT" then saves
+// the layer its lookup resolved and removes it from the project; SAVE LAYER, REMOVE LAYER, OPEN
+// LAYER and MAKE LAYER resolve none, so their EXIT only ends a command file.
 //
-// Nothing is redrawn and no table window refreshed here: callers do that. The only log line of
-// its own is " *** Error in ArgStrExecute *** ", written when a command fails part-way (and then
-// the EXIT tail does not run). Unknown verbs, too few words, an unknown layer path and a feature
-// number above the layer's feature count are silent and do nothing.
+// Nothing is redrawn and no table window refreshed here: callers do that. A command that fails
+// part-way, or is refused (a replay verb with no recorded undo step, a field dBASE readers refuse,
+// a number that is not finite, a layer path that matches two layers only by letter case), logs its
+// reason as a notice followed by " *** Error in ArgStrExecute *** ", and its EXIT tail does not run.
+// A layer path that no layer has is logged as a notice and the command does nothing. Unknown verbs,
+// too few words and a feature number above the layer's feature count are silent and do nothing.
 //
 // Qt-free: the interpreter links in the part of the program that runs without a window.
 #include <string>
@@ -23,12 +27,21 @@ namespace mainwindow {
 // ... AS") without double quotes.
 void executeArgList();
 
-// The first layer 1..LayerCount whose Path equals path without regard to letter case; -1 when none.
+// The layer 1..LayerCount loaded from path. A layer whose Path is path as written wins; otherwise
+// the one layer whose Path equals it without regard to letter case (command files written elsewhere
+// name layers in any case). -1 when none, and when two or more differ from path only in case.
 long FindLayerByPath(const std::string& path);
+// The first layer whose Path is path as written; -1 when none.
+long FindLayerByExactPath(const std::string& path);
+// True when no layer has path as written but two or more have it without regard to letter case.
+bool LayerPathIsAmbiguous(const std::string& path);
+// True when word (any case) is a verb of the command language.
+bool IsCommandVerb(const std::string& word);
 
 // Runs a command file: each line (ended by CR LF or LF) goes through ParseArgStr and the main
-// window's ArgStrExecute, until the end of the file or a line whose last word is "EXIT". Logs the
-// start and the end of the run, or a cancel notice when the file cannot be read.
+// window's ArgStrExecute, until the end of the file or a line whose last word is "EXIT". A UTF-8
+// byte-order mark before the first line is skipped. Logs the start and the end of the run, or a
+// cancel notice when the file cannot be read or holds a zero byte (no command file).
 void RunLstFile(const std::string& path);
 
 } // namespace mainwindow

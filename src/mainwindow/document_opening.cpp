@@ -108,6 +108,11 @@ void frmMap::AddShape(const std::string& path, bool notEditable) {
 
 void frmMap::addLayerFile(const std::string& path, bool notEditable) {
     const std::string title = model::GetFileTitle(path);
+    // The same file twice would share its files, and Undo in one copy would act on the other.
+    if (model::IsLoadedLayerFile(path)) {
+        view::LogMessage(" *** Add Layer " + title + " has been canceled, the file is already loaded *** ");
+        return;
+    }
     model::AddLayerFromFile(path);
     if (model::LayerLoadResult == 1) {
         view::LogMessage(" *** Add Layer " + title + " has been canceled *** ");

@@ -81,6 +81,8 @@ public:
     void setCommandLine(std::vector<std::string> words) { commandLine_ = std::move(words); }
     void Form_Load();
     void Form_Unload(bool& cancel);
+    // Ends a run whose command line ended with EXIT: no question, unsaved layers named, not saved.
+    void EndBatchRun();
     void Form_Resize();
     void InitFormRefs();
     // Opens each dropped file as a document; a command file whose last command ends in EXIT closes

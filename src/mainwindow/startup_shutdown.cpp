@@ -2,6 +2,7 @@
 // shut-down and GPS timers.
 #include "coords/gps_link.h"
 #include "mainwindow/command_language.h"
+#include "mainwindow/command_language_batch.h"
 #include "mainwindow/frmMap.h"
 #include "mainwindow/service_install.h"
 #include "mainwindow/tool_window_registry.h"
@@ -105,11 +106,20 @@ void frmMap::Form_Load() {
             model::ArgList.push_back(absoluteIfExisting(word));
         if (model::ArgList.empty()) model::ArgList.push_back(std::string());
         const std::vector<std::string> words = model::ArgList;
+        // Until the window shows, nobody reads its log: the command line's log goes to standard error.
+        StartBatchLog();
         ArgStrExecute();
         // Only an existing file is a document; "OPEN LAYER x" must not open a document named OPEN.
-        if (isExistingFile(words.front())) OpenDocument(words.front());
-        // The command line's own last word closes the program, whatever a command file left in ArgList.
-        if (upper(words.back()) == "EXIT" || lastWordIsExit()) mnuExit_Click();
+        if (isExistingFile(words.front()))
+            OpenDocument(words.front());
+        else if (!words.front().empty() && !IsCommandVerb(words.front()))
+            view::LogMessage(" *** Open object " + words.front() +
+                             " has been canceled, there is no such file *** ");
+        // The command line's own last word ends the run, whatever a command file left in ArgList.
+        if (upper(words.back()) == "EXIT" || lastWordIsExit()) {
+            EndBatchRun();
+            return;
+        }
         VbScribtTimerM->start();
         HookMapWheel();
     } catch (const std::exception& e) {
@@ -117,6 +127,8 @@ void frmMap::Form_Load() {
     } catch (...) {
         view::LogMessage(" *** Quellorn Vexil Main System Error : unknown failure *** ");
     }
+    // The window shows from here on (a batch run has returned above): its log is its own again.
+    StopBatchLog();
 }
 
 void frmMap::FillMapScaleMenu() {
@@ -147,6 +159,28 @@ void frmMap::ArgStrExecute() {
 
 void frmMap::mnuExit_Click() {
     close();
+}
+
+// The end of a batch run (the command line, or the command file it ran, ended with EXIT before the
+// window was ever shown). Nobody can answer a question, so none is asked: a layer left with unsaved
+// changes is named in the log (and so on standard error) and is not saved, so the files on disk hold
+// exactly what the commands saved. Then the final shut-down pass releases everything; a busy mark
+// left over only makes it clear the marks and go again.
+void frmMap::EndBatchRun() {
+    for (long i = 1; i <= model::LayerCount; ++i) {
+        if (!model::LayerTable.contains(i)) continue;
+        const model::LayerRecord& r = model::LayerTable[i];
+        if (r.Shape.ShapesModified || r.Table.TableModified)
+            view::LogMessage(" *** Layer " + r.Path +
+                             " has unsaved changes; the batch ends without saving them *** ");
+    }
+    model::StopAllLayerFunctions();
+    closeConfirmed_ = true;
+    for (int pass = 0; pass < 3 && !unloaded_; ++pass) {
+        bool cancel = false;
+        Form_Unload(cancel);
+    }
+    StopBatchLog();
 }
 
 void frmMap::Form_Resize() {

@@ -170,12 +170,14 @@ long UndoFeatureLayer() {
     return step ? step->FeatureSnapshotLayer : 0;
 }
 
-void RestoreUndoFeature(long layer, long feature) {
-    UndoStep* step = stepAt(undoList().UndoPos);
-    if (!step || !model::IsLayerSlot(layer)) return;
+bool RestoreUndoFeature(long layer, long feature) {
+    const UndoStep* step = stepAt(undoList().UndoPos);
+    // A step without a copy holds an empty feature: copying it would wipe the feature.
+    if (!step || step->FeatureSnapshotLayer == 0 || !model::IsLayerSlot(layer)) return false;
     auto& features = model::LayerTable[layer].Shape.Features;
-    if (feature < 0 || feature >= static_cast<long>(features.size())) return;
+    if (feature < 0 || feature >= static_cast<long>(features.size())) return false;
     features[static_cast<std::size_t>(feature)] = step->FeatureSnapshot;
+    return true;
 }
 
 void UpdateUndoButtons() {

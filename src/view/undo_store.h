@@ -33,7 +33,9 @@ void SaveUndoSelection(long layer);
 void SwapUndoSelection(long layer);
 // The current step's feature copy: taken from, and given back to, the layer's feature record.
 void SaveUndoFeature(long layer, long feature);
-void RestoreUndoFeature(long layer, long feature);
+// False, with the feature untouched, when the current step holds no copy (a command file or the
+// command line has no recorded step) or the layer or feature names nothing.
+bool RestoreUndoFeature(long layer, long feature);
 // The layer the current step's feature copy was taken from; 0 when it holds none.
 long UndoFeatureLayer();
 // Sets the Undo and Redo buttons (with their menu items) from the position.

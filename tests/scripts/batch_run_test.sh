@@ -2,15 +2,14 @@
 # A command file run by the program itself, without a person: `vexil batch.lst EXIT` on the offscreen
 # platform edits copies of the nc layer and a new point layer, saves and removes every layer, and the
 # process ends with status 0. ogrinfo and pyshp read the results. A second run leaves a layer with
-# unsaved changes: the close asks whether to save, which nobody can answer offscreen, so the question
-# is refused as cancelled and the program stays open with the files untouched.
+# unsaved changes: no question is asked, the layer is named on standard error, its files stay as they
+# were and the status is 1.
 # Usage: batch_run_test.sh <vexil executable> <tests/data folder>
 set -uo pipefail
 vexil="$(realpath "$1")"
 data="$(realpath "$2")"
 tmp="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'rm -rf "$tmp"' EXIT
 failures=0
 limit=180 # seconds; the run takes about two under the sanitizers
 
@@ -83,27 +82,19 @@ print("wells:", [s.shapeType for s in w.shapes()],
 PY
 )"
 
-# ---- A layer left with unsaved changes: the question is refused and the program stays open ----
+# ---- A layer left with unsaved changes: no question; the layer is named, nothing saved ----
 cp "$d/nc.shp" "$tmp/nc_before.shp"
+cp "$d/nc.dbf" "$tmp/nc_before.dbf"
 printf "OPEN LAYER '%s'\r\nDELETE FEATURE '%s' 5\r\n" "$d/nc.shp" "$d/nc.shp" >"$d/unsaved.lst"
-(cd "$d" && exec "$vexil" unsaved.lst EXIT >"$tmp/out2" 2>&1) &
-pid=$!
-for _ in $(seq 1 "$limit"); do
-    grep -q "answered as cancelled" "$tmp/out2" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 1
-done
-grep -q 'message box " Close Project Message Box " not shown' "$tmp/out2" ||
-    fail "no refused save question: $(cat "$tmp/out2")"
-sleep 1
-if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    wait "$pid" 2>/dev/null
-else
-    fail "the program closed although its layer was not saved"
-fi
-pid=""
+(cd "$d" && timeout -k 10 "$limit" "$vexil" unsaved.lst EXIT >"$tmp/out2" 2>"$tmp/err2")
+status=$?
+[ "$status" -eq 124 ] && fail "the unsaved batch did not end within $limit s"
+expect "exit status with unsaved changes" 1 "$status"
+grep -q "answered as cancelled" "$tmp/err2" && fail "the batch asked a question"
+grep -qF "Layer $d/nc.shp has unsaved changes" "$tmp/err2" ||
+    fail "the unsaved layer is not named on standard error: $(cat "$tmp/err2")"
 cmp -s "$d/nc.shp" "$tmp/nc_before.shp" || fail "the unsaved layer's file changed"
+cmp -s "$d/nc.dbf" "$tmp/nc_before.dbf" || fail "the unsaved layer's table changed"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

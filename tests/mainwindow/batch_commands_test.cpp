@@ -1,0 +1,175 @@
+// What the interpreter refuses and reports so that a batch run never does harm silently: replay
+// verbs with no recorded step, layer paths by letter case, numbers that are not finite, field
+// descriptions dBASE readers refuse, values too wide for their field, vertices past a ring's end,
+// and command files with a byte-order mark or no text at all.
+#include "command_language_fixture.h"
+
+#include "model/feature_access.h"
+
+#include <algorithm>
+
+using command_testing::CommandFixture;
+using model::LayerTable;
+
+namespace {
+
+const std::string ErrorNotice = " *** Error in ArgStrExecute *** ";
+
+bool logHas(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+class BatchCommandTest : public CommandFixture {
+public:
+    // Runs one line; true when it ended with the interpreter's error notice.
+    bool fails(const std::string& line) {
+        view::ClearMessageLog();
+        run(line);
+        const auto log = logLines();
+        return !log.empty() && log.back() == ErrorNotice;
+    }
+    // Copies the wells50 fixture under another file name into the private folder.
+    std::string wellsCopy(const std::string& stem) {
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            std::filesystem::copy_file(fixture(std::string("wells50") + ext), dir.file(stem + ext));
+        return dir.file(stem + ".shp");
+    }
+};
+
+// Without a recorded step there is no feature copy: each replay verb is refused with its reason,
+// and leaves the layers as they were (the batch test reads the saved file back with pyshp).
+TEST_F(BatchCommandTest, ReplayVerbsWithoutRecordedStepChangeNothing) {
+    for (const std::string verb :
+         {"LOADREDOUNDO FEATURE", "SAVEREDOUNDO FEATURE", "UNCOMBINE FEATURE", "UNDIVIDE FEATURE"}) {
+        const std::string state = layerState();
+        const std::string line = verb + " '" + lines + "' 1 2";
+        EXPECT_TRUE(fails(line)) << line;
+        EXPECT_TRUE(logHas(logLines(), verb + " has no recorded undo step")) << view::MessageLogText();
+        EXPECT_EQ(layerState(), state) << line;
+        EXPECT_EQ(points(2, 1, 0), "0 0, 1 1, 2 0") << line;
+    }
+}
+
+// An exact path wins over one that differs only in letter case; a case-only match of two layers is
+// refused; OPEN LAYER of a file that differs from a loaded one only by case opens it; a path that
+// no layer has is logged.
+TEST_F(BatchCommandTest, LayerPathsByLetterCase) {
+    const std::string upperPts = wellsCopy("Pts"), lowerPts = wellsCopy("pts");
+    run("OPEN LAYER '" + upperPts + "'");
+    ASSERT_EQ(model::LayerCount, 3);
+    EXPECT_FALSE(fails("OPEN LAYER '" + lowerPts + "'"));
+    ASSERT_EQ(model::LayerCount, 4);
+    EXPECT_EQ(LayerTable[4].Path, lowerPts);
+
+    run("DELETE FEATURE '" + lowerPts + "' 2");
+    EXPECT_EQ(feature(4, 2).ShapeType, 0);
+    EXPECT_EQ(feature(3, 2).ShapeType, 1) << "Pts.shp is another file";
+
+    const std::string mixed = dir.file("PTS.shp");
+    const std::string state = layerState();
+    EXPECT_TRUE(fails("DELETE FEATURE '" + mixed + "' 3"));
+    EXPECT_TRUE(logHas(logLines(), "matches more than one loaded layer")) << view::MessageLogText();
+    EXPECT_EQ(layerState(), state);
+
+    // Only one layer matches without case: command files written elsewhere still find it.
+    run("DELETE FEATURE '" + dir.file("WELLS50.SHP") + "' 5");
+    EXPECT_EQ(feature(1, 5).ShapeType, 0);
+
+    EXPECT_FALSE(fails("SAVE LAYER '" + dir.file("none.shp") + "'"));
+    EXPECT_TRUE(logHas(logLines(), "No layer is loaded from " + dir.file("none.shp")))
+        << view::MessageLogText();
+}
+
+// Coordinates and numeric values must be finite numbers: the command is refused before anything
+// changes.
+TEST_F(BatchCommandTest, NonFiniteNumbersAreRefused) {
+    const std::string state = layerState();
+    for (const std::string tail : {"0 1e400 5", "0 nan 5", "0 5 -Infinity", "0 5 inf", "0 1 1 DEPTH=1e400"})
+        EXPECT_TRUE(fails("ADD FEATURE '" + wells + "' " + tail)) << tail;
+    EXPECT_TRUE(fails("SET DATA '" + wells + "' 1 DEPTH=1e999"));
+    EXPECT_EQ(layerState(), state);
+    EXPECT_EQ(field(1, 0, "DEPTH"), "1.50");
+    EXPECT_FALSE(fails("ADD FEATURE '" + wells + "' 0 1e300 -2.5e-3"));
+    ASSERT_EQ(LayerTable[1].Shape.FeatureCount, 51);
+    EXPECT_EQ(feature(1, 51).Parts[0].Points[0].X, 1e300);
+    EXPECT_EQ(feature(1, 51).Parts[0].Points[0].Y, -2.5e-3);
+}
+
+// A number too wide for its field is stored as the overflow mark, which readers take for a blank:
+// every such value is logged, not only the first of the field.
+TEST_F(BatchCommandTest, ValueTooWideForItsFieldIsLogged) {
+    for (long record : {1, 2}) {
+        view::ClearMessageLog();
+        run("SET DATA '" + wells + "' " + std::to_string(record) + " ID=123456789012 NAME=x");
+        EXPECT_TRUE(logHas(logLines(), "the value 123456789012 does not fit Field ID (length 10)"))
+            << view::MessageLogText();
+    }
+    view::ClearMessageLog();
+    run("SET DATA '" + wells + "' 3 ID=1234567890");
+    EXPECT_EQ(logLines(), std::vector<std::string>{});
+}
+
+// ADD FIELD writes only fields that dBASE readers accept.
+TEST_F(BatchCommandTest, AddFieldRefusesWhatDbaseReadersRefuse) {
+    const std::string state = layerState();
+    for (const std::string spec :
+         {"CODE X 5 0", "CODE N 0 5", "' ' C 10 0", "CODE C 0 0", "CODE N 21 0", "CODE N 5 4", "CODE D 10 0",
+          "CODE L 2 0", "2CODE C 5 0", "CODE_LONGER C 5 0", "CO-DE C 5 0"}) {
+        EXPECT_TRUE(fails("ADD FIELD '" + wells + "' " + spec)) << spec;
+        EXPECT_TRUE(logHas(logLines(), "ADD FIELD refused: ")) << spec << view::MessageLogText();
+    }
+    EXPECT_EQ(layerState(), state);
+    EXPECT_EQ(LayerTable[1].Table.FieldCount, 3);
+    for (const std::string spec : {"CODE n 5 2", "NOTE C 254 0", "DAY D 8 0", "OK L 1 0", "RATE F 20 0"})
+        EXPECT_FALSE(fails("ADD FIELD '" + wells + "' " + spec)) << spec << view::MessageLogText();
+    EXPECT_EQ(LayerTable[1].Table.FieldCount, 8);
+}
+
+// A vertex index past the end of a closed ring goes before the closing vertex; inside the ring and on
+// a polyline the index is used as given.
+TEST_F(BatchCommandTest, InsertVertexPastTheEndKeepsTheRingClosed) {
+    const std::string polygons = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
+    for (const char* ext : {".shx", ".dbf"})
+        dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / (std::string("nc") + ext));
+    model::AddLayerFromFile(polygons);
+    ASSERT_EQ(model::LayerCount, 3);
+    const model::ShpPart& ring = feature(3, 1).Parts[0];
+    const long n = ring.NumPoints;
+    run("INSERT VERTEX '" + polygons + "' 1 0 " + std::to_string(n + 5) + " -81 36.5");
+    ASSERT_EQ(ring.NumPoints, n + 1);
+    EXPECT_EQ(ring.Points[static_cast<std::size_t>(n - 1)].X, -81);
+    EXPECT_EQ(ring.Points[0].X, ring.Points[static_cast<std::size_t>(n)].X);
+    EXPECT_EQ(ring.Points[0].Y, ring.Points[static_cast<std::size_t>(n)].Y);
+
+    run("INSERT VERTEX '" + lines + "' 2 0 9 7 8");
+    EXPECT_EQ(points(2, 2, 0).substr(points(2, 2, 0).rfind(',') + 2), "7 8") << "a polyline's end is no ring";
+}
+
+class BatchCommandFileTest : public BatchCommandTest {};
+
+// The mark is skipped and the first line runs.
+TEST_F(BatchCommandFileTest, ByteOrderMarkIsSkipped) {
+    const std::string lst = dir.file("bom.lst");
+    testing_support::writeFileText(lst, "\xEF\xBB\xBF"
+                                        "DELETE FEATURE '" +
+                                            wells + "' 6\r\nDELETE FEATURE '" + wells + "' 7\r\n");
+    mainwindow::RunLstFile(lst);
+    EXPECT_EQ(feature(1, 6).ShapeType, 0);
+    EXPECT_EQ(feature(1, 7).ShapeType, 0);
+}
+
+// A picture renamed .lst is no command file: the run is canceled, not reported as executed.
+TEST_F(BatchCommandFileTest, BinaryFileIsNoCommandFile) {
+    const std::string lst = dir.file("picture.lst");
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1a, '\n',
+                                     0,    0,   0,   '\r', 'I',  'H',  'D',  'R'};
+    testing_support::writeFileBytes(lst, png);
+    const std::string state = layerState();
+    mainwindow::RunLstFile(lst);
+    EXPECT_EQ(logLines().back(), " *** Executing Lst file " + lst + " has been canceled *** ");
+    EXPECT_FALSE(logHas(logLines(), "executed Successfully"));
+    EXPECT_EQ(layerState(), state);
+}
+
+} // namespace
