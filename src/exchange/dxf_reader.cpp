@@ -15,6 +15,7 @@
 #include "model/number_services.h"
 #include "model/path_services.h"
 #include "model/pivot_angle.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/shapefile_writer.h"
@@ -699,10 +700,20 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
         DxfImportFailed = 1;
         return;
     }
-    MakeDxfShapeFile(slot, path, shapeType);
+    // The drawing is read into a new set beside the old one, which is replaced only when the import
+    // is complete: a drawing that turns out to be bad leaves an existing set as it was.
+    model::TemporaryFileSet files;
+    if (!model::ReserveTemporaryFileSet(model::GetFileDir(shpPath), files)) {
+        view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        CloseDxfInput(slot);
+        DxfImportFailed = 1;
+        return;
+    }
+    MakeDxfShapeFile(slot, files.shp, shapeType);
     if (model::ShpIOError != 0 || model::DbfError != 0) {
         view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
         CloseDxfInput(slot);
+        files.discard();
         DxfImportFailed = 1;
         return;
     }
@@ -711,8 +722,9 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
     model::LayerBusyGuard busy(slot, "Convert AutoCad DXF to Shape file");
     model::ProgressReport progress(window, false);
     try {
-        model::OpenLayerFile(slot, shpPath);
+        model::OpenLayerFile(slot, files.shp);
         if (model::LayerLoadResult != 0) throw DxfInputError("the new shapefile cannot be opened");
+        model::LayerTable[slot].Name = model::GetFileTitle(shpPath);
         progress.start(0, static_cast<int>(Reader.Input.size() / 1024) - 1,
                        model::LayerTable[slot].BusyFunction);
         ReadDxfGroup();
@@ -724,21 +736,28 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
         }
     } catch (const DxfInputError& e) {
         failImport(slot, dxfPath, e.what());
+        files.discard();
         Reader.Slot = model::NoFreeTempLayer;
         return;
     } catch (...) {
         failImport(slot, dxfPath, std::string());
+        files.discard();
         Reader.Slot = model::NoFreeTempLayer;
         return;
     }
     progress.step(progressKiB());
     model::RecalcLayerExtent(slot);
-    model::SaveShapeLayer(slot, shpPath);
+    model::SaveShapeLayer(slot, files.shp);
     bool saved = model::ShpIOError == 0;
     model::SaveDbf(slot);
     saved = saved && model::DbfError == 0;
     model::CloseShapeFiles(slot);
     model::CloseDbf(slot);
+    // The new set takes the place of the old one; the old set's side files (its .prj above all)
+    // describe other data and go with it.
+    saved = saved && model::ReplaceLayerFileSet(shpPath, files);
+    if (saved) model::ReplaceSideFiles(files.shp, shpPath);
+    files.discard();
     const std::string caption = std::to_string(DxfImportCount) +
                                 " Autocad DXF Features have been Converted Successfully to Shape File " +
                                 model::LayerTable[slot].Name;

@@ -5,6 +5,7 @@
 #include "exchange/dxf_reader.h"
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
+#include "model/path_services.h"
 #include "model/shape_types.h"
 #include "platform/do_events.h"
 
@@ -321,12 +322,21 @@ TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
         SCOPED_TRACE(c.name);
         view::ClearMessageLog();
         const std::string path = writeDxf(std::string(c.name) + ".dxf", c.groups);
+        // A set of the same name that the import was to replace, with its projection.
+        for (const char* ext : {"shp", "shx", "dbf", "prj"})
+            testing_support::writeFileText(model::ChangeFileExt(path, ext), std::string("old ") + ext);
         exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
         EXPECT_EQ(exchange::DxfImportFailed, 1);
         EXPECT_TRUE(logHas(" *** Can not open DXF File " + path + " *** ")) << view::MessageLogText();
-        EXPECT_TRUE(readBack(path).empty());
+        for (const char* ext : {"shp", "shx", "dbf", "prj"})
+            EXPECT_EQ(testing_support::readFileText(model::ChangeFileExt(path, ext)),
+                      std::string("old ") + ext)
+                << "the old set is left as it was";
         EXPECT_FALSE(model::IsLayerBusy(0));
     }
+    // Nothing of the set the import was building is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(model::GetFileDir(writeDxf("x.dxf", eof))))
+        EXPECT_EQ(entry.path().filename().string().rfind("qvx", 0), std::string::npos) << entry.path();
 }
 
 // The reason of a refusal comes with the line of the file where reading stood.

@@ -6,6 +6,7 @@
 #include "exchange/FrmShpDxf.h"
 #include "exchange/tool_window_flags.h"
 #include "model/busy_stop.h"
+#include "model/file_services.h"
 #include "model/shape_types.h"
 #include "platform/do_events.h"
 #include "platform/scripted_dialogs.h"
@@ -97,7 +98,7 @@ TEST_F(DxfWindowTest, ImportWindowEnablesConvertForATypeAndAPathAndForcesTheExte
 // Yes; No leaves all three files as they were.
 TEST_F(DxfWindowTest, ImportAsksBeforeReplacingAnExistingShapefileSet) {
     const std::string path = drawing("site.dxf", 3);
-    for (const char* ext : {"shp", "shx", "dbf"})
+    for (const char* ext : {"shp", "shx", "dbf", "prj"})
         testing_support::writeFileText(dir.file(std::string("site.") + ext), std::string("old ") + ext);
     auto* w = new exchange::FrmDxfShp(nullptr);
     w->DxfFile->setText(QString::fromStdString(path));
@@ -119,6 +120,7 @@ TEST_F(DxfWindowTest, ImportAsksBeforeReplacingAnExistingShapefileSet) {
     ASSERT_EQ(dialogs.calls().size(), 2u);
     EXPECT_EQ(exchange::DxfImportFailed, 0);
     EXPECT_EQ(readBack(path).size(), 3u);
+    EXPECT_FALSE(model::FileExists(dir.file("site.prj"))) << "the replaced set's projection goes with it";
     EXPECT_EQ(dialogs.expectAllAnswered(), "");
     w->close();
 }

@@ -123,6 +123,8 @@ TEST_F(WebMapWriterTest, PartsTakeNumbersAndEncryptionMakesTheSameCalls) {
 // Field values with apostrophes, quotes, line breaks, backslashes, markup, "%" and non-ASCII text
 // reach the map functions as the escaped text they are, in both modes.
 TEST_F(WebMapWriterTest, ValuesStayInertInBothModes) {
+    // The table declares UTF-8, the code page of the value written below.
+    testing_support::writeFileText(dir.file("nc.cpg"), "UTF-8");
     const long l = openCopy("shp/nc/nc.shp");
     const int name = model::FindFieldIndex(l, "NAME");
     model::LayerRecord& r = model::LayerTable[l];

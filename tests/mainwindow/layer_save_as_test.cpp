@@ -28,9 +28,10 @@ TEST_F(SaveLayerAsTest, WritesTheLayerAndReopensItFromThere) {
     const std::string info = testing_support::runCommand("ogrinfo -q -al -where ID=3 '" + copy + "'");
     EXPECT_NE(info.find("NAME (String) = well 3"), std::string::npos) << info;
     EXPECT_NE(info.find("POINT (3 6)"), std::string::npos) << info;
+    // The deleted feature is a null record whose row carries the dBASE deletion flag, so other
+    // programs skip it.
     const std::string deleted = testing_support::runCommand("ogrinfo -q -al -where ID=2 '" + copy + "'");
-    EXPECT_NE(deleted.find("NAME (String) = well 2"), std::string::npos) << deleted;
-    EXPECT_EQ(deleted.find("POINT"), std::string::npos) << "the deleted feature is a null record";
+    EXPECT_EQ(deleted.find("well 2"), std::string::npos) << deleted;
 }
 
 struct Refusal {

@@ -57,16 +57,16 @@ expect "ogrinfo: nc keeps its 100 features" "  COUNT_* (Integer) = 100" \
     "$(ogrinfo -q -sql 'SELECT COUNT(*) FROM nc' "$d/nc.shp" | grep COUNT)"
 expect "ogrinfo: wells" "  ID (String) = 11
   POINT (-79.5 35.25)
-  ID (String) = 12
   ID (String) = 13
   POINT (-80 34.5)" "$(ogrinfo -q "$d/wells.shp" wells | grep -E '^  (ID|POINT)')"
 
 # pyshp: feature 1 of nc moved by (0.5, -0.25) and no other, record 3 renamed and no other; the
-# wells as added, the second one deleted (a null shape).
+# wells as added, the second one deleted (a null shape whose row carries the deletion flag, so
+# readers skip its record).
 expect "pyshp" "nc moved: True
 nc others: True
 nc records: True
-wells: [1, 0, 1] [(-79.5, 35.25), (-80.0, 34.5)] ['11', '12', '13']" "$(/usr/bin/python3 - "$data/shp/nc/nc.shp" "$d" <<'PY'
+wells: [1, 0, 1] [(-79.5, 35.25), (-80.0, 34.5)] ['11', '13']" "$(/usr/bin/python3 - "$data/shp/nc/nc.shp" "$d" <<'PY'
 import sys, shapefile
 src, out = shapefile.Reader(sys.argv[1]), shapefile.Reader(sys.argv[2] + "/nc.shp")
 a, b = src.shapes(), out.shapes()

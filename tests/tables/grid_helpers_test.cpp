@@ -154,11 +154,12 @@ TEST_F(CellEditorLocaleTest, ANumericCellCommitsTheNumberInItsFormatAndOnlyAChan
         EXPECT_EQ(steps() - before, c.noted ? 1 : 0);
         EXPECT_EQ(grid.TextMatrix(8, 1), c.noted ? "save" : "");
     }
-    // The history holds the table's text before the change: record 1's VAL, 1.5.
+    // The history holds the field's stored bytes before the change (a dBASE number always has "."):
+    // record 1's VAL, 1.5.
     const auto& entry = model::LayerTable[1].EditHistory.Steps.back().Entries.at(0);
     EXPECT_EQ(entry.Record, 1);
     EXPECT_EQ(entry.Field, 5);
-    EXPECT_EQ(entry.Value, std::string("       1") + sep + "5");
+    EXPECT_EQ(entry.Value, "       1.5");
 }
 
 TEST_F(CellEditorLocaleTest, OpeningShowsTheCellOrStartsWithTheTypedCharacter) {
