@@ -1,8 +1,8 @@
 #pragma once
-// The rings of a polygon feature grouped into polygons with holes. Shapefiles store outer rings
-// clockwise and holes counter-clockwise; each hole belongs to the smallest outer ring that contains
-// it. A hole inside no outer ring stands as a polygon of its own (after the others), and when a
-// feature has no clockwise ring every ring is an outer ring of its own.
+// The rings of a polygon feature grouped into polygons with holes, as analysis::PolygonPartGroups
+// groups them: shapefiles store outer rings clockwise and holes counter-clockwise; each hole belongs
+// to the smallest outer ring that contains it, and a counter-clockwise ring inside no outer ring is
+// a polygon of its own.
 #include "model/shape_types.h"
 
 #include <cstddef>
@@ -10,8 +10,8 @@
 
 namespace exchange {
 
-// Part indexes per polygon: the outer ring first, then its holes in part order; polygons in the
-// order of their outer rings. Parts without vertices are left out.
+// Part indexes per polygon: the outer ring first, then its holes in part order; polygons in part
+// order of their first ring. Parts without vertices are left out.
 std::vector<std::vector<std::size_t>> GroupPolygonRings(const model::ShpFeature& feature);
 
 } // namespace exchange
