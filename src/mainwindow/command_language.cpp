@@ -5,7 +5,7 @@
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
 #include "model/command_tokeniser.h"
-#include "model/dbf_field_spec.h"
+#include "model/dbf_field_definition.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/extents.h"
@@ -362,7 +362,7 @@ void addField(Command& c) {
     const std::string type = upper(c.word(4));
     const char code = type.empty() ? '\0' : type[0];
     // A field other dBASE readers refuse is never written into the table.
-    if (const std::string problem = model::DbfFieldSpecProblem(c.word(3), code, length, decimals);
+    if (const std::string problem = model::DbfFieldDefinitionProblem(c.word(3), code, length, decimals);
         !problem.empty())
         throw CommandRefused("ADD FIELD refused: " + problem);
     tables::AddLayerField(c.layer, c.word(3), static_cast<unsigned char>(code), length, decimals);

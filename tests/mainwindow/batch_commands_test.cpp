@@ -113,16 +113,18 @@ TEST_F(BatchCommandTest, ValueTooWideForItsFieldIsLogged) {
 // ADD FIELD writes only fields that dBASE readers accept.
 TEST_F(BatchCommandTest, AddFieldRefusesWhatDbaseReadersRefuse) {
     const std::string state = layerState();
-    for (const std::string spec :
+    for (const std::string definition :
          {"CODE X 5 0", "CODE N 0 5", "' ' C 10 0", "CODE C 0 0", "CODE N 21 0", "CODE N 5 4", "CODE D 10 0",
           "CODE L 2 0", "2CODE C 5 0", "CODE_LONGER C 5 0", "CO-DE C 5 0"}) {
-        EXPECT_TRUE(fails("ADD FIELD '" + wells + "' " + spec)) << spec;
-        EXPECT_TRUE(logHas(logLines(), "ADD FIELD refused: ")) << spec << view::MessageLogText();
+        EXPECT_TRUE(fails("ADD FIELD '" + wells + "' " + definition)) << definition;
+        EXPECT_TRUE(logHas(logLines(), "ADD FIELD refused: ")) << definition << view::MessageLogText();
     }
     EXPECT_EQ(layerState(), state);
     EXPECT_EQ(LayerTable[1].Table.FieldCount, 3);
-    for (const std::string spec : {"CODE n 5 2", "NOTE C 254 0", "DAY D 8 0", "OK L 1 0", "RATE F 20 0"})
-        EXPECT_FALSE(fails("ADD FIELD '" + wells + "' " + spec)) << spec << view::MessageLogText();
+    for (const std::string definition :
+         {"CODE n 5 2", "NOTE C 254 0", "DAY D 8 0", "OK L 1 0", "RATE F 20 0"})
+        EXPECT_FALSE(fails("ADD FIELD '" + wells + "' " + definition))
+            << definition << view::MessageLogText();
     EXPECT_EQ(LayerTable[1].Table.FieldCount, 8);
 }
 

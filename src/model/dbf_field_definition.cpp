@@ -1,4 +1,4 @@
-#include "model/dbf_field_spec.h"
+#include "model/dbf_field_definition.h"
 
 #include "platform/vb_runtime.h"
 
@@ -30,7 +30,7 @@ std::string sizeText(int length, int decimals) {
 
 } // namespace
 
-std::string DbfFieldSpecProblem(const std::string& name, char type, int length, int decimals) {
+std::string DbfFieldDefinitionProblem(const std::string& name, char type, int length, int decimals) {
     if (std::string problem = nameProblem(platform::TrimBlanks(name)); !problem.empty()) return problem;
     const std::string given = std::string(1, type) + sizeText(length, decimals);
     switch (type) {

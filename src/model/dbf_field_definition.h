@@ -10,6 +10,6 @@ namespace model {
 // characters, letters, digits and "_", and begins with a letter; the type is C (length 1..254),
 // N or F (length 1..20, decimals 0 or 1..length - 2, so that the point and a digit fit), D (length
 // 8) or L (length 1); only N and F carry decimals.
-std::string DbfFieldSpecProblem(const std::string& name, char type, int length, int decimals);
+std::string DbfFieldDefinitionProblem(const std::string& name, char type, int length, int decimals);
 
 } // namespace model
