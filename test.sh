@@ -6,8 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 # The test set, and the benchmark library because this build compiles the benchmarks.
 scripts/install-deps.sh --test --bench
+# Line tables only (-g1), compressed (-gz): the sanitizers' reports still name file and line, and
+# the build stays a few gigabytes instead of thirteen (full debug information in some sixty
+# sanitized programs filled a CI machine's disk).
+df -h . | tail -n 1 | awk '{print "free disk before the build: " $4}'
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXIL_SANITIZE=ON -DVEXIL_TESTS=ON -DVEXIL_BENCH=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1" -DCMAKE_EXE_LINKER_FLAGS="-gz" >/dev/null
 cmake --build build-test
 cd build-test
 ctest --output-on-failure -j "$(nproc)" "$@"
