@@ -7,7 +7,7 @@
 // BM_CombinePolygonParts: one polygon feature of N parts, the cells of a jittered grid whose shared
 // borders run over three edges each (so neighbours share several edges), combined into one ring at
 // tolerance 0; shapely_ms is shapely's unary_union of the same polygons (best of five in one Python
-// process, checked to give one polygon), and ratio our time over shapely's.
+// process, checked to give one polygon without holes), and ratio our time over shapely's.
 // BM_RemoveDeletedFeatures: a point layer of 1,000,000 records with a one-field table, every tenth
 // feature deleted, packed by RemoveDeletedFeatures; the counter ogr2ogr_ms is ogr2ogr copying the
 // same file without the same records (`ogr2ogr -where "ID % 10 <> 0"`), and ratio ours over it.
@@ -161,21 +161,24 @@ std::vector<Ring> makeCells(long n) {
         return std::pair<double, double>{i + jx[k], j + jy[k]};
     };
     // The edge from lattice point a to b (one step in i or j) with its two inner points, a excluded.
+    // The inner points are reckoned from the edge's lower end whichever way the ring runs, so that both
+    // neighbours get the very same coordinates (reckoned from either end they differ in the last bit,
+    // and the cells would leave slivers between them).
     auto edge = [&](long ai, long aj, long bi, long bj, Ring& ring) {
         const bool horizontal = aj == bj;
         const long li = std::min(ai, bi), lj = std::min(aj, bj);
         const std::size_t k = (static_cast<std::size_t>(li) * stride + static_cast<std::size_t>(lj)) * 2;
         const std::vector<double>& bend = horizontal ? bendH : bendV;
-        const auto a = corner(ai, aj), b = corner(bi, bj);
+        const auto lo = corner(li, lj), hi = corner(std::max(ai, bi), std::max(aj, bj));
         const bool forward = horizontal ? ai < bi : aj < bj;
         for (int s = 1; s <= 2; ++s) {
             const int inner = forward ? s : 3 - s;
-            const double t = static_cast<double>(s) / 3;
+            const double t = static_cast<double>(inner) / 3;
             const double off = bend[k + static_cast<std::size_t>(inner - 1)];
-            ring.emplace_back(a.first + t * (b.first - a.first) + (horizontal ? 0 : off),
-                              a.second + t * (b.second - a.second) + (horizontal ? off : 0));
+            ring.emplace_back(lo.first + t * (hi.first - lo.first) + (horizontal ? 0 : off),
+                              lo.second + t * (hi.second - lo.second) + (horizontal ? off : 0));
         }
-        ring.push_back(b);
+        ring.push_back(corner(bi, bj));
     };
     std::vector<Ring> cells;
     for (long c = 0; c < n; ++c) {
@@ -220,7 +223,7 @@ double shapelyUnionMilliseconds(const std::vector<Ring>& cells) {
               "from shapely.geometry import Polygon\nfrom shapely.ops import unary_union\n"
               "cells = []\nfor line in open(sys.argv[1]):\n"
               "    v = list(map(float, line.split())); cells.append(Polygon(list(zip(v[0::2], v[1::2]))))\n"
-              "u = unary_union(cells)\nassert u.geom_type == 'Polygon' and u.is_valid\n"
+              "u = unary_union(cells)\nassert u.geom_type == 'Polygon' and u.is_valid and not u.interiors\n"
               "print(min(timeit.repeat(lambda: unary_union(cells), number=1, repeat=5)) * 1000)\n";
     }
     const std::vector<double> printed = bench_data::runPythonPeer(script, data);

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace analysis {
 
@@ -103,10 +106,110 @@ Geometry makeLines(const std::vector<RingPoints>& lines) {
                                                 static_cast<unsigned>(parts.size())));
 }
 
-// The union of a collection of polygons: a valid area to subtract from or to measure.
-Geometry unionOf(const std::vector<PolygonRings>& polygons) {
+// The boundary of polygons as a chain of segments: each segment counted +1 run with the inside on its
+// right, -1 the other way, so that a border two neighbours share cancels out. Two sets of polygons
+// with the same chain cover the same area, each point as many times (a valid union: once).
+class BoundaryChain {
+public:
+    // A ring given closed or open; outer rings and holes may run either way.
+    void addRing(const model::ShpPoint* points, std::size_t n, bool hole) {
+        while (n > 1 && points[n - 1] == points[0])
+            --n;
+        double area2 = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const model::ShpPoint& a = points[i];
+            const model::ShpPoint& b = points[i + 1 == n ? 0 : i + 1];
+            area2 += (a.X - b.X) * (a.Y + b.Y);
+        }
+        // Clockwise (inside on the right) for outer rings, counterclockwise for holes.
+        const int sign = (area2 < 0) == hole ? 1 : -1;
+        for (std::size_t i = 0; i < n; ++i)
+            addSegment(points[i], points[i + 1 == n ? 0 : i + 1], sign);
+    }
+
+    void addPolygons(const std::vector<PolygonRings>& polygons) {
+        for (const PolygonRings& p : polygons)
+            for (std::size_t k = 0; k < p.size(); ++k)
+                addRing(p[k].data(), p[k].size(), k > 0);
+    }
+
+    bool operator==(const BoundaryChain& other) const {
+        return live() == other.live() &&
+               std::all_of(counts_.begin(), counts_.end(), [&other](const auto& entry) {
+                   if (entry.second == 0) return true;
+                   const auto found = other.counts_.find(entry.first);
+                   return found != other.counts_.end() && found->second == entry.second;
+               });
+    }
+
+private:
+    struct Segment {
+        double x1, y1, x2, y2; // (x1, y1) the lesser end
+        bool operator==(const Segment& o) const {
+            return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2;
+        }
+    };
+    struct SegmentHash {
+        std::size_t operator()(const Segment& s) const {
+            std::size_t h = 0;
+            for (double v : {s.x1, s.y1, s.x2, s.y2})
+                h = h * 1000003u ^ std::hash<double>{}(v);
+            return h;
+        }
+    };
+
+    void addSegment(model::ShpPoint a, model::ShpPoint b, int sign) {
+        if (a == b) return;
+        // +0.0 for -0.0, which compares equal but hashes apart.
+        a = {a.X + 0.0, a.Y + 0.0};
+        b = {b.X + 0.0, b.Y + 0.0};
+        if (b.X < a.X || (b.X == a.X && b.Y < a.Y)) {
+            std::swap(a, b);
+            sign = -sign;
+        }
+        counts_[{a.X, a.Y, b.X, b.Y}] += sign;
+    }
+
+    std::size_t live() const {
+        return static_cast<std::size_t>(std::count_if(counts_.begin(), counts_.end(),
+                                                      [](const auto& entry) { return entry.second != 0; }));
+    }
+
+    std::unordered_map<Segment, int, SegmentHash> counts_;
+};
+
+// GEOS's coverage union, linear in the edges where the unary union nodes and overlays them all, is
+// right only for polygons that do not overlap and share their borders vertex for vertex (the cells
+// of a partition). Taken only when its result is valid and has the polygons' own boundary chain, which
+// proves the polygons cover its area once and nothing else; otherwise nullptr. rings receives the
+// result as rings.
+Geometry coverageUnion(const GEOSGeometry* all, const std::vector<PolygonRings>& polygons,
+                       std::vector<PolygonRings>& rings) {
+    rings.clear();
+    Geometry merged(GEOSCoverageUnion_r(context(), all));
+    if (!merged || GEOSisValid_r(context(), merged.get()) != 1) return nullptr;
+    readPolygons(merged.get(), rings);
+    BoundaryChain source, result;
+    source.addPolygons(polygons);
+    result.addPolygons(rings);
+    if (source == result) return merged;
+    rings.clear();
+    return nullptr;
+}
+
+// The union of a collection of polygons: a valid area to subtract from or to measure. rings, when
+// given, receives it as rings.
+Geometry unionOf(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>* rings = nullptr) {
     const Geometry all = makeCollection(polygons);
-    return all ? Geometry(GEOSUnaryUnion_r(context(), all.get())) : nullptr;
+    if (!all) return nullptr;
+    std::vector<PolygonRings> covered;
+    if (Geometry merged = coverageUnion(all.get(), polygons, covered)) {
+        if (rings) *rings = std::move(covered);
+        return merged;
+    }
+    Geometry merged(GEOSUnaryUnion_r(context(), all.get()));
+    if (merged && rings) readPolygons(merged.get(), *rings);
+    return merged;
 }
 
 bool subtract(const std::vector<PolygonRings>& polygons, const GEOSGeometry* cut,
@@ -138,10 +241,7 @@ std::vector<PolygonRings> FeaturePolygons(const model::ShpFeature& feature) {
 
 bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out) {
     out.clear();
-    const Geometry merged = unionOf(polygons);
-    if (!merged) return false;
-    readPolygons(merged.get(), out);
-    return true;
+    return unionOf(polygons, &out) != nullptr;
 }
 
 bool SubtractLineBuffer(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines,

@@ -19,8 +19,9 @@ using PolygonRings = std::vector<RingPoints>; // [0] the outer ring, then its ho
 // The live parts of a polygon feature as polygons (PolygonPartGroups), in part order.
 std::vector<PolygonRings> FeaturePolygons(const model::ShpFeature& feature);
 
-// The union of the polygons (GEOS unary union, overlapping and neighbouring ones merged). False
-// when GEOS refuses the input; out is then empty.
+// The union of the polygons (overlapping and neighbouring ones merged): GEOS's coverage union where
+// the polygons tile it without overlap, sharing their borders vertex for vertex, else its unary union.
+// False when GEOS refuses the input; out is then empty.
 bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out);
 
 // The polygons without what lies closer than distance to the lines (GEOS buffer of the lines, round

@@ -120,6 +120,46 @@ TEST_F(CombineTest, RingsSharingAnEdgeEitherWayBecomeOneRingOfTheUnionArea) {
     }
 }
 
+// Parts that tile their union (eight cells round an empty one: a ring with a hole) and parts that are
+// no tiling of it: a border dented into the neighbour by far less than a millionth of the area (where
+// a union that merely drops the shared edges gives two polygons short of the dent), a sliver of
+// overlap, a part inside another, a border with a vertex on one side only. Each gives shapely's
+// union, valid.
+TEST_F(CombineTest, PartsGiveShapelysUnionWhetherOrNotTheyTileIt) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    auto cell = [](double i, double j) {
+        return Points{{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}, {i, j}};
+    };
+    std::vector<Points> annulus;
+    for (int k = 0; k < 9; ++k)
+        if (k != 4) annulus.push_back(cell(k / 3, k % 3));
+    const std::vector<Points> cases[] = {
+        annulus,
+        {{{0, 0}, {0, 1}, {1, 1}, {1, 0.5}, {1, 0}, {0, 0}},
+         {{1, 0}, {1 - 1e-7, 0.5}, {1, 1}, {2, 1}, {2, 0}, {1, 0}}},
+        {cell(0, 0), {{1 - 1e-9, 0}, {1 - 1e-9, 1}, {2, 1}, {2, 0}, {1 - 1e-9, 0}}},
+        {{{0, 0}, {0, 3}, {3, 3}, {3, 0}, {0, 0}}, cell(1, 1)},
+        {cell(0, 0), {{1, 0}, {1, 0.5}, {1, 1}, {2, 1}, {2, 0}, {1, 0}}},
+    };
+    const char* const script =
+        "import sys; from shapely import wkt; from shapely.ops import unary_union; "
+        "u = unary_union(list(wkt.loads(sys.argv[1]).geoms)); o = wkt.loads(sys.argv[2]); "
+        "print(o.is_valid, o.symmetric_difference(u).area)";
+    for (const std::vector<Points>& parts : cases) {
+        SCOPED_TRACE(coordText(parts[1]));
+        const long l = addLayer(model::ShapeTypeCode::Polygon);
+        const long f = addFeatureParts(l, parts);
+        editing::CombineFeatureParts(l, f, 0);
+        std::string source, result;
+        for (const Points& p : parts)
+            source += (source.empty() ? "((" : ", ((") + coordText(p) + "))";
+        for (const Points& ring : liveParts(l, f)) // one polygon: its outer ring, then its holes
+            result += (result.empty() ? "(" : ", (") + coordText(ring) + ")";
+        EXPECT_EQ(python(script, {"MULTIPOLYGON (" + source + ")", "POLYGON (" + result + ")"}),
+                  "True 0.0\n");
+    }
+}
+
 TEST_F(CombineTest, RefusedAndUntouchedCases) {
     // A join at an inner vertex of B is refused: B would be deleted with only part of it copied.
     const long lines = addLayer(model::ShapeTypeCode::PolyLine);
