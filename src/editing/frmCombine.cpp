@@ -4,6 +4,7 @@
 #include "editing/tool_window_flags.h"
 #include "view/map_view_state.h"
 
+#include "platform/controls/named_control.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,11 +16,7 @@ namespace editing {
 
 namespace {
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 } // namespace
 

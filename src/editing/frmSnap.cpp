@@ -15,9 +15,7 @@ namespace editing {
 
 namespace {
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    return platform::named(new QLabel(text, parent), name);
-}
+using platform::label;
 
 QComboBox* choiceCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent) {
     auto* combo = platform::named(new QComboBox(parent), name);

@@ -28,11 +28,7 @@ namespace {
 
 using platform::trimmedText;
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 } // namespace
 

@@ -32,9 +32,7 @@ using platform::trimmedText;
 
 const char* const TitleWord = "Convert Shape Layer to Google Map Api File";
 
-QLabel* label(const char* text, const QString& name, QWidget* parent) {
-    return named(new QLabel(text, parent), name);
-}
+using platform::label;
 
 } // namespace
 

@@ -29,11 +29,7 @@ namespace {
 
 using platform::trimmedText;
 
-QLabel* label(const QString& text, const QString& name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 QLineEdit* box(const QString& name, QWidget* parent) {
     auto* b = new QLineEdit(parent);
