@@ -40,30 +40,22 @@ FrmShpDxf::FrmShpDxf(QWidget* owner)
     ToDxf->setObjectName("ToDxf");
     lockWhileRunning({IsLabeled, ToDxf});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+    // Terminate is the frame's question about the busy layer.
+    routeCommands(
+        "Browse", "Convert", [this](int k) { Cmd_Click(k); }, false);
     connect(ToDxf, &QLineEdit::textChanged, this, [this] { ToDxf_Change(); });
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label("From Layer", "lblFromLayer", this), 0, 0);
-    grid->addWidget(FrmcmbLyr, 0, 1, 1, 2);
-    grid->addWidget(label("Creteria", "lblCriteria", this), 1, 0);
-    grid->addWidget(cmdCrt, 1, 1, 1, 2);
-    grid->addWidget(IsLabeled, 2, 1, 1, 2);
-    grid->addWidget(label("Autocad Dxf File", "lblDxfFile", this), 3, 0);
-    grid->addWidget(ToDxf, 3, 1);
-    grid->addWidget(Cmd[0], 3, 2);
-    grid->addWidget(label("Note : ", "lblNote", this), 4, 0);
-    grid->addWidget(
-        label("Convert Shape to Autocad Dxf is a very powerfull tool, So please use it carefully. ",
-              "lblNoteText", this),
-        4, 1, 1, 2);
-    grid->addWidget(Cmd[1], 5, 1);
-    grid->addWidget(Cmd[2], 5, 2);
-    grid->addWidget(ProgBar, 6, 0, 1, 3);
-    grid->addWidget(txtFunc, 7, 0, 1, 3);
+    const int commands = layOutRows(
+        grid, 0, 3,
+        {{label("From Layer", "lblFromLayer", this), FrmcmbLyr},
+         {label("Creteria", "lblCriteria", this), cmdCrt},
+         {nullptr, IsLabeled},
+         {label("Autocad Dxf File", "lblDxfFile", this), ToDxf, Cmd[0]},
+         {label("Note : ", "lblNote", this),
+          label("Convert Shape to Autocad Dxf is a very powerfull tool, So please use it carefully. ",
+                "lblNoteText", this)}});
+    layOutCommands(grid, commands, 3);
 
     Form_Load();
     Cmd[0]->setEnabled(true);

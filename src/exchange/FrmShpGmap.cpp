@@ -49,18 +49,13 @@ FrmShpGmap::FrmShpGmap(QWidget* owner) : ToolWindowFrame(owner, ShpGmapFormOpen,
     IsWithMenu = named(new QCheckBox("Menu", this), "IsWithMenu");
     IsWithMenu->setChecked(true);
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
+    // The frame's Terminate asks only about a busy layer; these writers leave the layer unmarked.
+    routeCommands("Browse", "Convert", [this](int k) { Cmd_Click(k); });
     const char* siteCaptions[] = {"Browse", "Convert", "Terminate"};
     for (int k = 0; k < 3; ++k) {
         SiteCmd[k] = named(new QPushButton(siteCaptions[k], this), QString("Cmd(%1)").arg(k + 3));
         SiteCmd[k]->setEnabled(k == 0);
-    }
-    // The frame's Terminate asks only about a busy layer; these writers leave the layer unmarked.
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    for (int k = 0; k < 6; ++k) {
-        QPushButton* b = k < 3 ? Cmd[k] : SiteCmd[k - 3];
-        connect(b, &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+        connect(SiteCmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k + 3); });
     }
     for (int k = 0; k < 2; ++k)
         connect(ToGmap[k], &QLineEdit::textChanged, this, [this, k] { ToGmap_Change(k); });
@@ -68,13 +63,10 @@ FrmShpGmap::FrmShpGmap(QWidget* owner) : ToolWindowFrame(owner, ShpGmapFormOpen,
     auto* layerFrame = named(new QGroupBox("Convert Shape files to Java Script GIS Web Site Module ", this),
                              "frmLayerFrame");
     auto* g0 = new QGridLayout(layerFrame);
-    g0->addWidget(label("From Layer", "lbl(0)", layerFrame), 0, 0);
-    g0->addWidget(FrmcmbLyr, 0, 1, 1, 3);
-    g0->addWidget(label("Creteria", "lbl(1)", layerFrame), 1, 0);
-    g0->addWidget(cmdCrt, 1, 1, 1, 3);
-    g0->addWidget(label("Layer JS File", "lbl(2)", layerFrame), 2, 0);
-    g0->addWidget(ToGmap[0], 2, 1, 1, 2);
-    g0->addWidget(Cmd[0], 2, 3);
+    layOutRows(g0, 0, 4,
+               {{label("From Layer", "lbl(0)", layerFrame), FrmcmbLyr},
+                {label("Creteria", "lbl(1)", layerFrame), cmdCrt},
+                {label("Layer JS File", "lbl(2)", layerFrame), ToGmap[0], Cmd[0]}});
     g0->addWidget(IsWithTable[0], 3, 1);
     g0->addWidget(IsEncrypted[0], 3, 2);
     g0->addWidget(Cmd[1], 4, 2);

@@ -29,16 +29,7 @@ using platform::label;
 } // namespace
 
 void AskToTerminateLayer(long layer, const std::string& titleWord) {
-    if (layer <= 0 || layer > model::LayerCount) return;
-    const model::LayerRecord& r = model::LayerTable[layer];
-    const std::string prompt =
-        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-    if (platform::dialogs().messageBox(prompt, r.Name + " : " + titleWord + " Message Box ",
-                                       platform::MessageButtons::YesNo,
-                                       platform::MessageIcon::Question) == platform::MessageResult::Yes) {
-        model::SetLayerStop(layer, true);
-        platform::DoEvents();
-    }
+    if (layer > 0 && layer <= model::LayerCount) analysis::ToolWindowFrame::askToStopLayer(layer, titleWord);
 }
 
 FrmShpKml::FrmShpKml(QWidget* owner)
@@ -51,32 +42,20 @@ FrmShpKml::FrmShpKml(QWidget* owner)
     ToKML->setObjectName("ToKML");
     lockWhileRunning({ToKML});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
     // The frame's Terminate asks only about a busy layer; this export leaves the layer unmarked.
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    routeCommands("Browse", "Convert", [this](int k) { Cmd_Click(k); });
     connect(ToKML, &QLineEdit::textChanged, this, [this] { ToKML_Change(); });
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label("From Layer", "lbl(0)", this), 0, 0);
-    grid->addWidget(FrmcmbLyr, 0, 1, 1, 2);
-    grid->addWidget(label("Creteria", "lbl(1)", this), 1, 0);
-    grid->addWidget(cmdCrt, 1, 1, 1, 2);
-    grid->addWidget(label("Google KML File", "lbl(2)", this), 2, 0);
-    grid->addWidget(ToKML, 2, 1);
-    grid->addWidget(Cmd[0], 2, 2);
-    grid->addWidget(label("Note : ", "lbl(3)", this), 3, 0);
-    grid->addWidget(
-        label("Convert Shape to Google KML is a very powerfull tool, So please use it carefully. ", "lbl(4)",
-              this),
-        3, 1, 1, 2);
-    grid->addWidget(Cmd[1], 4, 1);
-    grid->addWidget(Cmd[2], 4, 2);
-    grid->addWidget(ProgBar, 5, 0, 1, 3);
-    grid->addWidget(txtFunc, 6, 0, 1, 3);
+    const int commands = layOutRows(
+        grid, 0, 3,
+        {{label("From Layer", "lbl(0)", this), FrmcmbLyr},
+         {label("Creteria", "lbl(1)", this), cmdCrt},
+         {label("Google KML File", "lbl(2)", this), ToKML, Cmd[0]},
+         {label("Note : ", "lbl(3)", this),
+          label("Convert Shape to Google KML is a very powerfull tool, So please use it carefully. ",
+                "lbl(4)", this)}});
+    layOutCommands(grid, commands, 3);
 
     Form_Load();
     Cmd[0]->setEnabled(true);
