@@ -14,6 +14,7 @@
 #include "platform/controls/named_control.h"
 #include "platform/dialogs.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,26 +132,10 @@ void frmConvert::Cmd_Click(int index) {
 }
 
 void frmConvert::browse() {
-    view::LockLayerList();
-    try {
-        platform::FileDialogRequest request;
-        request.title = "Make New Shape Layer";
-        request.defaultExt = "shp";
-        request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-        request.filterIndex = 1;
-        request.initialFolder = model::CurrentDir;
-        request.fileName = model::MakeUniqueFileName(model::CurrentDir, "NewShape", "shp");
-        request.overwritePrompt = true;
-        const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-        // A cancelled dialog leaves the path as it was.
-        if (chosen.accepted && !chosen.fileName().empty()) {
-            model::CurrentDir = model::GetFileDir(chosen.fileName());
-            ToShpLyr->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "shp")));
-        }
-    } catch (...) {
-        // Any other failure of the dialog leaves the path as it was too.
-    }
-    view::UnlockLayerList();
+    // A cancelled or failed dialog leaves the path as it was.
+    const std::string path =
+        view::AskSaveFile(view::NewShapeFileRequest("Make New Shape Layer", "NewShape"), "shp");
+    if (!path.empty()) ToShpLyr->setText(QString::fromStdString(path));
 }
 
 void frmConvert::convert() {

@@ -1,6 +1,7 @@
 #include "exchange/FrmShpDxf.h"
 
 #include "exchange/dxf_writer.h"
+#include "exchange/export_file_request.h"
 #include "exchange/tool_window_flags.h"
 #include "model/current_dir.h"
 #include "model/layer_table.h"
@@ -8,6 +9,7 @@
 #include "model/shape_types.h"
 #include "platform/dialogs.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include "platform/controls/named_control.h"
 #include <QCheckBox>
@@ -83,24 +85,11 @@ void FrmShpDxf::Cmd_Click(int index) {
 }
 
 void FrmShpDxf::browse() {
-    view::LockLayerList();
-    const long layer = itemData(FrmcmbLyr);
-    platform::FileDialogRequest request;
-    request.title = "Make New AutoCad Dxf File";
-    request.defaultExt = "dxf";
-    request.filter = "Dxf files (*.dxf)|*.dxf|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    const std::string base =
-        layer > 0 ? model::GetFileBaseName(model::LayerTable[layer].Path) : std::string();
-    request.fileName = model::CurrentDir + base + ".dxf";
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        ToDxf->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "dxf")));
-    }
-    view::UnlockLayerList();
+    const std::string path =
+        view::AskSaveFile(ExportFileRequest(itemData(FrmcmbLyr), "Make New AutoCad Dxf File", "dxf",
+                                            "Dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"),
+                          "dxf");
+    if (!path.empty()) ToDxf->setText(QString::fromStdString(path));
 }
 
 void FrmShpDxf::convert() {

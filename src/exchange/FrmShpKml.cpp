@@ -1,5 +1,6 @@
 #include "exchange/FrmShpKml.h"
 
+#include "exchange/export_file_request.h"
 #include "exchange/kml_writer.h"
 #include "exchange/tool_window_flags.h"
 #include "model/busy_stop.h"
@@ -9,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/do_events.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include "platform/controls/named_control.h"
 #include <QComboBox>
@@ -83,24 +85,11 @@ void FrmShpKml::Cmd_Click(int index) {
 }
 
 void FrmShpKml::browse() {
-    view::LockLayerList();
-    const long layer = itemData(FrmcmbLyr);
-    platform::FileDialogRequest request;
-    request.title = "Make New Google KML File";
-    request.defaultExt = "kml";
-    request.filter = "kml files (*.kml)|*.kml|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    const std::string base =
-        layer > 0 ? model::GetFileBaseName(model::LayerTable[layer].Path) : std::string();
-    request.fileName = model::CurrentDir + base + ".kml";
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        ToKML->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "kml")));
-    }
-    view::UnlockLayerList();
+    const std::string path =
+        view::AskSaveFile(ExportFileRequest(itemData(FrmcmbLyr), "Make New Google KML File", "kml",
+                                            "kml files (*.kml)|*.kml|All files (*.*)|*.*"),
+                          "kml");
+    if (!path.empty()) ToKML->setText(QString::fromStdString(path));
 }
 
 void FrmShpKml::convert() {

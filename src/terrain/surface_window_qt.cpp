@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/text_codec.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -119,21 +120,9 @@ std::string SurfaceToolWindow::makeOutputFiles(QLineEdit* box, const char* cance
 }
 
 void SurfaceToolWindow::browseNewShape(const char* baseName, QLineEdit* target) {
-    view::LockLayerList();
-    platform::FileDialogRequest request;
-    request.title = "Make New Shape Layer";
-    request.defaultExt = "shp";
-    request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    request.fileName = model::MakeUniqueFileName(model::CurrentDir, baseName, "shp");
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        target->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "shp")));
-    }
-    view::UnlockLayerList();
+    const std::string path =
+        view::AskSaveFile(view::NewShapeFileRequest("Make New Shape Layer", baseName), "shp");
+    if (!path.empty()) target->setText(QString::fromStdString(path));
 }
 
 void SurfaceToolWindow::closeEvent(QCloseEvent* event) {
