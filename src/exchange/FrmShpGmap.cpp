@@ -65,10 +65,13 @@ FrmShpGmap::FrmShpGmap(QWidget* owner) : ToolWindowFrame(owner, ShpGmapFormOpen,
     auto* layerFrame = named(new QGroupBox("Convert Shape files to Java Script GIS Web Site Module ", this),
                              "frmLayerFrame");
     auto* g0 = new QGridLayout(layerFrame);
-    layOutRows(g0, 0, 4,
-               {{label("From Layer", "lbl(0)", layerFrame), FrmcmbLyr},
-                {label("Creteria", "lbl(1)", layerFrame), cmdCrt},
-                {label("Layer JS File", "lbl(2)", layerFrame), ToGmap[0], Cmd[0]}});
+    g0->addWidget(label("From Layer", "lbl(0)", layerFrame), 0, 0);
+    g0->addWidget(FrmcmbLyr, 0, 1, 1, 3);
+    g0->addWidget(label("Creteria", "lbl(1)", layerFrame), 1, 0);
+    g0->addWidget(cmdCrt, 1, 1, 1, 3);
+    g0->addWidget(label("Layer JS File", "lbl(2)", layerFrame), 2, 0);
+    g0->addWidget(ToGmap[0], 2, 1, 1, 2);
+    g0->addWidget(Cmd[0], 2, 3);
     g0->addWidget(IsWithTable[0], 3, 1);
     g0->addWidget(IsEncrypted[0], 3, 2);
     g0->addWidget(Cmd[1], 4, 2);
