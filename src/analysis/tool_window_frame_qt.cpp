@@ -92,6 +92,25 @@ QPushButton* ToolWindowFrame::makeCmd0(const char* caption) {
     return Cmd[0];
 }
 
+void ToolWindowFrame::routeCommands(const char* browseCaption, const char* actionCaption,
+                                    const std::function<void(int)>& click, bool ownTerminate) {
+    if (browseCaption) makeCmd0(browseCaption);
+    Cmd[1]->setText(actionCaption);
+    for (int k = 0; k <= 1; ++k)
+        if (Cmd[k]) connect(Cmd[k], &QPushButton::clicked, this, [click, k] { click(k); });
+    if (!ownTerminate) return;
+    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
+    connect(Cmd[2], &QPushButton::clicked, this, [click] { click(2); });
+}
+
+void ToolWindowFrame::makeLabels(std::initializer_list<const char*> captions) {
+    std::size_t k = 0;
+    for (const char* caption : captions) {
+        lbl[k] = platform::label(caption, QString("lbl(%1)").arg(k), this);
+        ++k;
+    }
+}
+
 QComboBox* ToolWindowFrame::makeLayerCombo(const char* name, ShapeTypes admitted) {
     auto* combo = named(new QComboBox(this), name);
     layerCombos_.emplace_back(combo, std::move(admitted));
@@ -316,25 +335,63 @@ void ToolWindowFrame::runCmdClick(int index, std::initializer_list<std::function
     endClick();
 }
 
+bool ToolWindowFrame::confirmTerminate(long layer, const std::string& titleWord) {
+    if (!model::IsLayerSlot(layer)) return false;
+    const model::LayerRecord& r = model::LayerTable[layer];
+    const std::string prompt =
+        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
+    return platform::dialogs().messageBox(prompt, r.Name + " : " + titleWord + " Message Box ",
+                                          platform::MessageButtons::YesNo,
+                                          platform::MessageIcon::Question) == platform::MessageResult::Yes;
+}
+
+bool ToolWindowFrame::askToStopLayer(long layer, const std::string& titleWord) {
+    if (!confirmTerminate(layer, titleWord)) return false;
+    model::SetLayerStop(layer, true);
+    platform::DoEvents();
+    return true;
+}
+
 void ToolWindowFrame::Cmd2_Click() {
     const long target = chosenLayer(0);
-    if (target > 0 && model::IsLayerBusy(target)) {
-        const model::LayerRecord& r = model::LayerTable[target];
-        const std::string prompt =
-            "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-        const std::string title = r.Name + " : " + titleWord_ + " Message Box ";
-        if (platform::dialogs().messageBox(prompt, title, platform::MessageButtons::YesNo,
-                                           platform::MessageIcon::Question) == platform::MessageResult::Yes) {
-            model::SetLayerStop(target, true);
+    if (target > 0 && model::IsLayerBusy(target) && askToStopLayer(target, titleWord_)) {
+        const long second = chosenLayer(1);
+        if (second > 0 && model::IsLayerBusy(second)) {
+            model::SetLayerStop(second, true);
             platform::DoEvents();
-            const long second = chosenLayer(1);
-            if (second > 0 && model::IsLayerBusy(second)) {
-                model::SetLayerStop(second, true);
-                platform::DoEvents();
-            }
         }
     }
     endClick();
+}
+
+int ToolWindowFrame::layOutRows(QGridLayout* grid, int first, int columns, std::initializer_list<Row> rows) {
+    int row = first;
+    for (const Row& r : rows) {
+        if (r.lead) grid->addWidget(r.lead, row, 0);
+        if (r.field) grid->addWidget(r.field, row, 1, 1, columns - (r.end ? 2 : 1));
+        if (r.end) grid->addWidget(r.end, row, columns - 1);
+        ++row;
+    }
+    return row;
+}
+
+QGridLayout* ToolWindowFrame::layOutRows(QWidget* frame, int columns, std::initializer_list<Row> rows) {
+    auto* grid = new QGridLayout(frame);
+    layOutRows(grid, 0, columns, rows);
+    return grid;
+}
+
+void ToolWindowFrame::layOutCommands(QGridLayout* grid, int row, int columns) {
+    grid->addWidget(Cmd[1], row, columns - 2);
+    grid->addWidget(Cmd[2], row, columns - 1);
+    grid->addWidget(ProgBar, row + 1, 0, 1, columns);
+    grid->addWidget(txtFunc, row + 2, 0, 1, columns);
+}
+
+void ToolWindowFrame::layOutNoteAndCommands(QGridLayout* grid, int row, QLabel* caption, QLabel* note) {
+    grid->addWidget(caption, row, 0, Qt::AlignTop);
+    grid->addWidget(note, row, 1);
+    layOutCommands(grid, row + 1, 2);
 }
 
 void ToolWindowFrame::closeEvent(QCloseEvent* event) {

@@ -28,6 +28,30 @@
 //
 // Engines report into progressPanel(): the bar and txtFunc are shown while the run lasts; at the end
 // only the bar is hidden, so txtFunc keeps the result line.
+//
+// How a tool window declares its rows and commands (docs/tool-windows.md says the same at length):
+//  1. Make the controls in tab order: the frame's combos (makeLayerCombo, makeCriteriaCombo), the
+//     window's own controls named with platform::named, then routeCommands(browse caption or null,
+//     action caption, the window's Cmd_Click) for Cmd(0) and Cmd(1) (and Terminate, unless the
+//     frame's question about the busy layer serves), then the captions (platform::label, or
+//     makeLabels for lbl(0), lbl(1), ...).
+//  2. Declare the rows of each grid: {caption, field} spans the field to the last column,
+//     {caption, field, end} puts end (a Browse button, a unit) in the last column, and a null
+//     caption leaves the first column empty. layOutRows places them and returns the next row;
+//     layOutCommands puts Cmd(1), Cmd(2), ProgBar and txtFunc below.
+//  3. End with Form_Load().
+//  For example, an export window with a layer, a criteria and an output file:
+//      FrmcmbLyr = makeLayerCombo("FrmcmbLyr");
+//      cmdCrt = makeCriteriaCombo();
+//      ToKML = platform::named(new QLineEdit(this), "ToKML");
+//      routeCommands("Browse", "Convert", [this](int k) { Cmd_Click(k); });
+//      auto* grid = new QGridLayout(this);
+//      const int next = layOutRows(grid, 0, 3,
+//                                  {{label("From Layer", "lbl(0)", this), FrmcmbLyr},
+//                                   {label("Creteria", "lbl(1)", this), cmdCrt},
+//                                   {label("Google KML File", "lbl(2)", this), ToKML, Cmd[0]}});
+//      layOutCommands(grid, next, 3);
+//      Form_Load();
 #include "model/progress_panel.h"
 
 #include <QWidget>
@@ -40,6 +64,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -101,6 +126,32 @@ public:
     // The tolerance rule (click of ApplyTolerance).
     void ApplyTolerance_Click();
 
+    // One row of a window's grid, declared by the window: lead in the first column (its caption,
+    // or a control), field beside it across the remaining columns, or up to end, which takes the
+    // last column (a Browse button, a unit). A null lead leaves the first column empty.
+    struct Row {
+        QWidget* lead = nullptr;
+        QWidget* field = nullptr;
+        QWidget* end = nullptr;
+    };
+    // Lays rows into grid from row first, over columns columns; returns the row after the last.
+    static int layOutRows(QGridLayout* grid, int first, int columns, std::initializer_list<Row> rows);
+    // A frame's own grid holding rows from its top.
+    static QGridLayout* layOutRows(QWidget* frame, int columns, std::initializer_list<Row> rows);
+    // The commands under the rows: the action and Terminate buttons in the last two columns of row,
+    // then the progress bar and txtFunc across all columns.
+    void layOutCommands(QGridLayout* grid, int row, int columns);
+    // A two-column window's foot from row on: the note's caption (at its top) beside the note, then
+    // the commands.
+    void layOutNoteAndCommands(QGridLayout* grid, int row, QLabel* caption, QLabel* note);
+
+    // The Terminate question about layer: "  Would you like to Terminate <function> Function in
+    // layer <name> ?   " titled "<name> : <titleWord> Message Box "; true on Yes, false without
+    // asking when layer names no slot.
+    static bool confirmTerminate(long layer, const std::string& titleWord);
+    // The question, and on Yes the layer's stop request set and one yield; true on Yes.
+    static bool askToStopLayer(long layer, const std::string& titleWord);
+
 protected:
     // Shape types admitted by a layer combo; an empty list admits every layer.
     using ShapeTypes = std::vector<long>;
@@ -115,6 +166,13 @@ protected:
     // The tolerance group with the unit note of the window ("Map Unites ( ... )").
     QGroupBox* buildToleranceGroup(const char* unitNote);
     QPushButton* makeCmd0(const char* caption);
+    // The window's commands: Cmd(0) made with browseCaption (none when null), Cmd(1) captioned
+    // actionCaption, and their clicks routed to click(index); with ownTerminate, "Terminate" too
+    // goes to click(2) in place of the frame's question about a busy layer.
+    void routeCommands(const char* browseCaption, const char* actionCaption,
+                       const std::function<void(int)>& click, bool ownTerminate = true);
+    // Captions lbl(0), lbl(1), ... in this order, made on the window.
+    void makeLabels(std::initializer_list<const char*> captions);
     // A text box cleaned on focus loss (KeepNumberChars: digits, "-" and the decimal separator).
     void watchNumberBox(QLineEdit* box);
     // Controls disabled while a run lasts (the frame's combos and tolerance group are added by the

@@ -16,6 +16,7 @@
 #include "view/main_form_services.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include "platform/controls/named_control.h"
 #include <QCheckBox>
@@ -371,26 +372,17 @@ void frmGPS::WriteFiletxt_Change() {
 }
 
 void frmGPS::BrowseWF_Click() {
-    view::LockLayerList();
-    platform::FileDialogRequest request;
-    request.title = "Make New GPS Point Shape File";
-    request.defaultExt = "shp";
-    request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    request.fileName = model::MakeUniqueFileName(model::CurrentDir, "NewGPSpoint", "shp");
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        WriteFiletxt->setText(qs(model::ChangeFileExt(chosen.fileName(), "shp")));
+    const platform::FileDialogRequest request =
+        view::NewShapeFileRequest("Make New GPS Point Shape File", "NewGPSpoint");
+    const std::string path = view::AskSaveFile(request, "shp");
+    if (!path.empty()) {
+        WriteFiletxt->setText(qs(path));
         GpsSettings.PointFilePath = WriteFiletxt->text().toStdString();
     } else {
         view::LogMessage(" *** Write GPS to " +
                          model::GetFileTitle(model::ChangeFileExt(request.fileName, "shp")) +
                          " has been canceled *** ");
     }
-    view::UnlockLayerList();
 }
 
 void frmGPS::AddPointMN_Click() {

@@ -4,6 +4,7 @@
 #include "editing/tool_window_flags.h"
 #include "view/map_view_state.h"
 
+#include "platform/controls/named_control.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,19 +16,14 @@ namespace editing {
 
 namespace {
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 } // namespace
 
 frmCombine::frmCombine(QWidget* owner) : ToolWindowFrame(owner, CombineFormOpen, "Combine") {
     setObjectName("frmCombine");
     setWindowTitle("Combine Parts Into One Part");
-    frmLayerFrame = new QGroupBox(this);
-    frmLayerFrame->setObjectName("frmLayerFrame");
+    frmLayerFrame = platform::named(new QGroupBox(this), "frmLayerFrame");
     FrmcmbLyr = makeLayerCombo("FrmcmbLyr", {3, 5, 13, 15, 23, 25});
     cmdCrt = makeCriteriaCombo();
     lbl[0] = label("Polylines Polygons", "lbl(0)", frmLayerFrame);
@@ -51,12 +47,7 @@ frmCombine::frmCombine(QWidget* owner) : ToolWindowFrame(owner, CombineFormOpen,
     grid->addWidget(lbl[1], 1, 0);
     grid->addWidget(cmdCrt, 1, 1);
     grid->addWidget(tolerance, 2, 0, 1, 2);
-    grid->addWidget(Label1, 3, 0, Qt::AlignTop);
-    grid->addWidget(Label2, 3, 1);
-    grid->addWidget(Cmd[1], 4, 0);
-    grid->addWidget(Cmd[2], 4, 1);
-    grid->addWidget(ProgBar, 5, 0, 1, 2);
-    grid->addWidget(txtFunc, 6, 0, 1, 2);
+    layOutNoteAndCommands(grid, 3, Label1, Label2);
 
     Form_Load();
     cmdCrt->setCurrentIndex(0);

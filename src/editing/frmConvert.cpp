@@ -14,6 +14,7 @@
 #include "platform/controls/named_control.h"
 #include "platform/dialogs.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,44 +60,22 @@ frmConvert::frmConvert(QWidget* owner) : ToolWindowFrame(owner, ConvertFormOpen,
     Label2->setWordWrap(true);
     lockWhileRunning({ToShpLyr, toTypLyr, GroupBy, GroupByField, SumNum, Lbl[5]});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[static_cast<std::size_t>(k)], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+    routeCommands(
+        "Browse", "Convert", [this](int k) { Cmd_Click(k); }, false);
     connect(FrmcmbLyr, &QComboBox::currentIndexChanged, this, [this] { FrmcmbLyr_Click(); });
     connect(toTypLyr, &QComboBox::currentIndexChanged, this, [this] { ApplyEnablingRule(); });
     connect(ToShpLyr, &QLineEdit::textChanged, this, [this] { ToShpLyr_Change(); });
     connect(GroupBy, &QCheckBox::clicked, this, [this] { GroupBy_Click(); });
 
-    auto* from = new QGridLayout(frmLayerFrame);
-    from->addWidget(Lbl[0], 0, 0);
-    from->addWidget(FrmcmbLyr, 0, 1);
-    from->addWidget(Lbl[1], 1, 0);
-    from->addWidget(cmdCrt, 1, 1);
-    from->addWidget(Lbl[2], 2, 0);
-    from->addWidget(Lbl[6], 2, 1);
-    auto* to = new QGridLayout(toLayerFrame);
-    to->addWidget(Lbl[4], 0, 0);
-    to->addWidget(ToShpLyr, 0, 1);
-    to->addWidget(Cmd[0], 0, 2);
-    to->addWidget(Lbl[3], 1, 0);
-    to->addWidget(toTypLyr, 1, 1, 1, 2);
-    auto* grouping = new QGridLayout(groupingFrame);
-    grouping->addWidget(GroupBy, 0, 0);
-    grouping->addWidget(SumNum, 0, 1);
-    grouping->addWidget(Lbl[5], 1, 0);
-    grouping->addWidget(GroupByField, 1, 1);
+    layOutRows(frmLayerFrame, 2, {{Lbl[0], FrmcmbLyr}, {Lbl[1], cmdCrt}, {Lbl[2], Lbl[6]}});
+    layOutRows(toLayerFrame, 3, {{Lbl[4], ToShpLyr, Cmd[0]}, {Lbl[3], toTypLyr}});
+    layOutRows(groupingFrame, 2, {{GroupBy, SumNum}, {Lbl[5], GroupByField}});
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(frmLayerFrame, 0, 0, 1, 2);
     grid->addWidget(toLayerFrame, 1, 0, 1, 2);
     grid->addWidget(groupingFrame, 2, 0, 1, 2);
-    grid->addWidget(Label1, 3, 0, Qt::AlignTop);
-    grid->addWidget(Label2, 3, 1);
-    grid->addWidget(Cmd[1], 4, 0);
-    grid->addWidget(Cmd[2], 4, 1);
-    grid->addWidget(ProgBar, 5, 0, 1, 2);
-    grid->addWidget(txtFunc, 6, 0, 1, 2);
+    layOutNoteAndCommands(grid, 3, Label1, Label2);
 
     Form_Load();
     Cmd[0]->setEnabled(true);
@@ -153,26 +132,10 @@ void frmConvert::Cmd_Click(int index) {
 }
 
 void frmConvert::browse() {
-    view::LockLayerList();
-    try {
-        platform::FileDialogRequest request;
-        request.title = "Make New Shape Layer";
-        request.defaultExt = "shp";
-        request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-        request.filterIndex = 1;
-        request.initialFolder = model::CurrentDir;
-        request.fileName = model::MakeUniqueFileName(model::CurrentDir, "NewShape", "shp");
-        request.overwritePrompt = true;
-        const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-        // A cancelled dialog leaves the path as it was.
-        if (chosen.accepted && !chosen.fileName().empty()) {
-            model::CurrentDir = model::GetFileDir(chosen.fileName());
-            ToShpLyr->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "shp")));
-        }
-    } catch (...) {
-        // Any other failure of the dialog leaves the path as it was too.
-    }
-    view::UnlockLayerList();
+    // A cancelled or failed dialog leaves the path as it was.
+    const std::string path =
+        view::AskSaveFile(view::NewShapeFileRequest("Make New Shape Layer", "NewShape"), "shp");
+    if (!path.empty()) ToShpLyr->setText(QString::fromStdString(path));
 }
 
 void frmConvert::convert() {

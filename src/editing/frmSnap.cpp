@@ -15,9 +15,7 @@ namespace editing {
 
 namespace {
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    return platform::named(new QLabel(text, parent), name);
-}
+using platform::label;
 
 QComboBox* choiceCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent) {
     auto* combo = platform::named(new QComboBox(parent), name);
@@ -32,10 +30,8 @@ QComboBox* choiceCombo(const char* name, std::initializer_list<const char*> item
 frmSnap::frmSnap(QWidget* owner) : ToolWindowFrame(owner, SnapFormOpen, "Snap") {
     setObjectName("frmSnap");
     setWindowTitle("Snap Vertexes To");
-    frmLayerFrame = new QGroupBox(this);
-    frmLayerFrame->setObjectName("frmLayerFrame");
-    toLayerFrame = new QGroupBox(this);
-    toLayerFrame->setObjectName("toLayerFrame");
+    frmLayerFrame = platform::named(new QGroupBox(this), "frmLayerFrame");
+    toLayerFrame = platform::named(new QGroupBox(this), "toLayerFrame");
     FrmcmbLyr = makeLayerCombo("FrmcmbLyr");
     tocmbLyr = makeLayerCombo("tocmbLyr");
     cmdCrt = makeCriteriaCombo();
@@ -63,33 +59,18 @@ frmSnap::frmSnap(QWidget* owner) : ToolWindowFrame(owner, SnapFormOpen, "Snap") 
     disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
     connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd2_Click(); });
 
-    auto* fromGrid = new QGridLayout(frmLayerFrame);
     FrmcmbLyr->setParent(frmLayerFrame);
     cmdCrt->setParent(frmLayerFrame);
     cmdVert->setParent(frmLayerFrame);
-    fromGrid->addWidget(lbl[0], 0, 0);
-    fromGrid->addWidget(FrmcmbLyr, 0, 1);
-    fromGrid->addWidget(lbl[1], 1, 0);
-    fromGrid->addWidget(cmdCrt, 1, 1);
-    fromGrid->addWidget(lbl[2], 2, 0);
-    fromGrid->addWidget(cmdVert, 2, 1);
-    auto* toGrid = new QGridLayout(toLayerFrame);
+    layOutRows(frmLayerFrame, 2, {{lbl[0], FrmcmbLyr}, {lbl[1], cmdCrt}, {lbl[2], cmdVert}});
     tocmbLyr->setParent(toLayerFrame);
     cmdRel->setParent(toLayerFrame);
-    toGrid->addWidget(lbl[4], 0, 0);
-    toGrid->addWidget(tocmbLyr, 0, 1);
-    toGrid->addWidget(lbl[3], 1, 0);
-    toGrid->addWidget(cmdRel, 1, 1);
+    layOutRows(toLayerFrame, 2, {{lbl[4], tocmbLyr}, {lbl[3], cmdRel}});
     auto* grid = new QGridLayout(this);
     grid->addWidget(frmLayerFrame, 0, 0, 1, 2);
     grid->addWidget(toLayerFrame, 1, 0, 1, 2);
     grid->addWidget(tolerance, 2, 0, 1, 2);
-    grid->addWidget(Label1, 3, 0, Qt::AlignTop);
-    grid->addWidget(Label2, 3, 1);
-    grid->addWidget(Cmd[1], 4, 0);
-    grid->addWidget(Cmd[2], 4, 1);
-    grid->addWidget(ProgBar, 5, 0, 1, 2);
-    grid->addWidget(txtFunc, 6, 0, 1, 2);
+    layOutNoteAndCommands(grid, 3, Label1, Label2);
 
     Form_Load();
     cmdCrt->setCurrentIndex(0);

@@ -28,11 +28,7 @@ namespace {
 
 using platform::trimmedText;
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 } // namespace
 
@@ -47,32 +43,21 @@ FrmDxfShp::FrmDxfShp(QWidget* owner) : ToolWindowFrame(owner, DxfShpFormOpen, "D
     runsEnablingRule(toTypLyr);
     lockWhileRunning({DxfFile, toTypLyr});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
     // Terminate stops the import's own slot, not a layer of a combo.
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    routeCommands("Browse", "Convert", [this](int k) { Cmd_Click(k); });
     connect(DxfFile, &QLineEdit::textChanged, this, [this] { DxfFile_Change(); });
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label("DXF File", "lblDxfFile", this), 0, 0);
-    grid->addWidget(DxfFile, 0, 1);
-    grid->addWidget(Cmd[0], 0, 2);
-    grid->addWidget(label("Shape Type", "lblShapeType", this), 1, 0);
-    grid->addWidget(toTypLyr, 1, 1, 1, 2);
-    grid->addWidget(label("Note : ", "lblNote", this), 2, 0);
-    grid->addWidget(
-        label("Convert Autocad DXF to Shape file is converting the following Entities", "lblNoteText", this),
-        2, 1, 1, 2);
-    grid->addWidget(label("Arc, Block, Circle, Ellipse, Line, Point, Polyline, Solid, Text, Vertex. ",
-                          "lblEntities", this),
-                    3, 1, 1, 2);
-    grid->addWidget(Cmd[1], 4, 1);
-    grid->addWidget(Cmd[2], 4, 2);
-    grid->addWidget(ProgBar, 5, 0, 1, 3);
-    grid->addWidget(txtFunc, 6, 0, 1, 3);
+    const int commands = layOutRows(
+        grid, 0, 3,
+        {{label("DXF File", "lblDxfFile", this), DxfFile, Cmd[0]},
+         {label("Shape Type", "lblShapeType", this), toTypLyr},
+         {label("Note : ", "lblNote", this),
+          label("Convert Autocad DXF to Shape file is converting the following Entities", "lblNoteText",
+                this)},
+         {nullptr, label("Arc, Block, Circle, Ellipse, Line, Point, Polyline, Solid, Text, Vertex. ",
+                         "lblEntities", this)}});
+    layOutCommands(grid, commands, 3);
 
     Form_Load();
     Cmd[0]->setEnabled(true);
@@ -147,16 +132,7 @@ bool FrmDxfShp::confirmReplacing(const std::string& shp) {
 
 void FrmDxfShp::terminate() {
     const long slot = DxfImportSlot();
-    if (!model::IsTempLayerSlot(slot) || !model::IsLayerBusy(slot)) return;
-    const model::LayerRecord& r = model::LayerTable[slot];
-    const std::string prompt =
-        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-    if (platform::dialogs().messageBox(prompt, r.Name + " : DXF Message Box ",
-                                       platform::MessageButtons::YesNo,
-                                       platform::MessageIcon::Question) == platform::MessageResult::Yes) {
-        model::SetLayerStop(slot, true);
-        platform::DoEvents();
-    }
+    if (model::IsTempLayerSlot(slot) && model::IsLayerBusy(slot)) askToStopLayer(slot, "DXF");
 }
 
 void FrmDxfShp::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #include "exchange/FrmShpDxf.h"
 
 #include "exchange/dxf_writer.h"
+#include "exchange/export_file_request.h"
 #include "exchange/tool_window_flags.h"
 #include "model/current_dir.h"
 #include "model/layer_table.h"
@@ -8,6 +9,7 @@
 #include "model/shape_types.h"
 #include "platform/dialogs.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include "platform/controls/named_control.h"
 #include <QCheckBox>
@@ -24,11 +26,7 @@ namespace {
 
 using platform::trimmedText;
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 } // namespace
 
@@ -44,30 +42,22 @@ FrmShpDxf::FrmShpDxf(QWidget* owner)
     ToDxf->setObjectName("ToDxf");
     lockWhileRunning({IsLabeled, ToDxf});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+    // Terminate is the frame's question about the busy layer.
+    routeCommands(
+        "Browse", "Convert", [this](int k) { Cmd_Click(k); }, false);
     connect(ToDxf, &QLineEdit::textChanged, this, [this] { ToDxf_Change(); });
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label("From Layer", "lblFromLayer", this), 0, 0);
-    grid->addWidget(FrmcmbLyr, 0, 1, 1, 2);
-    grid->addWidget(label("Creteria", "lblCriteria", this), 1, 0);
-    grid->addWidget(cmdCrt, 1, 1, 1, 2);
-    grid->addWidget(IsLabeled, 2, 1, 1, 2);
-    grid->addWidget(label("Autocad Dxf File", "lblDxfFile", this), 3, 0);
-    grid->addWidget(ToDxf, 3, 1);
-    grid->addWidget(Cmd[0], 3, 2);
-    grid->addWidget(label("Note : ", "lblNote", this), 4, 0);
-    grid->addWidget(
-        label("Convert Shape to Autocad Dxf is a very powerfull tool, So please use it carefully. ",
-              "lblNoteText", this),
-        4, 1, 1, 2);
-    grid->addWidget(Cmd[1], 5, 1);
-    grid->addWidget(Cmd[2], 5, 2);
-    grid->addWidget(ProgBar, 6, 0, 1, 3);
-    grid->addWidget(txtFunc, 7, 0, 1, 3);
+    const int commands = layOutRows(
+        grid, 0, 3,
+        {{label("From Layer", "lblFromLayer", this), FrmcmbLyr},
+         {label("Creteria", "lblCriteria", this), cmdCrt},
+         {nullptr, IsLabeled},
+         {label("Autocad Dxf File", "lblDxfFile", this), ToDxf, Cmd[0]},
+         {label("Note : ", "lblNote", this),
+          label("Convert Shape to Autocad Dxf is a very powerfull tool, So please use it carefully. ",
+                "lblNoteText", this)}});
+    layOutCommands(grid, commands, 3);
 
     Form_Load();
     Cmd[0]->setEnabled(true);
@@ -95,24 +85,11 @@ void FrmShpDxf::Cmd_Click(int index) {
 }
 
 void FrmShpDxf::browse() {
-    view::LockLayerList();
-    const long layer = itemData(FrmcmbLyr);
-    platform::FileDialogRequest request;
-    request.title = "Make New AutoCad Dxf File";
-    request.defaultExt = "dxf";
-    request.filter = "Dxf files (*.dxf)|*.dxf|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    const std::string base =
-        layer > 0 ? model::GetFileBaseName(model::LayerTable[layer].Path) : std::string();
-    request.fileName = model::CurrentDir + base + ".dxf";
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        ToDxf->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "dxf")));
-    }
-    view::UnlockLayerList();
+    const std::string path =
+        view::AskSaveFile(ExportFileRequest(itemData(FrmcmbLyr), "Make New AutoCad Dxf File", "dxf",
+                                            "Dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"),
+                          "dxf");
+    if (!path.empty()) ToDxf->setText(QString::fromStdString(path));
 }
 
 void FrmShpDxf::convert() {

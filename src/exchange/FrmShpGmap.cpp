@@ -1,6 +1,7 @@
 #include "exchange/FrmShpGmap.h"
 
 #include "exchange/FrmShpKml.h"
+#include "exchange/export_file_request.h"
 #include "exchange/tool_window_flags.h"
 #include "exchange/web_map_site.h"
 #include "exchange/web_map_writer.h"
@@ -11,6 +12,7 @@
 #include "model/path_services.h"
 #include "platform/dialogs.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include "platform/controls/named_control.h"
 #include <QCheckBox>
@@ -32,9 +34,7 @@ using platform::trimmedText;
 
 const char* const TitleWord = "Convert Shape Layer to Google Map Api File";
 
-QLabel* label(const char* text, const QString& name, QWidget* parent) {
-    return named(new QLabel(text, parent), name);
-}
+using platform::label;
 
 } // namespace
 
@@ -51,18 +51,13 @@ FrmShpGmap::FrmShpGmap(QWidget* owner) : ToolWindowFrame(owner, ShpGmapFormOpen,
     IsWithMenu = named(new QCheckBox("Menu", this), "IsWithMenu");
     IsWithMenu->setChecked(true);
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
+    // The frame's Terminate asks only about a busy layer; these writers leave the layer unmarked.
+    routeCommands("Browse", "Convert", [this](int k) { Cmd_Click(k); });
     const char* siteCaptions[] = {"Browse", "Convert", "Terminate"};
     for (int k = 0; k < 3; ++k) {
         SiteCmd[k] = named(new QPushButton(siteCaptions[k], this), QString("Cmd(%1)").arg(k + 3));
         SiteCmd[k]->setEnabled(k == 0);
-    }
-    // The frame's Terminate asks only about a busy layer; these writers leave the layer unmarked.
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    for (int k = 0; k < 6; ++k) {
-        QPushButton* b = k < 3 ? Cmd[k] : SiteCmd[k - 3];
-        connect(b, &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
+        connect(SiteCmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k + 3); });
     }
     for (int k = 0; k < 2; ++k)
         connect(ToGmap[k], &QLineEdit::textChanged, this, [this, k] { ToGmap_Change(k); });
@@ -150,31 +145,19 @@ void FrmShpGmap::Cmd_Click(int index) {
 }
 
 void FrmShpGmap::browse(int half) {
-    view::LockLayerList();
-    platform::FileDialogRequest request;
-    request.initialFolder = model::CurrentDir;
-    request.filterIndex = 1;
-    request.overwritePrompt = true;
     const char* ext = half == 0 ? "js" : "html";
+    platform::FileDialogRequest request;
     if (half == 0) {
-        const long layer = itemData(FrmcmbLyr);
-        request.title = "Convert Shape Layer to GIS Web Site Module";
-        request.filter = "Java Script files (*.js)|*.js|All files (*.*)|*.*";
-        const std::string base =
-            layer > 0 ? model::GetFileBaseName(model::LayerTable[layer].Path) : std::string();
-        request.fileName = model::CurrentDir + base + ".js";
+        request = ExportFileRequest(itemData(FrmcmbLyr), "Convert Shape Layer to GIS Web Site Module", ext,
+                                    "Java Script files (*.js)|*.js|All files (*.*)|*.*");
     } else {
-        request.title = "Convert All Shape Layers to GIS Web Site Application";
-        request.filter = "Html files (*.html)|*.html|All files (*.*)|*.*";
+        // The site's page proposes a name no file in CurrentDir has yet, not a layer's name.
+        request = ExportFileRequest(0, "Convert All Shape Layers to GIS Web Site Application", ext,
+                                    "Html files (*.html)|*.html|All files (*.*)|*.*");
         request.fileName = model::CurrentDir + model::MakeUniqueFileName(model::CurrentDir, "index", "html");
     }
-    request.defaultExt = ext;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        ToGmap[half]->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), ext)));
-    }
-    view::UnlockLayerList();
+    const std::string path = view::AskSaveFile(request, ext);
+    if (!path.empty()) ToGmap[half]->setText(QString::fromStdString(path));
 }
 
 void FrmShpGmap::convertLayer() {

@@ -1,5 +1,6 @@
 #include "exchange/FrmShpKml.h"
 
+#include "exchange/export_file_request.h"
 #include "exchange/kml_writer.h"
 #include "exchange/tool_window_flags.h"
 #include "model/busy_stop.h"
@@ -9,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/do_events.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include "platform/controls/named_control.h"
 #include <QComboBox>
@@ -24,25 +26,12 @@ namespace {
 
 using platform::trimmedText;
 
-QLabel* label(const char* text, const char* name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 } // namespace
 
 void AskToTerminateLayer(long layer, const std::string& titleWord) {
-    if (layer <= 0 || layer > model::LayerCount) return;
-    const model::LayerRecord& r = model::LayerTable[layer];
-    const std::string prompt =
-        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-    if (platform::dialogs().messageBox(prompt, r.Name + " : " + titleWord + " Message Box ",
-                                       platform::MessageButtons::YesNo,
-                                       platform::MessageIcon::Question) == platform::MessageResult::Yes) {
-        model::SetLayerStop(layer, true);
-        platform::DoEvents();
-    }
+    if (layer > 0 && layer <= model::LayerCount) analysis::ToolWindowFrame::askToStopLayer(layer, titleWord);
 }
 
 FrmShpKml::FrmShpKml(QWidget* owner)
@@ -55,32 +44,20 @@ FrmShpKml::FrmShpKml(QWidget* owner)
     ToKML->setObjectName("ToKML");
     lockWhileRunning({ToKML});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
     // The frame's Terminate asks only about a busy layer; this export leaves the layer unmarked.
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    routeCommands("Browse", "Convert", [this](int k) { Cmd_Click(k); });
     connect(ToKML, &QLineEdit::textChanged, this, [this] { ToKML_Change(); });
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label("From Layer", "lbl(0)", this), 0, 0);
-    grid->addWidget(FrmcmbLyr, 0, 1, 1, 2);
-    grid->addWidget(label("Creteria", "lbl(1)", this), 1, 0);
-    grid->addWidget(cmdCrt, 1, 1, 1, 2);
-    grid->addWidget(label("Google KML File", "lbl(2)", this), 2, 0);
-    grid->addWidget(ToKML, 2, 1);
-    grid->addWidget(Cmd[0], 2, 2);
-    grid->addWidget(label("Note : ", "lbl(3)", this), 3, 0);
-    grid->addWidget(
-        label("Convert Shape to Google KML is a very powerfull tool, So please use it carefully. ", "lbl(4)",
-              this),
-        3, 1, 1, 2);
-    grid->addWidget(Cmd[1], 4, 1);
-    grid->addWidget(Cmd[2], 4, 2);
-    grid->addWidget(ProgBar, 5, 0, 1, 3);
-    grid->addWidget(txtFunc, 6, 0, 1, 3);
+    const int commands = layOutRows(
+        grid, 0, 3,
+        {{label("From Layer", "lbl(0)", this), FrmcmbLyr},
+         {label("Creteria", "lbl(1)", this), cmdCrt},
+         {label("Google KML File", "lbl(2)", this), ToKML, Cmd[0]},
+         {label("Note : ", "lbl(3)", this),
+          label("Convert Shape to Google KML is a very powerfull tool, So please use it carefully. ",
+                "lbl(4)", this)}});
+    layOutCommands(grid, commands, 3);
 
     Form_Load();
     Cmd[0]->setEnabled(true);
@@ -108,24 +85,11 @@ void FrmShpKml::Cmd_Click(int index) {
 }
 
 void FrmShpKml::browse() {
-    view::LockLayerList();
-    const long layer = itemData(FrmcmbLyr);
-    platform::FileDialogRequest request;
-    request.title = "Make New Google KML File";
-    request.defaultExt = "kml";
-    request.filter = "kml files (*.kml)|*.kml|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    const std::string base =
-        layer > 0 ? model::GetFileBaseName(model::LayerTable[layer].Path) : std::string();
-    request.fileName = model::CurrentDir + base + ".kml";
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        ToKML->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "kml")));
-    }
-    view::UnlockLayerList();
+    const std::string path =
+        view::AskSaveFile(ExportFileRequest(itemData(FrmcmbLyr), "Make New Google KML File", "kml",
+                                            "kml files (*.kml)|*.kml|All files (*.*)|*.*"),
+                          "kml");
+    if (!path.empty()) ToKML->setText(QString::fromStdString(path));
 }
 
 void FrmShpKml::convert() {

@@ -36,11 +36,7 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent) {
     return named(new QPushButton(caption, parent), name);
 }
 
-QLabel* label(const QString& text, const QString& name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 double boxNumber(const QLineEdit* box) {
     return platform::ParseLocaleNumberLenient(box->text().toStdString());

@@ -32,11 +32,7 @@ QString arrayName(const char* name, int i) {
 
 using platform::named;
 
-QLabel* label(QWidget* parent, const char* caption, const QString& name = {}) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    if (!name.isEmpty()) l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
     return named(new QCheckBox(QString::fromUtf8(caption), parent), name);
@@ -123,15 +119,15 @@ void frmLyrPro::buildGeneralPage(QFrame* page) {
     g->addWidget(DScale[1], 2, 0, 1, 2);
     const char* scaleCaptions[] = {"Min scale", "Max scale"};
     for (int i = 0; i < 2; ++i) {
-        DScalelbl[static_cast<std::size_t>(i)] = label(page, scaleCaptions[i], arrayName("DScalelbl", i));
+        DScalelbl[static_cast<std::size_t>(i)] = label(scaleCaptions[i], arrayName("DScalelbl", i), page);
         DScaleLMT[static_cast<std::size_t>(i)] = line(page, arrayName("DScaleLMT", i));
         row(g, 3 + i, DScalelbl[static_cast<std::size_t>(i)], DScaleLMT[static_cast<std::size_t>(i)]);
     }
     DShowVrt = check(page, "DShowVrt", "Show Vertex");
     g->addWidget(DShowVrt, 5, 0, 1, 2);
     DVrtDrawWidth = slider(page, "DVrtDrawWidth");
-    row(g, 6, label(page, "Vertex Width"), DVrtDrawWidth);
-    DLayerNameListlb = label(page, "Apply on Layers ", "DLayerNameListlb");
+    row(g, 6, new QLabel("Vertex Width", page), DVrtDrawWidth);
+    DLayerNameListlb = label("Apply on Layers ", "DLayerNameListlb", page);
     DLayerNameList = named(new QListWidget(page), "DLayerNameList");
     DLayerNameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->addWidget(DLayerNameListlb, 0, 2);
@@ -142,7 +138,7 @@ void frmLyrPro::buildGeneralPage(QFrame* page) {
 
 void frmLyrPro::buildColorPage(QFrame* page) {
     auto* g = new QGridLayout(page);
-    ThmField = label(page, "Thematic Field", "ThmField");
+    ThmField = label("Thematic Field", "ThmField", page);
     CFName = fieldCombo(page, "CFName");
     row(g, 0, ThmField, CFName);
     CFieldValues = named(new QListWidget(page), "CFieldValues");
@@ -160,7 +156,7 @@ void frmLyrPro::buildColorPage(QFrame* page) {
     const char* styleCaptions[] = {"Draw Fore Color", "Draw Fill Color", "Draw Mode",
                                    "Draw Style",      "Draw Width",      "Draw Fill Style"};
     for (int i = 0; i < 6; ++i)
-        CColorlbl[static_cast<std::size_t>(i)] = label(page, styleCaptions[i], arrayName("CColorlbl", i));
+        CColorlbl[static_cast<std::size_t>(i)] = label(styleCaptions[i], arrayName("CColorlbl", i), page);
     ForeColorcmd = colorButton(page, "ForeColorcmd");
     FillColorcmd = colorButton(page, "FillColorcmd");
     CDrawMode = combo(page, "CDrawMode", DrawModeNames);
@@ -202,12 +198,12 @@ void frmLyrPro::buildSelectionPage(QFrame* page) {
     SDrawStyle = combo(page, "SDrawStyle", PenStyleNames);
     SDrawWidth = slider(page, "SDrawWidth");
     SFillStyle = combo(page, "SFillStyle", FillStyleNames);
-    p.add(label(page, "Select Fore Color"), CColorcmd[2]);
-    p.add(label(page, "Select Fill Color"), CColorcmd[3]);
-    p.add(label(page, "Select Draw Mode"), SDrawMode);
-    p.add(label(page, "Select Draw Style"), SDrawStyle);
-    p.add(label(page, "Select Draw Width"), SDrawWidth);
-    p.add(label(page, "Select Fill Style"), SFillStyle);
+    p.add(new QLabel("Select Fore Color", page), CColorcmd[2]);
+    p.add(new QLabel("Select Fill Color", page), CColorcmd[3]);
+    p.add(new QLabel("Select Draw Mode", page), SDrawMode);
+    p.add(new QLabel("Select Draw Style", page), SDrawStyle);
+    p.add(new QLabel("Select Draw Width", page), SDrawWidth);
+    p.add(new QLabel("Select Fill Style", page), SFillStyle);
     g->setRowStretch(p.row, 1);
     g->setColumnStretch(1, 1);
 }
@@ -224,14 +220,14 @@ void frmLyrPro::buildEditPage(QFrame* page) {
     EDrawWidth = slider(page, "EDrawWidth");
     EVertexWidth = slider(page, "EVertexWidth");
     EFillStyle = combo(page, "EFillStyle", FillStyleNames);
-    p.add(label(page, "Edit Fore Color"), CColorcmd[4]);
-    p.add(label(page, "Edit Fill Color"), CColorcmd[5]);
-    p.add(label(page, "Edit Draw Mode"), EDrawMode);
-    p.add(label(page, "Edit Draw Style"), EDrawStyle);
-    p.add(label(page, "Edit Draw Width"), EDrawWidth);
-    p.add(label(page, "Edit Vertex Width "), EVertexWidth);
-    g->addWidget(label(page, "(Snap Area)                Press Shift + Move to Snap "), p.row++, 1);
-    p.add(label(page, "Edit Fill Style"), EFillStyle);
+    p.add(new QLabel("Edit Fore Color", page), CColorcmd[4]);
+    p.add(new QLabel("Edit Fill Color", page), CColorcmd[5]);
+    p.add(new QLabel("Edit Draw Mode", page), EDrawMode);
+    p.add(new QLabel("Edit Draw Style", page), EDrawStyle);
+    p.add(new QLabel("Edit Draw Width", page), EDrawWidth);
+    p.add(new QLabel("Edit Vertex Width ", page), EVertexWidth);
+    g->addWidget(new QLabel("(Snap Area)                Press Shift + Move to Snap ", page), p.row++, 1);
+    p.add(new QLabel("Edit Fill Style", page), EFillStyle);
     g->setRowStretch(p.row, 1);
     g->setColumnStretch(1, 1);
 }
@@ -240,7 +236,7 @@ void frmLyrPro::buildLabelPage(QFrame* page) {
     auto* g = new QGridLayout(page);
     LVisible = check(page, "LVisible", "Show Label");
     g->addWidget(LVisible, 0, 0, 1, 2);
-    LField = label(page, "Label Field Name", "LField");
+    LField = label("Label Field Name", "LField", page);
     LFName = fieldCombo(page, "LFName");
     row(g, 1, LField, LFName);
     auto* font = new QHBoxLayout;
@@ -248,16 +244,16 @@ void frmLyrPro::buildLabelPage(QFrame* page) {
     LFontcmd = named(new QPushButton("...", page), "LFontcmd");
     font->addWidget(LfontName, 1);
     font->addWidget(LFontcmd);
-    g->addWidget(label(page, "Font Name"), 2, 0);
+    g->addWidget(new QLabel("Font Name", page), 2, 0);
     g->addLayout(font, 2, 1);
     LFontBold = check(page, "LFontBold", "Font Bold");
     LFontItalic = check(page, "LFontItalic", "Font Italic");
     g->addWidget(LFontBold, 3, 0);
     g->addWidget(LFontItalic, 3, 1);
     LFontSize = line(page, "LFontSize");
-    row(g, 4, label(page, "Font Size"), LFontSize);
+    row(g, 4, new QLabel("Font Size", page), LFontSize);
     CColorcmd[8] = colorButton(page, arrayName("CColorcmd", 8));
-    row(g, 5, label(page, "Font Color"), CColorcmd[8]);
+    row(g, 5, new QLabel("Font Color", page), CColorcmd[8]);
     LFontForceSize = check(page, "LFontForceSize", "Force Size to Fit Polyline length and Polygon width");
     g->addWidget(LFontForceSize, 6, 0, 1, 2);
     LSetRefereMapScale = check(page, "LSetRefereMapScale", "Refere Font Size to this Map Scale");
@@ -271,7 +267,7 @@ void frmLyrPro::buildLabelPage(QFrame* page) {
     const char* scaleCaptions[] = {"Min scale", "Max scale"};
     for (int i = 0; i < 2; ++i) {
         LScaleLMT[static_cast<std::size_t>(i)] = line(page, arrayName("LScaleLMT", i));
-        g->addWidget(label(page, scaleCaptions[i]), 2 + i, 2);
+        g->addWidget(new QLabel(scaleCaptions[i], page), 2 + i, 2);
         g->addWidget(LScaleLMT[static_cast<std::size_t>(i)], 2 + i, 3);
     }
     g->setRowStretch(8, 1);
@@ -306,7 +302,7 @@ void frmLyrPro::buildFieldsPage(QFrame* page) {
     layout->addLayout(commands);
     ProgBar = named(new QProgressBar(page), "ProgBar");
     ProgBar->hide();
-    txtFunc = label(page, "", "txtFunc");
+    txtFunc = label("", "txtFunc", page);
     layout->addWidget(ProgBar);
     layout->addWidget(txtFunc);
 }
@@ -326,13 +322,13 @@ void frmLyrPro::buildNetWorkPage(QFrame* page) {
     NDrawStyle = combo(page, "NDrawStyle", PenStyleNames);
     NDrawWidth = slider(page, "NDrawWidth");
     NFillStyle = combo(page, "NFillStyle", FillStyleNames);
-    p.add(label(page, "NetWork Factor Field"), NfactorField);
-    p.add(label(page, "NetWork Fore Color"), CColorcmd[6]);
-    p.add(label(page, "NetWork Fill Color"), CColorcmd[7]);
-    p.add(label(page, "NetWork Draw Mode"), NDrawMode);
-    p.add(label(page, "NetWork Draw Style"), NDrawStyle);
-    p.add(label(page, "NetWork Draw Width"), NDrawWidth);
-    p.add(label(page, "NetWork Fill Style"), NFillStyle);
+    p.add(new QLabel("NetWork Factor Field", page), NfactorField);
+    p.add(new QLabel("NetWork Fore Color", page), CColorcmd[6]);
+    p.add(new QLabel("NetWork Fill Color", page), CColorcmd[7]);
+    p.add(new QLabel("NetWork Draw Mode", page), NDrawMode);
+    p.add(new QLabel("NetWork Draw Style", page), NDrawStyle);
+    p.add(new QLabel("NetWork Draw Width", page), NDrawWidth);
+    p.add(new QLabel("NetWork Fill Style", page), NFillStyle);
     g->setRowStretch(p.row, 1);
     g->setColumnStretch(1, 1);
 }
@@ -342,7 +338,7 @@ void frmLyrPro::buildHyperLinkPage(QFrame* page) {
     HVisible = check(page, "HVisible", "Identify Hyper Link");
     g->addWidget(HVisible, 0, 0, 1, 3);
     HFName = fieldCombo(page, "HFName");
-    g->addWidget(label(page, "Hyper Field Name"), 1, 0);
+    g->addWidget(new QLabel("Hyper Field Name", page), 1, 0);
     g->addWidget(HFName, 1, 1, 1, 2);
     options(page, "HswUse", HswUse,
             {"Open URL in Internet Explorer", "Open Using another Software ( please select )"});
@@ -371,7 +367,7 @@ void frmLyrPro::build3DPage(QFrame* page) {
     const char* scaleCaptions[] = {"Min Sacale Factor", "Max Sacale Factor"};
     for (int i = 0; i < 2; ++i) {
         HtScaleLMT[static_cast<std::size_t>(i)] = line(page, arrayName("HtScaleLMT", i));
-        row(g, 5 + i, label(page, scaleCaptions[i]), HtScaleLMT[static_cast<std::size_t>(i)]);
+        row(g, 5 + i, new QLabel(scaleCaptions[i], page), HtScaleLMT[static_cast<std::size_t>(i)]);
     }
     g->setRowStretch(7, 1);
     g->setColumnStretch(1, 1);
@@ -379,12 +375,12 @@ void frmLyrPro::build3DPage(QFrame* page) {
 
 void frmLyrPro::buildScriptPage(QFrame* page) {
     auto* g = new QGridLayout(page);
-    g->addWidget(label(page, "1 - Download VB Script Code from this URL ( to be executed at the Beginning )",
-                       "Label3"),
+    g->addWidget(label("1 - Download VB Script Code from this URL ( to be executed at the Beginning )",
+                       "Label3", page),
                  0, 0, 1, 4);
     VBScriptFile = line(page, "VBScriptFile");
     g->addWidget(VBScriptFile, 1, 0, 1, 4);
-    g->addWidget(label(page, "2 - VB Script Code ( to be executed in each record )", "Label4"), 2, 0, 1, 4);
+    g->addWidget(label("2 - VB Script Code ( to be executed in each record )", "Label4", page), 2, 0, 1, 4);
     VBScripttext = named(new QPlainTextEdit(page), "VBScripttext");
     VBScripttext->setLineWrapMode(QPlainTextEdit::NoWrap);
     g->addWidget(VBScripttext, 3, 0, 1, 3);
@@ -400,11 +396,11 @@ void frmLyrPro::buildScriptPage(QFrame* page) {
     auto* period = new QHBoxLayout;
     VBScriptSRC = line(page, "VBScriptSRC");
     VBScriptSRC->setMaximumWidth(60);
-    period->addWidget(label(page, "Run Every", "Label6"));
+    period->addWidget(label("Run Every", "Label6", page));
     period->addWidget(VBScriptSRC);
-    period->addWidget(label(page, "Minutes", "Label5"));
+    period->addWidget(label("Minutes", "Label5", page));
     period->addStretch(1);
-    period->addWidget(label(page, "QVX Prefix is Reserved", "Label2"));
+    period->addWidget(label("QVX Prefix is Reserved", "Label2", page));
     g->addLayout(period, 4, 0, 1, 3);
     mnuApplyRun = named(new QPushButton("Apply && Run in all Recs.", page), "mnuApplyRun");
     g->addWidget(mnuApplyRun, 4, 3);
@@ -426,13 +422,13 @@ void frmLyrPro::buildSourcePage(QFrame* page) {
     LeftExtend = readOnly("LeftExtend");
     BottomExtend = readOnly("BottomExtend");
     RightExtend = readOnly("RightExtend");
-    row(g, 0, label(page, "File Source"), Fsource);
-    row(g, 1, label(page, "Shape File Type"), FType);
-    row(g, 2, label(page, "Shape File Size"), FSize);
-    row(g, 3, label(page, "Top Extend"), TopExtend);
-    row(g, 4, label(page, "Left Extend"), LeftExtend);
-    row(g, 5, label(page, "Bottom Extend"), BottomExtend);
-    row(g, 6, label(page, "Right Extend"), RightExtend);
+    row(g, 0, new QLabel("File Source", page), Fsource);
+    row(g, 1, new QLabel("Shape File Type", page), FType);
+    row(g, 2, new QLabel("Shape File Size", page), FSize);
+    row(g, 3, new QLabel("Top Extend", page), TopExtend);
+    row(g, 4, new QLabel("Left Extend", page), LeftExtend);
+    row(g, 5, new QLabel("Bottom Extend", page), BottomExtend);
+    row(g, 6, new QLabel("Right Extend", page), RightExtend);
     g->setRowStretch(7, 1);
     g->setColumnStretch(1, 1);
 }

@@ -38,9 +38,7 @@ QString arrayName(const char* name, int i) {
     return QString("%1(%2)").arg(name).arg(i);
 }
 
-QLabel* label(QWidget* parent, const char* caption, const QString& name) {
-    return named(new QLabel(QString::fromUtf8(caption), parent), name);
-}
+using platform::label;
 
 // The list position of a stored system: item k is record k + 1.
 void selectSystem(QComboBox* list, int record) {
@@ -70,13 +68,12 @@ frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
     QGroupBox* frames[2] = {SrcFrame, MeasFrame};
     QGridLayout* grids[2] = {new QGridLayout(SrcFrame), new QGridLayout(MeasFrame)};
 
-    Label1 = label(SrcFrame, "Note", "Label1");
+    Label1 = label("Note", "Label1", SrcFrame);
     Label2 =
-        label(SrcFrame, "Defined Map Projection will be used to Define Map Coordinates System", "Label2");
-    Label3 = label(MeasFrame, "Note", "Label3");
-    Label4 =
-        label(MeasFrame, "Measuring Projection will be used to calculate Length, Area, Distance, and Scale  ",
-              "Label4");
+        label("Defined Map Projection will be used to Define Map Coordinates System", "Label2", SrcFrame);
+    Label3 = label("Note", "Label3", MeasFrame);
+    Label4 = label("Measuring Projection will be used to calculate Length, Area, Distance, and Scale  ",
+                   "Label4", MeasFrame);
     Label2->setWordWrap(true);
     Label4->setWordWrap(true);
     grids[MapGroup]->addWidget(Label1, 0, 0);
@@ -85,16 +82,16 @@ frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
     grids[MeasureGroup]->addWidget(Label4, 0, 1, 1, 4);
 
     // Units: the map's is a choice, the measuring one is always metres.
-    lbl[0] = label(SrcFrame, "Unit", arrayName("lbl", 0));
+    lbl[0] = label("Unit", arrayName("lbl", 0), SrcFrame);
     MapUnit = named(new QComboBox(SrcFrame), "MapUnit");
     MapUnit->addItems({"Decimal Degrees", "Meters"});
     MapUnit->setCurrentIndex(-1);
-    Label5 = label(SrcFrame, "Geography", "Label5");
+    Label5 = label("Geography", "Label5", SrcFrame);
     grids[MapGroup]->addWidget(lbl[0], 1, 0);
     grids[MapGroup]->addWidget(MapUnit, 1, 1, 1, 2);
     grids[MapGroup]->addWidget(Label5, 1, 3, 1, 2);
-    lbl[7] = label(MeasFrame, "Unit", arrayName("lbl", 7));
-    MapUnitlbl = label(MeasFrame, "Meters", "MapUnitlbl");
+    lbl[7] = label("Unit", arrayName("lbl", 7), MeasFrame);
+    MapUnitlbl = label("Meters", "MapUnitlbl", MeasFrame);
     grids[MeasureGroup]->addWidget(lbl[7], 1, 0);
     grids[MeasureGroup]->addWidget(MapUnitlbl, 1, 1, 1, 2);
 
@@ -103,17 +100,17 @@ frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
         QWidget* frame = frames[g];
         QGridLayout* grid = grids[g];
         lbl[static_cast<std::size_t>(systemLabel[g])] =
-            label(frame, "Coordinates System : ", arrayName("lbl", systemLabel[g]));
+            label("Coordinates System : ", arrayName("lbl", systemLabel[g]), frame);
         MapCoords[g] = named(new QComboBox(frame), arrayName("MapCoords", g));
         grid->addWidget(lbl[static_cast<std::size_t>(systemLabel[g])], 2, 0);
         grid->addWidget(MapCoords[g], 2, 1, 1, 4);
 
-        Label10[g] = label(frame, "Zone", arrayName("Label10", g));
+        Label10[g] = label("Zone", arrayName("Label10", g), frame);
         ZoneTxt[g] = named(new QLineEdit("1", frame), arrayName("ZoneTxt", g));
         ZoneTxt[g]->setMaximumWidth(60);
         ZoneTxt[g]->installEventFilter(this);
-        ZoneLbl[g] = label(frame, "( 1 - 60 )", arrayName("ZoneLbl", g));
-        zoneErr[g] = label(frame, "Error", arrayName("zoneErr", g));
+        ZoneLbl[g] = label("( 1 - 60 )", arrayName("ZoneLbl", g), frame);
+        zoneErr[g] = label("Error", arrayName("zoneErr", g), frame);
         zoneErr[g]->setStyleSheet("color: red");
         zoneErr[g]->setVisible(false);
         grid->addWidget(Label10[g], 3, 0);
@@ -121,7 +118,7 @@ frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
         grid->addWidget(ZoneLbl[g], 3, 2);
         grid->addWidget(zoneErr[g], 3, 3);
 
-        Label12[g] = label(frame, "Hemisphere", arrayName("Label12", g));
+        Label12[g] = label("Hemisphere", arrayName("Label12", g), frame);
         auto* pair = new QButtonGroup(frame);
         for (int j = 0; j < 2; ++j) {
             const int i = 2 * g + j;

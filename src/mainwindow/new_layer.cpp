@@ -11,6 +11,7 @@
 #include "model/shapefile_writer.h"
 #include "platform/dialogs.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include <QAction>
 #include <cctype>
@@ -134,15 +135,8 @@ void frmMap::NewLayerDialog(const std::string& typeName) {
             platform::dialogs().messageBox("Please close " + openWindows + "menu(s) before making New layer",
                                            "Close menu(s) Message Box", platform::MessageButtons::Ok);
         } else {
-            platform::FileDialogRequest request;
-            request.title = "Make New " + typeName + " Layer";
-            request.defaultExt = "shp";
-            request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-            request.filterIndex = 1;
-            request.initialFolder = model::CurrentDir;
-            request.fileName = model::MakeUniqueFileName(model::CurrentDir, "New" + typeName, "shp");
-            request.overwritePrompt = true;
-            const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
+            const platform::FileDialogResult chosen = platform::dialogs().saveFile(
+                view::NewShapeFileRequest("Make New " + typeName + " Layer", "New" + typeName));
             if (!chosen.accepted) throw std::runtime_error("cancelled");
             std::string path = chosen.fileName();
             if (!path.empty()) {

@@ -18,6 +18,7 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/progress_panel_qt.h"
+#include "view/save_file_dialog.h"
 
 #include <QAction>
 
@@ -102,15 +103,8 @@ void frmMap::SelectedToNewLayer(const std::string& typeName, bool cut, const Sel
     view::LockLayerList();
     long w = model::NoFreeTempLayer;
     try {
-        platform::FileDialogRequest request;
-        request.title = "Make New " + typeName + " Layer";
-        request.defaultExt = "shp";
-        request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-        request.filterIndex = 1;
-        request.initialFolder = model::CurrentDir;
-        request.fileName = model::MakeUniqueFileName(model::CurrentDir, typeName + "New", "shp");
-        request.overwritePrompt = true;
-        const platform::FileDialogResult chosen = showFDialog(true, request);
+        const platform::FileDialogResult chosen =
+            showFDialog(true, view::NewShapeFileRequest("Make New " + typeName + " Layer", typeName + "New"));
         if (!chosen.accepted) throw std::runtime_error("cancelled");
         if (!chosen.fileName().empty()) {
             const std::string path = model::ChangeFileExt(chosen.fileName(), "shp");

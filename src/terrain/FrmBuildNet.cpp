@@ -67,16 +67,7 @@ void FrmBuildNet::build() {
 
 void FrmBuildNet::terminate() {
     const long layer = itemData(FrmcmbLyr);
-    if (layer <= 0 || !model::IsLayerBusy(layer)) return;
-    const model::LayerRecord& r = model::LayerTable[layer];
-    const std::string prompt =
-        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-    if (platform::dialogs().messageBox(prompt, r.Name + " : Build NetWork Message Box ",
-                                       platform::MessageButtons::YesNo,
-                                       platform::MessageIcon::Question) != platform::MessageResult::Yes)
-        return;
-    model::SetLayerStop(layer, true);
-    platform::DoEvents();
+    if (layer <= 0 || !model::IsLayerBusy(layer) || !askToStopLayer(layer, "Build NetWork")) return;
     if (model::IsLayerBusy(layer)) {
         model::SetLayerStop(layer, true);
         platform::DoEvents();

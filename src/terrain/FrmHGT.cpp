@@ -29,11 +29,7 @@ namespace {
 
 using platform::trimmedText;
 
-QLabel* label(const QString& text, const QString& name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using platform::label;
 
 QLineEdit* box(const QString& name, QWidget* parent) {
     auto* b = new QLineEdit(parent);
@@ -88,13 +84,8 @@ FrmHGT::FrmHGT(QWidget* owner) : ToolWindowFrame(owner, HGTFormOpen, "HGT") {
     }
     lockWhileRunning({HgtFile});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Convert");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[k], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
     // Terminate stops the conversion's own slot, not a layer of a combo.
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    routeCommands("Browse", "Convert", [this](int k) { Cmd_Click(k); });
     connect(HgtFile, &QLineEdit::textChanged, this, [this] { HgtFile_Change(); });
     connect(ClipChk, &QCheckBox::clicked, this, [this] { ClipChk_Click(); });
     connect(IntervalTxt, &QLineEdit::textChanged, this, [this] { IntervalTxt_Change(); });
@@ -108,9 +99,7 @@ FrmHGT::FrmHGT(QWidget* owner) : ToolWindowFrame(owner, HGTFormOpen, "HGT") {
     }
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label("DEM File", "lblHgtFile", this), 0, 0);
-    grid->addWidget(HgtFile, 0, 1, 1, 3);
-    grid->addWidget(Cmd[0], 0, 4);
+    layOutRows(grid, 0, 5, {{label("DEM File", "lblHgtFile", this), HgtFile, Cmd[0]}});
 
     auto* geometry = new QGroupBox(this);
     geometry->setObjectName("GeometryFrame");
@@ -153,14 +142,11 @@ FrmHGT::FrmHGT(QWidget* owner) : ToolWindowFrame(owner, HGTFormOpen, "HGT") {
         0, 1, 5);
     grid->addWidget(label("1 Arc Seconds interval for World", "lblAster1", this), 8, 0, 1, 2);
     grid->addWidget(Text[3], 8, 2, 1, 3);
-    grid->addWidget(label("Note : ", "lblNote", this), 9, 0);
-    grid->addWidget(label("Convert (ASTER & SRTM) DEM to Tin Shape file is Producing Tin of Elevation Points",
-                          "lblNoteText", this),
-                    9, 1, 1, 4);
-    grid->addWidget(Cmd[1], 10, 3);
-    grid->addWidget(Cmd[2], 10, 4);
-    grid->addWidget(ProgBar, 11, 0, 1, 5);
-    grid->addWidget(txtFunc, 12, 0, 1, 5);
+    layOutRows(grid, 9, 5,
+               {{label("Note : ", "lblNote", this),
+                 label("Convert (ASTER & SRTM) DEM to Tin Shape file is Producing Tin of Elevation Points",
+                       "lblNoteText", this)}});
+    layOutCommands(grid, 10, 5);
 
     Form_Load();
     Cmd[0]->setEnabled(true);
@@ -350,16 +336,7 @@ void FrmHGT::convert() {
 
 void FrmHGT::terminate() {
     const long slot = DemLayer;
-    if (!model::IsTempLayerSlot(slot) || !model::IsLayerBusy(slot)) return;
-    const model::LayerRecord& r = model::LayerTable[slot];
-    const std::string prompt =
-        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-    if (platform::dialogs().messageBox(prompt, r.Name + " : HGT Message Box ",
-                                       platform::MessageButtons::YesNo,
-                                       platform::MessageIcon::Question) == platform::MessageResult::Yes) {
-        model::SetLayerStop(slot, true);
-        platform::DoEvents();
-    }
+    if (model::IsTempLayerSlot(slot) && model::IsLayerBusy(slot)) askToStopLayer(slot, "HGT");
 }
 
 void FrmHGT::closeEvent(QCloseEvent* event) {

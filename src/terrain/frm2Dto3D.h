@@ -6,7 +6,6 @@
 #include "terrain/surface_window_qt.h"
 
 class QComboBox;
-class QFrame;
 class QLineEdit;
 
 namespace terrain {
@@ -16,17 +15,13 @@ public:
     explicit frm2Dto3D(QWidget* owner);
 
     QComboBox* HcmbLyr = nullptr;
-    QComboBox* HeightField = nullptr;
     QComboBox* HcmdCrt = nullptr;
     QComboBox* F2DcmbLyr = nullptr;
     QComboBox* f2DcmdCrt = nullptr;
     QLineEdit* ToShpLyr = nullptr;
-    QFrame* frmLayerFrame = nullptr;
-    QFrame* toLayerFrame = nullptr;
 
     void HcmbLyr_Click();
     void F2DcmbLyr_Click();
-    void HeightField_Click();
     void ToShpLyr_Change();
     // Browse, Convert, Terminate.
     void Cmd_Click(int index);

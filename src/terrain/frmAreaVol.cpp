@@ -6,7 +6,6 @@
 #include "platform/vb_runtime.h"
 #include "terrain/area_volume.h"
 #include "terrain/tool_window_flags.h"
-#include "view/message_log.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -31,16 +29,14 @@ const char* const CanceledNotice = " *** Calculate Area and Volume of Surface(s)
 frmAreaVol::frmAreaVol(QWidget* owner) : SurfaceToolWindow(owner, SurfaceFormsOpen[3], Operation) {
     setWindowTitle(Operation);
 
-    frmLayerFrame = named(new QFrame(this), "frmLayerFrame");
-    frmLayerFrame->setFrameShape(QFrame::StyledPanel);
+    frmLayerFrame = makePanel("frmLayerFrame");
     HcmbLyr = makeLayerCombo("HcmbLyr");
     HeightField = named(new QComboBox(this), "HeightField");
     HcmdCrt = makeCriteriaCombo();
     HcmdCrt->setObjectName("HcmdCrt");
     makeSurfOptions(3, "Do not Build Surface, and Use Height Layer as Surface ");
 
-    toLayerFrame = named(new QFrame(this), "toLayerFrame");
-    toLayerFrame->setFrameShape(QFrame::StyledPanel);
+    toLayerFrame = makePanel("toLayerFrame");
     UpDwn[0] = named(new QRadioButton("Above Plane", toLayerFrame), "UpDwn(0)");
     UpDwn[1] = named(new QRadioButton("Below Plane", toLayerFrame), "UpDwn(1)");
     UpDwn[0]->setChecked(true);
@@ -50,24 +46,14 @@ frmAreaVol::frmAreaVol(QWidget* owner) : SurfaceToolWindow(owner, SurfaceFormsOp
     ToOutTxt = named(new QPlainTextEdit(this), "ToOutTxt");
     lockWhileRunning({HeightField, HghtPlan, ToOutTxt});
 
-    Cmd[1]->setText("Calculate");
-    connect(Cmd[1], &QPushButton::clicked, this, [this] { Cmd_Click(1); });
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    routeCommands(nullptr, "Calculate", [this](int k) { Cmd_Click(k); });
     connect(HcmbLyr, &QComboBox::currentIndexChanged, this, [this] { HcmbLyr_Click(); });
     connect(HeightField, &QComboBox::currentIndexChanged, this, [this] { HeightField_Click(); });
 
-    const char* captions[] = {"Height Layer", "Height Field", "Height Creteria", "Heihgt of Plane",
-                              "Note : "};
-    for (int k = 0; k < 5; ++k)
-        lbl[static_cast<std::size_t>(k)] = named(new QLabel(captions[k], this), QString("lbl(%1)").arg(k));
+    makeLabels({"Height Layer", "Height Field", "Height Creteria", "Heihgt of Plane", "Note : "});
 
     layOutLayerRows(frmLayerFrame, HcmbLyr, HeightField, HcmdCrt);
-    auto* planeGrid = new QGridLayout(toLayerFrame);
-    planeGrid->addWidget(lbl[3], 0, 0);
-    planeGrid->addWidget(HghtPlan, 0, 1);
-    planeGrid->addWidget(UpDwn[0], 1, 0);
-    planeGrid->addWidget(UpDwn[1], 1, 1);
+    layOutRows(toLayerFrame, 2, {{lbl[3], HghtPlan}, {UpDwn[0], UpDwn[1]}});
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(frmLayerFrame, 0, 0, 1, 3);
@@ -88,10 +74,6 @@ void frmAreaVol::HcmbLyr_Click() {
     HeightField_Click();
 }
 
-void frmAreaVol::HeightField_Click() {
-    ApplyEnablingRule();
-}
-
 void frmAreaVol::ApplyEnablingRule() {
     if (FunctionRunning || !HeightField) return;
     const bool chosen = itemData(HcmbLyr) != 0;
@@ -107,18 +89,13 @@ void frmAreaVol::Cmd_Click(int index) {
 void frmAreaVol::calculate() {
     const long layer = itemData(HcmbLyr);
     if (layer <= 0) return;
-    if (SurfaceState.SurfaceBusy) {
-        view::LogMessage(CanceledNotice);
-        return;
-    }
     const long criteria = itemData(HcmdCrt);
-    const long field = static_cast<long>(HeightField->currentData().toLongLong());
+    const long field = heightSource(HeightField);
     const float plane =
         static_cast<float>(platform::ParseLocaleNumberLenient(HghtPlan->text().trimmed().toStdString()));
     const int side = UpDwn[0]->isChecked() ? 1 : -1;
     const int method = chosenMethod();
-    runAction("Cmd_Click", CanceledNotice, [&] {
-        SurfaceState.SurfaceStop = false;
+    runSurface(CanceledNotice, [&] {
         std::string report;
         CalcSurfaceAreaVolume(
             layer, criteria, field, plane, report, side, method, form_,
@@ -128,7 +105,7 @@ void frmAreaVol::calculate() {
 
 void frmAreaVol::terminate() {
     const long layer = itemData(HcmbLyr);
-    if (!FunctionRunning || !confirmTerminate(layer, Operation)) return;
+    if (!FunctionRunning || layer <= 0 || !confirmTerminate(layer, Operation)) return;
     model::SetLayerStop(layer, true);
     SurfaceState.SurfaceStop = true;
     platform::DoEvents();

@@ -7,7 +7,6 @@
 #include <array>
 
 class QComboBox;
-class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -19,16 +18,12 @@ public:
     explicit frmAreaVol(QWidget* owner);
 
     QComboBox* HcmbLyr = nullptr;
-    QComboBox* HeightField = nullptr;
     QComboBox* HcmdCrt = nullptr;
     std::array<QRadioButton*, 2> UpDwn{}; // (0) above, (1) below the plane
     QLineEdit* HghtPlan = nullptr;
     QPlainTextEdit* ToOutTxt = nullptr;
-    QFrame* frmLayerFrame = nullptr;
-    QFrame* toLayerFrame = nullptr;
 
     void HcmbLyr_Click();
-    void HeightField_Click();
     // Calculate, Terminate (1 and 2).
     void Cmd_Click(int index);
     // Calculate needs a height layer and a height source.

@@ -5,7 +5,6 @@
 #include "terrain/surface_window_qt.h"
 
 class QComboBox;
-class QFrame;
 class QLineEdit;
 
 namespace terrain {
@@ -15,16 +14,12 @@ public:
     explicit frmContour(QWidget* owner);
 
     QComboBox* FrmcmbLyr = nullptr;
-    QComboBox* HeightField = nullptr;
     QComboBox* cmdCrt = nullptr;
     QLineEdit* ContInterval = nullptr;
     QLineEdit* BaseContour = nullptr;
     QLineEdit* ToShpLyr = nullptr;
-    QFrame* frmLayerFrame = nullptr;
-    QFrame* toLayerFrame = nullptr;
 
     void FrmcmbLyr_Click();
-    void HeightField_Click();
     void ToShpLyr_Change();
     void ContInterval_Change();
     // Browse, Build, Terminate.

@@ -1,15 +1,11 @@
 #include "terrain/frmTinSurf.h"
 
 #include "model/busy_stop.h"
-#include "model/dbf_file.h"
 #include "model/layer_table.h"
-#include "model/path_services.h"
-#include "model/shape_layer_files.h"
 #include "model/shape_types.h"
 #include "platform/do_events.h"
 #include "terrain/tin_builder.h"
 #include "terrain/tool_window_flags.h"
-#include "view/message_log.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -17,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -33,8 +28,7 @@ frmTinSurf::frmTinSurf(QWidget* owner)
     : SurfaceToolWindow(owner, SurfaceFormsOpen[0], "Build Tin Surface(s)") {
     setWindowTitle("Build Tin Surface(s)");
 
-    frmLayerFrame = named(new QFrame(this), "frmLayerFrame");
-    frmLayerFrame->setFrameShape(QFrame::StyledPanel);
+    frmLayerFrame = makePanel("frmLayerFrame");
     HcmbLyr = makeLayerCombo("HcmbLyr");
     HeightField = named(new QComboBox(this), "HeightField");
     HcmdCrt = makeCriteriaCombo();
@@ -42,32 +36,20 @@ frmTinSurf::frmTinSurf(QWidget* owner)
 
     makeSurfOptions(2);
 
-    toLayerFrame = named(new QFrame(this), "toLayerFrame");
-    toLayerFrame->setFrameShape(QFrame::StyledPanel);
+    toLayerFrame = makePanel("toLayerFrame");
     ToShpLyr = named(new QLineEdit(this), "ToShpLyr");
     lockWhileRunning({HeightField, ToShpLyr});
 
-    makeCmd0("Browse");
-    Cmd[1]->setText("Build");
-    for (int k = 0; k <= 1; ++k)
-        connect(Cmd[static_cast<std::size_t>(k)], &QPushButton::clicked, this, [this, k] { Cmd_Click(k); });
     // Terminate stops the surface run as well as the height layer's loading.
-    disconnect(Cmd[2], &QPushButton::clicked, this, nullptr);
-    connect(Cmd[2], &QPushButton::clicked, this, [this] { Cmd_Click(2); });
+    routeCommands("Browse", "Build", [this](int k) { Cmd_Click(k); });
     connect(HcmbLyr, &QComboBox::currentIndexChanged, this, [this] { HcmbLyr_Click(); });
     connect(HeightField, &QComboBox::currentIndexChanged, this, [this] { HeightField_Click(); });
     connect(ToShpLyr, &QLineEdit::textChanged, this, [this] { ToShpLyr_Change(); });
 
-    const char* captions[] = {"Height Layer", "Height Field", "Height Creteria", "Tin Surface Layer",
-                              "Note : "};
-    for (int k = 0; k < 5; ++k)
-        lbl[static_cast<std::size_t>(k)] = named(new QLabel(captions[k], this), QString("lbl(%1)").arg(k));
+    makeLabels({"Height Layer", "Height Field", "Height Creteria", "Tin Surface Layer", "Note : "});
 
     layOutLayerRows(frmLayerFrame, HcmbLyr, HeightField, HcmdCrt);
-    auto* toGrid = new QGridLayout(toLayerFrame);
-    toGrid->addWidget(lbl[3], 0, 0);
-    toGrid->addWidget(ToShpLyr, 0, 1);
-    toGrid->addWidget(Cmd[0], 0, 2);
+    layOutRows(toLayerFrame, 3, {{lbl[3], ToShpLyr, Cmd[0]}});
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(frmLayerFrame, 0, 0, 1, 3);
@@ -92,10 +74,6 @@ void frmTinSurf::HcmbLyr_Click() {
     HeightField_Click();
 }
 
-void frmTinSurf::HeightField_Click() {
-    ApplyEnablingRule();
-}
-
 void frmTinSurf::ToShpLyr_Change() {
     ApplyEnablingRule();
 }
@@ -117,29 +95,18 @@ void frmTinSurf::Cmd_Click(int index) {
 void frmTinSurf::build() {
     const long layer = itemData(HcmbLyr);
     if (layer <= 0) return;
-    if (SurfaceState.SurfaceBusy) {
-        view::LogMessage(CanceledNotice);
-        return;
-    }
     const long criteria = itemData(HcmdCrt);
-    const long field = static_cast<long>(HeightField->currentData().toLongLong());
+    const long field = heightSource(HeightField);
     const int method = chosenMethod();
-    runAction("Cmd_Click", CanceledNotice, [&] {
-        SurfaceState.SurfaceStop = false;
-        const std::string path = model::ChangeFileExt(trimmedText(ToShpLyr), "shp");
-        ToShpLyr->setText(QString::fromStdString(path));
-        MakeTinShapeFile(path);
-        if (model::ShpIOError != 0 || model::DbfError != 0) {
-            view::LogMessage(CanceledNotice);
-            return;
-        }
-        BuildTinSurfaceLayer(layer, criteria, field, path, method, form_);
+    runSurface(CanceledNotice, [&] {
+        const std::string path = makeOutputFiles(ToShpLyr, CanceledNotice, MakeTinShapeFile);
+        if (!path.empty()) BuildTinSurfaceLayer(layer, criteria, field, path, method, form_);
     });
 }
 
 void frmTinSurf::terminate() {
     const long layer = itemData(HcmbLyr);
-    if (!FunctionRunning || !confirmTerminate(layer, "Build Tin Surface(s)")) return;
+    if (!FunctionRunning || layer <= 0 || !confirmTerminate(layer, "Build Tin Surface(s)")) return;
     model::SetLayerStop(layer, true);
     SurfaceState.SurfaceStop = true;
     platform::DoEvents();

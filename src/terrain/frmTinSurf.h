@@ -6,7 +6,6 @@
 #include "terrain/surface_window_qt.h"
 
 class QComboBox;
-class QFrame;
 class QLineEdit;
 
 namespace terrain {
@@ -16,14 +15,10 @@ public:
     explicit frmTinSurf(QWidget* owner);
 
     QComboBox* HcmbLyr = nullptr;
-    QComboBox* HeightField = nullptr;
     QComboBox* HcmdCrt = nullptr;
     QLineEdit* ToShpLyr = nullptr;
-    QFrame* frmLayerFrame = nullptr;
-    QFrame* toLayerFrame = nullptr;
 
     void HcmbLyr_Click();
-    void HeightField_Click();
     void ToShpLyr_Change();
     // Browse, Build, Terminate.
     void Cmd_Click(int index);

@@ -2,15 +2,19 @@
 
 #include "model/current_dir.h"
 #include "model/dbf_fields.h"
+#include "model/dbf_file.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
+#include "model/shape_layer_files.h"
 #include "platform/dialogs.h"
 #include "platform/text_codec.h"
 #include "view/message_log.h"
+#include "view/save_file_dialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +29,12 @@ namespace terrain {
 SurfaceToolWindow::SurfaceToolWindow(QWidget* owner, bool& openFlag, std::string titleWord)
     : ToolWindowFrame(owner, openFlag, std::move(titleWord)) {
     form_.Panel = &progressPanel();
+}
+
+QFrame* SurfaceToolWindow::makePanel(const char* name) {
+    auto* panel = named(new QFrame(this), name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    return panel;
 }
 
 void SurfaceToolWindow::makeSurfOptions(int count, const char* thirdCaption) {
@@ -76,36 +86,43 @@ void SurfaceToolWindow::fillHeightField(QComboBox* heightField, long layer) {
     heightField->setCurrentIndex(0);
 }
 
+void SurfaceToolWindow::HeightField_Click() {
+    ApplyEnablingRule();
+}
+
 bool SurfaceToolWindow::heightChosen(const QComboBox* heightField) {
     return heightField->currentIndex() >= 0 && heightField->currentData().toLongLong() != -1;
 }
 
-void SurfaceToolWindow::browseNewShape(const char* baseName, QLineEdit* target) {
-    view::LockLayerList();
-    platform::FileDialogRequest request;
-    request.title = "Make New Shape Layer";
-    request.defaultExt = "shp";
-    request.filter = "Layer files (*.shp)|*.shp|All files (*.*)|*.*";
-    request.filterIndex = 1;
-    request.initialFolder = model::CurrentDir;
-    request.fileName = model::MakeUniqueFileName(model::CurrentDir, baseName, "shp");
-    request.overwritePrompt = true;
-    const platform::FileDialogResult chosen = platform::dialogs().saveFile(request);
-    if (chosen.accepted && !chosen.fileName().empty()) {
-        model::CurrentDir = model::GetFileDir(chosen.fileName());
-        target->setText(QString::fromStdString(model::ChangeFileExt(chosen.fileName(), "shp")));
-    }
-    view::UnlockLayerList();
+long SurfaceToolWindow::heightSource(const QComboBox* heightField) {
+    return static_cast<long>(heightField->currentData().toLongLong());
 }
 
-bool SurfaceToolWindow::confirmTerminate(long layer, const std::string& title) {
-    if (layer <= 0 || !model::IsLayerSlot(layer)) return false;
-    const model::LayerRecord& r = model::LayerTable[layer];
-    const std::string prompt =
-        "  Would you like to Terminate " + r.BusyFunction + " Function in layer " + r.Name + " ?   \r\n";
-    return platform::dialogs().messageBox(prompt, r.Name + " : " + title + " Message Box ",
-                                          platform::MessageButtons::YesNo,
-                                          platform::MessageIcon::Question) == platform::MessageResult::Yes;
+void SurfaceToolWindow::runSurface(const char* canceledNotice, const std::function<void()>& run) {
+    if (SurfaceState.SurfaceBusy) {
+        view::LogMessage(canceledNotice);
+        return;
+    }
+    runAction("Cmd_Click", canceledNotice, [&] {
+        SurfaceState.SurfaceStop = false;
+        run();
+    });
+}
+
+std::string SurfaceToolWindow::makeOutputFiles(QLineEdit* box, const char* canceledNotice,
+                                               const std::function<void(const std::string&)>& make) {
+    const std::string path = model::ChangeFileExt(trimmedText(box), "shp");
+    box->setText(QString::fromStdString(path));
+    make(path);
+    if (model::ShpIOError == 0 && model::DbfError == 0) return path;
+    view::LogMessage(canceledNotice);
+    return {};
+}
+
+void SurfaceToolWindow::browseNewShape(const char* baseName, QLineEdit* target) {
+    const std::string path =
+        view::AskSaveFile(view::NewShapeFileRequest("Make New Shape Layer", baseName), "shp");
+    if (!path.empty()) target->setText(QString::fromStdString(path));
 }
 
 void SurfaceToolWindow::closeEvent(QCloseEvent* event) {
@@ -116,25 +133,14 @@ void SurfaceToolWindow::closeEvent(QCloseEvent* event) {
 
 void SurfaceToolWindow::layOutLayerRows(QWidget* frame, QWidget* layerList, QWidget* heightField,
                                         QWidget* create) {
-    auto* rows = new QGridLayout(frame);
-    rows->addWidget(lbl[0], 0, 0);
-    rows->addWidget(layerList, 0, 1);
-    rows->addWidget(lbl[1], 1, 0);
-    rows->addWidget(heightField, 1, 1);
-    rows->addWidget(lbl[2], 2, 0);
-    rows->addWidget(create, 2, 1);
+    layOutRows(frame, 2, {{lbl[0], layerList}, {lbl[1], heightField}, {lbl[2], create}});
 }
 
 void SurfaceToolWindow::layOutFooter(QGridLayout* grid, int row, QLabel* caption, const QString& noteText) {
-    auto* note = new QLabel(noteText, this);
-    note->setObjectName("lblNoteText");
+    auto* note = platform::label(noteText, "lblNoteText", this);
     note->setWordWrap(true);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(note, row, 1, 1, 2);
-    grid->addWidget(Cmd[1], row + 1, 1);
-    grid->addWidget(Cmd[2], row + 1, 2);
-    grid->addWidget(ProgBar, row + 2, 0, 1, 3);
-    grid->addWidget(txtFunc, row + 3, 0, 1, 3);
+    layOutRows(grid, row, 3, {{caption, note}});
+    layOutCommands(grid, row + 1, 3);
 }
 
 } // namespace terrain

@@ -11,10 +11,12 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QCloseEvent;
 class QComboBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QGroupBox;
@@ -31,9 +33,16 @@ class SurfaceToolWindow : public analysis::ToolWindowFrame {
 public:
     SurfaceToolWindow(QWidget* owner, bool& openFlag, std::string titleWord);
 
+    // The given-named controls of every surface window: the height layer's frame, the frame below
+    // the options, and the height source list of the height layer.
+    QFrame* frmLayerFrame = nullptr;
+    QFrame* toLayerFrame = nullptr;
+    QComboBox* HeightField = nullptr;
     QGroupBox* SurfOptionFrame = nullptr;
     std::array<QRadioButton*, 4> SurfOption{}; // 1..the methods offered
 
+    // A new height source: the enabling rule again.
+    void HeightField_Click();
     // Chooses method index: its caption in bold type, the others plain.
     void SurfOption_Click(int index);
     // The SurfaceMethod of the chosen option (1 Delaunay, 2 matrix, 3 the layer's own triangles).
@@ -42,6 +51,8 @@ public:
     SurfaceForm& surfaceForm() { return form_; }
 
 protected:
+    // A framed panel on the window that holds a group of rows.
+    QFrame* makePanel(const char* name);
     // The method options 1..count; the third one's caption as thirdCaption.
     void makeSurfOptions(int count, const char* thirdCaption = nullptr);
     // Refills heightField for layer (0: "None" only): "Shape Z Value" for the Z types, else "None",
@@ -50,11 +61,18 @@ protected:
     void fillHeightField(QComboBox* heightField, long layer);
     // The height source chosen in heightField is usable (not "None").
     static bool heightChosen(const QComboBox* heightField);
+    // The item data of the chosen height source (-1 "None", 0 the shape's Z, k field k).
+    static long heightSource(const QComboBox* heightField);
+    // The action button's run: refused with canceledNotice while a surface run is on; otherwise the
+    // frame's run (a busy layer refused, the window locked meanwhile) with SurfaceStop cleared.
+    void runSurface(const char* canceledNotice, const std::function<void()>& run);
+    // The run's output: the box's path with the extension "shp", written back into the box, and its
+    // empty files made by make. Empty, with canceledNotice logged, when they could not be made.
+    static std::string makeOutputFiles(QLineEdit* box, const char* canceledNotice,
+                                       const std::function<void(const std::string&)>& make);
     // The save dialog for a new shapefile named baseName + n + ".shp"; the chosen file goes into
     // target with the extension "shp", and its folder becomes CurrentDir.
     void browseNewShape(const char* baseName, QLineEdit* target);
-    // The Terminate question about layer ("layer name : title Message Box "); true on Yes.
-    static bool confirmTerminate(long layer, const std::string& title);
 
     // The layer frame's three rows: lbl(0) with the layer list, lbl(1) with the height source,
     // lbl(2) with the button that creates the height source.
