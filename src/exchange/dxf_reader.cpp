@@ -20,10 +20,10 @@
 #include "model/shape_store.h"
 #include "model/shapefile_writer.h"
 #include "platform/do_events.h"
+#include "platform/vb_runtime.h"
 #include "view/message_log.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -85,19 +85,12 @@ struct DxfReaderState {
 
 DxfReaderState Reader;
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 std::string upperTrimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
-    return upper(s);
+    return platform::upperAscii(s);
 }
 
 void ClearDxfBlocks() {
@@ -432,7 +425,7 @@ void ReadDxfEllipse(long layer) {
 // vertex and only its own group 70 decides whether it is closed.
 void ReadDxfPolyline(long layer) {
     EntityFrame e = beginEntity(layer);
-    const bool heavy = upper(Reader.Current.Value) == "POLYLINE";
+    const bool heavy = platform::upperAscii(Reader.Current.Value) == "POLYLINE";
     bool inVertices = !heavy, closed = false, hx = false, hy = false;
     double x = 0, y = 0, z = 0;
     auto flush = [&] {
@@ -612,7 +605,7 @@ void ReadDxfEntity(long layer) {
         ReadDxfGroup();
         return;
     }
-    const std::string name = upper(Reader.Current.Value);
+    const std::string name = platform::upperAscii(Reader.Current.Value);
     if (name == "LINE" || name == "POINT" || name == "VERTEX") {
         ReadDxfPointLine(layer);
     } else if (name == "LWPOLYLINE" || name == "POLYLINE") {

@@ -161,8 +161,7 @@ void resetOverflowNotices(long i, bool all) {
 
 int FindFieldIndex(long i, const std::string& name) {
     if (!IsLayerSlot(i)) return -1;
-    std::string want = platform::TrimBlanks(name);
-    std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string want = platform::upperAscii(platform::TrimBlanks(name));
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; k <= n; ++k)
         if (platform::TrimBlanks(GetFieldName(i, k)) == want) return k;
