@@ -44,7 +44,7 @@ namespace tables {
 
 class clsVBS;
 
-class frmTable : public QMainWindow {
+class frmTable : public QMainWindow, public CellEditorEvents {
     Q_OBJECT
 public:
     // Loads the window for layer NextTableLayer (Form_Load); the owner is the main window.
@@ -98,14 +98,15 @@ public:
     void tblpan_SelChange();
     void tblpan_LeaveCell();
     void tblpan_Scroll();
-    void tblTxt_KeyDown(int keyCode, int shift);
-    void tblTxt_KeyPress(int& keyAscii);
-    void tblTxt_Validate();
+    void tblTxt_KeyDown(int keyCode, int shift) override;
+    void tblTxt_KeyPress(int& keyAscii) override;
+    void tblTxt_Validate() override;
     void tblTxt_LostFocus();
-    void tblCmb_KeyDown(int keyCode, int shift);
+    void tblCmb_KeyDown(int keyCode, int shift) override;
     void tblCmb_LostFocus();
-    void tblDtp_KeyDown(int keyCode, int shift);
+    void tblDtp_KeyDown(int keyCode, int shift) override;
     void tblDtp_LostFocus();
+    void cellEditorLostFocus(QObject* editor) override;
 
     // ---- File menu and the view filters ----
     void mnuSaveLayer_Click();
@@ -266,6 +267,8 @@ private:
     int headCode(int headRow, int col) const;
     void showEditor(int keyCode);
     void showBlock();
+    // The scroller's buttons: the timer steps the page while one is held (1 up, 2 down, 0 none).
+    void repeatScroll(int direction);
     void scrollStepUp();
     void scrollStepDown();
 
@@ -274,9 +277,7 @@ private:
     long gridHeight_ = 0; // twips
     bool layerGone_ = false;
     bool unloaded_ = false;
-    std::unique_ptr<TextEditorControl> txt_;
-    std::unique_ptr<ComboEditorControl> cmb_;
-    std::unique_ptr<DateEditorControl> dtp_;
+    std::unique_ptr<CellEditorWidgets> editors_;
     std::unique_ptr<view::ProgressPanelControls> progress_;
     void runScript(bool scheduled);
     std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;
