@@ -173,9 +173,8 @@ std::string GetFieldName(long i, int k) {
     if (!d) return {};
     std::string s;
     for (std::size_t b = 0; b < d->FieldName.size() && b < 11; ++b)
-        if (d->FieldName[b] != '\0')
-            s += static_cast<char>(std::toupper(static_cast<unsigned char>(d->FieldName[b])));
-    return s;
+        if (d->FieldName[b] != '\0') s += d->FieldName[b];
+    return platform::upperAscii(s);
 }
 
 std::string GetFieldTypeName(long i, int k) {
