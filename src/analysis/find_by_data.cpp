@@ -41,11 +41,7 @@ std::string upper(std::string_view s) {
             ascii = false;
             break;
         }
-    if (!ascii) return platform::vbscript::upperCase(s);
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+    return ascii ? platform::upperAscii(s) : platform::vbscript::upperCase(s);
 }
 
 template <typename T> bool compare(int op, const T& a, const T& b) {

@@ -20,10 +20,11 @@
 #include "model/shape_store.h"
 #include "model/shapefile_writer.h"
 #include "platform/do_events.h"
+#include "platform/vb_runtime.h"
 #include "view/message_log.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -85,19 +86,12 @@ struct DxfReaderState {
 
 DxfReaderState Reader;
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 std::string upperTrimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
-    return upper(s);
+    return platform::upperAscii(s);
 }
 
 void ClearDxfBlocks() {
@@ -289,10 +283,11 @@ bool isCoordinate(int code) {
 
 // ---- Entity readers: entered with the entity's code-0 group current, left with the next --------
 
-void ReadDxfPointLine(long layer) {
-    EntityFrame e = beginEntity(layer);
+// The points of an entity given by groups 10..39 (see PendingPoint), in their order.
+std::vector<PendingPoint> readPoints(const EntityFrame& e) {
     PendingPoint p;
-    auto take = [&](const PendingPoint& q) { appendVertex(e, q.X, q.Y, q.Z); };
+    std::vector<PendingPoint> points;
+    auto take = [&](const PendingPoint& q) { points.push_back(q); };
     for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
         const int code = Reader.Current.Code;
         if (code == 8) {
@@ -302,23 +297,19 @@ void ReadDxfPointLine(long layer) {
         }
     }
     p.finish(take);
+    return points;
+}
+
+void ReadDxfPointLine(long layer) {
+    EntityFrame e = beginEntity(layer);
+    for (const PendingPoint& q : readPoints(e))
+        appendVertex(e, q.X, q.Y, q.Z);
     endEntity(e);
 }
 
 void ReadDxfSolid(long layer) {
     EntityFrame e = beginEntity(layer);
-    PendingPoint p;
-    std::vector<PendingPoint> corners;
-    auto take = [&](const PendingPoint& q) { corners.push_back(q); };
-    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
-        const int code = Reader.Current.Code;
-        if (code == 8) {
-            SetDxfLayerField(e);
-        } else if (isCoordinate(code)) {
-            p.feed(code, number(), take);
-        }
-    }
-    p.finish(take);
+    std::vector<PendingPoint> corners = readPoints(e);
     // A solid's corners run 1, 2, 4, 3 around its outline.
     if (corners.size() >= 4) std::swap(corners[2], corners[3]);
     for (const PendingPoint& c : corners)
@@ -327,103 +318,62 @@ void ReadDxfSolid(long layer) {
     endEntity(e);
 }
 
-// ARC (withAngles) and CIRCLE: centre 10/20/30, radius 40, angles 50/51 in degrees. Each complete
-// set appends its curve; a set that lacks only its Z is appended with Z 0 at the end.
-void ReadDxfCircleOrArc(long layer, bool withAngles) {
-    EntityFrame e = beginEntity(layer);
-    double cx = 0, cy = 0, cz = 0, radius = 0, start = 0, end = 0;
-    bool hx = false, hy = false, hz = false, hr = false, hs = !withAngles, he = !withAngles;
-    auto append = [&] {
-        const bool ok = withAngles ? AddArcVertices(layer, e.Feature, 0, cx, cy, cz, radius, start, end)
-                                   : AddCircleVertices(layer, e.Feature, 0, cx, cy, cz, radius);
-        if (!ok) throw DxfInputError("curve without bound");
-        hx = hy = hz = hr = false;
-        hs = he = !withAngles;
-        cz = 0;
+// The number groups of a curve entity, one slot per group code in codes. Each complete set goes to
+// append; a set that lacks only its Z (slot zSlot) is appended with Z 0 at the end. After a set every
+// slot is wanted again.
+template <std::size_t N, typename Append>
+void readCurveSets(const EntityFrame& e, const std::array<int, N>& codes, std::size_t zSlot, Append append) {
+    std::array<double, N> value{};
+    std::array<bool, N> given{};
+    auto complete = [&](bool withZ) {
+        for (std::size_t k = 0; k < N; ++k)
+            if (!given[k] && (withZ || k != zSlot)) return false;
+        return true;
+    };
+    auto take = [&] {
+        if (!append(value)) throw DxfInputError("curve without bound");
+        given.fill(false);
+        value[zSlot] = 0;
     };
     for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
-        switch (Reader.Current.Code) {
-        case 8:
+        const int code = Reader.Current.Code;
+        if (code == 8) {
             SetDxfLayerField(e);
-            break;
-        case 10:
-            cx = number(), hx = true;
-            break;
-        case 20:
-            cy = number(), hy = true;
-            break;
-        case 30:
-            cz = number(), hz = true;
-            break;
-        case 40:
-            radius = number(), hr = true;
-            break;
-        case 50:
-            start = number(), hs = true;
-            break;
-        case 51:
-            end = number(), he = true;
-            break;
-        default:
             continue;
         }
-        if (hx && hy && hz && hr && hs && he) append();
+        const auto slot = std::find(codes.begin(), codes.end(), code);
+        if (slot == codes.end()) continue;
+        value[slot - codes.begin()] = number();
+        given[slot - codes.begin()] = true;
+        if (complete(true)) take();
     }
-    if (hx && hy && hr && hs && he) append();
+    if (complete(false)) take();
+}
+
+// Centre 10/20/30, radius 40 and (ARC) the angles 50/51 in degrees.
+void ReadDxfCircle(long layer) {
+    EntityFrame e = beginEntity(layer);
+    readCurveSets<4>(e, {10, 20, 30, 40}, 2, [&](const auto& v) {
+        return AddCircleVertices(layer, e.Feature, 0, v[0], v[1], v[2], v[3]);
+    });
     endEntity(e);
 }
 
+void ReadDxfArc(long layer) {
+    EntityFrame e = beginEntity(layer);
+    readCurveSets<6>(e, {10, 20, 30, 40, 50, 51}, 2, [&](const auto& v) {
+        return AddArcVertices(layer, e.Feature, 0, v[0], v[1], v[2], v[3], v[4], v[5]);
+    });
+    endEntity(e);
+}
+
+// Centre 10/20/30, end of the major axis relative to it 11/21, axis ratio 40, parameters 41/42.
 void ReadDxfEllipse(long layer) {
     EntityFrame e = beginEntity(layer);
-    double cx = 0, cy = 0, cz = 0, mx = 0, my = 0, ratio = 0, start = 0, end = 0;
-    bool h[8] = {};
-    auto complete = [&](bool withZ) {
-        for (int k = 0; k < 8; ++k)
-            if (!h[k] && (withZ || k != 4)) return false;
-        return true;
-    };
-    auto append = [&] {
-        if (!AddEllipseArcVertices(layer, e.Feature, 0, cx, cy, mx, my, cz, ratio, start, end,
-                                   EllipseHalfSteps))
-            throw DxfInputError("curve without bound");
-        std::fill(std::begin(h), std::end(h), false);
-        cz = 0;
-    };
-    for (ReadDxfGroup(); Reader.Current.Code != 0; ReadDxfGroup()) {
-        switch (Reader.Current.Code) {
-        case 8:
-            SetDxfLayerField(e);
-            break;
-        case 10:
-            cx = number(), h[0] = true;
-            break;
-        case 20:
-            cy = number(), h[1] = true;
-            break;
-        case 11:
-            mx = number(), h[2] = true;
-            break;
-        case 21:
-            my = number(), h[3] = true;
-            break;
-        case 30:
-            cz = number(), h[4] = true;
-            break;
-        case 40:
-            ratio = number(), h[5] = true;
-            break;
-        case 41:
-            start = number(), h[6] = true;
-            break;
-        case 42:
-            end = number(), h[7] = true;
-            break;
-        default:
-            continue;
-        }
-        if (complete(true)) append();
-    }
-    if (complete(false)) append();
+    readCurveSets<8>(e, {10, 20, 11, 21, 30, 40, 41, 42}, 4, [&](const auto& v) {
+        return AddEllipseArcVertices(layer, e.Feature, 0, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                                     EllipseHalfSteps);
+    });
     endEntity(e);
 }
 
@@ -432,7 +382,7 @@ void ReadDxfEllipse(long layer) {
 // vertex and only its own group 70 decides whether it is closed.
 void ReadDxfPolyline(long layer) {
     EntityFrame e = beginEntity(layer);
-    const bool heavy = upper(Reader.Current.Value) == "POLYLINE";
+    const bool heavy = platform::upperAscii(Reader.Current.Value) == "POLYLINE";
     bool inVertices = !heavy, closed = false, hx = false, hy = false;
     double x = 0, y = 0, z = 0;
     auto flush = [&] {
@@ -612,15 +562,15 @@ void ReadDxfEntity(long layer) {
         ReadDxfGroup();
         return;
     }
-    const std::string name = upper(Reader.Current.Value);
+    const std::string name = platform::upperAscii(Reader.Current.Value);
     if (name == "LINE" || name == "POINT" || name == "VERTEX") {
         ReadDxfPointLine(layer);
     } else if (name == "LWPOLYLINE" || name == "POLYLINE") {
         ReadDxfPolyline(layer);
     } else if (name == "ARC") {
-        ReadDxfCircleOrArc(layer, true);
+        ReadDxfArc(layer);
     } else if (name == "CIRCLE") {
-        ReadDxfCircleOrArc(layer, false);
+        ReadDxfCircle(layer);
     } else if (name == "ELLIPSE") {
         ReadDxfEllipse(layer);
     } else if (name == "SOLID") {

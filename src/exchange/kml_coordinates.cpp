@@ -3,10 +3,10 @@
 #include "model/layer_table.h"
 #include "model/prj_reader.h"
 #include "model/utm.h"
+#include "platform/vb_runtime.h"
 #include "view/map_view_state.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace exchange {
@@ -17,18 +17,13 @@ bool withinLonLat(const model::ShpFileHeader& box) {
     return box.Xmin >= -180 && box.Xmax <= 180 && box.Ymin >= -90 && box.Ymax <= 90;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 } // namespace
 
 KmlCoordinates::KmlCoordinates(long layer) {
     const model::LayerRecord& r = model::LayerTable[layer];
     if (model::ReadPrjFile(r.Path)) {
-        if (upper(model::PrjText).find("PROJCS") == std::string::npos) return; // longitude and latitude
+        if (platform::upperAscii(model::PrjText).find("PROJCS") == std::string::npos)
+            return; // longitude and latitude
         const bool ellipsoid = model::ParsePrjText();
         if (!model::PrjIsTransverseMercator || !ellipsoid) {
             reason_ = "the projection of its .prj file cannot be converted to longitude and latitude";

@@ -38,15 +38,8 @@ namespace {
 
 using model::LayerTable;
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool lastWordIsExit(const std::vector<std::string>& words) {
-    return !words.empty() && upper(words.back()) == "EXIT";
+    return !words.empty() && platform::upperAscii(words.back()) == "EXIT";
 }
 
 // A command that cannot do what it says: the reason is logged as a notice, followed by the error
@@ -61,7 +54,7 @@ struct CommandRefused : std::runtime_error {
 // as its leading number, or 0. A word beyond the Double range and the words NaN and Infinity are
 // refused: they would put a vertex or a value where nobody asked for one.
 double number(const std::string& word) {
-    const std::string w = upper(platform::TrimBlanks(word));
+    const std::string w = platform::upperAscii(platform::TrimBlanks(word));
     const std::string_view bare =
         !w.empty() && (w[0] == '+' || w[0] == '-') ? std::string_view(w).substr(1) : w;
     double parsed = 0;
@@ -178,7 +171,7 @@ struct VerbRow {
 void makeLayer(Command& c) {
     const std::string path = c.pathAt(2);
     if (FindLayerByPath(path) >= 0) return;
-    const bool typed = c.size() >= 5 && upper(c.word(3)) == "AS";
+    const bool typed = c.size() >= 5 && platform::upperAscii(c.word(3)) == "AS";
     std::string target = path;
     view::MainForm().MakeNewShapeFile(typed ? c.word(4) : "POINT", target);
     // The main window gives the path back with the extension "shp"; the line keeps that form.
@@ -235,15 +228,15 @@ void addVertex(Command& c) {
 // feature must not be replaced by an empty copy.
 void requireRecordedCopy(const Command& c) {
     if (view::UndoFeatureLayer() == 0)
-        throw CommandRefused(upper(c.word(0)) + " " + upper(c.word(1)) +
+        throw CommandRefused(platform::upperAscii(c.word(0)) + " " + platform::upperAscii(c.word(1)) +
                              " has no recorded undo step to replay; nothing was changed");
 }
 
 void restoreUndoFeature(Command& c) {
     requireRecordedCopy(c);
     if (!view::RestoreUndoFeature(c.layer, c.integerAt(3)))
-        throw CommandRefused(upper(c.word(0)) + " " + upper(c.word(1)) + ": feature " + c.word(3) +
-                             " cannot be replaced; nothing was changed");
+        throw CommandRefused(platform::upperAscii(c.word(0)) + " " + platform::upperAscii(c.word(1)) +
+                             ": feature " + c.word(3) + " cannot be replaced; nothing was changed");
 }
 
 // Combine Feature pathB fB pB vB1 vB2 layerA fA pA vA1 vA2: part pB of B (the line's layer) joins
@@ -325,7 +318,7 @@ void saveLayer(Command& c) {
     const std::string path = c.pathAt(2);
     const long layer = FindLayerByPath(path);
     if (layer < 0) refuseUnknownLayer(path);
-    if (c.size() >= 5 && upper(c.word(3)) == "AS") {
+    if (c.size() >= 5 && platform::upperAscii(c.word(3)) == "AS") {
         const std::string target = c.pathAt(4);
         if (layer >= 0) view::MainForm().SaveLayerAsFile(layer, target);
     } else if (layer >= 0) {
@@ -359,7 +352,7 @@ void addField(Command& c) {
         return static_cast<int>(v);
     };
     const int length = byteAt(5), decimals = byteAt(6);
-    const std::string type = upper(c.word(4));
+    const std::string type = platform::upperAscii(c.word(4));
     const char code = type.empty() ? '\0' : type[0];
     // A field other dBASE readers refuse is never written into the table.
     if (const std::string problem = model::DbfFieldDefinitionProblem(c.word(3), code, length, decimals);
@@ -538,12 +531,12 @@ struct LayerPathMatch {
 
 LayerPathMatch matchLayerPath(const std::string& path) {
     LayerPathMatch m;
-    const std::string wanted = upper(path);
+    const std::string wanted = platform::upperAscii(path);
     for (long i = 1; i <= model::LayerCount; ++i) {
         if (!model::LayerTable.contains(i)) continue;
         const std::string& own = LayerTable[i].Path;
         if (own == path && m.exact < 0) m.exact = i;
-        if (upper(own) == wanted && m.caselessMatches++ == 0) m.caseless = i;
+        if (platform::upperAscii(own) == wanted && m.caselessMatches++ == 0) m.caseless = i;
     }
     return m;
 }
@@ -566,7 +559,7 @@ bool LayerPathIsAmbiguous(const std::string& path) {
 }
 
 bool IsCommandVerb(const std::string& word) {
-    const std::string verb = upper(word);
+    const std::string verb = platform::upperAscii(word);
     return std::any_of(std::begin(VerbTable), std::end(VerbTable),
                        [&](const VerbRow& r) { return r.verb == verb; });
 }
@@ -575,7 +568,8 @@ void executeArgList() {
     if (model::ArgList.size() < 2) return;
     try {
         Command c{model::ArgList};
-        if (const VerbRow* row = findRow(upper(c.word(0)), upper(c.word(1)))) runRow(*row, c);
+        if (const VerbRow* row = findRow(platform::upperAscii(c.word(0)), platform::upperAscii(c.word(1))))
+            runRow(*row, c);
         if (lastWordIsExit(c.words)) exitTail(c.layer);
     } catch (const CommandRefused& refused) {
         view::LogMessage(std::string(" *** ") + refused.what() + " *** ");

@@ -55,8 +55,6 @@ class InstalledServices;
 
 // The shape type code of a new layer's upper-case type word (POINT 1 ... MASKLAYOUT 100); 0 unknown.
 long NewLayerShapeType(const std::string& keyword);
-// The text with its ASCII letters in upper case (type words, command-line words).
-std::string upper(std::string s);
 
 // The caption text of the program, before " : " and the project's file title.
 inline constexpr const char* ProgramCaption = "Quellorn Vexil GIS";

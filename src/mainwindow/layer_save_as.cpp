@@ -10,6 +10,7 @@
 #include "model/path_services.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_types.h"
+#include "platform/vb_runtime.h"
 #include "view/image_layers.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
@@ -22,16 +23,10 @@ namespace {
 
 using model::LayerTable;
 
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // The data set a path belongs to: folder and file name without its extension, in upper case, as
 // layers are compared by path. "roads.shp" and "ROADS.dbf" are the same data set.
 std::string dataSetKey(const std::string& path) {
-    return upperAscii(model::ChangeFileExt(path, ""));
+    return platform::upperAscii(model::ChangeFileExt(path, ""));
 }
 
 // True when path would write over the files of a loaded layer other than i.

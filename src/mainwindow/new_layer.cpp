@@ -10,21 +10,15 @@
 #include "model/shape_layer_files.h"
 #include "model/shapefile_writer.h"
 #include "platform/dialogs.h"
+#include "platform/vb_runtime.h"
 #include "view/message_log.h"
 #include "view/save_file_dialog.h"
 
 #include <QAction>
-#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
 namespace mainwindow {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 namespace {
 
@@ -75,7 +69,7 @@ void frmMap::MakeNewShapeFile(const std::string& typeWord, std::string& path) {
 }
 
 bool frmMap::makeNewShapeFile(const std::string& typeWord, std::string& path) {
-    const std::string keyword = upper(typeWord);
+    const std::string keyword = platform::upperAscii(typeWord);
     const std::string cancelLine = " *** Making New " + keyword + " Layer has been canceled *** ";
     const std::string given = path;
     path = model::ChangeFileExt(path, "shp");

@@ -14,6 +14,7 @@
 #include "model/shape_layer_files.h"
 #include "model/shapefile_writer.h"
 #include "platform/dialogs.h"
+#include "platform/vb_runtime.h"
 #include "view/layer_list.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
@@ -99,7 +100,7 @@ void frmMap::CopySelectedToNewLayer(const std::string& typeName) {
 
 void frmMap::SelectedToNewLayer(const std::string& typeName, bool cut, const SelectionTransfer& transfer) {
     if (model::LayerCount < 1) return;
-    const long shapeType = NewLayerShapeType(upper(typeName));
+    const long shapeType = NewLayerShapeType(platform::upperAscii(typeName));
     view::LockLayerList();
     long w = model::NoFreeTempLayer;
     try {

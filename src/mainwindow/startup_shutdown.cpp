@@ -17,6 +17,7 @@
 #include "model/project_file.h"
 #include "platform/controls/menu_array.h"
 #include "platform/dialogs.h"
+#include "platform/vb_runtime.h"
 #include "view/color_ramps.h"
 #include "view/drawing_pass.h"
 #include "view/image_codecs.h"
@@ -40,7 +41,7 @@ namespace mainwindow {
 namespace {
 
 bool lastWordIsExit() {
-    return !model::ArgList.empty() && upper(model::ArgList.back()) == "EXIT";
+    return !model::ArgList.empty() && platform::upperAscii(model::ArgList.back()) == "EXIT";
 }
 
 // A word of the command line that names an existing file or folder relative to the working folder
@@ -116,7 +117,7 @@ void frmMap::Form_Load() {
             view::LogMessage(" *** Open object " + words.front() +
                              " has been canceled, there is no such file *** ");
         // The command line's own last word ends the run, whatever a command file left in ArgList.
-        if (upper(words.back()) == "EXIT" || lastWordIsExit()) {
+        if (platform::upperAscii(words.back()) == "EXIT" || lastWordIsExit()) {
             EndBatchRun();
             return;
         }

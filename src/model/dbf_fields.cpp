@@ -161,8 +161,7 @@ void resetOverflowNotices(long i, bool all) {
 
 int FindFieldIndex(long i, const std::string& name) {
     if (!IsLayerSlot(i)) return -1;
-    std::string want = platform::TrimBlanks(name);
-    std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string want = platform::upperAscii(platform::TrimBlanks(name));
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; k <= n; ++k)
         if (platform::TrimBlanks(GetFieldName(i, k)) == want) return k;
@@ -174,9 +173,8 @@ std::string GetFieldName(long i, int k) {
     if (!d) return {};
     std::string s;
     for (std::size_t b = 0; b < d->FieldName.size() && b < 11; ++b)
-        if (d->FieldName[b] != '\0')
-            s += static_cast<char>(std::toupper(static_cast<unsigned char>(d->FieldName[b])));
-    return s;
+        if (d->FieldName[b] != '\0') s += d->FieldName[b];
+    return platform::upperAscii(s);
 }
 
 std::string GetFieldTypeName(long i, int k) {

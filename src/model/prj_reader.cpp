@@ -6,6 +6,7 @@
 #include "model/current_dir.h"
 #include "model/model_host.h"
 #include "model/spheroid_table.h"
+#include "platform/vb_runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -25,12 +26,6 @@ constexpr std::uintmax_t MaxPrjFileSize = 1 << 20;
 constexpr const char* ConfigureNewProjectionText = "Configure New Projection System";
 
 constexpr auto npos = std::string::npos;
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // The characters strictly between positions open and close; false unless both were found and at
 // least one character lies between them.
@@ -134,7 +129,7 @@ double parsePrjNumber(const std::string& text) {
 bool ParsePrjText() {
     SpheroidScratch = SpheroidRecord{};
     SpheroidScratch.ScaleFactor = 1;
-    const std::string upper = upperAscii(PrjText);
+    const std::string upper = platform::upperAscii(PrjText);
 
     std::string text;
     const std::string projcs = "PROJCS[";

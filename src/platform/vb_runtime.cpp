@@ -87,4 +87,11 @@ std::string TrimBlanks(std::string_view text, bool left, bool right) {
     return std::string(text.substr(b, e - b));
 }
 
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 } // namespace platform

@@ -101,5 +101,9 @@ double ParseLocaleNumberLenient(std::string_view text);
 // Trim (both ends), LTrim (left) and RTrim (right): spaces are cut; tabs and every other character
 // stay.
 std::string TrimBlanks(std::string_view text, bool left = true, bool right = true);
+// The text with its ASCII letters a..z in upper case and every other byte as it stands, whatever
+// the locale: keywords, type words, paths and names compared without case. UTF-8 text keeps its
+// multi-byte characters intact (the script engine's UCase folds those too).
+std::string upperAscii(std::string_view text);
 
 } // namespace platform

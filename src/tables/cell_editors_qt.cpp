@@ -1,11 +1,15 @@
 #include "tables/cell_editors_qt.h"
 
+#include "platform/controls/named_control.h"
+#include "platform/controls/vb_keys.h"
 #include "platform/text_codec.h"
 #include "platform/vb_dates.h"
 #include "view/screen_metrics.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <cmath>
 
@@ -104,6 +108,54 @@ void DateEditorControl::setValue(double serial) {
 void DateEditorControl::place(long left, long top, long width) {
     picker_->move(pixelsX(left), pixelsY(top));
     picker_->resize(pixelsX(width), picker_->height());
+}
+
+CellEditorWidgets::CellEditorWidgets(QWidget* client, QObject* filter)
+    : tblTxt(platform::named(new QLineEdit(client), "tblTxt")),
+      tblCmb(platform::named(new QComboBox(client), "tblCmb")),
+      tblDtp(platform::named(new QDateEdit(client), "tblDtp")), txt(tblTxt), cmb(tblCmb), dtp(tblDtp) {
+    tblCmb->addItems({"Y", "N"});
+    tblDtp->setCalendarPopup(true);
+    for (QWidget* editor :
+         {static_cast<QWidget*>(tblTxt), static_cast<QWidget*>(tblCmb), static_cast<QWidget*>(tblDtp)}) {
+        editor->setVisible(false);
+        editor->raise();
+        editor->installEventFilter(filter);
+    }
+}
+
+bool routeCellEditorEvent(const CellEditorWidgets& editors, CellEditorEvents& handlers, QObject* watched,
+                          QEvent* event) {
+    if (watched != editors.tblTxt && watched != editors.tblCmb && watched != editors.tblDtp) return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int code = platform::vbKeyCode(key->key()), shift = platform::vbShiftMask(key->modifiers());
+        if (watched == editors.tblTxt) {
+            if (code != 0) handlers.tblTxt_KeyDown(code, shift);
+            int ascii = platform::vbKeyAscii(*key);
+            if (ascii > 26) {
+                handlers.tblTxt_KeyPress(ascii);
+                if (ascii == 0) return true;
+            }
+            // An editor hidden by its key (Esc) takes no more of it.
+            return !editors.tblTxt->isVisible();
+        }
+        if (watched == editors.tblCmb) {
+            if (code != 0) handlers.tblCmb_KeyDown(code, shift);
+            return !editors.tblCmb->isVisible();
+        }
+        if (code != 0) handlers.tblDtp_KeyDown(code, shift);
+        return !editors.tblDtp->isVisible();
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Switching to another window is no leaving of the editor.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == editors.tblTxt) handlers.tblTxt_Validate();
+            handlers.cellEditorLostFocus(watched);
+        }
+    }
+    return false;
 }
 
 } // namespace tables

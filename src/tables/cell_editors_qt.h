@@ -8,7 +8,10 @@
 
 class QComboBox;
 class QDateEdit;
+class QEvent;
 class QLineEdit;
+class QObject;
+class QWidget;
 
 namespace tables {
 
@@ -61,5 +64,40 @@ public:
 private:
     QDateEdit* picker_;
 };
+
+// The three overlay editors of a grid window, made over its client area with their given names,
+// hidden and raised above the grid; their keys and focus go to the window's event filter.
+struct CellEditorWidgets {
+    CellEditorWidgets(QWidget* client, QObject* filter);
+    QLineEdit* tblTxt;
+    QComboBox* tblCmb;
+    QDateEdit* tblDtp;
+    TextEditorControl txt;
+    ComboEditorControl cmb;
+    DateEditorControl dtp;
+};
+
+// What a grid window does with the events of its overlay editors.
+class CellEditorEvents {
+public:
+    virtual void tblTxt_KeyDown(int keyCode, int shift) = 0;
+    virtual void tblTxt_KeyPress(int& keyAscii) = 0;
+    virtual void tblTxt_Validate() = 0;
+    virtual void tblCmb_KeyDown(int keyCode, int shift) = 0;
+    virtual void tblDtp_KeyDown(int keyCode, int shift) = 0;
+    // The focus went from the editor to another control of the program (after tblTxt_Validate for
+    // the text box).
+    virtual void cellEditorLostFocus(QObject* editor) = 0;
+
+protected:
+    ~CellEditorEvents() = default;
+};
+
+// Passes an event of one of the editors to the window's handlers: a key by its VB key code and shift
+// mask (the text box also gets the typed character; a KeyAscii set to 0 takes the key), and the loss
+// of the focus unless it went to another window or a popup. True when the window's filter takes the
+// event: the key was dropped, or its handler hid the editor.
+bool routeCellEditorEvent(const CellEditorWidgets& editors, CellEditorEvents& handlers, QObject* watched,
+                          QEvent* event);
 
 } // namespace tables

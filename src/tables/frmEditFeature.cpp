@@ -117,20 +117,10 @@ frmEditFeature::frmEditFeature(QWidget* owner) : QMainWindow(owner, Qt::Window) 
     auto* client = new QWidget(this);
     setCentralWidget(client);
     tblpan = named(new platform::FlexGridView(grid_, client), "tblpan");
-    tblTxt = named(new QLineEdit(client), "tblTxt");
-    tblCmb = named(new QComboBox(client), "tblCmb");
-    tblCmb->addItems({"Y", "N"});
-    tblDtp = named(new QDateEdit(client), "tblDtp");
-    tblDtp->setCalendarPopup(true);
-    txt_ = std::make_unique<TextEditorControl>(tblTxt);
-    cmb_ = std::make_unique<ComboEditorControl>(tblCmb);
-    dtp_ = std::make_unique<DateEditorControl>(tblDtp);
-    for (QWidget* editor :
-         {static_cast<QWidget*>(tblTxt), static_cast<QWidget*>(tblCmb), static_cast<QWidget*>(tblDtp)}) {
-        editor->setVisible(false);
-        editor->raise();
-        editor->installEventFilter(this);
-    }
+    editors_ = std::make_unique<CellEditorWidgets>(client, this);
+    tblTxt = editors_->tblTxt;
+    tblCmb = editors_->tblCmb;
+    tblDtp = editors_->tblDtp;
     grid_.LeaveCell = [this] { tblpan_LeaveCell(); };
     grid_.Scroll = [this] { tblpan_Scroll(); };
     tblpan->KeyPress = [this](int& k) { tblpan_KeyPress(k); };
@@ -249,9 +239,9 @@ void frmEditFeature::Form_Unload() {
     if (!loaded_) return;
     loaded_ = false;
     try {
-        txt_->setVisible(false);
-        cmb_->setVisible(false);
-        dtp_->setVisible(false);
+        editors_->txt.setVisible(false);
+        editors_->cmb.setVisible(false);
+        editors_->dtp.setVisible(false);
         EditFeatureLink.Open = false;
         view::MainForm().Show();
         if (model::LayerCount > 0) view::MainForm().EditPicSetFocus();
@@ -285,6 +275,15 @@ void frmEditFeature::setPanelEnabled(bool enabled) {
 
 // ---- Filling ----
 
+void frmEditFeature::fillFieldRow(long layer, int k) {
+    const std::string type = model::GetFieldTypeName(layer, k);
+    GridFillEditRow(grid_, k + 1, model::GetFieldName(layer, k), type.empty() ? 0 : type[0],
+                    model::GetFieldWidth(layer, k), model::GetFieldDecimals(layer, k),
+                    model::GetFieldNumberFormat(layer, k), "");
+    grid_.SetRowHeight(k + 1, DataRowHeight);
+    grid_.SetTextMatrix(k + 1, ValueColumn, EditFeatureValueText(layer, k));
+}
+
 void frmEditFeature::InstIdentify(long layer, long record, int find) {
     Form_Load();
     EditFeatureLink.Layer = layer;
@@ -303,12 +302,7 @@ void frmEditFeature::InstIdentify(long layer, long record, int find) {
         const int fields = model::LayerTable[layer].Table.FieldCount;
         for (int k = 1; k <= fields; ++k) {
             if (k > 1) grid_.AddItem("", k + 1);
-            const std::string type = model::GetFieldTypeName(layer, k);
-            GridFillEditRow(grid_, k + 1, model::GetFieldName(layer, k), type.empty() ? 0 : type[0],
-                            model::GetFieldWidth(layer, k), model::GetFieldDecimals(layer, k),
-                            model::GetFieldNumberFormat(layer, k), "");
-            grid_.SetRowHeight(k + 1, DataRowHeight);
-            grid_.SetTextMatrix(k + 1, ValueColumn, EditFeatureValueText(layer, k));
+            fillFieldRow(layer, k);
         }
     }
     grid_.SetRow(2);
@@ -325,14 +319,8 @@ void frmEditFeature::RefEditFeature() {
     grid_.SetTextMatrix(0, ValueColumn, std::to_string(record));
     model::ReadDbfRecord(layer, record - 1);
     const int fields = model::LayerTable[layer].Table.FieldCount;
-    for (int k = 1; k <= fields && k + 1 < grid_.Rows(); ++k) {
-        const std::string type = model::GetFieldTypeName(layer, k);
-        GridFillEditRow(grid_, k + 1, model::GetFieldName(layer, k), type.empty() ? 0 : type[0],
-                        model::GetFieldWidth(layer, k), model::GetFieldDecimals(layer, k),
-                        model::GetFieldNumberFormat(layer, k), "");
-        grid_.SetRowHeight(k + 1, DataRowHeight);
-        grid_.SetTextMatrix(k + 1, ValueColumn, EditFeatureValueText(layer, k));
-    }
+    for (int k = 1; k <= fields && k + 1 < grid_.Rows(); ++k)
+        fillFieldRow(layer, k);
     grid_.SetRedraw(true);
 }
 
@@ -353,8 +341,9 @@ void frmEditFeature::commitStep() {
     const int row = grid_.Row();
     const long layer = EditFeatureLink.Layer;
     if (layerLoaded() && row >= grid_.FixedRows())
-        GridCommitCellEdit(layer, EditFeatureLink.Record, row - grid_.FixedRows() + 1, grid_, *txt_, *cmb_,
-                           *dtp_, rowCode(row, 1), rowCode(row, 2), grid_.TextMatrix(row, 4));
+        GridCommitCellEdit(layer, EditFeatureLink.Record, row - grid_.FixedRows() + 1, grid_, editors_->txt,
+                           editors_->cmb, editors_->dtp, rowCode(row, 1), rowCode(row, 2),
+                           grid_.TextMatrix(row, 4));
     SaveEditFeatureGrid(grid_, layer);
 }
 
@@ -374,8 +363,8 @@ bool frmEditFeature::canEdit() const {
 
 void frmEditFeature::showEditor(int keyCode) {
     const int row = grid_.Row();
-    GridShowCellEditor(grid_, *txt_, *cmb_, *dtp_, keyCode, rowCode(row, 1), rowCode(row, 2),
-                       grid_.TextMatrix(row, 4));
+    GridShowCellEditor(grid_, editors_->txt, editors_->cmb, editors_->dtp, keyCode, rowCode(row, 1),
+                       rowCode(row, 2), grid_.TextMatrix(row, 4));
 }
 
 void frmEditFeature::tblpan_DblClick() {
@@ -413,7 +402,7 @@ void frmEditFeature::editor_LostFocus() {
 }
 
 void frmEditFeature::tblTxt_KeyDown(int keyCode, int shift) {
-    GridTxtEditorKeyDown(grid_, *txt_, keyCode, shift);
+    GridTxtEditorKeyDown(grid_, editors_->txt, keyCode, shift);
 }
 
 void frmEditFeature::tblTxt_KeyPress(int& keyAscii) {
@@ -427,44 +416,19 @@ void frmEditFeature::tblTxt_Validate() {
 }
 
 void frmEditFeature::tblCmb_KeyDown(int keyCode, int shift) {
-    GridCmbEditorKeyDown(grid_, *cmb_, keyCode, shift);
+    GridCmbEditorKeyDown(grid_, editors_->cmb, keyCode, shift);
 }
 
 void frmEditFeature::tblDtp_KeyDown(int keyCode, int shift) {
-    GridDtpEditorKeyDown(grid_, *dtp_, keyCode, shift);
+    GridDtpEditorKeyDown(grid_, editors_->dtp, keyCode, shift);
+}
+
+void frmEditFeature::cellEditorLostFocus(QObject*) {
+    editor_LostFocus();
 }
 
 bool frmEditFeature::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != tblTxt && watched != tblCmb && watched != tblDtp)
-        return QMainWindow::eventFilter(watched, event);
-    const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int code = platform::vbKeyCode(key->key()), shift = platform::vbShiftMask(key->modifiers());
-        if (watched == tblTxt) {
-            if (code != 0) tblTxt_KeyDown(code, shift);
-            int ascii = platform::vbKeyAscii(*key);
-            if (ascii > 26) {
-                tblTxt_KeyPress(ascii);
-                if (ascii == 0) return true;
-            }
-            if (!tblTxt->isVisible()) return true;
-        } else if (watched == tblCmb) {
-            if (code != 0) tblCmb_KeyDown(code, shift);
-            if (!tblCmb->isVisible()) return true;
-        } else {
-            if (code != 0) tblDtp_KeyDown(code, shift);
-            if (!tblDtp->isVisible()) return true;
-        }
-    } else if (type == QEvent::FocusOut) {
-        // Switching to another window is no leaving of the editor.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == tblTxt) tblTxt_Validate();
-            editor_LostFocus();
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    return routeCellEditorEvent(*editors_, *this, watched, event) || QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Menus ----

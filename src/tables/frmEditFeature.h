@@ -31,7 +31,7 @@ namespace tables {
 
 class clsVBS;
 
-class frmEditFeature : public QMainWindow, public EditFeatureWindow {
+class frmEditFeature : public QMainWindow, public EditFeatureWindow, public CellEditorEvents {
     Q_OBJECT
 public:
     explicit frmEditFeature(QWidget* owner);
@@ -63,13 +63,14 @@ public:
     void tblpan_MouseDown(int button, int shift, double x, double y);
     void tblpan_LeaveCell();
     void tblpan_Scroll();
-    void tblTxt_KeyDown(int keyCode, int shift);
-    void tblTxt_KeyPress(int& keyAscii);
-    void tblTxt_Validate();
-    void tblCmb_KeyDown(int keyCode, int shift);
-    void tblDtp_KeyDown(int keyCode, int shift);
+    void tblTxt_KeyDown(int keyCode, int shift) override;
+    void tblTxt_KeyPress(int& keyAscii) override;
+    void tblTxt_Validate() override;
+    void tblCmb_KeyDown(int keyCode, int shift) override;
+    void tblDtp_KeyDown(int keyCode, int shift) override;
     // LostFocus of any of the three editors.
     void editor_LostFocus();
+    void cellEditorLostFocus(QObject* editor) override;
 
     // ---- Menus ----
     void mnuSaveLayer_Click();
@@ -112,6 +113,8 @@ private:
     void commitStep();
     // The layer's table window and the Identify window follow.
     void refreshStep();
+    // Row k + 1 of the grid: the description and the value of field k of the record read.
+    void fillFieldRow(long layer, int k);
     int rowCode(int row, int col) const;
     bool canEdit() const;
     void showEditor(int keyCode);
@@ -121,9 +124,7 @@ private:
     void cellCommand(int needs, const std::function<void(long layer, long record, long f1, long f2)>& op);
 
     platform::FlexGrid grid_;
-    std::unique_ptr<TextEditorControl> txt_;
-    std::unique_ptr<ComboEditorControl> cmb_;
-    std::unique_ptr<DateEditorControl> dtp_;
+    std::unique_ptr<CellEditorWidgets> editors_;
     std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;
     std::shared_ptr<clsVBS> scriptObject_;
     bool loaded_ = false;

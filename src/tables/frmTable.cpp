@@ -135,20 +135,10 @@ void frmTable::buildControls() {
     progress_ = std::make_unique<view::ProgressPanelControls>(ProgBar, txtFunc);
 
     // The overlay editors sit over the grid's cells, hidden until a cell is edited.
-    tblTxt = named(new QLineEdit(client_), "tblTxt");
-    tblCmb = named(new QComboBox(client_), "tblCmb");
-    tblCmb->addItems({"Y", "N"});
-    tblDtp = named(new QDateEdit(client_), "tblDtp");
-    tblDtp->setCalendarPopup(true);
-    txt_ = std::make_unique<TextEditorControl>(tblTxt);
-    cmb_ = std::make_unique<ComboEditorControl>(tblCmb);
-    dtp_ = std::make_unique<DateEditorControl>(tblDtp);
-    for (QWidget* editor :
-         {static_cast<QWidget*>(tblTxt), static_cast<QWidget*>(tblCmb), static_cast<QWidget*>(tblDtp)}) {
-        editor->setVisible(false);
-        editor->raise();
-        editor->installEventFilter(this);
-    }
+    editors_ = std::make_unique<CellEditorWidgets>(client_, this);
+    tblTxt = editors_->tblTxt;
+    tblCmb = editors_->tblCmb;
+    tblDtp = editors_->tblDtp;
     VScroll->installEventFilter(this);
 
     grid_.LeaveCell = [this] { tblpan_LeaveCell(); };
@@ -396,8 +386,8 @@ void frmTable::commitStep() {
     if (!layerUsable()) return;
     const int col = grid_.Col();
     GridCommitCellEdit(State.LayerNo, State.Block.RecFrom,
-                       static_cast<int>(State.Block.ColFrom - grid_.FixedCols() + 1), grid_, *txt_, *cmb_,
-                       *dtp_, headCode(1, col), headCode(2, col),
+                       static_cast<int>(State.Block.ColFrom - grid_.FixedCols() + 1), grid_, editors_->txt,
+                       editors_->cmb, editors_->dtp, headCode(1, col), headCode(2, col),
                        col < grid_.Cols() && grid_.FixedRows() > 4 ? grid_.TextMatrix(4, col) : "0");
     SaveGridRowEdits(grid_, State.LayerNo);
 }
@@ -613,24 +603,28 @@ void frmTable::VScroll_Change() {
     State.Block.Refreshing = false;
 }
 
+void frmTable::repeatScroll(int direction) {
+    State.RepeatDirection = direction;
+    if (direction != 0)
+        VScrollTimer->start();
+    else
+        VScrollTimer->stop();
+}
+
 void frmTable::VScrollUpBtn_MouseDown() {
-    State.RepeatDirection = 1;
-    VScrollTimer->start();
+    repeatScroll(1);
 }
 
 void frmTable::VScrollUpBtn_MouseUp() {
-    State.RepeatDirection = 0;
-    VScrollTimer->stop();
+    repeatScroll(0);
 }
 
 void frmTable::VScrollDwnBtn_MouseDown() {
-    State.RepeatDirection = 2;
-    VScrollTimer->start();
+    repeatScroll(2);
 }
 
 void frmTable::VScrollDwnBtn_MouseUp() {
-    State.RepeatDirection = 0;
-    VScrollTimer->stop();
+    repeatScroll(0);
 }
 
 void frmTable::VScrollTimer_Timer() {
@@ -667,42 +661,7 @@ bool frmTable::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::MouseButtonRelease) VScroll_MouseUp();
         return QMainWindow::eventFilter(watched, event);
     }
-    if (watched == tblTxt || watched == tblCmb || watched == tblDtp) {
-        if (type == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const int code = platform::vbKeyCode(key->key()), shift = platform::vbShiftMask(key->modifiers());
-            if (watched == tblTxt) {
-                if (code != 0) tblTxt_KeyDown(code, shift);
-                int ascii = platform::vbKeyAscii(*key);
-                if (ascii > 26) {
-                    tblTxt_KeyPress(ascii);
-                    if (ascii == 0) return true;
-                }
-                // An editor hidden by its key (Esc) takes no more of it.
-                if (!tblTxt->isVisible()) return true;
-            } else if (watched == tblCmb) {
-                if (code != 0) tblCmb_KeyDown(code, shift);
-                if (!tblCmb->isVisible()) return true;
-            } else {
-                if (code != 0) tblDtp_KeyDown(code, shift);
-                if (!tblDtp->isVisible()) return true;
-            }
-        } else if (type == QEvent::FocusOut) {
-            // Switching to another window is no leaving of the editor.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                if (watched == tblTxt) {
-                    tblTxt_Validate();
-                    tblTxt_LostFocus();
-                } else if (watched == tblCmb) {
-                    tblCmb_LostFocus();
-                } else {
-                    tblDtp_LostFocus();
-                }
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    return routeCellEditorEvent(*editors_, *this, watched, event) || QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace tables

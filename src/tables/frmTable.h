@@ -44,7 +44,7 @@ namespace tables {
 
 class clsVBS;
 
-class frmTable : public QMainWindow {
+class frmTable : public QMainWindow, public CellEditorEvents {
     Q_OBJECT
 public:
     // Loads the window for layer NextTableLayer (Form_Load); the owner is the main window.
@@ -98,14 +98,15 @@ public:
     void tblpan_SelChange();
     void tblpan_LeaveCell();
     void tblpan_Scroll();
-    void tblTxt_KeyDown(int keyCode, int shift);
-    void tblTxt_KeyPress(int& keyAscii);
-    void tblTxt_Validate();
+    void tblTxt_KeyDown(int keyCode, int shift) override;
+    void tblTxt_KeyPress(int& keyAscii) override;
+    void tblTxt_Validate() override;
     void tblTxt_LostFocus();
-    void tblCmb_KeyDown(int keyCode, int shift);
+    void tblCmb_KeyDown(int keyCode, int shift) override;
     void tblCmb_LostFocus();
-    void tblDtp_KeyDown(int keyCode, int shift);
+    void tblDtp_KeyDown(int keyCode, int shift) override;
     void tblDtp_LostFocus();
+    void cellEditorLostFocus(QObject* editor) override;
 
     // ---- File menu and the view filters ----
     void mnuSaveLayer_Click();
@@ -220,10 +221,17 @@ private:
     // What a command needs of the layer before it runs (CommandNeeds bits); the busy test is asked
     // last and logs its own notice.
     bool commandGuard(int needs) const;
-    // The frame most record commands run in: guard, stop request cleared, Busy, the work, the page
-    // reloaded and the map redrawn (with changedValues also the Edit Feature and Identify windows),
-    // Busy cleared and the focus back on the grid.
-    void commandFrame(int needs, const char* handler, bool changedValues, const std::function<void()>& work);
+    // What follows a record command's work while its layer is still there.
+    enum class Afterwards {
+        Nothing,
+        PageAndMap,       // the page reloaded and the map redrawn
+        PageMapAndValues, // also the Edit Feature and Identify windows showing the layer's values
+    };
+    void showChange(long layer, Afterwards afterwards);
+    // The frame most record commands run in: guard, stop request cleared, Busy, the work, what
+    // follows it, Busy cleared and the focus back on the grid.
+    void commandFrame(int needs, const char* handler, Afterwards afterwards,
+                      const std::function<void()>& work);
     // A cell operation on the block: its all-records form in the All view, its selected-records form
     // in the Selected view, nothing in the Deleted view; with refresh the page, the map and the
     // windows showing the layer's values follow (everything but Copy).
@@ -231,6 +239,11 @@ private:
         std::function<void(long layer, long recFrom, long fldFrom, long recTo, long fldTo)>;
     void cellCommand(int needs, const char* handler, bool refresh, const BlockOperation& all,
                      const BlockOperation& selected);
+    // Cut (clear: without the clipboard), Paste (fill: Fill Paste) and the two character-set
+    // conversions (toAscii: UTF-8 to ASCII) as cell commands.
+    void cutCommand(const char* handler, bool clear);
+    void pasteCommand(const char* handler, bool fill);
+    void convertCommand(const char* handler, bool toAscii);
     // The selection commands: guard (loaded, records, idle), stop request cleared, Busy around the
     // work; the line (+ layer name) logged unless a stop was requested meanwhile; then the page and
     // the map, or with zoom the map fitted to its new extent.
@@ -266,6 +279,8 @@ private:
     int headCode(int headRow, int col) const;
     void showEditor(int keyCode);
     void showBlock();
+    // The scroller's buttons: the timer steps the page while one is held (1 up, 2 down, 0 none).
+    void repeatScroll(int direction);
     void scrollStepUp();
     void scrollStepDown();
 
@@ -274,9 +289,7 @@ private:
     long gridHeight_ = 0; // twips
     bool layerGone_ = false;
     bool unloaded_ = false;
-    std::unique_ptr<TextEditorControl> txt_;
-    std::unique_ptr<ComboEditorControl> cmb_;
-    std::unique_ptr<DateEditorControl> dtp_;
+    std::unique_ptr<CellEditorWidgets> editors_;
     std::unique_ptr<view::ProgressPanelControls> progress_;
     void runScript(bool scheduled);
     std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;

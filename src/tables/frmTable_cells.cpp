@@ -17,55 +17,57 @@ namespace tables {
 
 void frmTable::cellCommand(int needs, const char* handler, bool refresh, const BlockOperation& all,
                            const BlockOperation& selected) {
-    if (!commandGuard(needs)) return;
-    const long layer = State.LayerNo;
-    model::SetLayerStop(layer, false);
-    State.Busy = true;
-    try {
+    commandFrame(needs, handler, refresh ? Afterwards::PageMapAndValues : Afterwards::Nothing, [&] {
         // An open cell editor's value goes in first, so the page reloaded below cannot write it over
         // the block.
         commitStep();
         const long r1 = State.Block.RecFrom, r2 = State.Block.RecTo, f1 = fieldFrom(), f2 = fieldTo();
         if (State.ViewFilter == ViewAllFeatures)
-            all(layer, r1, f1, r2, f2);
+            all(State.LayerNo, r1, f1, r2, f2);
         else if (State.ViewFilter == ViewSelectedFeatures)
-            selected(layer, r1, f1, r2, f2);
-        if (refresh && layerUsable()) {
-            State.Block.Refreshing = true;
-            tblRefresh();
-            State.Block.Refreshing = false;
-            view::RedrawMap();
-            view::MainForm().RefEditFeatureWindow(layer);
-            view::MainForm().RefIdentifyIfShown(layer);
-        }
-    } catch (...) {
-        model::LogMessage(std::string(" *** Error in ") + handler + " *** ");
-    }
-    State.Block.Refreshing = false;
-    State.Busy = false;
-    tblpan->setFocus(Qt::OtherFocusReason);
+            selected(State.LayerNo, r1, f1, r2, f2);
+    });
+}
+
+void frmTable::cutCommand(const char* handler, bool clear) {
+    cellCommand(
+        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, handler, true,
+        [this, clear](long l, long r1, long f1, long r2, long f2) {
+            CutCells(l, r1, f1, r2, f2, clear, progress_.get(), false);
+        },
+        [this, clear](long l, long r1, long f1, long r2, long f2) {
+            CutCellsSelRecs(l, r1, f1, r2, f2, clear, progress_.get());
+        });
+}
+
+void frmTable::pasteCommand(const char* handler, bool fill) {
+    cellCommand(
+        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, handler, true,
+        [this, fill](long l, long r1, long f1, long r2, long f2) {
+            PasteCells(l, r1, f1, r2, f2, fill, progress_.get(), false);
+        },
+        [this, fill](long l, long r1, long f1, long r2, long f2) {
+            PasteCellsSelRecs(l, r1, f1, r2, f2, fill, progress_.get());
+        });
+}
+
+void frmTable::convertCommand(const char* handler, bool toAscii) {
+    cellCommand(
+        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, handler, true,
+        [this, toAscii](long l, long r1, long f1, long r2, long f2) {
+            ConvertUtfCells(l, r1, f1, r2, f2, progress_.get(), toAscii);
+        },
+        [this, toAscii](long l, long r1, long f1, long r2, long f2) {
+            ConvertUtfCellsSelRecs(l, r1, f1, r2, f2, progress_.get(), toAscii);
+        });
 }
 
 void frmTable::mnuCut_Click() {
-    cellCommand(
-        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuCut_Click", true,
-        [this](long l, long r1, long f1, long r2, long f2) {
-            CutCells(l, r1, f1, r2, f2, false, progress_.get(), false);
-        },
-        [this](long l, long r1, long f1, long r2, long f2) {
-            CutCellsSelRecs(l, r1, f1, r2, f2, false, progress_.get());
-        });
+    cutCommand("mnuCut_Click", false);
 }
 
 void frmTable::mnuClear_Click() {
-    cellCommand(
-        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuClear_Click", true,
-        [this](long l, long r1, long f1, long r2, long f2) {
-            CutCells(l, r1, f1, r2, f2, true, progress_.get(), false);
-        },
-        [this](long l, long r1, long f1, long r2, long f2) {
-            CutCellsSelRecs(l, r1, f1, r2, f2, true, progress_.get());
-        });
+    cutCommand("mnuClear_Click", true);
 }
 
 void frmTable::mnuCopy_Click() {
@@ -80,47 +82,19 @@ void frmTable::mnuCopy_Click() {
 }
 
 void frmTable::mnuPast_Click() {
-    cellCommand(
-        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuPast_Click", true,
-        [this](long l, long r1, long f1, long r2, long f2) {
-            PasteCells(l, r1, f1, r2, f2, false, progress_.get(), false);
-        },
-        [this](long l, long r1, long f1, long r2, long f2) {
-            PasteCellsSelRecs(l, r1, f1, r2, f2, false, progress_.get());
-        });
+    pasteCommand("mnuPast_Click", false);
 }
 
 void frmTable::mnuFillPast_Click() {
-    cellCommand(
-        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuFillPast_Click", true,
-        [this](long l, long r1, long f1, long r2, long f2) {
-            PasteCells(l, r1, f1, r2, f2, true, progress_.get(), false);
-        },
-        [this](long l, long r1, long f1, long r2, long f2) {
-            PasteCellsSelRecs(l, r1, f1, r2, f2, true, progress_.get());
-        });
+    pasteCommand("mnuFillPast_Click", true);
 }
 
 void frmTable::mnuConvUTFtoASCII_Click() {
-    cellCommand(
-        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuConvUTFtoASCII_Click", true,
-        [this](long l, long r1, long f1, long r2, long f2) {
-            ConvertUtfCells(l, r1, f1, r2, f2, progress_.get(), true);
-        },
-        [this](long l, long r1, long f1, long r2, long f2) {
-            ConvertUtfCellsSelRecs(l, r1, f1, r2, f2, progress_.get(), true);
-        });
+    convertCommand("mnuConvUTFtoASCII_Click", true);
 }
 
 void frmTable::mnuConvASCIItoUTF_Click() {
-    cellCommand(
-        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuConvASCIItoUTF_Click", true,
-        [this](long l, long r1, long f1, long r2, long f2) {
-            ConvertUtfCells(l, r1, f1, r2, f2, progress_.get(), false);
-        },
-        [this](long l, long r1, long f1, long r2, long f2) {
-            ConvertUtfCellsSelRecs(l, r1, f1, r2, f2, progress_.get(), false);
-        });
+    convertCommand("mnuConvASCIItoUTF_Click", false);
 }
 
 void frmTable::mnuFillSeries_Click() {
@@ -157,14 +131,7 @@ void frmTable::mnuFillSeries_Click() {
                                        progress_.get());
             }
         }
-        if (layerUsable()) {
-            State.Block.Refreshing = true;
-            tblRefresh();
-            State.Block.Refreshing = false;
-            view::RedrawMap();
-            view::MainForm().RefEditFeatureWindow(layer);
-            view::MainForm().RefIdentifyIfShown(layer);
-        }
+        showChange(layer, Afterwards::PageMapAndValues);
     } catch (...) {
         model::LogMessage(" *** Error in mnuFillSeries_Click *** ");
     }

@@ -73,7 +73,20 @@ bool frmTable::commandGuard(int needs) const {
     return !(needs & NeedIdle) || !model::CheckLayerBusy(State.LayerNo);
 }
 
-void frmTable::commandFrame(int needs, const char* handler, bool changedValues,
+void frmTable::showChange(long layer, Afterwards afterwards) {
+    // The layer may have gone while the work yielded.
+    if (afterwards == Afterwards::Nothing || !layerUsable()) return;
+    State.Block.Refreshing = true;
+    tblRefresh();
+    State.Block.Refreshing = false;
+    view::RedrawMap();
+    if (afterwards == Afterwards::PageMapAndValues) {
+        view::MainForm().RefEditFeatureWindow(layer);
+        view::MainForm().RefIdentifyIfShown(layer);
+    }
+}
+
+void frmTable::commandFrame(int needs, const char* handler, Afterwards afterwards,
                             const std::function<void()>& work) {
     if (!commandGuard(needs)) return;
     const long layer = State.LayerNo;
@@ -81,17 +94,7 @@ void frmTable::commandFrame(int needs, const char* handler, bool changedValues,
     State.Busy = true;
     try {
         work();
-        // The layer may have gone while the work yielded.
-        if (layerUsable()) {
-            State.Block.Refreshing = true;
-            tblRefresh();
-            State.Block.Refreshing = false;
-            view::RedrawMap();
-            if (changedValues) {
-                view::MainForm().RefEditFeatureWindow(layer);
-                view::MainForm().RefIdentifyIfShown(layer);
-            }
-        }
+        showChange(layer, afterwards);
     } catch (...) {
         model::LogMessage(std::string(" *** Error in ") + handler + " *** ");
     }
@@ -140,31 +143,33 @@ void frmTable::mnuRedo_Click() {
 }
 
 void frmTable::mnuSelect_Click() {
-    commandFrame(NeedSelectable | NeedLoaded | NeedRecords | NeedIdle, "mnuSelect_Click", false, [this] {
-        if (State.ViewFilter == ViewAllFeatures)
-            model::SelectAllFeaturesLyr(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
-    });
+    commandFrame(NeedSelectable | NeedLoaded | NeedRecords | NeedIdle, "mnuSelect_Click",
+                 Afterwards::PageAndMap, [this] {
+                     if (State.ViewFilter == ViewAllFeatures)
+                         model::SelectAllFeaturesLyr(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
+                 });
 }
 
 void frmTable::mnuUnSelect_Click() {
-    commandFrame(NeedSelectable | NeedIdle, "mnuUnSelect_Click", false, [this] {
+    commandFrame(NeedSelectable | NeedIdle, "mnuUnSelect_Click", Afterwards::PageAndMap, [this] {
         model::UnselectAllFeaturesLyr(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
     });
 }
 
 void frmTable::mnuDelete_Click() {
-    commandFrame(NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuDelete_Click", false, [this] {
-        if (State.ViewFilter == ViewAllFeatures)
-            editing::DeleteFeatureRange(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
-        else if (State.ViewFilter == ViewSelectedFeatures)
-            editing::DeleteSelectedLyr(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
-    });
+    commandFrame(NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuDelete_Click",
+                 Afterwards::PageAndMap, [this] {
+                     if (State.ViewFilter == ViewAllFeatures)
+                         editing::DeleteFeatureRange(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
+                     else if (State.ViewFilter == ViewSelectedFeatures)
+                         editing::DeleteSelectedLyr(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
+                 });
 }
 
 void frmTable::mnuUnDelete_Click() {
-    commandFrame(NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuUnDelete_Click", false, [this] {
-        editing::UndeleteSelected(State.LayerNo, State.Block.RecFrom, State.Block.RecTo);
-    });
+    commandFrame(
+        NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuUnDelete_Click", Afterwards::PageAndMap,
+        [this] { editing::UndeleteSelected(State.LayerNo, State.Block.RecFrom, State.Block.RecTo); });
 }
 
 void frmTable::mnuEditFeatureData_Click() {
@@ -174,20 +179,22 @@ void frmTable::mnuEditFeatureData_Click() {
 }
 
 void frmTable::mnuSortAscending_Click() {
-    commandFrame(NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuSortAscending_Click", true, [this] {
-        // A pending edit reaches its record before the records move.
-        commitStep();
-        SortLayerRows(State.LayerNo, State.Block.RecFrom, fieldFrom(), State.Block.RecTo, fieldTo(), 0,
-                      progress_.get());
-    });
+    commandFrame(NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuSortAscending_Click",
+                 Afterwards::PageMapAndValues, [this] {
+                     // A pending edit reaches its record before the records move.
+                     commitStep();
+                     SortLayerRows(State.LayerNo, State.Block.RecFrom, fieldFrom(), State.Block.RecTo,
+                                   fieldTo(), 0, progress_.get());
+                 });
 }
 
 void frmTable::mnuSortDescending_Click() {
-    commandFrame(NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuSortDescending_Click", true, [this] {
-        commitStep();
-        SortLayerRows(State.LayerNo, State.Block.RecFrom, fieldFrom(), State.Block.RecTo, fieldTo(), 1,
-                      progress_.get());
-    });
+    commandFrame(NeedEditable | NeedLoaded | NeedRecords | NeedIdle, "mnuSortDescending_Click",
+                 Afterwards::PageMapAndValues, [this] {
+                     commitStep();
+                     SortLayerRows(State.LayerNo, State.Block.RecFrom, fieldFrom(), State.Block.RecTo,
+                                   fieldTo(), 1, progress_.get());
+                 });
 }
 
 void frmTable::mnuRefresh_Click() {

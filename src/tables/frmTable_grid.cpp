@@ -51,8 +51,8 @@ bool frmTable::canEditRow(int row) const {
 
 void frmTable::showEditor(int keyCode) {
     const int col = grid_.Col();
-    GridShowCellEditor(grid_, *txt_, *cmb_, *dtp_, keyCode, headCode(1, col), headCode(2, col),
-                       grid_.FixedRows() > 4 ? grid_.TextMatrix(4, col) : "0");
+    GridShowCellEditor(grid_, editors_->txt, editors_->cmb, editors_->dtp, keyCode, headCode(1, col),
+                       headCode(2, col), grid_.FixedRows() > 4 ? grid_.TextMatrix(4, col) : "0");
 }
 
 void frmTable::showBlock() {
@@ -266,7 +266,7 @@ void frmTable::tblpan_Scroll() {
 // ---- Cell editors ----
 
 void frmTable::tblTxt_KeyDown(int keyCode, int shift) {
-    GridTxtEditorKeyDown(grid_, *txt_, keyCode, shift);
+    GridTxtEditorKeyDown(grid_, editors_->txt, keyCode, shift);
 }
 
 void frmTable::tblTxt_KeyPress(int& keyAscii) {
@@ -284,7 +284,7 @@ void frmTable::tblTxt_LostFocus() {
 }
 
 void frmTable::tblCmb_KeyDown(int keyCode, int shift) {
-    GridCmbEditorKeyDown(grid_, *cmb_, keyCode, shift);
+    GridCmbEditorKeyDown(grid_, editors_->cmb, keyCode, shift);
 }
 
 void frmTable::tblCmb_LostFocus() {
@@ -292,11 +292,20 @@ void frmTable::tblCmb_LostFocus() {
 }
 
 void frmTable::tblDtp_KeyDown(int keyCode, int shift) {
-    GridDtpEditorKeyDown(grid_, *dtp_, keyCode, shift);
+    GridDtpEditorKeyDown(grid_, editors_->dtp, keyCode, shift);
 }
 
 void frmTable::tblDtp_LostFocus() {
     commitStep();
+}
+
+void frmTable::cellEditorLostFocus(QObject* editor) {
+    if (editor == tblTxt)
+        tblTxt_LostFocus();
+    else if (editor == tblCmb)
+        tblCmb_LostFocus();
+    else
+        tblDtp_LostFocus();
 }
 
 } // namespace tables

@@ -40,10 +40,7 @@ int byteOf(const std::string& text) {
 
 // Trimmed, upper-cased and cut to the 10 bytes a descriptor holds.
 std::string fieldNameOf(const std::string& text) {
-    std::string n = platform::TrimBlanks(text);
-    for (char& c : n)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return model::cutToBytes(n, 10);
+    return model::cutToBytes(platform::upperAscii(platform::TrimBlanks(text)), 10);
 }
 
 // Frees the temporary slot on every way out: a table still being created there is dropped (its

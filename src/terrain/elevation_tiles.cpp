@@ -18,7 +18,6 @@
 #include "view/message_log.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -33,12 +32,6 @@ model::BinaryReader Tile;
 
 // Leaves the rows of a GeoTIFF when a stop was asked for.
 struct StopRows {};
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Characters first..first+count-1 (from 1) of text, shorter or empty past its end.
 std::string mid(const std::string& text, std::size_t first, std::size_t count) {
@@ -178,7 +171,7 @@ void ReadDemFileInfo(const std::string& path, DemFileInfoBoxes& boxes) {
     model::BinaryReader file;
     if (!file.open(path) || file.size() == 0) return;
     if (DemKind == 1) {
-        const std::string name = upper(model::GetFileTitle(path));
+        const std::string name = platform::upperAscii(model::GetFileTitle(path));
         boxes.Lon = numberText((mid(name, 4, 1) == "E" ? 1 : -1) * platform::Val(mid(name, 5, 3)));
         boxes.Lat = numberText((mid(name, 1, 1) == "N" ? 1 : -1) * platform::Val(mid(name, 2, 2)));
         fillGeometryBoxes(boxes, std::pow(static_cast<double>(file.size()) / 2, 0.5));

@@ -16,7 +16,6 @@
 #include "view/map_view_state.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -30,12 +29,6 @@ constexpr std::uint8_t kNoStyleKind = 11;
 // Pictures are painted only into rectangles above 1 and below 200000 pixels each way.
 constexpr double kMaxPicturePixels = 200000;
 
-std::string upper(std::string s) {
-    for (char& ch : s)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
-
 // The trimmed text of a named field of the record buffer; "" when the table has no such field.
 std::string fieldText(long layer, const char* name) {
     const int k = model::FindFieldIndex(layer, name);
@@ -45,7 +38,7 @@ double fieldNumber(long layer, const char* name) {
     return platform::ParseLocaleNumberLenient(fieldText(layer, name));
 }
 bool fieldYes(long layer, const char* name) {
-    return upper(fieldText(layer, name)) == "Y";
+    return platform::upperAscii(fieldText(layer, name)) == "Y";
 }
 long fieldLong(long layer, const char* name) {
     const double v = platform::RoundHalfEven(fieldNumber(layer, name));
@@ -139,7 +132,7 @@ void LoadMaskRecordStyle(long layer) {
     rec.ClassPenWidth[0] = static_cast<int>(fieldLong(layer, "DrawWidth"));
     rec.ClassFillStyle[0] = static_cast<int>(fieldLong(layer, "FillStyle"));
 
-    rec.ShowLabels = upper(fieldText(layer, "Shape")) == "LABEL";
+    rec.ShowLabels = platform::upperAscii(fieldText(layer, "Shape")) == "LABEL";
     rec.LabelField = std::max(0, model::FindFieldIndex(layer, "LabelText"));
     rec.LabelFontName = fieldText(layer, "FName");
     rec.LabelBold = fieldYes(layer, "FBold");
@@ -164,9 +157,9 @@ void DrawMaskFeature(long layer, long feature) {
     if (!model::IsLayerSlot(layer) || model::IsLayerBusy(layer)) return;
     if (!(MapViewState.UnitsPerPixel > 0)) return;
     if (!readFeatureRecord(layer, feature)) return;
-    if (upper(fieldText(layer, "Visible")) != "Y") return;
+    if (platform::upperAscii(fieldText(layer, "Visible")) != "Y") return;
     LoadMaskRecordStyle(layer);
-    const std::string kind = upper(fieldText(layer, "Shape"));
+    const std::string kind = platform::upperAscii(fieldText(layer, "Shape"));
     const std::string text = fieldText(layer, "LabelText");
     if (model::IsFeatureSelected(layer, feature))
         SelectSelectedStyle(layer);

@@ -1,5 +1,6 @@
 #include "view/print_map.h"
 
+#include "platform/vb_runtime.h"
 #include "view/draw_picture_dc.h"
 #include "view/drawing_pass.h"
 #include "view/labels.h"
@@ -9,17 +10,10 @@
 #include "view/tool_window_flags.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace view {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The screen gets its window back when printing ends, also by an exception.
 struct ScreenAgain {
@@ -48,7 +42,7 @@ void ShowPrinterDialog(int flags) {
         PrintDlgResult.Cancelled = false;
         PrinterDialogRecords.Kept = true;
         PrinterDialogRecords.Settings = settings;
-        PrinterDialogRecords.ChosenPrinter = upper(settings.deviceName);
+        PrinterDialogRecords.ChosenPrinter = platform::upperAscii(settings.deviceName);
         PrintDlgResult.Copies = settings.copies;
         PrintDlgResult.FromPage = settings.fromPage;
         PrintDlgResult.ToPage = settings.toPage;

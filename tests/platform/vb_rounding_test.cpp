@@ -18,3 +18,15 @@ TEST(VbRounding, HalvesGoToTheEvenNeighbour) {
     std::int16_t i;
     EXPECT_FALSE(TryToInteger(40000.0, i));
 }
+
+// Names, keywords and paths are compared through this fold: only a..z change, so UTF-8 and code-page
+// bytes come through untouched whatever the process locale.
+TEST(VbText, UpperAsciiFoldsOnlyAsciiLetters) {
+    EXPECT_EQ(upperAscii("exit As polyLine_3d {z}"), "EXIT AS POLYLINE_3D {Z}");
+    EXPECT_EQ(upperAscii("stra\xC3\x9F"
+                         "e \xE9t\xE9"),
+              "STRA\xC3\x9F"
+              "E \xE9T\xE9");
+    EXPECT_EQ(upperAscii(std::string_view("a\0b", 3)), std::string("A\0B", 3));
+    EXPECT_EQ(upperAscii(""), "");
+}

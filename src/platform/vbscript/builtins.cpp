@@ -65,24 +65,13 @@ Variant notNull(const Variant& v) {
     return v;
 }
 
+// IsNumeric: Empty counts as a number, a Date does not.
 bool isNumericValue(const Variant& v, char sep) {
-    switch (v.type) {
-    case VType::Empty:
-    case VType::Boolean:
-    case VType::Byte:
-    case VType::Integer:
-    case VType::Long:
-    case VType::Single:
-    case VType::Double:
-    case VType::Currency:
-        return true;
-    case VType::String: {
+    if (v.type == VType::String) {
         double d;
         return ParseLocaleNumber(v.s, sep, d) == NumberParse::Ok;
     }
-    default:
-        return false;
-    }
+    return v.type == VType::Empty || (v.isNumeric() && v.type != VType::Date);
 }
 
 void requireUi(Runtime& rt) {

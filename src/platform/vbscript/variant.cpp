@@ -12,82 +12,57 @@
 
 namespace platform::vbscript {
 
-Variant Variant::null() {
+namespace {
+
+// A value of the subtype with its member set by set.
+template <typename Set> Variant made(VType type, Set set) {
     Variant v;
-    v.type = VType::Null;
+    v.type = type;
+    set(v);
     return v;
+}
+
+} // namespace
+
+Variant Variant::null() {
+    return made(VType::Null, [](Variant&) {});
 }
 Variant Variant::boolean(bool x) {
-    Variant v;
-    v.type = VType::Boolean;
-    v.b = x;
-    return v;
+    return made(VType::Boolean, [&](Variant& v) { v.b = x; });
 }
 Variant Variant::byte(std::uint8_t x) {
-    Variant v;
-    v.type = VType::Byte;
-    v.by = x;
-    return v;
+    return made(VType::Byte, [&](Variant& v) { v.by = x; });
 }
 Variant Variant::integer(std::int16_t x) {
-    Variant v;
-    v.type = VType::Integer;
-    v.i = x;
-    return v;
+    return made(VType::Integer, [&](Variant& v) { v.i = x; });
 }
 Variant Variant::longValue(std::int32_t x) {
-    Variant v;
-    v.type = VType::Long;
-    v.l = x;
-    return v;
+    return made(VType::Long, [&](Variant& v) { v.l = x; });
 }
 Variant Variant::single(float x) {
-    Variant v;
-    v.type = VType::Single;
-    v.f = x;
-    return v;
+    return made(VType::Single, [&](Variant& v) { v.f = x; });
 }
 Variant Variant::dbl(double x) {
-    Variant v;
-    v.type = VType::Double;
-    v.d = x;
-    return v;
+    return made(VType::Double, [&](Variant& v) { v.d = x; });
 }
 Variant Variant::currency(std::int64_t scaled) {
-    Variant v;
-    v.type = VType::Currency;
-    v.i64 = scaled;
-    return v;
+    return made(VType::Currency, [&](Variant& v) { v.i64 = scaled; });
 }
 Variant Variant::date(double serial) {
-    Variant v;
-    v.type = VType::Date;
-    v.d = serial;
-    return v;
+    return made(VType::Date, [&](Variant& v) { v.d = serial; });
 }
 Variant Variant::string(std::string x) {
-    Variant v;
-    v.type = VType::String;
-    v.s = std::move(x);
-    return v;
+    return made(VType::String, [&](Variant& v) { v.s = std::move(x); });
 }
 Variant Variant::object(std::shared_ptr<HostObject> x) {
-    Variant v;
-    v.type = VType::Object;
-    v.obj = std::move(x);
-    return v;
+    return made(VType::Object, [&](Variant& v) { v.obj = std::move(x); });
 }
 Variant Variant::array(std::shared_ptr<ArrayData> x) {
-    Variant v;
-    v.type = VType::Array;
-    v.arr = std::move(x);
-    return v;
+    return made(VType::Array, [&](Variant& v) { v.arr = std::move(x); });
 }
 Variant Variant::missing() {
-    Variant v;
-    v.type = VType::Error;
-    v.l = static_cast<std::int32_t>(0x80020004); // DISP_E_PARAMNOTFOUND
-    return v;
+    // DISP_E_PARAMNOTFOUND
+    return made(VType::Error, [](Variant& v) { v.l = static_cast<std::int32_t>(0x80020004); });
 }
 
 bool Variant::isNumeric() const {
@@ -179,18 +154,8 @@ std::int32_t doubleToLong(double d) {
 }
 
 std::int32_t toLong(const Variant& v, char sep) {
-    switch (v.type) {
-    case VType::Boolean:
-        return v.b ? -1 : 0;
-    case VType::Byte:
-        return v.by;
-    case VType::Integer:
-        return v.i;
-    case VType::Long:
-        return v.l;
-    default:
-        return doubleToLong(toDouble(v, sep));
-    }
+    // Boolean, Byte, Integer and Long pass through the Double exactly.
+    return doubleToLong(toDouble(v, sep));
 }
 
 std::int16_t toInteger(const Variant& v, char sep) {
