@@ -146,7 +146,7 @@ void frmMap::wireEditMenu() {
         {"mnuGetVertexProperties", &frmMap::mnuGetVertexProperties_Click},
     };
     for (const auto& [name, handler] : commands)
-        wireCommand(menuItem(name), [this, handler] { (this->*handler)(); });
+        wireCommand(menuItem(name), [this, h = handler] { (this->*h)(); });
     ResetEditMenu();
 }
 

@@ -84,7 +84,7 @@ void frmMap::wireFileMenu() {
         {"mnuClose", &frmMap::mnuClose_Click},
     };
     for (const auto& [name, handler] : items)
-        wireCommand(menuItem(name), [this, handler] { (this->*handler)(); });
+        wireCommand(menuItem(name), [this, h = handler] { (this->*h)(); });
 }
 
 void frmMap::mnuFile_Click() {

@@ -27,7 +27,7 @@ void frmMap::wireImageLayersMenu() {
         {"mnuSaveWorldFile", &frmMap::mnuSaveWorldFile_Click},
     };
     for (const auto& [name, handler] : items)
-        wireCommand(menuItem(name), [this, handler] { (this->*handler)(); });
+        wireCommand(menuItem(name), [this, h = handler] { (this->*h)(); });
 }
 
 bool frmMap::selectedImageLayer(long i) {

@@ -42,7 +42,7 @@ void frmMap::wireLayerFilesMenu() {
         {"mnuZoomToLayer", &frmMap::mnuZoomToLayer_Click},
     };
     for (const auto& [name, handler] : items)
-        wireCommand(menuItem(name), [this, handler] { (this->*handler)(); });
+        wireCommand(menuItem(name), [this, h = handler] { (this->*h)(); });
 }
 
 platform::FileDialogResult frmMap::showFDialog(bool save, const platform::FileDialogRequest& request) {

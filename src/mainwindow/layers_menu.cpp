@@ -114,7 +114,7 @@ void frmMap::wireLayersMenu() {
         {"mnuAddLayer", &frmMap::mnuAddLayer_Click},
     };
     for (const auto& [name, handler] : items)
-        wireCommand(menuItem(name), [this, handler] { (this->*handler)(); });
+        wireCommand(menuItem(name), [this, h = handler] { (this->*h)(); });
     wireLayerFilesMenu();
     wireImageLayersMenu();
 }

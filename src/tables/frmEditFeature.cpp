@@ -194,7 +194,7 @@ void frmEditFeature::buildMenus() {
         {"mnuEditScript", &frmEditFeature::mnuEditScript_Click},
     };
     for (const auto& [name, handler] : wired)
-        connect(menuItem(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(menuItem(name), &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
     // Undo and Redo wait for the menu's first opening.
     menuItem("mnuUndo")->setEnabled(false);
     menuItem("mnuRedo")->setEnabled(false);

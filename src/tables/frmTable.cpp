@@ -261,7 +261,7 @@ void frmTable::buildMenus() {
     for (const auto& [name, handler] : wired) {
         QAction* a = menuItem(name);
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(a, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
     }
     for (const char* name : {"AllFeatures", "SelectedFeatures", "DeletedFeatures"})
         menuItem(name)->setCheckable(true);

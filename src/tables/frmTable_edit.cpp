@@ -58,7 +58,7 @@ void frmTable::wireEditCommands() {
         QAction* a = menuItem(name);
         // Undo and Redo wait for the menu's first opening.
         a->setEnabled(std::string(name) != "mnuUndo" && std::string(name) != "mnuRedo");
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(a, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
     }
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
 }

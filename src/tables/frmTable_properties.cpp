@@ -22,7 +22,7 @@ void frmTable::wirePropertiesCommands() {
     for (const auto& [name, handler] : wired) {
         QAction* a = menuItem(name);
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(a, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
     }
 }
 

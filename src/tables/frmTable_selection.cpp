@@ -40,7 +40,7 @@ void frmTable::wireSelectionCommands() {
     for (const auto& [name, handler] : wired) {
         QAction* a = menuItem(name);
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(a, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
     }
     auto makeList = [this](const char* submenu, const char* name, void (frmTable::*handler)(int)) {
         auto list = std::make_unique<platform::MenuArray>(

@@ -186,7 +186,7 @@ clsVBS::clsVBS() {
         {"GetMinM", &model::ShpFeature::Mmin}, {"GetMinZ", &model::ShpFeature::Zmin},
     };
     for (const auto& [name, field] : readers)
-        addMember(name, 0, 2, [=](Arguments& a) {
+        addMember(name, 0, 2, [=, field = field](Arguments& a) {
             auto [layer, r] = feature(a, 0);
             return Variant::dbl(featureAt(layer, r).*field);
         });
@@ -229,7 +229,7 @@ clsVBS::clsVBS() {
     const std::pair<const char*, Axis> vertexReaders[] = {
         {"GetVertexX", X}, {"GetVertexY", Y}, {"GetVertexM", M}, {"GetVertexZ", Z}};
     for (const auto& [name, axis] : vertexReaders)
-        addMember(name, 1, 4, [=](Arguments& a) {
+        addMember(name, 1, 4, [=, axis = axis](Arguments& a) {
             const long seg = a.getLong(0), partNo = a.getLong(1);
             auto [layer, r] = feature(a, 2);
             model::ShpFeature* f = model::CountedFeature(layer, r);
@@ -253,7 +253,7 @@ clsVBS::clsVBS() {
     const std::pair<const char*, int> vertexMoves[] = {
         {"MoveToVertexX", 1}, {"MoveToVertexY", 2}, {"MoveToVertexM", 4}, {"MoveToVertexZ", 8}};
     for (const auto& [name, flag] : vertexMoves)
-        addMember(name, 2, 5, [=](Arguments& a) {
+        addMember(name, 2, 5, [=, flag = flag](Arguments& a) {
             const double v = a.getDouble(0);
             const long seg = a.getLong(1), partNo = a.getLong(2);
             auto [layer, r] = feature(a, 3);
@@ -268,7 +268,7 @@ clsVBS::clsVBS() {
     // other layer from StartToFeatNo on, selected or not.
     const std::pair<const char*, int> searches[] = {{"Intersect", 1}, {"Inside", 3}};
     for (const auto& [name, relation] : searches)
-        addMember(name, 1, 4, [=](Arguments& a) {
+        addMember(name, 1, 4, [=, relation = relation](Arguments& a) {
             const long toLayer = a.getLong(0);
             const long start = a.getLong(1, 1);
             auto [layer, r] = feature(a, 2);

@@ -637,13 +637,15 @@ private:
     }
 
     // A name followed by member accesses and argument lists: the target of an assignment or a call.
-    // `parenStart` receives the token position of the last argument list's "(".
-    ExprPtr parseChain(std::size_t* parenStart) {
+    // `parenStart` receives the token position of the last argument list's "(", and `namesAtParen`
+    // how many names the procedure had registered before that list.
+    ExprPtr parseChain(std::size_t* parenStart, std::size_t* namesAtParen = nullptr) {
         int ln = line();
         ExprPtr e = peek().kind == Tok::Dot ? makeWithMember(ln) : makeName(expectIdentifier(), ln);
         for (;;) {
             if (peek().kind == Tok::LParen && !e->hasArgs) {
                 if (parenStart) *parenStart = pos_;
+                if (namesAtParen) *namesAtParen = scope_ ? scope_->names.size() : 0;
                 ++pos_;
                 parseArgs(*e, Tok::RParen);
             } else if (peek().kind == Tok::Dot && !(peek().spaceBefore && withDepth_ > 0)) {
@@ -658,8 +660,8 @@ private:
     }
 
     std::unique_ptr<Stmt> parseAssignOrCall(int ln) {
-        std::size_t parenStart = 0;
-        ExprPtr target = parseChain(&parenStart);
+        std::size_t parenStart = 0, namesAtParen = 0;
+        ExprPtr target = parseChain(&parenStart, &namesAtParen);
         if (accept(Tok::Eq)) {
             auto s = makeStmt(StmtKind::Assign, ln);
             s->target = std::move(target);
@@ -684,6 +686,8 @@ private:
         }
         // Arguments without parentheses; a "(" right after the name opened the first argument.
         if (target->hasArgs && parenStart) {
+            // The names of the list parsed first go with it; reading it again registers them anew.
+            if (scope_) scope_->names.resize(namesAtParen);
             target->args.clear();
             target->hasArgs = false;
             pos_ = parenStart;
