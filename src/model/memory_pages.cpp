@@ -7,6 +7,7 @@
 namespace model {
 
 void prepareForFilling(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
     constexpr std::size_t kSmallest = 64 * 1024;
     if (!data || bytes < kSmallest) return;
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -14,17 +15,12 @@ void prepareForFilling(void* data, std::size_t bytes) {
     const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
     if (end <= first) return;
-    void* start = reinterpret_cast<void*>(first);
-    const std::size_t length = end - first;
-    // Each fault costs far more than the page it brings, above all in a virtual machine; a block
-    // made present in large pages by one call is filled without any.
-    // Large pages only where a whole one fits: marking a smaller range would split the allocator's
-    // mapping for nothing.
-    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
-    if (((first + kLargePage - 1) & ~(kLargePage - 1)) + kLargePage <= end)
-        ::madvise(start, length, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(start, length, MADV_POPULATE_WRITE);
+    // A fault costs far more than the page it brings in, above all in a virtual machine; pages made
+    // present by one call are filled without any. Pages already present are left as they are.
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
 #endif
 }
 

@@ -19,7 +19,7 @@ TEST(MemoryPages, PrepareForFillingKeepsTheBlockAndItsNeighbours) {
         {13, 1000},          // under a page
         {13, 64 * 1024 - 1}, // just under the smallest block prepared
         {4093, 300 * 1024},  // whole pages with a ragged start and end
-        {1234567, 4500000},  // whole large pages inside
+        {1234567, 4500000},  // megabytes of whole pages
     };
     std::vector<std::uint8_t> memory(6 * 1024 * 1024);
     for (std::size_t i = 0; i < memory.size(); ++i)

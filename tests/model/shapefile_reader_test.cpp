@@ -394,7 +394,7 @@ TEST_F(ShapefileReader, MutatedFilesKeepTheStoreConsistent) {
     }
 }
 
-// Records whose vertex block and part list are large enough to be made present in large pages
+// Records whose vertex block and part list are large enough to be made present in one call
 // before they are filled: every vertex, Z value and part start still reads back as written.
 TEST_F(ShapefileReader, LargeRecordsReadBackWhole) {
     constexpr std::int32_t kParts = 3000, kPerPart = 4, kN = kParts * kPerPart;
