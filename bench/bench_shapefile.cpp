@@ -5,9 +5,10 @@
 //
 // The world-countries-sized layer of large_layer.h (250 features, 920,808 rings, about 8.1 million
 // vertices), as polygons (argument 0) and as polylines (1): BM_OpenLargeLayer opens shapes and
-// table as the program loads a layer, BM_SaveLargeLayer saves the shapes under a new name, and
-// BM_Ogr2ogrCopyLarge copies the same file with ogr2ogr; BM_OpenLargeLayerMemory gives the memory the
-// open takes over the size of the .shp.
+// table as the program loads a layer (repeatedly, in one warm process), BM_SaveLargeLayer saves the
+// shapes under a new name, and BM_Ogr2ogrCopyLarge copies the same file with ogr2ogr;
+// BM_OpenLargeLayerMemory gives the memory the open takes over the size of the .shp, and
+// BM_OpenLargeLayerFirst times the user's first open in a fresh process beside GDAL's read of the file.
 #include "large_layer.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
@@ -15,9 +16,11 @@
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
+#include "python_peer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +29,10 @@
 #include <malloc.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace model;
@@ -188,50 +193,90 @@ void BM_SaveLargeLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargeLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Memory of the open, in a child process so that nothing this program held before counts: the
-// growth of the resident set from before the open to its highest point, and the heap bytes in
-// use once the layer is open, each over the size of the .shp.
+// What one open in a fresh child process cost: wall and CPU time, page faults, the growth of the
+// resident set from before the open to its highest point, and the heap bytes in use once the layer is
+// open (the last two in bytes).
+struct ChildOpen {
+    double wallMs = 0, userMs = 0, sysMs = 0, minorFaults = 0, majorFaults = 0, peakGrowth = 0,
+           heapGrowth = 0;
+};
+
+double milliseconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
+
+// The open itself, in this process (a fresh one that runs nothing else): as the program adds a
+// layer (AddLayerFromFile, into an empty table) or only its shapes and table (LoadShapeLayer into
+// slot 1). False when the layer did not read back with all its vertices.
+bool openHere(const std::string& shp, bool addLayer, long vertices, ChildOpen& r) {
+    InitSelBitMasks();
+    if (addLayer)
+        ClearLayerTable();
+    else
+        bench_data::emptyLayerSlot();
+    ::malloc_trim(0);
+    resetResidentPeak();
+    const double before = residentBytes();
+    const auto heapBefore = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
+    rusage usageBefore{}, usageAfter{};
+    ::getrusage(RUSAGE_SELF, &usageBefore);
+    const auto start = std::chrono::steady_clock::now();
+    if (addLayer)
+        AddLayerFromFile(shp);
+    else
+        LoadShapeLayer(1, shp);
+    r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ::getrusage(RUSAGE_SELF, &usageAfter);
+    const auto heapAfter = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
+    r.userMs = milliseconds(usageAfter.ru_utime) - milliseconds(usageBefore.ru_utime);
+    r.sysMs = milliseconds(usageAfter.ru_stime) - milliseconds(usageBefore.ru_stime);
+    r.minorFaults = static_cast<double>(usageAfter.ru_minflt - usageBefore.ru_minflt);
+    r.majorFaults = static_cast<double>(usageAfter.ru_majflt - usageBefore.ru_majflt);
+    r.peakGrowth = residentBytes("VmHWM:") - before;
+    r.heapGrowth = heapAfter - heapBefore;
+    return LayerLoadResult == 0 && LayerCount == 1 && vertexCount() == vertices;
+}
+
+constexpr const char* kOpenOption = "--open-layer-here";
+
+// Opens shp in a new process of this program (started afresh, not forked, so that neither the heap
+// nor the page tables of this one come along), which reports through a pipe. False when the child
+// did not read the layer whole.
+bool openInChild(const std::string& shp, bool addLayer, ChildOpen& out) {
+    int channel[2];
+    if (::pipe(channel) != 0) return false;
+    const std::string mode = addLayer ? "add" : "load";
+    const std::string vertices = std::to_string(bench_data::largeLayerFiles().vertices);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::dup2(channel[1], STDOUT_FILENO) < 0) ::_exit(3);
+        ::execl("/proc/self/exe", "bench_shapefile", kOpenOption, mode.c_str(), shp.c_str(), vertices.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(4);
+    }
+    ::close(channel[1]);
+    const bool got = ::read(channel[0], &out, sizeof out) == sizeof out;
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Memory of the open, in a child process: the growth of the resident set to its highest point and
+// the heap in use once the layer is open, each over the size of the .shp.
 void BM_OpenLargeLayerMemory(benchmark::State& state) {
     const std::string& shp = largeFile(state);
-    double peakRatio = 0, heapRatio = 0;
+    ChildOpen open;
     for (auto _ : state) {
-        int channel[2];
-        if (::pipe(channel) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            bench_data::emptyLayerSlot();
-            ::malloc_trim(0);
-            resetResidentPeak();
-            const double before = residentBytes();
-            const auto heapBefore = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
-            LoadShapeLayer(1, shp);
-            const auto heapAfter = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd);
-            const double result[2] = {residentBytes("VmHWM:") - before, heapAfter - heapBefore};
-            const bool whole =
-                LayerLoadResult == 0 && vertexCount() == bench_data::largeLayerFiles().vertices;
-            if (whole && ::write(channel[1], result, sizeof result) != sizeof result) ::_exit(2);
-            ::_exit(whole ? 0 : 1);
-        }
-        ::close(channel[1]);
-        double result[2] = {0, 0};
-        const bool got = ::read(channel[0], result, sizeof result) == sizeof result;
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!openInChild(shp, false, open)) {
             state.SkipWithError("the child did not read the layer whole");
             return;
         }
-        const double bytes = bench_data::largeLayerFiles().shpBytes(shp);
-        peakRatio = result[0] / bytes;
-        heapRatio = result[1] / bytes;
     }
-    state.counters["peak_rss_over_shp"] = peakRatio;
-    state.counters["heap_over_shp"] = heapRatio;
+    const double bytes = bench_data::largeLayerFiles().shpBytes(shp);
+    state.counters["peak_rss_over_shp"] = open.peakGrowth / bytes;
+    state.counters["heap_over_shp"] = open.heapGrowth / bytes;
     largeCounters(state);
 }
 BENCHMARK(BM_OpenLargeLayerMemory)
@@ -239,6 +284,57 @@ BENCHMARK(BM_OpenLargeLayerMemory)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Iterations(1);
+
+// Reads the files of the layer through once, so that the open finds them in the page cache.
+void cacheLayerFiles(const std::string& shp) {
+    std::vector<char> buffer(1 << 20);
+    for (const char* extension : {".shp", ".shx", ".dbf"}) {
+        std::FILE* f = std::fopen(fs::path(shp).replace_extension(extension).c_str(), "rb");
+        if (!f) continue;
+        while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+        }
+        std::fclose(f);
+    }
+}
+
+// The user's first open: a fresh process adds the layer (shapes and table) with the files in the page
+// cache, timed once as a whole, with its CPU time, page faults and peak memory. Beside it, from the
+// same run, GDAL's Python bindings read every geometry and attribute of the same file.
+void BM_OpenLargeLayerFirst(benchmark::State& state) {
+    const std::string& shp = largeFile(state);
+    cacheLayerFiles(shp);
+    ChildOpen open;
+    for (auto _ : state) {
+        if (!openInChild(shp, true, open)) {
+            state.SkipWithError("the child did not read the layer whole");
+            return;
+        }
+        state.SetIterationTime(open.wallMs / 1e3);
+    }
+    const std::vector<double> gdal =
+        bench_data::runPythonPeer(fs::path(VEXIL_BENCH_DIR) / "shapefile_read_peer.py", shp);
+    // GDAL prints its wall and CPU milliseconds, the features and the parts it read.
+    const bool gdalWhole = gdal.size() == 4 && gdal[2] == bench_data::LargeLayerFiles::kFeatures &&
+                           gdal[3] == static_cast<double>(bench_data::largeLayerFiles().rings);
+    const double ourCpu = open.userMs + open.sysMs;
+    state.counters["ours_ms"] = open.wallMs;
+    state.counters["user_ms"] = open.userMs;
+    state.counters["sys_ms"] = open.sysMs;
+    state.counters["minor_faults"] = open.minorFaults;
+    state.counters["major_faults"] = open.majorFaults;
+    state.counters["peak_rss_over_shp"] = open.peakGrowth / bench_data::largeLayerFiles().shpBytes(shp);
+    state.counters["gdal_ms"] = gdalWhole ? gdal[0] : -1;
+    state.counters["gdal_cpu_ms"] = gdalWhole ? gdal[1] : -1;
+    state.counters["ratio"] = gdalWhole ? open.wallMs / gdal[0] : 0;
+    state.counters["cpu_ratio"] = gdalWhole ? ourCpu / gdal[1] : 0;
+    largeCounters(state);
+}
+BENCHMARK(BM_OpenLargeLayerFirst)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(1);
 
 void BM_Ogr2ogrCopyLarge(benchmark::State& state) {
@@ -261,3 +357,18 @@ void BM_Ogr2ogrCopyLarge(benchmark::State& state) {
 BENCHMARK(BM_Ogr2ogrCopyLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
+
+// `bench_shapefile --open-layer-here add|load LAYER.shp VERTICES` is the child of openInChild: it
+// opens the layer and writes its ChildOpen to standard output. Otherwise the benchmarks run.
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], kOpenOption) == 0) {
+        ChildOpen r;
+        if (!openHere(argv[3], std::strcmp(argv[2], "add") == 0, std::atol(argv[4]), r)) return 1;
+        return ::write(STDOUT_FILENO, &r, sizeof r) == sizeof r ? 0 : 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "model/file_services.h"
 #include "model/image_footprint.h"
 #include "model/layer_table.h"
+#include "model/memory_pages.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/shape_layer_files.h"
@@ -44,8 +45,16 @@ public:
     }
     void take(void* out, std::uint64_t n) {
         if (n > kWindow / 2) {
-            in_.seek(start_ + pos_);
-            in_.read(out, static_cast<std::size_t>(n));
+            // What the window already holds is taken from it, the rest straight from the file: a
+            // large record is then copied out of the file once.
+            const std::uint64_t held = pos_ >= windowStart_ && pos_ < windowStart_ + windowLength_
+                                           ? std::min(n, windowStart_ + windowLength_ - pos_)
+                                           : 0;
+            auto* to = static_cast<unsigned char*>(out);
+            if (held > 0)
+                std::memcpy(to, window().data() + (pos_ - windowStart_), static_cast<std::size_t>(held));
+            in_.seek(start_ + pos_ + held);
+            in_.read(to + held, static_cast<std::size_t>(n - held));
         } else {
             if (pos_ < windowStart_ || pos_ + n > windowStart_ + windowLength_) fill();
             std::memcpy(out, window().data() + (pos_ - windowStart_), static_cast<std::size_t>(n));
@@ -139,6 +148,7 @@ BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t 
     const std::uint64_t count = 2 * n + (HasZValues(t) ? zm : 0) + (HasMValues(t) ? zm : 0);
     BlockLayout b;
     b.points = f.Block.allocate(static_cast<std::size_t>(count));
+    prepareForFilling(b.points, static_cast<std::size_t>(count) * sizeof(double));
     double* next = b.points + 2 * n;
     if (HasZValues(t)) {
         b.z = next;
@@ -204,16 +214,18 @@ bool parseMultiPart(ShpFeature& f, long t, Content& c) {
     if (HasZValues(t)) need += 16 + 8 * N;
     if (!c.has(need)) return false;
 
-    f.Parts.resize(P);
+    // The parts are made as their starts are read, so that a large list is written in one pass.
+    f.Parts.reserve(P);
+    prepareForFilling(f.Parts.data(), P * sizeof(ShpPart));
     std::int32_t previous = 0;
     for (std::size_t k = 0; k < P; ++k) {
         const std::int32_t start = c.i32();
         if (k == 0 ? start != 0 : (start < previous || start > points)) return false;
-        f.Parts[k].Start = start;
-        if (k > 0) f.Parts[k - 1].NumPoints = start - previous;
+        if (k > 0) f.Parts.back().NumPoints = start - previous;
+        f.Parts.emplace_back().Start = start;
         previous = start;
     }
-    f.Parts[P - 1].NumPoints = points - previous;
+    f.Parts.back().NumPoints = points - previous;
     f.NumParts = parts;
     f.NumPoints = points;
     if (patch)

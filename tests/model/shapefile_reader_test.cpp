@@ -393,3 +393,38 @@ TEST_F(ShapefileReader, MutatedFilesKeepTheStoreConsistent) {
         }
     }
 }
+
+// Records whose vertex block and part list are large enough to be made present in one call
+// before they are filled: every vertex, Z value and part start still reads back as written.
+TEST_F(ShapefileReader, LargeRecordsReadBackWhole) {
+    constexpr std::int32_t kParts = 3000, kPerPart = 4, kN = kParts * kPerPart;
+    std::vector<std::int32_t> starts;
+    std::vector<double> xy, zSection{-1, kN};
+    for (std::int32_t k = 0; k < kParts; ++k)
+        starts.push_back(k * kPerPart);
+    for (std::int32_t i = 0; i < kN; ++i) {
+        xy.push_back(i * 0.5);
+        xy.push_back(-i * 0.25);
+        zSection.push_back(i + 0.125);
+    }
+    const Box box{0, -kN * 0.25, kN * 0.5, 0};
+    open(pair(13, {multiPart(13, box, starts, kN, xy, zSection), multiPart(3, box, starts, kN, xy)}));
+    ASSERT_EQ(ShpIOError, 0);
+    for (long r : {1L, 2L}) {
+        SCOPED_TRACE(r);
+        const ShpFeature& f = feature(r);
+        ASSERT_EQ(f.NumParts, kParts);
+        ASSERT_EQ(f.NumPoints, kN);
+        for (std::int32_t k = 0; k < kParts; ++k) {
+            const ShpPart& p = f.Parts[static_cast<std::size_t>(k)];
+            ASSERT_EQ(p.Start, k * kPerPart);
+            ASSERT_EQ(p.Points.size(), static_cast<std::size_t>(kPerPart));
+            ASSERT_EQ(p.Z.size(), r == 1 ? static_cast<std::size_t>(kPerPart) : 0u);
+            for (std::int32_t j = 0; j < kPerPart; ++j) {
+                const std::int32_t i = k * kPerPart + j;
+                ASSERT_EQ(p.Points[static_cast<std::size_t>(j)], (ShpPoint{i * 0.5, -i * 0.25}));
+                if (r == 1) ASSERT_EQ(p.Z[static_cast<std::size_t>(j)], i + 0.125);
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#include "model/memory_pages.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace model {
+
+void prepareForFilling(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kSmallest = 64 * 1024;
+    if (!data || bytes < kSmallest) return;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // Only the pages wholly inside the block: the others may hold an allocator's bookkeeping.
+    const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end <= first) return;
+    // A fault costs far more than the page it brings in, above all in a virtual machine; pages made
+    // present by one call are filled without any. Pages already present are left as they are.
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+} // namespace model
