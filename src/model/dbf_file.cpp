@@ -352,6 +352,41 @@ bool readDbfRow(long i, long r, bool fromCopy) {
     return f && f->readAt(offset, t.RecordBuffer.data(), t.RecordBuffer.size());
 }
 
+bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out) {
+    if (!IsLayerSlot(i) || first < 0 || count < 0) return false;
+    LayerDbfState& t = LayerTable[i].Table;
+    const auto len = static_cast<std::uint64_t>(t.RecordLength);
+    out.resize(static_cast<std::size_t>(static_cast<std::uint64_t>(count) * len));
+    EnsureDbfOpen(i);
+    TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
+    bool ok = f && len > 0 &&
+              f->readAt(static_cast<std::uint64_t>(t.HeaderLength) + static_cast<std::uint64_t>(first) * len,
+                        out.data(), out.size());
+    TableFile* copy = t.EditCopyOpen ? fileByNumber(t.EditCopyFileNum) : nullptr;
+    for (long r = first;
+         t.EditCopyOpen && ok && r < first + count && static_cast<std::size_t>(r) < t.EditSlot.size(); ++r) {
+        const long slot = t.EditSlot[static_cast<std::size_t>(r)];
+        if (slot != -1)
+            ok = copy && copy->readAt(static_cast<std::uint64_t>(slot) * len,
+                                      out.data() + static_cast<std::uint64_t>(r - first) * len, len);
+    }
+    AutoCloseDbf(i);
+    return ok;
+}
+
+bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows) {
+    if (!IsLayerSlot(i) || first < 0 || count < 0) return false;
+    LayerDbfState& t = LayerTable[i].Table;
+    EnsureDbfOpen(i);
+    TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
+    const auto len = static_cast<std::uint64_t>(t.RecordLength);
+    bool ok =
+        f && f->writeAt(static_cast<std::uint64_t>(t.HeaderLength) + static_cast<std::uint64_t>(first) * len,
+                        rows, static_cast<std::size_t>(static_cast<std::uint64_t>(count) * len));
+    AutoCloseDbf(i);
+    return ok;
+}
+
 void ReadDbfRecord(long i, long r) {
     if (!IsLayerSlot(i)) return;
     LayerDbfState& t = LayerTable[i].Table;

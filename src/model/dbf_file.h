@@ -21,7 +21,9 @@
 // A table made with WriteDbfHeader is written to a new file beside its target and renamed into
 // place by CloseDbf, so a table replaced under an existing name is never half written, and an old
 // longer file leaves no tail.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace model {
 
@@ -91,6 +93,12 @@ void markTableChanged(long i);
 // Row r into RecordBuffer (from the edit copy when fromCopy and the row is there); false when the
 // row cannot be read (the buffer is then undefined). The table file must be open.
 bool readDbfRow(long i, long r, bool fromCopy);
+// Rows first..first + count - 1 (0-based) as they stand, edit-copy rows included, into out (resized
+// to count * RecordLength bytes) with one read of the table file; false when they cannot all be
+// read. RecordBuffer is left alone.
+bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out);
+// count rows (RecordLength bytes each) from rows written at row first with one write; false on failure.
+bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows);
 // WriteDbfRecord, SetDbfRecordCount and CommitDbfRecord that tell whether the write succeeded (a
 // commit with nothing to store succeeds).
 bool writeDbfRecordChecked(long i, long r);

@@ -24,8 +24,9 @@
 #include "view/undo_store.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <functional>
+#include <chrono>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace tables {
@@ -55,22 +56,152 @@ private:
     long slot_;
 };
 
-// Record numbers 1..n in their new order: the block recFrom..recTo sorted by key.
-std::vector<long> sortedOrder(std::vector<std::string>& keys, long recFrom, long recTo, long n, int order) {
+// How often a sort lets the event loop turn and looks for a stop request.
+constexpr auto YieldInterval = std::chrono::milliseconds(20);
+// About this many bytes of rows are read or written at a time.
+constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+
+// Lets the event loop turn at the start of a phase and then a few times a second (a turn per row
+// would cost more than the sort itself); tells when the layer was asked to stop.
+class Pacer {
+public:
+    Pacer(long layer, model::ProgressReport& progress) : layer_(layer), progress_(progress) {}
+    // Starts a phase: the next check turns the event loop at once.
+    void restart() { last_ = {}; }
+    bool stopped(int progressValue) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < YieldInterval) return false;
+        last_ = now;
+        progress_.step(progressValue);
+        platform::DoEvents();
+        return model::CheckLayerStop(layer_);
+    }
+
+private:
+    long layer_;
+    model::ProgressReport& progress_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// The keys of a block of rows, one after another in one text.
+struct KeyList {
+    std::string text;
+    std::vector<std::size_t> ends;
+    std::string_view key(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(begin, ends[i] - begin);
+    }
+};
+
+// Record numbers 1..n in their new order: the block recFrom..recTo sorted by key. Keys are unique
+// (they end in the record number), so the order does not depend on the sorting algorithm. Each key
+// is sorted by the eight bytes after the part all keys share (zero bytes past its end), and only
+// keys equal there are compared in full: the keys of a number field share a long run of zeros.
+std::vector<long> sortedOrder(const KeyList& keys, long recFrom, long recTo, long n, int order) {
+    const std::size_t count = keys.ends.size();
+    std::size_t shared = count > 0 ? keys.key(0).size() : 0;
+    for (std::size_t i = 1; i < count && shared > 0; ++i) {
+        const std::string_view a = keys.key(0), b = keys.key(i);
+        std::size_t k = 0;
+        while (k < shared && k < b.size() && a[k] == b[k])
+            ++k;
+        shared = k;
+    }
+    struct Entry {
+        std::uint64_t lead;
+        long index;
+    };
+    std::vector<Entry> block(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view key = keys.key(i);
+        std::uint64_t lead = 0;
+        for (std::size_t k = shared; k < shared + 8; ++k)
+            lead = (lead << 8) | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+        block[i] = {lead, static_cast<long>(i)};
+    }
+    auto less = [&](const Entry& a, const Entry& b) {
+        if (a.lead != b.lead) return a.lead < b.lead;
+        return keys.key(static_cast<std::size_t>(a.index)) < keys.key(static_cast<std::size_t>(b.index));
+    };
     if (order == 1)
-        std::sort(keys.begin(), keys.end(), std::greater<>());
+        std::sort(block.begin(), block.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
     else
-        std::sort(keys.begin(), keys.end());
+        std::sort(block.begin(), block.end(), less);
     std::vector<long> result;
     result.reserve(static_cast<std::size_t>(n));
     for (long r = 1; r < recFrom; ++r)
         result.push_back(r);
-    // The record number stands after the key's last blank.
-    for (const std::string& key : keys)
-        result.push_back(std::strtol(key.c_str() + key.rfind(' ') + 1, nullptr, 10));
+    for (const Entry& e : block)
+        result.push_back(recFrom + e.index);
     for (long r = recTo + 1; r <= n; ++r)
         result.push_back(r);
     return result;
+}
+
+// The keys of rows recFrom..recTo, read in blocks; false when a row could not be read or the layer
+// was asked to stop.
+bool makeKeys(long layer, long recFrom, long recTo, long fldFrom, long fldTo, KeyList& keys, Pacer& pacer) {
+    model::LayerDbfState& table = LayerTable[layer].Table;
+    const long records = table.RecordCount;
+    const auto length = static_cast<std::size_t>(table.RecordLength);
+    const long perBlock = static_cast<long>(std::max<std::size_t>(1, BlockBytes / length));
+    std::vector<std::uint8_t> block;
+    if (table.RecordBuffer.size() != length) table.RecordBuffer.assign(length, ' ');
+    keys.ends.reserve(static_cast<std::size_t>(recTo - recFrom + 1));
+    for (long first = recFrom - 1; first < recTo; first += perBlock) {
+        const long count = std::min(perBlock, recTo - first);
+        if (!model::readDbfRows(layer, first, count, block)) return false;
+        for (long k = 0; k < count; ++k) {
+            const long r = first + k + 1;
+            // The field texts are read from the record buffer, as for a record read alone.
+            const auto row =
+                block.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * length);
+            std::copy(row, row + static_cast<std::ptrdiff_t>(length), table.RecordBuffer.begin());
+            table.CurrentRecord = r - 1;
+            keys.text += RecordSortKey(layer, fldFrom, fldTo, r, records);
+            keys.ends.push_back(keys.text.size());
+            if (pacer.stopped(static_cast<int>(r - recFrom + 1))) return false;
+        }
+    }
+    table.BufferDirty = false;
+    return true;
+}
+
+// Rows 1..rows of the new table t: row n is the layer's row newOrder[n - 1], its deletion flag the
+// one of that feature as it stands now. The layer's rows are read in order, in blocks, and each one
+// placed in a window of new rows; a table larger than the window is read once per window.
+bool writeRows(long layer, long t, const std::vector<long>& newOrder, long rows, long features, Pacer& pacer,
+               int progressBase) {
+    const auto length = static_cast<std::size_t>(LayerTable[layer].Table.RecordLength);
+    // The new table's fields have the same lengths in the same order; bytes after them stay behind.
+    const auto newLength = static_cast<std::size_t>(LayerTable[t].Table.RecordLength);
+    if (newLength > length || newLength == 0) return false;
+    std::vector<long> destination(static_cast<std::size_t>(rows));
+    for (long n = 1; n <= rows; ++n)
+        destination[static_cast<std::size_t>(newOrder[static_cast<std::size_t>(n - 1)] - 1)] = n - 1;
+    const long perBlock = static_cast<long>(std::max<std::size_t>(1, BlockBytes / length));
+    const long perWindow = static_cast<long>(std::max<std::size_t>(1, SortWindowBytes / newLength));
+    std::vector<std::uint8_t> block, window;
+    for (long from = 0; from < rows; from += perWindow) {
+        const long to = std::min(rows, from + perWindow);
+        window.resize(static_cast<std::size_t>(to - from) * newLength);
+        for (long first = 0; first < rows; first += perBlock) {
+            const long count = std::min(perBlock, rows - first);
+            if (!model::readDbfRows(layer, first, count, block)) return false;
+            for (long k = 0; k < count; ++k) {
+                const long n = destination[static_cast<std::size_t>(first + k)];
+                if (n < from || n >= to) continue;
+                std::uint8_t* out = window.data() + static_cast<std::size_t>(n - from) * newLength;
+                std::copy_n(block.data() + static_cast<std::size_t>(k) * length, newLength, out);
+                const long source = first + k + 1;
+                if (source <= features)
+                    out[0] = static_cast<std::uint8_t>(model::DeletionByteOf(layer, source));
+            }
+            if (pacer.stopped(progressBase + static_cast<int>((first + count) / 2))) return false;
+        }
+        if (!model::writeDbfRows(t, from, to - from, window.data())) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -120,14 +251,11 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
     progress.start(0, static_cast<int>(records + blockRows), function);
 
     // Keys: nothing is written yet, so a stop just ends here.
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(blockRows));
-    for (long r = recFrom; r <= recTo; ++r) {
-        model::ReadDbfRecord(layer, r - 1);
-        keys.push_back(RecordSortKey(layer, fldFrom, fldTo, r, records));
-        platform::DoEvents();
-        if (model::CheckLayerStop(layer)) return false;
-        progress.step(static_cast<int>(r - recFrom + 1));
+    Pacer pacer(layer, progress);
+    KeyList keys;
+    if (!makeKeys(layer, recFrom, recTo, fldFrom, fldTo, keys, pacer)) {
+        if (!model::IsLayerStopRequested(layer)) model::LogMessage(failure);
+        return false;
     }
     const long total = std::max(records, features);
     const std::vector<long> newOrder = sortedOrder(keys, recFrom, recTo, total, order);
@@ -159,8 +287,8 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
         ok = ok && model::DbfError == 0;
     }
 
-    // Copy in the new order; the layer's fields and the new ones have the same lengths in the same
-    // order, so a row is carried byte for byte.
+    // The features in the new order, each with its selection bit and deleted mark; then the rows.
+    pacer.restart();
     for (std::size_t i = 0; ok && i < newOrder.size(); ++i) {
         const long source = newOrder[i];
         const long n = static_cast<long>(i) + 1;
@@ -169,25 +297,10 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
             if (model::IsFeatureDeleted(layer, source)) model::DeleteFeature(t, n, false);
             if (model::IsFeatureSelected(layer, source)) model::SetSelectBit(t, n);
         }
-        if (source <= records) {
-            model::EnsureDbfOpen(layer);
-            ok = model::readDbfRow(layer, source - 1, true);
-            model::AutoCloseDbf(layer);
-            std::vector<std::uint8_t>& to = LayerTable[t].Table.RecordBuffer;
-            const std::vector<std::uint8_t>& from = LayerTable[layer].Table.RecordBuffer;
-            std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
-            // The deletion flag follows the feature as it stands now.
-            if (!to.empty() && source <= features)
-                to[0] = static_cast<std::uint8_t>(model::DeletionByteOf(layer, source));
-            ok = ok && model::writeDbfRecordChecked(t, n - 1);
-        }
-        platform::DoEvents();
-        if (model::CheckLayerStop(layer)) {
-            ok = false;
-            break;
-        }
-        progress.step(static_cast<int>(blockRows + n));
+        if (pacer.stopped(static_cast<int>(blockRows + std::min(n, records) / 2))) ok = false;
     }
+    ok = ok &&
+         writeRows(layer, t, newOrder, records, features, pacer, static_cast<int>(blockRows + records / 2));
 
     if (ok) {
         model::RecalcLayerExtent(t);

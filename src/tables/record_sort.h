@@ -13,6 +13,7 @@
 // copy phase) or a failure deletes the new files and leaves the layer's files and its state as they
 // were. After a completed sort the layer is reopened (its attribute-edit history starts empty) and
 // the map's undo steps that name the layer are dropped, since they name features by number.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,10 @@ class ProgressPanel;
 }
 
 namespace tables {
+
+// The most bytes of new rows a sort holds at once; a larger table is written in several passes, each
+// reading the layer's rows once.
+inline std::size_t SortWindowBytes = std::size_t{64} << 20;
 
 // Record rows recFrom..recTo (1-based, exchanged when reversed) by fields fldFrom..fldTo (1-based,
 // likewise); order 0 ascending, 1 descending. The window's panel shows the progress and the function

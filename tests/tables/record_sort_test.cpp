@@ -140,6 +140,70 @@ TEST_F(RecordSortTest, SortingByNameMatchesGdalsOrderBy) {
     EXPECT_TRUE(qvxFiles().empty());
 }
 
+// The files a sort writes, byte for byte, on real layers with equal keys, a reversed block, a
+// descending order, a deleted and a selected feature and a row edited but not yet saved. The
+// digests are of the files the plain record-by-record sort wrote (the .dbf after its version and
+// date bytes); a table larger than the window of new rows is written in several passes.
+TEST_F(RecordSortTest, TheFilesWrittenStayByteForByteTheSame) {
+    struct Case {
+        const char* layer;
+        long recFrom, fldFrom, recTo, fldTo;
+        int order;
+        std::size_t window;
+        const char* shp;
+        const char* shx;
+        const char* dbf;
+    } cases[] = {
+        {"naturalearth_lowres", 1, 2, 177, 2, 0, SortWindowBytes,
+         "0c9925b930f6b189ec3e19c2334900be263f0c98f5411db4e19599e6638190d1",
+         "5b3921474db7e7e947bfae7b7366b179470dd78d85479fb9e0851fe918031a7c",
+         "5f1e5fc6131e7e16077eca59c62a6d7f9199db09729faa6e2c7416ea34239b8a"},
+        {"naturalearth_lowres", 1, 2, 177, 2, 0, 5000,
+         "0c9925b930f6b189ec3e19c2334900be263f0c98f5411db4e19599e6638190d1",
+         "5b3921474db7e7e947bfae7b7366b179470dd78d85479fb9e0851fe918031a7c",
+         "5f1e5fc6131e7e16077eca59c62a6d7f9199db09729faa6e2c7416ea34239b8a"},
+        {"nc", 90, 10, 10, 10, 1, SortWindowBytes,
+         "b28ffa82298df70da0d51ebbc5302c1aec3fdf23c74e0318c6b9c38d6497e849",
+         "bf1b0624d882bc5b4d15f33e390a96ee1f6bea0855da0ff6d8ea99326830b9a0",
+         "47004b99c5f8d9aa843319862694a83d1e6324622b1283659e5424651f0485c7"},
+        {"nc", 1, 13, 100, 14, 0, SortWindowBytes,
+         "20de68ea47b2f1985994c84163f145981cc26ac45b797858fa4a157585250145",
+         "45c417aae7453c547baca01aef52220e26822b81ce5bb43004e30886e2010a93",
+         "c48511bafbaeaead443583d67a9b0df301e449d4ef580981a17e003060bb3731"},
+        {"naturalearth_lowres", 177, 3, 1, 2, 1, SortWindowBytes,
+         "162d289e2d60993ad8f1b9bce6e49c049bd899d2b3afcb169557b566f7c2ea9a",
+         "ea5f1be3da53de49a84f3cb769f88c357ea4dac1026b1b82ec105452d917a543",
+         "88562dbf25cfa5df1627471c0c4553b9773e0fa2c57209aa487849bf8ab5e345"},
+    };
+    const std::size_t window = SortWindowBytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " fields " + std::to_string(c.fldFrom) + " window " +
+                     std::to_string(c.window));
+        const std::string shp =
+            dir.copyIn(testing_support::testDataDir() / "shp" / c.layer / (std::string(c.layer) + ".shp"));
+        model::OpenLayerFile(1, shp);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        model::SelectFeature(1, 3);
+        model::DeleteFeature(1, 5, false);
+        model::OpenDbfEditCopy(1);
+        model::ReadDbfRecord(1, 9);
+        model::SetFieldValue(1, static_cast<int>(c.fldFrom), "9");
+        model::CommitDbfRecord(1, 9);
+        SortWindowBytes = c.window;
+        const bool sorted = SortLayerRows(1, c.recFrom, c.fldFrom, c.recTo, c.fldTo, c.order, nullptr);
+        SortWindowBytes = window;
+        ASSERT_TRUE(sorted);
+        auto digest = [](const std::string& command) {
+            return testing_support::runCommand(command).substr(0, 64);
+        };
+        EXPECT_EQ(digest("sha256sum < " + tabletest::shellQuoted(shp)), c.shp);
+        EXPECT_EQ(digest("sha256sum < " + tabletest::shellQuoted(model::ChangeFileExt(shp, "shx"))), c.shx);
+        EXPECT_EQ(
+            digest("tail -c +5 " + tabletest::shellQuoted(model::ChangeFileExt(shp, "dbf")) + " | sha256sum"),
+            c.dbf);
+    }
+}
+
 class RecordSortLocaleTest : public RecordSortTest {};
 
 TEST_F(RecordSortLocaleTest, BlocksAndOrders) {
@@ -169,13 +233,13 @@ TEST_F(RecordSortLocaleTest, BlocksAndOrders) {
 TEST_F(RecordSortTest, AStopOrAFailedWriteLeavesTheFilesAsTheyWere) {
     struct Case {
         const char* name;
-        long stopAtYield; // 0: no stop
+        int stopAt; // 0: no stop, 1: at the first turn of the event loop, 2: once the new files exist
         bool fileLimit;
         const char* notice;
     } cases[] = {
-        {"stop while keys are made", 2, false,
+        {"stop while keys are made", 1, false,
          " *** Function Sort Rows from 1 to 100 in Layer nc.shp has been terminated *** "},
-        {"stop while records are copied", 105, false,
+        {"stop while records are copied", 2, false,
          " *** Function Sort Rows from 1 to 100 in Layer nc.shp has been terminated *** "},
         {"a write that fails halfway", 0, true,
          " *** Sort Rows from 1 to 100 in Layer : nc.shp has failed *** "},
@@ -194,7 +258,8 @@ TEST_F(RecordSortTest, AStopOrAFailedWriteLeavesTheFilesAsTheyWere) {
         host.log.clear();
         long yields = 0;
         platform::setDoEventsHook([&] {
-            if (++yields == c.stopAtYield) model::SetLayerStop(1, true);
+            if ((c.stopAt == 1 && ++yields == 1) || (c.stopAt == 2 && !qvxFiles().empty()))
+                model::SetLayerStop(1, true);
         });
         if (c.fileLimit) {
             std::signal(SIGXFSZ, SIG_IGN);

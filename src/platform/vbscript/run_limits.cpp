@@ -71,19 +71,25 @@ bool nativeStackNearlyFull() {
 }
 
 void RunLimits::begin() {
-    base_ = allocatedBytes();
+    baseKnown_ = false;
     small_ = 0;
+    charged_ = 0;
 }
 
 void RunLimits::charge(std::size_t bytes) {
     if (bytes < kSmallValue) {
         small_ += bytes;
+        if (!baseKnown_) charged_ += bytes;
         if (bytes != 0 && small_ < kSmallTotal) return;
     } else if (poll) {
         poll();
     }
     small_ = 0;
     const std::size_t now = allocatedBytes();
+    if (!baseKnown_) {
+        base_ = now > charged_ ? now - charged_ : 0;
+        baseKnown_ = true;
+    }
     const std::size_t held = now > base_ ? now - base_ : 0;
     if (bytes > memoryLimit || held > memoryLimit - bytes) raise(err::OutOfMemory);
 }

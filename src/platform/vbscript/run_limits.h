@@ -6,7 +6,10 @@
 //    a script that would leave less than a reserve fails with "Out of stack space";
 //  - memory: every value a built-in, an operator or a declaration builds is charged before it is
 //    built, and the run fails with "Out of memory" once the process's allocator holds more than the
-//    run's budget beyond what it held when the run began.
+//    run's budget beyond what it held when the run began. The allocator is asked only once a run
+//    has charged something large or a megabyte in all (asking walks its free lists, which cost a
+//    short run more than its statements); its zero is then what the allocator holds less what the
+//    run has charged so far.
 // Large values also give the host its stop check (poll), so a script busy with huge texts is
 // stopped as promptly as one running many small statements.
 #include <cstddef>
@@ -30,7 +33,7 @@ public:
     // Called for every large value, and by the interpreter between statements.
     std::function<void()> poll;
 
-    // Starts a run: the memory held now is the run's zero.
+    // Starts a run: the memory held now is the run's zero (measured when first needed).
     void begin();
     // Before building a value of that many bytes: "Out of memory" (7) when the run would pass its
     // budget. Small charges are added up and measured once they come to a megabyte.
@@ -40,7 +43,9 @@ public:
 
 private:
     std::size_t base_ = 0;
+    bool baseKnown_ = false;
     std::size_t small_ = 0;
+    std::size_t charged_ = 0; // since begin(), until the zero is known
 };
 
 // The limits of the run on this thread (set by the interpreter while a script runs); null when none.
