@@ -4,12 +4,9 @@
 // with a positive contact the transfer of ticked same-named fields from the reference record into
 // the found record. "Find" runs FindByLocation with the window as its progress panel.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <string>
-
-class QCheckBox;
-class QComboBox;
-class QListWidget;
 
 namespace analysis {
 

@@ -46,15 +46,7 @@ frmNestedQuery::frmNestedQuery(QWidget* owner) : QueryWindow(owner, NestedQueryF
     setObjectName("frmNestedQuery");
     setWindowTitle("Nested Find by Data");
 
-    auto* layerGrid = new QGridLayout(LayerFrame);
-    layerGrid->addWidget(new QLabel("Layer", LayerFrame), 0, 0);
-    layerGrid->addWidget(cmbLyr, 0, 1);
-    layerGrid->addWidget(new QLabel("Creteria", LayerFrame), 0, 2);
-    layerGrid->addWidget(cmdCrt, 0, 3);
-    layerGrid->addWidget(new QLabel("Method", LayerFrame), 0, 4);
-    layerGrid->addWidget(cmdMtd, 0, 5);
-    layerGrid->addWidget(Xlbl, 0, 6);
-    layerGrid->addWidget(ScaleText, 0, 7);
+    layOutLayerFrame(true);
 
     auto* rows = new QGridLayout(TableFrame);
     for (int k = 0; k < Rows; ++k) {
@@ -81,12 +73,7 @@ frmNestedQuery::frmNestedQuery(QWidget* owner) : QueryWindow(owner, NestedQueryF
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Cmd[1]);
     buttons->addWidget(Cmd[2]);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LayerFrame);
-    layout->addWidget(TableFrame);
-    layout->addLayout(buttons);
-    layout->addWidget(ProgBar);
-    layout->addWidget(txtFunc);
+    stackFrames(buttons);
 
     connect(cmbLyr, &QComboBox::currentIndexChanged, this, [this] { cmbLyr_Click(); });
     Form_Load();

@@ -4,16 +4,11 @@
 // value picked there; "Find" selects the features whose fields equal the picked value of every row
 // that has a field (exact comparison, letter case included).
 #include "analysis/frmQuery.h"
+#include "platform/controls/widget_classes.h"
 
 #include <array>
 #include <string>
 #include <vector>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTreeWidget;
 
 namespace analysis {
 

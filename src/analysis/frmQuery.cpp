@@ -111,6 +111,29 @@ QueryWindow::QueryWindow(QWidget* owner, bool& openFlag, std::size_t conditions)
     connect(Cmd[1], &QPushButton::clicked, this, [this] { Cmd1_Click(); });
 }
 
+void QueryWindow::layOutLayerFrame(bool inOneRow) {
+    auto* grid = new QGridLayout(LayerFrame);
+    const char* const captions[] = {"Layer", "Creteria", "Method"};
+    QWidget* const fields[] = {cmbLyr, cmdCrt, cmdMtd, ScaleText};
+    for (int k = 0; k < 4; ++k) {
+        const int row = inOneRow ? 0 : k;
+        const int column = inOneRow ? 2 * k : 0;
+        // Each caption is made as it is placed, so the frame's children keep their order.
+        QWidget* caption = k < 3 ? new QLabel(captions[k], LayerFrame) : static_cast<QWidget*>(Xlbl);
+        grid->addWidget(caption, row, column);
+        grid->addWidget(fields[k], row, column + 1);
+    }
+}
+
+void QueryWindow::stackFrames(QHBoxLayout* commands) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LayerFrame);
+    layout->addWidget(TableFrame);
+    layout->addLayout(commands);
+    layout->addWidget(ProgBar);
+    layout->addWidget(txtFunc);
+}
+
 std::string QueryWindow::layerName(long layer) {
     return model::IsLayerSlot(layer) ? model::LayerTable[layer].Name : std::string();
 }
@@ -137,15 +160,7 @@ frmQuery::frmQuery(QWidget* owner) : QueryWindow(owner, QueryFormOpen, 1) {
     setObjectName("frmQuery");
     setWindowTitle("Find by Data");
 
-    auto* layerGrid = new QGridLayout(LayerFrame);
-    layerGrid->addWidget(new QLabel("Layer", LayerFrame), 0, 0);
-    layerGrid->addWidget(cmbLyr, 0, 1);
-    layerGrid->addWidget(new QLabel("Creteria", LayerFrame), 1, 0);
-    layerGrid->addWidget(cmdCrt, 1, 1);
-    layerGrid->addWidget(new QLabel("Method", LayerFrame), 2, 0);
-    layerGrid->addWidget(cmdMtd, 2, 1);
-    layerGrid->addWidget(Xlbl, 3, 0);
-    layerGrid->addWidget(ScaleText, 3, 1);
+    layOutLayerFrame(false);
 
     auto* tableGrid = new QGridLayout(TableFrame);
     LstFld = named(new QListWidget(TableFrame), "LstFld");
@@ -171,12 +186,7 @@ frmQuery::frmQuery(QWidget* owner) : QueryWindow(owner, QueryFormOpen, 1) {
     for (QPushButton* b : Cmd)
         buttons->addWidget(b);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LayerFrame);
-    layout->addWidget(TableFrame);
-    layout->addLayout(buttons);
-    layout->addWidget(ProgBar);
-    layout->addWidget(txtFunc);
+    stackFrames(buttons);
 
     lockWhileRunning({LstFld, LstRel, LstUnq, TxtVal, Mcase});
     connect(cmbLyr, &QComboBox::currentIndexChanged, this, [this] { cmbLyr_Click(); });

@@ -5,18 +5,12 @@
 // distinct values of the field, sorted by their sort key; picking one copies it into the value box.
 #include "analysis/find_by_data.h"
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QHBoxLayout;
 
 namespace analysis {
 
@@ -51,6 +45,11 @@ protected:
     QueryWindow(QWidget* owner, bool& openFlag, std::size_t conditions);
     virtual void readConditions() = 0;
     static std::string layerName(long layer);
+    // Lays out the layer frame's four captioned controls, side by side in one row or one under
+    // the other.
+    void layOutLayerFrame(bool inOneRow);
+    // Stacks the two frames, the command row, the progress bar and the function line.
+    void stackFrames(QHBoxLayout* commands);
 };
 
 class frmQuery : public QueryWindow {

@@ -53,6 +53,7 @@
 //      layOutCommands(grid, next, 3);
 //      Form_Load();
 #include "model/progress_panel.h"
+#include "platform/controls/widget_classes.h"
 
 #include <QWidget>
 
@@ -62,15 +63,7 @@
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
 class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTimer;
 
 namespace view {
 class NumberBoxes;

@@ -5,16 +5,11 @@
 // boxes' texts. Touches no layer and no file; modeless, one instance.
 #include "coords/coordinate_calculator.h"
 #include "coords/tool_window_flags.h"
+#include "platform/controls/widget_classes.h"
 
 #include <QWidget>
 
 #include <array>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace coords {
 

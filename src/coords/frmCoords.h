@@ -4,14 +4,9 @@
 // or back to geographic ("<<"). A tool window of the common frame: open flag CoordsFormOpen, the
 // layer combo, the busy refusal, "Terminate" and the hidden unload while a conversion runs.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <array>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
 
 namespace coords {
 

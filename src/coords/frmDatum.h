@@ -5,15 +5,12 @@
 // moves the map's references to systems by position along with any removals, and refills the
 // system lists of the other open windows. Modal.
 #include "coords/combo_list_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <QDialog>
 
 #include <array>
 #include <memory>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace coords {
 

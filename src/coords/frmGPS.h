@@ -10,17 +10,9 @@
 // making it probes no port.
 #include "analysis/tool_window_frame_qt.h"
 #include "coords/gps_settings.h"
+#include "platform/controls/widget_classes.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSlider;
 
 namespace coords {
 

@@ -3,10 +3,7 @@
 // with one layer combo of polyline and polygon layers, the criteria and the tolerance. Terminate and
 // a close during the run stop the chosen layer.
 #include "analysis/tool_window_frame_qt.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
+#include "platform/controls/widget_classes.h"
 
 namespace editing {
 

@@ -4,14 +4,9 @@
 // of one field into one feature and summing their numeric fields. The new file is not added to the
 // map. Terminate and a close during the run stop the source layer.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 
 namespace editing {
 

@@ -3,13 +3,9 @@
 // X,Y", MoveMode 2) or by a typed distance ("Move Distance", MoveMode 1): one vertex, one part, the
 // feature, or with "Apply Move Settings on this movement" the move-settings scope. The work is done
 // by ExecuteMove (move_command.h); the window reads and rewrites its boxes and closes after a move.
-#include <QWidget>
+#include "platform/controls/widget_classes.h"
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QWidget>
 
 namespace view {
 class NumberBoxes;

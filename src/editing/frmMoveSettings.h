@@ -4,13 +4,11 @@
 // "Apply Move Settings" in the Move or Rotate-Scale window. Every click takes effect at once; the
 // chosen option's caption is bold. While it is open, SetMoveScope reaches it through
 // MoveScopeListener, so a tool that turns This Vertex into This Part shows here too.
+#include "platform/controls/widget_classes.h"
+
 #include <QWidget>
 
 #include <array>
-
-class QGroupBox;
-class QLabel;
-class QRadioButton;
 
 namespace editing {
 

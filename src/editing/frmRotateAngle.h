@@ -4,15 +4,11 @@
 // movement" the move-settings scope widens the edit. Pivot, angle and factors live in
 // RotateScaleState, shared with the canvas's Rotate-Scale command, which shows its values here
 // through the public setters while the window is open.
+#include "platform/controls/widget_classes.h"
+
 #include <QWidget>
 
 #include <array>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace view {
 class NumberBoxes;

@@ -1,12 +1,9 @@
 #pragma once
 // "Custom Scale": the user types the denominator N of a map scale 1 : N; OK (or Enter in the box)
 // zooms the map to it about the current centre and closes the window. Shown modally.
-#include <QDialog>
+#include "platform/controls/widget_classes.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace view {
 class NumberBoxes;

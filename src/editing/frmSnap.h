@@ -4,10 +4,7 @@
 // the same one included; the criteria, the vertex choice, the relation and the tolerance complete
 // the choice. Terminate and a close during the run stop the snapped layer and the target layer.
 #include "analysis/tool_window_frame_qt.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
+#include "platform/controls/widget_classes.h"
 
 namespace editing {
 

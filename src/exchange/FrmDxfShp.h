@@ -4,13 +4,11 @@
 // during the run stop that slot; the new shapefile is written beside the DXF and not added to the map.
 // An existing shapefile set of that name is replaced only when the user agrees.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <string>
 
 class QCloseEvent;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 
 namespace exchange {
 

@@ -3,10 +3,7 @@
 // path, and the export run on the tool-window frame (Terminate and a close during the run stop the
 // chosen layer; an idle close stops nothing).
 #include "analysis/tool_window_frame_qt.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
+#include "platform/controls/widget_classes.h"
 
 namespace exchange {
 

@@ -7,12 +7,9 @@
 // site Terminate stops the layer being written, which ends the site after it. A close during a run
 // stops the same layer and hides the window until the writer has returned.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
 
 namespace exchange {
 

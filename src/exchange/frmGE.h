@@ -5,12 +5,8 @@
 // leaves the link as it is. The main window creates it at start-up; while it lives it is GEForm.
 #include "analysis/tool_window_frame_qt.h"
 #include "exchange/google_earth_link.h"
+#include "platform/controls/widget_classes.h"
 
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QShowEvent;
 
 namespace exchange {

@@ -12,6 +12,7 @@
 #include "layerprops/layer_symbology.h"
 #include "layerprops/value_classes.h"
 #include "platform/controls/flex_grid.h"
+#include "platform/controls/widget_classes.h"
 
 #include <QWidget>
 #include <array>
@@ -20,19 +21,7 @@
 #include <vector>
 
 class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QDialog;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSlider;
 class QTabBar;
 
 namespace platform {

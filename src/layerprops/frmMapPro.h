@@ -7,16 +7,11 @@
 //
 // Index 0 of each control array belongs to the map's group, index 1 to the measuring group; the
 // hemisphere buttons are 0 "N" and 1 "S" of the map, 2 "N" and 3 "S" of the measuring projection.
+#include "platform/controls/widget_classes.h"
+
 #include <QWidget>
 
 #include <array>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace layerprops {
 

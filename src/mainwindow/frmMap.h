@@ -14,6 +14,7 @@
 // layer_toolbar.cpp and layers_menu.cpp, and what it installs into the view and model in
 // service_install.cpp.
 #include "platform/controls/list_view.h"
+#include "platform/controls/widget_classes.h"
 #include "platform/serial_port.h"
 #include "view/main_form_services.h"
 
@@ -27,16 +28,8 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QFrame;
-class QLabel;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
 class QScrollBar;
-class QTimer;
 class QToolBar;
-class QTreeWidget;
 
 namespace model {
 class ProgressPanel;
@@ -617,6 +610,9 @@ private:
     // Runs the handler wired to the action; false when it has none.
     bool runCommand(const QAction* action);
     void moveSelectedLayers(int step, const char* handlerName);
+    // Runs one change of the layers' order with the layer list locked, unless a tool window is open
+    // (then the user is asked to close it); an exception is logged under handlerName.
+    void arrangeLayers(const char* handlerName, const std::function<void()>& arrange);
     void showSelectedLayers(bool show);
     std::map<const QAction*, std::function<void()>> commandHandlers_;
 

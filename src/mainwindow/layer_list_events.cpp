@@ -158,20 +158,7 @@ bool frmMap::LayerListSelected(long layer) {
 namespace mainwindow {
 
 void frmMap::LayerList_DropReorder(int dropRow) {
-    view::LockLayerList();
-    try {
-        const std::string openWindows = OpenToolWindowNames();
-        if (!openWindows.empty()) {
-            platform::dialogs().messageBox("Please close " + openWindows +
-                                               "menu(s) before changing layers arrangement",
-                                           "Close menu(s) Message Box", platform::MessageButtons::Ok);
-        } else {
-            reorderSelectedLayers(dropRow);
-        }
-    } catch (...) {
-        view::LogMessage(" *** Error in LayerList_OLEDragDrop *** ");
-    }
-    view::UnlockLayerList();
+    arrangeLayers("LayerList_OLEDragDrop", [&] { reorderSelectedLayers(dropRow); });
 }
 
 void frmMap::reorderSelectedLayers(int dropRow) {

@@ -170,7 +170,7 @@ void frmMap::mnuMoveDown_Click() {
 
 // step -1: every selected layer one place up (toward item 1), +1 one place down. Nothing moves when
 // the layer at the end they move toward is selected; a busy layer stays and the others still move.
-void frmMap::moveSelectedLayers(int step, const char* handlerName) {
+void frmMap::arrangeLayers(const char* handlerName, const std::function<void()>& arrange) {
     view::LockLayerList();
     try {
         const std::string openWindows = OpenToolWindowNames();
@@ -179,31 +179,37 @@ void frmMap::moveSelectedLayers(int step, const char* handlerName) {
                                                "menu(s) before changing layers arrangement",
                                            "Close menu(s) Message Box", platform::MessageButtons::Ok);
         } else {
-            const long count = model::LayerCount;
-            const long edge = step < 0 ? 1 : count;
-            bool moved = false;
-            if (count > 0 && !LayerList->Selected(static_cast<int>(edge))) {
-                // Moving up the list is walked from the top, moving down from the bottom, so that a
-                // moved layer is not met again.
-                for (long i = step < 0 ? 2 : count - 1; i >= 1 && i <= count; i -= step) {
-                    if (!LayerList->Selected(static_cast<int>(i)) || model::CheckLayerBusy(i)) continue;
-                    const long j = i + step;
-                    model::SetLayerStop(i, false);
-                    if (!model::SwapLayers(i, j)) continue;
-                    view::MoveLayerListItem(i, j);
-                    LayerList->SetSelected(static_cast<int>(i), false);
-                    LayerList->SetSelectedIndex(static_cast<int>(j));
-                    model::ActiveLayer = j;
-                    moved = true;
-                }
-            }
-            if (count > 0) EditPicSetFocus();
-            if (moved) view::RedrawMap();
+            arrange();
         }
     } catch (...) {
         view::LogMessage(std::string(" *** Error in ") + handlerName + " *** ");
     }
     view::UnlockLayerList();
+}
+
+void frmMap::moveSelectedLayers(int step, const char* handlerName) {
+    arrangeLayers(handlerName, [&] {
+        const long count = model::LayerCount;
+        const long edge = step < 0 ? 1 : count;
+        bool moved = false;
+        if (count > 0 && !LayerList->Selected(static_cast<int>(edge))) {
+            // Moving up the list is walked from the top, moving down from the bottom, so that a
+            // moved layer is not met again.
+            for (long i = step < 0 ? 2 : count - 1; i >= 1 && i <= count; i -= step) {
+                if (!LayerList->Selected(static_cast<int>(i)) || model::CheckLayerBusy(i)) continue;
+                const long j = i + step;
+                model::SetLayerStop(i, false);
+                if (!model::SwapLayers(i, j)) continue;
+                view::MoveLayerListItem(i, j);
+                LayerList->SetSelected(static_cast<int>(i), false);
+                LayerList->SetSelectedIndex(static_cast<int>(j));
+                model::ActiveLayer = j;
+                moved = true;
+            }
+        }
+        if (count > 0) EditPicSetFocus();
+        if (moved) view::RedrawMap();
+    });
 }
 
 void frmMap::mnuShowAll_Click() {

@@ -2,14 +2,12 @@
 // The overlay cell editors of a window over its Qt widgets: tblTxt (QLineEdit), tblCmb (QComboBox)
 // and tblDtp (QDateEdit shown as "dd/MM/yyyy"). Places and sizes arrive in twips of the window and
 // are converted with the screen's twips per pixel.
+#include "platform/controls/widget_classes.h"
 #include "tables/cell_editors.h"
 
 #include <string>
 
-class QComboBox;
-class QDateEdit;
 class QEvent;
-class QLineEdit;
 class QObject;
 class QWidget;
 

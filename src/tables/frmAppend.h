@@ -3,11 +3,9 @@
 // the layer AppendLayerNo. Shown modally by the attribute-table window, which reads
 // AppendRecordCount after it closed; the window itself appends nothing. OK (or Enter in the box)
 // stores the typed count; the close box leaves the count Load stored (0).
-#include <QDialog>
+#include "platform/controls/widget_classes.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace tables {
 

@@ -8,17 +8,13 @@
 // There is one window: the main window creates it at start-up (instance()), and it loads on first
 // use. Closing it only unloads it.
 #include "platform/controls/flex_grid.h"
+#include "platform/controls/widget_classes.h"
 #include "tables/cell_editors_qt.h"
 #include "tables/edit_feature_link.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
-
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QMenu;
 
 namespace platform {
 class FlexGridView;

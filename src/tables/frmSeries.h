@@ -4,11 +4,9 @@
 // (fill_series.h) after it closed. Load already stores the boxes' step and stop ("0"), so closing
 // the window without OK leaves a step of 0 and nothing is filled; OK (or Enter in a box) stores
 // the three texts.
-#include <QDialog>
+#include "platform/controls/widget_classes.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace tables {
 

@@ -13,6 +13,7 @@
 // the Edit menu's record commands in frmTable_edit.cpp, its cell commands in frmTable_cells.cpp and
 // the Selection menu in frmTable_selection.cpp.
 #include "platform/controls/flex_grid.h"
+#include "platform/controls/widget_classes.h"
 #include "tables/cell_editors_qt.h"
 #include "tables/table_window_state.h"
 #include "view/progress_panel_qt.h"
@@ -20,17 +21,6 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
-
-class QAction;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class QTimer;
 
 namespace platform {
 class FlexGridView;

@@ -6,18 +6,13 @@
 // window stops it too and hides the window until the fill has returned (the UnloadTimer then
 // unloads it).
 #include "analysis/find_by_data.h"
+#include "platform/controls/widget_classes.h"
 #include "view/progress_panel_qt.h"
 
 #include <QDialog>
 #include <array>
 #include <memory>
 #include <vector>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTimer;
-class QTreeWidget;
 
 namespace tables {
 

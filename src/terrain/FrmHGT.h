@@ -4,13 +4,11 @@
 // frame. The conversion works in a temporary slot, so Terminate and a close during the run stop that
 // slot; the point shapefile is written beside the tile and not added to the map.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <array>
 
-class QCheckBox;
 class QCloseEvent;
-class QLabel;
-class QLineEdit;
 
 namespace terrain {
 

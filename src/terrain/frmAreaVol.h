@@ -2,14 +2,10 @@
 // "Calculate Area and Volume of Surface(s)": the height layer, the source of its heights, the
 // features taken, the triangulation method, the height of a horizontal plane and the side measured;
 // Calculate writes the five-line report into ToOutTxt, Terminate stops the run.
+#include "platform/controls/widget_classes.h"
 #include "terrain/surface_window_qt.h"
 
 #include <array>
-
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
 
 namespace terrain {
 

@@ -5,15 +5,11 @@
 // Stands on the tool-window frame: cmdptn(3) "Run" is the frame's action button and cmdptn(4)
 // "Terminate" its Terminate. A close gives the canvas its map tool back and frees the node table.
 #include "analysis/tool_window_frame_qt.h"
+#include "platform/controls/widget_classes.h"
 
 #include <array>
 
 class QCloseEvent;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace terrain {
 

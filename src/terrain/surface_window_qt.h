@@ -6,6 +6,7 @@
 // A close during the window's own run also sets SurfaceStop; an idle window stops nothing.
 #include "analysis/tool_window_frame_qt.h"
 #include "platform/controls/named_control.h"
+#include "platform/controls/widget_classes.h"
 #include "terrain/surface_state.h"
 
 #include <QString>
@@ -15,13 +16,7 @@
 #include <string>
 
 class QCloseEvent;
-class QComboBox;
-class QFrame;
 class QGridLayout;
-class QLabel;
-class QGroupBox;
-class QLineEdit;
-class QRadioButton;
 
 namespace terrain {
 

@@ -2,15 +2,11 @@
 // The window "Color Ramps": the user picks one of the colour ramps 1 to 7 for a layer's value classes,
 // or no ramp. It answers through ColorRampsOpen, ColorRampCancel and ColorRampIndex (color_ramps.h);
 // the layer properties window opens it modally and reads them after it closed.
+#include "platform/controls/widget_classes.h"
 #include "view/color_ramps.h"
 
 #include <QDialog>
 #include <array>
-
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 namespace view {
 

@@ -4,19 +4,12 @@
 // File > Save Image. It writes SaveImageSettings (save_image.h) as the user changes the controls;
 // OK clears Cancelled and takes the scale, Cancel puts back what the window opened with (the custom
 // size keeps what was typed), and closing it any other way leaves Cancelled set.
+#include "platform/controls/widget_classes.h"
 #include "view/save_image.h"
 
 #include <QDialog>
 #include <QPixmap>
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace view {
 
