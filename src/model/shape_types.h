@@ -7,6 +7,7 @@
 // A deleted feature keeps its geometry and has ShapeType 0; a deleted part keeps its Points and has
 // NumPoints 0.
 #include "model/vertex_array.h"
+#include "model/vertex_pool.h"
 
 #include <array>
 #include <cstdint>
@@ -103,7 +104,7 @@ struct ShpFeature {
     double LabelX = 0;
     double LabelY = 0;
     double LabelAngle = 0; // degrees, polylines and mask layouts
-    std::vector<ShpPart> Parts;
+    std::vector<ShpPart, vertex_pool::Allocator<ShpPart>> Parts;
     // The values of the parts' slices as read (empty once nothing was read, and in a copy).
     VertexBlock Block;
 };

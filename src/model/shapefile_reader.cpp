@@ -33,6 +33,11 @@ public:
     Content(BinaryReader& in, std::uint64_t start, std::uint64_t size)
         : in_(in), start_(start), size_(size) {}
     bool has(std::uint64_t bytes) const { return bytes <= size_ - pos_; }
+    // Bytes of the file behind this record.
+    std::uint64_t fileAfter() const {
+        const std::uint64_t total = in_.size();
+        return total > start_ + size_ ? total - start_ - size_ : 0;
+    }
     std::int32_t i32() {
         std::int32_t v;
         take(&v, 4);
@@ -143,11 +148,16 @@ struct BlockLayout {
     double* z = nullptr; // first head of the Z values
     double* m = nullptr;
 };
-BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live) {
+BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live,
+                          std::uint64_t fileAfter) {
     const std::uint64_t zm = live + n; // a head (one double) per live part and the values
     const std::uint64_t count = 2 * n + (HasZValues(t) ? zm : 0) + (HasMValues(t) ? zm : 0);
+    // When the whole file is read, a quarter of its rest becomes blocks: a record with values takes
+    // at most four times their bytes (a multipoint of one point). Where the guess fails (null
+    // records, a partial read) at most one large page stays partly unfilled.
+    const std::uint64_t moreToCome = fileAfter / 4 / sizeof(double);
     BlockLayout b;
-    b.points = f.Block.allocate(static_cast<std::size_t>(count));
+    b.points = f.Block.allocate(static_cast<std::size_t>(count), static_cast<std::size_t>(moreToCome));
     prepareForFilling(b.points, static_cast<std::size_t>(count) * sizeof(double));
     double* next = b.points + 2 * n;
     if (HasZValues(t)) {
@@ -161,7 +171,7 @@ BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t 
 // The vertices of the live parts (read as one run), their Z section (required in Z types) and
 // their M section ("no data" when the record does not hold it), as slices of the feature's block.
 void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Content& c) {
-    const BlockLayout b = allocateBlock(f, t, n, live);
+    const BlockLayout b = allocateBlock(f, t, n, live, c.fileAfter());
     c.take(b.points, 16 * n);
     auto* points = reinterpret_cast<ShpPoint*>(b.points);
     for (ShpPart& p : f.Parts)

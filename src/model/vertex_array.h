@@ -12,6 +12,8 @@
 //
 // Two layouts share the interface: PointArray keeps its size beside the pointer (12 bytes); the
 // Z and M arrays, empty in most layers, are a single pointer (8 bytes) to a head holding the size.
+#include "model/vertex_pool.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -344,8 +346,8 @@ private:
     Storage store_;
 };
 
-// One allocation holding the values of a feature's slices (owned by the feature). A copy is empty:
-// copied arrays own their values.
+// One block of the vertex pool holding the values of a feature's slices (owned by the feature). A copy is
+// empty: copied arrays own their values.
 class VertexBlock {
 public:
     VertexBlock() = default;
@@ -367,15 +369,16 @@ public:
     }
     ~VertexBlock() { release(); }
 
-    // Room for count doubles, replacing what the block held (its slices must be gone).
-    double* allocate(std::size_t count) {
+    // Room for count doubles, replacing what the block held (its slices must be gone). moreToCome:
+    // the doubles the reader is sure to ask for in further blocks (see vertex_pool.h).
+    double* allocate(std::size_t count, std::size_t moreToCome = 0) {
         release();
-        doubles_ = static_cast<double*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(double)));
-        if (!doubles_) throw std::bad_alloc();
+        doubles_ =
+            static_cast<double*>(vertex_pool::allocate(count * sizeof(double), moreToCome * sizeof(double)));
         return doubles_;
     }
     void release() {
-        std::free(doubles_);
+        vertex_pool::release(doubles_);
         doubles_ = nullptr;
     }
     bool empty() const { return doubles_ == nullptr; }

@@ -210,7 +210,7 @@ TEST_F(SpatialRelations, ResumeWalkEqualsBruteForce) {
         pairs.push_back({polygons, b, polygons, b});
     }
 
-    auto parts = [](long layer, long feature) -> const std::vector<model::ShpPart>& {
+    auto parts = [](long layer, long feature) -> const decltype(model::ShpFeature::Parts)& {
         return model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(feature)].Parts;
     };
     std::size_t vertexContacts = 0, lineContacts = 0;

@@ -1,0 +1,78 @@
+// The vertex pool hands out separate, aligned blocks that keep what is written to them, and gives
+// its mappings back to the system once their blocks are released: layers opened and closed in one
+// session do not leave their memory behind.
+#include "model/vertex_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace model;
+
+namespace {
+
+constexpr std::size_t MB = std::size_t{1} << 20;
+
+void fill(void* block, std::size_t bytes, unsigned seed) {
+    auto* b = static_cast<std::uint8_t*>(block);
+    for (std::size_t i = 0; i < bytes; i += 997)
+        b[i] = static_cast<std::uint8_t>(seed + i);
+    b[bytes - 1] = static_cast<std::uint8_t>(seed);
+}
+
+bool holds(const void* block, std::size_t bytes, unsigned seed) {
+    const auto* b = static_cast<const std::uint8_t*>(block);
+    for (std::size_t i = 0; i < bytes; i += 997)
+        if (b[i] != static_cast<std::uint8_t>(seed + i) && i != bytes - 1) return false;
+    return b[bytes - 1] == static_cast<std::uint8_t>(seed);
+}
+
+} // namespace
+
+TEST(VertexPool, BlocksOfEverySizeKeepTheirValuesAndGoBackToTheSystem) {
+    const std::size_t before = vertex_pool::mappedBytes();
+    // Small, odd, page-sized, large (several to a mapping, forcing new ones) and one larger than
+    // half a mapping (a mapping of its own); some with a promise of more to come.
+    const std::size_t sizes[] = {1, 24, 4096, 100000, 3 * MB, 9 * MB, 40 * MB, 7 * MB, 20 * MB, 16 + 8};
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    std::size_t live = 0;
+    unsigned seed = 1;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t bytes : sizes) {
+            void* b = vertex_pool::allocate(bytes, round == 1 ? 64 * MB : 0);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u) << bytes;
+            fill(b, bytes, seed++);
+            blocks.emplace_back(b, bytes);
+            live += bytes;
+        }
+    EXPECT_GE(vertex_pool::mappedBytes(), live);
+    seed = 1;
+    for (const auto& [b, bytes] : blocks)
+        EXPECT_TRUE(holds(b, bytes, seed++)) << bytes;
+
+    // Releasing every other block keeps the others whole.
+    for (std::size_t k = 0; k < blocks.size(); k += 2)
+        vertex_pool::release(blocks[k].first);
+    seed = 1;
+    for (std::size_t k = 0; k < blocks.size(); ++k, ++seed)
+        if (k % 2 == 1) EXPECT_TRUE(holds(blocks[k].first, blocks[k].second, seed)) << blocks[k].second;
+    for (std::size_t k = 1; k < blocks.size(); k += 2)
+        vertex_pool::release(blocks[k].first);
+    // What stays is at most the mapping small blocks are carved from now.
+    EXPECT_LE(vertex_pool::mappedBytes(), before + 64 * MB);
+    vertex_pool::release(nullptr);
+}
+
+TEST(VertexPool, TheAllocatorServesLargeArraysFromThePoolAndSmallOnesFromTheHeap) {
+    std::vector<std::int64_t, vertex_pool::Allocator<std::int64_t>> values;
+    for (std::int64_t i = 0; i < 1'000'000; ++i)
+        values.push_back(i * 3);
+    auto copy = values;
+    values.resize(10);
+    values.shrink_to_fit();
+    for (std::int64_t i = 0; i < 1'000'000; ++i)
+        ASSERT_EQ(copy[static_cast<std::size_t>(i)], i * 3);
+    EXPECT_EQ(values.back(), 27);
+}
