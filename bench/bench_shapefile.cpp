@@ -239,10 +239,22 @@ bool openHere(const std::string& shp, bool addLayer, long vertices, ChildOpen& r
 
 constexpr const char* kOpenOption = "--open-layer-here";
 
+// A layer of a few small polylines beside the large ones: opened first, it brings the program's
+// reading code into memory, so that what is measured after it is the memory of the data.
+const std::string& warmUpLayer() {
+    static const std::string path = [] {
+        const std::string p = (bench_data::largeLayerFiles().folder / "warm-up.shp").string();
+        bench_data::buildWalkLayer(p, 20, 50, 0, 10, 0, 10, 0.1);
+        bench_data::emptyLayerSlot();
+        return p;
+    }();
+    return path;
+}
+
 // Opens shp in a new process of this program (started afresh, not forked, so that neither the heap
-// nor the page tables of this one come along), which reports through a pipe. False when the child
-// did not read the layer whole.
-bool openInChild(const std::string& shp, bool addLayer, ChildOpen& out) {
+// nor the page tables of this one come along), which reports through a pipe. With a warm-up layer
+// the child opens that one first. False when the child did not read the layer whole.
+bool openInChild(const std::string& shp, bool addLayer, ChildOpen& out, const std::string& warmUp = "") {
     int channel[2];
     if (::pipe(channel) != 0) return false;
     const std::string mode = addLayer ? "add" : "load";
@@ -252,7 +264,7 @@ bool openInChild(const std::string& shp, bool addLayer, ChildOpen& out) {
         ::close(channel[0]);
         if (::dup2(channel[1], STDOUT_FILENO) < 0) ::_exit(3);
         ::execl("/proc/self/exe", "bench_shapefile", kOpenOption, mode.c_str(), shp.c_str(), vertices.c_str(),
-                static_cast<char*>(nullptr));
+                warmUp.empty() ? static_cast<char*>(nullptr) : warmUp.c_str(), static_cast<char*>(nullptr));
         ::_exit(4);
     }
     ::close(channel[1]);
@@ -263,13 +275,14 @@ bool openInChild(const std::string& shp, bool addLayer, ChildOpen& out) {
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Memory of the open, in a child process: the growth of the resident set to its highest point and
-// the heap in use once the layer is open, each over the size of the .shp.
+// Memory of the open, in a child process that has opened a small layer before: the growth of the
+// resident set to its highest point and the heap in use once the layer is open, each over the size
+// of the .shp. (BM_OpenLargeLayerFirst gives the peak of a child that opens nothing before.)
 void BM_OpenLargeLayerMemory(benchmark::State& state) {
     const std::string& shp = largeFile(state);
     ChildOpen open;
     for (auto _ : state) {
-        if (!openInChild(shp, false, open)) {
+        if (!openInChild(shp, false, open, warmUpLayer())) {
             state.SkipWithError("the child did not read the layer whole");
             return;
         }
@@ -358,12 +371,18 @@ BENCHMARK(BM_Ogr2ogrCopyLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->U
 
 } // namespace
 
-// `bench_shapefile --open-layer-here add|load LAYER.shp VERTICES` is the child of openInChild: it
-// opens the layer and writes its ChildOpen to standard output. Otherwise the benchmarks run.
+// `bench_shapefile --open-layer-here add|load LAYER.shp VERTICES [WARM-UP.shp]` is the child of
+// openInChild: it opens the warm-up layer if given, then the layer, and writes its ChildOpen to standard
+// output. Otherwise the benchmarks run.
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], kOpenOption) == 0) {
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], kOpenOption) == 0) {
         ChildOpen r;
-        if (!openHere(argv[3], std::strcmp(argv[2], "add") == 0, std::atol(argv[4]), r)) return 1;
+        const bool addLayer = std::strcmp(argv[2], "add") == 0;
+        if (argc == 6) {
+            ChildOpen warmUp;
+            if (!openHere(argv[5], addLayer, 20 * 50, warmUp)) return 1;
+        }
+        if (!openHere(argv[3], addLayer, std::atol(argv[4]), r)) return 1;
         return ::write(STDOUT_FILENO, &r, sizeof r) == sizeof r ? 0 : 2;
     }
     benchmark::Initialize(&argc, argv);
