@@ -7,7 +7,6 @@
 #include "model/extents.h"
 #include "model/feature_copy.h"
 #include "model/file_services.h"
-#include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
@@ -16,7 +15,6 @@
 #include "model/selection_bits.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
-#include "model/shape_store.h"
 #include "model/shapefile_writer.h"
 #include "model/table_services.h"
 #include "model/unique_values.h"
@@ -277,8 +275,13 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
         model::CloseShapeFiles(t);
         tmp.LoadState = model::LayerShapeLoaded;
         tmp.Shape.ShpHeader = LayerTable[layer].Shape.ShpHeader;
-        model::AllocFeatures(t, features);
+        // The slot holds no features of its own: its records are written from the layer's.
+        tmp.Shape.FeatureCount = features;
+        model::SetBoxOfFeatures(tmp.Shape.ShpHeader, LayerTable[layer].Shape.Features, features);
         tmp.SelBits = model::MakeSelectionBits(features);
+        for (long n = 1; n <= features; ++n)
+            if (model::IsFeatureSelected(layer, newOrder[static_cast<std::size_t>(n - 1)]))
+                model::SetSelectBit(t, n);
         model::InitDbfHeader(t);
         // The language driver byte names the code page of the texts, which stay as they are.
         tmp.Table.Reserved[LanguageDriverByte] = LayerTable[layer].Table.Reserved[LanguageDriverByte];
@@ -287,31 +290,51 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
         ok = ok && model::DbfError == 0;
     }
 
-    // The features in the new order, each with its selection bit and deleted mark; then the rows.
+    // The features in the new order, each written as a copy into the new layer would be: of the
+    // layer's shape type, with the M and Z values of its family, a deleted one as a null record.
+    // Only a feature that the copy would change is copied; the rest are written as they stand.
     pacer.restart();
-    for (std::size_t i = 0; ok && i < newOrder.size(); ++i) {
-        const long source = newOrder[i];
-        const long n = static_cast<long>(i) + 1;
-        if (source <= features) {
-            model::CopyFeatureToLayer(layer, source, t, 0, false);
-            if (model::IsFeatureDeleted(layer, source)) model::DeleteFeature(t, n, false);
-            if (model::IsFeatureSelected(layer, source)) model::SetSelectBit(t, n);
-        }
-        if (pacer.stopped(static_cast<int>(blockRows + std::min(n, records) / 2))) ok = false;
+    if (ok) {
+        const long type = LayerTable[layer].Shape.WorkShapeType;
+        const bool fitValues = model::HasZValues(type) || model::HasMValues(type);
+        const model::ShpFeature deleted;
+        model::ShpFeature fitted;
+        model::SaveShapeLayerFrom(t, files.shp, [&](long n) -> const model::ShpFeature* {
+            if (pacer.stopped(static_cast<int>(blockRows + std::min(n, records) / 2))) return nullptr;
+            const auto& source = LayerTable[layer].Shape.Features;
+            const auto at = [&](long k) -> const model::ShpFeature* {
+                if (k > features) return nullptr;
+                const auto i = static_cast<std::size_t>(newOrder[static_cast<std::size_t>(k - 1)]);
+                return i < source.size() ? &source[i] : nullptr;
+            };
+            // In the new order every feature is a jump in memory: each hop (feature, its parts, its
+            // vertices) is fetched a few records before it is needed.
+            if (const model::ShpFeature* g = at(n + 24)) {
+                __builtin_prefetch(g);
+                __builtin_prefetch(&g->Parts);
+            }
+            if (const model::ShpFeature* g = at(n + 12); g && !g->Parts.empty())
+                __builtin_prefetch(g->Parts.data());
+            if (const model::ShpFeature* g = at(n + 6); g && !g->Parts.empty())
+                __builtin_prefetch(g->Parts.front().Points.data());
+            const model::ShpFeature* current = at(n);
+            if (!current) return nullptr;
+            const model::ShpFeature& f = *current;
+            if (f.ShapeType == 0) return &deleted;
+            if (f.ShapeType == type && !fitValues) return &f;
+            fitted = f;
+            model::FitFeatureToShapeType(fitted, type);
+            return &fitted;
+        });
+        ok = model::ShpIOError == 0;
     }
     ok = ok &&
          writeRows(layer, t, newOrder, records, features, pacer, static_cast<int>(blockRows + records / 2));
-
     if (ok) {
-        model::RecalcLayerExtent(t);
         ok = model::setDbfRecordCountChecked(t, records);
         if (ok) {
             model::CloseDbf(t);
             ok = model::DbfError == 0;
-        }
-        if (ok) {
-            model::SaveShapeLayer(t, files.shp);
-            ok = model::ShpIOError == 0;
         }
         ok = ok && model::FileSetComplete(files.shp, features, records);
     }
