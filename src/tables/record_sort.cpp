@@ -81,6 +81,11 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// The width of the zero-padded record number that ends a record's key.
+std::size_t recordNumberWidth(long recordCount) {
+    return std::to_string(recordCount).size() + 1;
+}
+
 // The keys of a block of rows, one after another in one text.
 struct KeyList {
     std::string text;
@@ -91,34 +96,69 @@ struct KeyList {
     }
 };
 
-// Record numbers 1..n in their new order: the block recFrom..recTo sorted by key. Keys are unique
-// (they end in the record number), so the order does not depend on the sorting algorithm. Each key
-// is sorted by the eight bytes after the part all keys share (zero bytes past its end), and only
-// keys equal there are compared in full: the keys of a number field share a long run of zeros.
-std::vector<long> sortedOrder(const KeyList& keys, long recFrom, long recTo, long n, int order) {
+// The length of the part that every key of the list shares at its start (fromEnd: at its end,
+// before the last `skip` bytes, for keys all of one length).
+std::size_t sharedLength(const KeyList& keys, bool fromEnd, std::size_t skip) {
     const std::size_t count = keys.ends.size();
-    std::size_t shared = count > 0 ? keys.key(0).size() : 0;
+    if (count == 0) return 0;
+    const std::string_view first = keys.key(0);
+    std::size_t shared = first.size() - std::min(skip, first.size());
     for (std::size_t i = 1; i < count && shared > 0; ++i) {
-        const std::string_view a = keys.key(0), b = keys.key(i);
+        const std::string_view b = keys.key(i);
         std::size_t k = 0;
-        while (k < shared && k < b.size() && a[k] == b[k])
-            ++k;
+        if (fromEnd)
+            while (k < shared && first[first.size() - skip - 1 - k] == b[b.size() - skip - 1 - k])
+                ++k;
+        else
+            while (k < shared && k < b.size() && first[k] == b[k])
+                ++k;
         shared = k;
     }
+    return shared;
+}
+
+// Record numbers 1..n in their new order: the block recFrom..recTo sorted by key. Keys are unique
+// (they end in the record number), so the order does not depend on the sorting algorithm. Each key
+// is sorted by sixteen bytes from where keys start to differ (zero bytes past the end), and only
+// keys equal there are compared in full. When all keys have the same length (the keys of a number
+// field), the bytes that they all share at the end of the value, before the record number, are left
+// out of those sixteen as well; when the rest of the value fits them, keys equal there differ only
+// in their record numbers, which order as the index.
+std::vector<long> sortedOrder(const KeyList& keys, long recFrom, long recTo, long n, long records,
+                              int order) {
+    const std::size_t count = keys.ends.size();
+    bool sameLength = true;
+    for (std::size_t i = 1; i < count && sameLength; ++i)
+        sameLength = keys.key(i).size() == keys.key(0).size();
+    // A key ends in a blank and the record number, which keys order as their index.
+    const std::size_t numberWidth = recordNumberWidth(records) + 1;
+    const std::size_t shared = sharedLength(keys, false, 0);
+    std::size_t leadEnd = std::string::npos; // where a key's lead bytes end (npos: at its end)
+    if (sameLength && count > 0 && keys.key(0).size() >= numberWidth) {
+        const std::size_t value = keys.key(0).size() - numberWidth;
+        if (shared < value) leadEnd = value - sharedLength(keys, true, numberWidth);
+    }
+    // Keys equal in a lead that holds every byte where values differ have equal values.
+    const bool wholeValue = leadEnd != std::string::npos && leadEnd - shared <= 16;
     struct Entry {
-        std::uint64_t lead;
+        std::uint64_t high, low;
         long index;
     };
     std::vector<Entry> block(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view key = keys.key(i);
-        std::uint64_t lead = 0;
-        for (std::size_t k = shared; k < shared + 8; ++k)
-            lead = (lead << 8) | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
-        block[i] = {lead, static_cast<long>(i)};
+        const std::size_t end = std::min(key.size(), leadEnd);
+        std::uint64_t lead[2] = {0, 0};
+        for (std::size_t k = 0; k < 16; ++k) {
+            const std::size_t at = shared + k;
+            lead[k / 8] = (lead[k / 8] << 8) | (at < end ? static_cast<unsigned char>(key[at]) : 0u);
+        }
+        block[i] = {lead[0], lead[1], static_cast<long>(i)};
     }
     auto less = [&](const Entry& a, const Entry& b) {
-        if (a.lead != b.lead) return a.lead < b.lead;
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        if (wholeValue) return a.index < b.index;
         return keys.key(static_cast<std::size_t>(a.index)) < keys.key(static_cast<std::size_t>(b.index));
     };
     if (order == 1)
@@ -209,7 +249,7 @@ std::string RecordSortKey(long layer, long fldFrom, long fldTo, long record, lon
     for (long k = fldFrom; k <= fldTo; ++k)
         key += model::ValueSortKey(model::GetDbfFieldText(layer, static_cast<int>(k)));
     std::string number = std::to_string(record);
-    const std::size_t width = std::to_string(recordCount).size() + 1;
+    const std::size_t width = recordNumberWidth(recordCount);
     if (number.size() < width) number.insert(0, width - number.size(), '0');
     return key + " " + number;
 }
@@ -256,7 +296,7 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
         return false;
     }
     const long total = std::max(records, features);
-    const std::vector<long> newOrder = sortedOrder(keys, recFrom, recTo, total, order);
+    const std::vector<long> newOrder = sortedOrder(keys, recFrom, recTo, total, records, order);
     keys = {};
 
     // The new layer in the temporary slot, its files under one reserved name.
