@@ -54,7 +54,9 @@ private:
     long slot_;
 };
 
-// How often a sort lets the event loop turn and looks for a stop request.
+// How often a sort lets the event loop turn and looks for a stop request, and how many rows pass
+// between two looks at the clock.
+constexpr int RowsPerClockReading = 32;
 constexpr auto YieldInterval = std::chrono::milliseconds(20);
 // About this many bytes of rows are read or written at a time.
 constexpr std::size_t BlockBytes = std::size_t{1} << 20;
@@ -65,8 +67,17 @@ class Pacer {
 public:
     Pacer(long layer, model::ProgressReport& progress) : layer_(layer), progress_(progress) {}
     // Starts a phase: the next check turns the event loop at once.
-    void restart() { last_ = {}; }
+    void restart() {
+        last_ = {};
+        skip_ = 0;
+    }
     bool stopped(int progressValue) {
+        // The clock is read every few rows only: on some machines a reading costs as much as a row.
+        if (skip_ > 0) {
+            --skip_;
+            return false;
+        }
+        skip_ = RowsPerClockReading - 1;
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ < YieldInterval) return false;
         last_ = now;
@@ -79,11 +90,24 @@ private:
     long layer_;
     model::ProgressReport& progress_;
     std::chrono::steady_clock::time_point last_{};
+    int skip_ = 0;
 };
 
 // The width of the zero-padded record number that ends a record's key.
 std::size_t recordNumberWidth(long recordCount) {
     return std::to_string(recordCount).size() + 1;
+}
+
+// Appends RecordSortKey to out.
+void appendRecordSortKey(std::string& out, long layer, long fldFrom, long fldTo, long record,
+                         long recordCount) {
+    for (long k = fldFrom; k <= fldTo; ++k)
+        out += model::ValueSortKey(model::GetDbfFieldText(layer, static_cast<int>(k)));
+    const std::string number = std::to_string(record);
+    const std::size_t width = recordNumberWidth(recordCount);
+    out += ' ';
+    out.append(width - std::min(number.size(), width), '0');
+    out += number;
 }
 
 // The keys of a block of rows, one after another in one text.
@@ -196,10 +220,14 @@ bool makeKeys(long layer, long recFrom, long recTo, long fldFrom, long fldTo, Ke
                 block.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * length);
             std::copy(row, row + static_cast<std::ptrdiff_t>(length), table.RecordBuffer.begin());
             table.CurrentRecord = r - 1;
-            keys.text += RecordSortKey(layer, fldFrom, fldTo, r, records);
+            appendRecordSortKey(keys.text, layer, fldFrom, fldTo, r, records);
             keys.ends.push_back(keys.text.size());
             if (pacer.stopped(static_cast<int>(r - recFrom + 1))) return false;
         }
+        // The first block's keys tell about how long the text of all keys will be.
+        if (first == recFrom - 1)
+            keys.text.reserve(keys.text.size() / static_cast<std::size_t>(count) *
+                              static_cast<std::size_t>(recTo - recFrom + 1) * 5 / 4);
     }
     table.BufferDirty = false;
     return true;
@@ -246,12 +274,8 @@ bool writeRows(long layer, long t, const std::vector<long>& newOrder, long rows,
 
 std::string RecordSortKey(long layer, long fldFrom, long fldTo, long record, long recordCount) {
     std::string key;
-    for (long k = fldFrom; k <= fldTo; ++k)
-        key += model::ValueSortKey(model::GetDbfFieldText(layer, static_cast<int>(k)));
-    std::string number = std::to_string(record);
-    const std::size_t width = recordNumberWidth(recordCount);
-    if (number.size() < width) number.insert(0, width - number.size(), '0');
-    return key + " " + number;
+    appendRecordSortKey(key, layer, fldFrom, fldTo, record, recordCount);
+    return key;
 }
 
 bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldTo, int order,
