@@ -356,7 +356,8 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
 
     // The features in the new order, each written as a copy into the new layer would be: of the
     // layer's shape type, with the M and Z values of its family, a deleted one as a null record.
-    // Only a feature that the copy would change is copied; the rest are written as they stand.
+    // Only the features of a Z or M layer, or of another type than the layer's, go through such a
+    // copy; the rest are written as they stand.
     pacer.restart();
     if (ok) {
         const long type = LayerTable[layer].Shape.WorkShapeType;
