@@ -234,7 +234,8 @@ void BinaryWriter::seek(std::uint64_t position) {
 
 void BinaryWriter::write(const void* data, std::size_t count) {
     if (count == 0) return;
-    if (!file_ || std::fwrite(data, 1, count, file_) != count) failed_ = true;
+    // The stream is this writer's alone: the unlocked form spares a lock per value written.
+    if (!file_ || ::fwrite_unlocked(data, 1, count, file_) != count) failed_ = true;
     pos_ += count;
 }
 

@@ -12,6 +12,14 @@ namespace model {
 
 namespace {
 
+// Widens a layer box by a feature's box, each new side rounded outwards to single precision.
+void expandBox(ShpFileHeader& h, const ShpFeature& f) {
+    if (f.Xmin < h.Xmin) h.Xmin = RoundDownToSingle(f.Xmin);
+    if (f.Ymax > h.Ymax) h.Ymax = RoundUpToSingle(f.Ymax);
+    if (f.Xmax > h.Xmax) h.Xmax = RoundUpToSingle(f.Xmax);
+    if (f.Ymin < h.Ymin) h.Ymin = RoundDownToSingle(f.Ymin);
+}
+
 ShpFeature* readableFeature(long layer, long feature) {
     if (!IsLayerSlot(layer) || feature < 0) return nullptr;
     auto& features = LayerTable[layer].Shape.Features;
@@ -204,11 +212,7 @@ void RecalcFeatureExtent(long layer, long feature) {
 void ExpandLayerBoxByFeature(long layer, long feature) {
     ShpFeature* f = readableFeature(layer, feature);
     if (!f || f->ShapeType == 0) return;
-    ShpFileHeader& h = LayerTable[layer].Shape.ShpHeader;
-    if (f->Xmin < h.Xmin) h.Xmin = RoundDownToSingle(f->Xmin);
-    if (f->Ymax > h.Ymax) h.Ymax = RoundUpToSingle(f->Ymax);
-    if (f->Xmax > h.Xmax) h.Xmax = RoundUpToSingle(f->Xmax);
-    if (f->Ymin < h.Ymin) h.Ymin = RoundDownToSingle(f->Ymin);
+    expandBox(LayerTable[layer].Shape.ShpHeader, *f);
 }
 
 void RecalcLayerExtent(long layer) {
@@ -221,22 +225,26 @@ void RecalcLayerExtent(long layer) {
         UpdateImageFootprint(layer);
         return;
     }
-    const long last = std::min<long>(s.FeatureCount, static_cast<long>(s.Features.size()) - 1);
+    SetBoxOfFeatures(s.ShpHeader, s.Features, s.FeatureCount);
+}
+
+void SetBoxOfFeatures(ShpFileHeader& h, const std::vector<ShpFeature>& features, long count) {
+    const long last = std::min<long>(count, static_cast<long>(features.size()) - 1);
     long first = 1;
-    while (first <= last && s.Features[static_cast<std::size_t>(first)].ShapeType == 0)
+    while (first <= last && features[static_cast<std::size_t>(first)].ShapeType == 0)
         ++first;
-    ShpFileHeader& h = s.ShpHeader;
     if (first > last) {
         h.Xmin = h.Ymin = h.Xmax = h.Ymax = 0;
         return;
     }
-    const ShpFeature& f = s.Features[static_cast<std::size_t>(first)];
+    const ShpFeature& f = features[static_cast<std::size_t>(first)];
     h.Xmin = RoundDownToSingle(f.Xmin);
     h.Ymin = RoundDownToSingle(f.Ymin);
     h.Xmax = RoundUpToSingle(f.Xmax);
     h.Ymax = RoundUpToSingle(f.Ymax);
     for (long i = first; i <= last; ++i)
-        if (s.Features[static_cast<std::size_t>(i)].ShapeType != 0) ExpandLayerBoxByFeature(layer, i);
+        if (features[static_cast<std::size_t>(i)].ShapeType != 0)
+            expandBox(h, features[static_cast<std::size_t>(i)]);
 }
 
 void GrowLayerExtentByFeature(long layer, long feature) {

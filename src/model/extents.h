@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace model {
 
@@ -41,6 +42,9 @@ void ExpandLayerBoxByFeature(long layer, long feature);
 // Marks the layer modified and rebuilds the layer box from all undeleted features (0, 0, 0, 0 when
 // there are none); an image layer's footprint and box are rebuilt by the image module.
 void RecalcLayerExtent(long layer);
+// The box of RecalcLayerExtent over features[1..count] (the header's other values stay): the box
+// does not depend on the order of the features.
+void SetBoxOfFeatures(ShpFileHeader& h, const std::vector<ShpFeature>& features, long count);
 // RecalcLayerExtent after one feature was added, or only grew, since the layer box was last up to
 // date: the box is widened by that feature's box, which gives the same box without visiting every
 // feature (so building a layer feature by feature stays linear). The full rebuild runs instead for

@@ -103,7 +103,11 @@ void CopyFeatureToLayer(long sourceLayer, long sourceFeature, long targetLayer, 
         slot = appendFeatureSlot(targetLayer);
     ShpFeature& f = s.Features[static_cast<std::size_t>(slot)];
     f = std::move(*source);
-    const long t = s.WorkShapeType;
+    FitFeatureToShapeType(f, s.WorkShapeType);
+    if (refresh) RecalcLayerExtent(targetLayer);
+}
+
+void FitFeatureToShapeType(ShpFeature& f, long t) {
     f.ShapeType = t;
     const bool noValues = t == 1 || t == 3 || t == 5 || t == 8 || t == 99 || t == 100;
     const bool zFamily = t == 11 || t == 13 || t == 15 || t == 18;
@@ -123,7 +127,6 @@ void CopyFeatureToLayer(long sourceLayer, long sourceFeature, long targetLayer, 
             p.Z.assign(1, 0.0);
         }
     }
-    if (refresh) RecalcLayerExtent(targetLayer);
 }
 
 void CopyVertexRunForward(long sourceLayer, long sourceFeature, long sourcePart, long from1, long to1,

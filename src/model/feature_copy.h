@@ -17,6 +17,9 @@ namespace model {
 // are. refresh: the target layer box.
 void CopyFeatureToLayer(long sourceLayer, long sourceFeature, long targetLayer, long targetIndex,
                         bool refresh);
+// What CopyFeatureToLayer does to the copy: the shape type t, the parts' M and Z arrays fitted to
+// t's family.
+void FitFeatureToShapeType(ShpFeature& f, long t);
 
 // Visits from1..to1, then from2..to2 (ascending; an empty range is skipped). No extent renewal.
 void CopyVertexRunForward(long sourceLayer, long sourceFeature, long sourcePart, long from1, long to1,

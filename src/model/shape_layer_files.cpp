@@ -8,6 +8,7 @@
 #include "model/shapefile_writer.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -98,7 +99,9 @@ bool commitNewFiles(LayerShpState& s, bool withIndex) {
     return true;
 }
 
-void saveShapeLayer(long layer, const std::string& path, bool packed) {
+// from: the features written as records 1..FeatureCount in place of the layer's own.
+void saveShapeLayer(long layer, const std::string& path, bool packed,
+                    const std::function<const ShpFeature*(long)>* from = nullptr) {
     if (!IsLayerSlot(layer) || LayerTable[layer].LoadState == LayerNotLoaded) {
         ShpIOError = 1;
         return;
@@ -114,11 +117,14 @@ void saveShapeLayer(long layer, const std::string& path, bool packed) {
     try {
         OpenShxForWrite(layer, path);
         OpenShpForWrite(layer, path);
+        bool written = true;
         if (packed)
             WriteUndeletedShapes(layer);
+        else if (from)
+            written = WriteShapesFrom(layer, *from);
         else
             WriteAllShapes(layer);
-        ok = commitNewFiles(s, !packed);
+        ok = written && commitNewFiles(s, !packed);
     } catch (const std::exception&) {
         ok = false;
     }
@@ -183,6 +189,11 @@ void SaveShapeLayer(long layer, const std::string& path) {
 
 void SaveShapeLayerPacked(long layer, const std::string& path) {
     saveShapeLayer(layer, path, true);
+}
+
+void SaveShapeLayerFrom(long layer, const std::string& path,
+                        const std::function<const ShpFeature*(long)>& feature) {
+    saveShapeLayer(layer, path, false, &feature);
 }
 
 } // namespace model

@@ -12,8 +12,10 @@
 // written: a failed save leaves the old .shp and .shx as they were, and the layer in memory intact.
 #include "model/binary_io.h"
 #include "model/file_services.h"
+#include "model/shape_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +68,11 @@ void SaveShapeLayer(long layer, const std::string& path);
 // and deletes the .shx of path (its header would still count every feature); the caller reopens
 // the packed file and saves it normally. On failure nothing on disk or in the bits changes.
 void SaveShapeLayerPacked(long layer, const std::string& path);
+// SaveShapeLayer with feature(n) (of any layer, left unchanged) written as record n in place of the
+// layer's feature n, for n in 1..FeatureCount; the layer's own features are not read. A null
+// feature(n) fails the save.
+void SaveShapeLayerFrom(long layer, const std::string& path,
+                        const std::function<const ShpFeature*(long)>& feature);
 // Closes the .shp if ShpOpen and the .shx if ShxOpen, clearing the flags; safe when nothing is open.
 void CloseShapeFiles(long layer);
 

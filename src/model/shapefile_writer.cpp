@@ -11,6 +11,7 @@
 #include "model/shapefile_format.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -201,6 +202,147 @@ void finishHeader(long layer, LayerShpState& s, bool written) {
     RewriteShpHeader(layer);
 }
 
+bool writeShxEntry(LayerShpState& s, const ShpFeature& f, long n) {
+    if (!s.ShxOpen || n < 1) return false;
+    OpenShapeFile& shx = openEntry(s.ShxFileNum);
+    const std::uint64_t pos = ShapeHeaderBytes + 8 * static_cast<std::uint64_t>(n - 1);
+    if (static_cast<std::int64_t>(pos + 8) > 2 * std::int64_t{s.ShxHeader.FileLength}) return false;
+    s.CurShxEntry.Offset =
+        n == 1 ? ShapeHeaderWords
+               : checkedWords(std::int64_t{s.CurShxEntry.Offset} + s.CurShxEntry.ContentLength + 4);
+    s.CurShxEntry.ContentLength = checkedWords(contentWords(f));
+    moveTo(shx.Writer, pos);
+    shx.Writer.i32be(s.CurShxEntry.Offset);
+    shx.Writer.i32be(s.CurShxEntry.ContentLength);
+    return true;
+}
+
+bool writeRecordHeader(LayerShpState& s, const ShpFeature& f, long n) {
+    if (!s.ShpOpen) return false;
+    if (!writeShxEntry(s, f, n)) return false;
+    OpenShapeFile& shp = openEntry(s.ShpFileNum);
+    s.CurRecordHeader.RecordNumber = static_cast<std::int32_t>(n);
+    s.CurRecordHeader.ContentLength = s.CurShxEntry.ContentLength;
+    moveTo(shp.Writer, 2 * static_cast<std::uint64_t>(s.CurShxEntry.Offset));
+    shp.Writer.i32be(s.CurRecordHeader.RecordNumber);
+    shp.Writer.i32be(s.CurRecordHeader.ContentLength);
+    return true;
+}
+
+// The start of each live part among the first `parts`, from the counts: an emptied part takes no room.
+void writePartStarts(BinaryWriter& out, const ShpFeature& f, std::size_t parts) {
+    thread_local std::vector<std::int32_t> values;
+    values.clear();
+    std::int32_t start = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+        const auto count = static_cast<std::int32_t>(liveCount(f.Parts[k]));
+        if (count > 0) values.push_back(start);
+        start += count;
+    }
+    out.write(values.data(), values.size() * sizeof(std::int32_t));
+}
+
+// The content of f's record, after its header.
+void writeRecordContent(BinaryWriter& out, const ShpFeature& f) {
+    const long t = f.ShapeType;
+    out.i32(static_cast<std::int32_t>(t));
+    if (t < 1 || t > 100) return; // a deleted feature is a null record: its geometry is not saved
+    const bool z = HasZValues(t), m = HasMValues(t);
+
+    if (IsPointShapeType(t)) {
+        ShpPoint pt;
+        double zv = 0, mv = NoMeasure;
+        if (!f.Parts.empty()) {
+            const ShpPart& p = f.Parts[0];
+            if (!p.Points.empty()) pt = p.Points[0];
+            if (!p.Z.empty()) zv = p.Z[0];
+            if (!p.M.empty()) mv = p.M[0];
+        }
+        out.f64(pt.X);
+        out.f64(pt.Y);
+        if (z) out.f64(zv);
+        if (m) out.f64(mv);
+    } else if (IsMultiPartShapeType(t)) {
+        const Layout l = layoutOf(f);
+        writeBox(out, f);
+        out.i32(static_cast<std::int32_t>(l.parts));
+        out.i32(static_cast<std::int32_t>(l.points));
+        const std::size_t parts = partCount(f);
+        std::int64_t live = 0;
+        for (std::size_t k = 0; k < parts; ++k)
+            live += static_cast<std::int64_t>(liveCount(f.Parts[k]));
+        if (live == l.points) {
+            writePartStarts(out, f, parts);
+        } else {
+            // Rings closed on write move the starts of the parts after them in the file only.
+            std::int32_t written = 0;
+            for (std::size_t k = 0; k < parts; ++k) {
+                if (liveCount(f.Parts[k]) == 0) continue;
+                out.i32(written);
+                written += static_cast<std::int32_t>(writtenCount(t, f.Parts[k]));
+            }
+        }
+        if (t == ShapeTypeCode::MultiPatch) writePartInts(out, f, parts, &ShpPart::PartFlag);
+        writePointRuns(out, f, parts);
+        if (z) {
+            out.f64(f.Zmin);
+            out.f64(f.Zmax);
+            for (std::size_t k = 0; k < parts; ++k)
+                writePartValues(out, t, f.Parts[k], f.Parts[k].Z, 0);
+        }
+        if (m) {
+            const bool measured = hasMeasures(f);
+            out.f64(measured ? f.Mmin : NoMeasure);
+            out.f64(measured ? f.Mmax : NoMeasure);
+            for (std::size_t k = 0; k < parts; ++k)
+                writePartValues(out, t, f.Parts[k], f.Parts[k].M, NoMeasure);
+        }
+    } else if (IsMultiPointShapeType(t)) {
+        const auto count = static_cast<std::size_t>(layoutOf(f).points);
+        static const ShpPart empty;
+        const ShpPart& p = f.Parts.empty() ? empty : f.Parts[0];
+        writeBox(out, f);
+        out.i32(static_cast<std::int32_t>(count));
+        writePoints(out, p.Points, count);
+        if (z) {
+            out.f64(f.Zmin);
+            out.f64(f.Zmax);
+            writeDoubles(out, p.Z, count, 0);
+        }
+        if (m) {
+            const bool measured = !p.M.empty();
+            out.f64(measured ? f.Mmin : NoMeasure);
+            out.f64(measured ? f.Mmax : NoMeasure);
+            writeDoubles(out, p.M, count, NoMeasure);
+        }
+    }
+    // Other codes between 1 and 100 have no layout: the record is the shape type alone.
+}
+
+// Records 1..FeatureCount, record n being feature(n), then the header.
+template <typename FeatureOf> bool writeShapes(long layer, LayerShpState& s, FeatureOf feature) {
+    bool written = false;
+    for (long n = 1; n <= s.FeatureCount; ++n) {
+        const ShpFeature* f = feature(n);
+        if (!f) return false;
+        if (writeRecordHeader(s, *f, n)) writeRecordContent(openEntry(s.ShpFileNum).Writer, *f);
+        written = true;
+    }
+    finishHeader(layer, s, written);
+    s.ShapesModified = false;
+    layerListMarks().MarkLayerModified(layer);
+    return true;
+}
+
+// Stores in the feature's parts the starts the file gives them.
+void storePartStarts(ShpFeature& f) {
+    long start = 0;
+    for (std::size_t k = 0; k < partCount(f); ++k) {
+        f.Parts[k].Start = start;
+        start += static_cast<long>(liveCount(f.Parts[k]));
+    }
+}
+
 } // namespace
 
 void CreateShapeFile(long layer, const std::string& path, long shapeType) {
@@ -302,131 +444,42 @@ long CountNonEmptyParts(long layer, long feature) {
 
 bool WriteShxEntry(long layer, long feature, long n) {
     LayerShpState* s = shapeState(layer);
-    if (!s || !s->ShxOpen || n < 1) return false;
-    OpenShapeFile& shx = openEntry(s->ShxFileNum);
-    const std::uint64_t pos = ShapeHeaderBytes + 8 * static_cast<std::uint64_t>(n - 1);
-    if (static_cast<std::int64_t>(pos + 8) > 2 * std::int64_t{s->ShxHeader.FileLength}) return false;
-    s->CurShxEntry.Offset =
-        n == 1 ? ShapeHeaderWords
-               : checkedWords(std::int64_t{s->CurShxEntry.Offset} + s->CurShxEntry.ContentLength + 4);
-    SetRecordContentLength(layer, feature);
-    moveTo(shx.Writer, pos);
-    shx.Writer.i32be(s->CurShxEntry.Offset);
-    shx.Writer.i32be(s->CurShxEntry.ContentLength);
-    return true;
+    return s && writeShxEntry(*s, featureOf(*s, feature), n);
 }
 
 bool WriteShpRecordHeader(long layer, long feature, long n) {
     LayerShpState* s = shapeState(layer);
-    if (!s || !s->ShpOpen) return false;
-    if (!WriteShxEntry(layer, feature, n)) return false;
-    OpenShapeFile& shp = openEntry(s->ShpFileNum);
-    s->CurRecordHeader.RecordNumber = static_cast<std::int32_t>(n);
-    s->CurRecordHeader.ContentLength = s->CurShxEntry.ContentLength;
-    moveTo(shp.Writer, 2 * static_cast<std::uint64_t>(s->CurShxEntry.Offset));
-    shp.Writer.i32be(s->CurRecordHeader.RecordNumber);
-    shp.Writer.i32be(s->CurRecordHeader.ContentLength);
-    return true;
+    return s && writeRecordHeader(*s, featureOf(*s, feature), n);
 }
 
 void WriteShpRecord(long layer, long feature, long n) {
     LayerShpState* s = shapeState(layer);
     if (!s) return;
-    if (!WriteShpRecordHeader(layer, feature, n)) return;
-    BinaryWriter& out = openEntry(s->ShpFileNum).Writer;
     ShpFeature none;
     ShpFeature& f = feature >= 0 && static_cast<std::size_t>(feature) < s->Features.size()
                         ? s->Features[static_cast<std::size_t>(feature)]
                         : none;
-    const long t = f.ShapeType;
-    out.i32(static_cast<std::int32_t>(t));
-    if (t < 1 || t > 100) return; // a deleted feature is a null record: its geometry is not saved
-    const bool z = HasZValues(t), m = HasMValues(t);
-
-    if (IsPointShapeType(t)) {
-        ShpPoint pt;
-        double zv = 0, mv = NoMeasure;
-        if (!f.Parts.empty()) {
-            const ShpPart& p = f.Parts[0];
-            if (!p.Points.empty()) pt = p.Points[0];
-            if (!p.Z.empty()) zv = p.Z[0];
-            if (!p.M.empty()) mv = p.M[0];
-        }
-        out.f64(pt.X);
-        out.f64(pt.Y);
-        if (z) out.f64(zv);
-        if (m) out.f64(mv);
-    } else if (IsMultiPartShapeType(t)) {
-        const Layout l = layoutOf(f);
-        writeBox(out, f);
-        out.i32(static_cast<std::int32_t>(l.parts));
-        out.i32(static_cast<std::int32_t>(l.points));
-        const std::size_t parts = partCount(f);
-        // Starts are recomputed from the counts: an emptied part takes no room.
-        long start = 0;
-        for (std::size_t k = 0; k < parts; ++k) {
-            f.Parts[k].Start = start;
-            start += static_cast<long>(liveCount(f.Parts[k]));
-        }
-        if (start == l.points) {
-            writePartInts(out, f, parts, &ShpPart::Start);
-        } else {
-            // Rings closed on write move the starts of the parts after them in the file only.
-            std::int32_t written = 0;
-            for (std::size_t k = 0; k < parts; ++k) {
-                if (liveCount(f.Parts[k]) == 0) continue;
-                out.i32(written);
-                written += static_cast<std::int32_t>(writtenCount(t, f.Parts[k]));
-            }
-        }
-        if (t == ShapeTypeCode::MultiPatch) writePartInts(out, f, parts, &ShpPart::PartFlag);
-        writePointRuns(out, f, parts);
-        if (z) {
-            out.f64(f.Zmin);
-            out.f64(f.Zmax);
-            for (std::size_t k = 0; k < parts; ++k)
-                writePartValues(out, t, f.Parts[k], f.Parts[k].Z, 0);
-        }
-        if (m) {
-            const bool measured = hasMeasures(f);
-            out.f64(measured ? f.Mmin : NoMeasure);
-            out.f64(measured ? f.Mmax : NoMeasure);
-            for (std::size_t k = 0; k < parts; ++k)
-                writePartValues(out, t, f.Parts[k], f.Parts[k].M, NoMeasure);
-        }
-    } else if (IsMultiPointShapeType(t)) {
-        const auto count = static_cast<std::size_t>(layoutOf(f).points);
-        static const ShpPart empty;
-        const ShpPart& p = f.Parts.empty() ? empty : f.Parts[0];
-        writeBox(out, f);
-        out.i32(static_cast<std::int32_t>(count));
-        writePoints(out, p.Points, count);
-        if (z) {
-            out.f64(f.Zmin);
-            out.f64(f.Zmax);
-            writeDoubles(out, p.Z, count, 0);
-        }
-        if (m) {
-            const bool measured = !p.M.empty();
-            out.f64(measured ? f.Mmin : NoMeasure);
-            out.f64(measured ? f.Mmax : NoMeasure);
-            writeDoubles(out, p.M, count, NoMeasure);
-        }
-    }
-    // Other codes between 1 and 100 have no layout: the record is the shape type alone.
+    if (!writeRecordHeader(*s, f, n)) return;
+    if (IsMultiPartShapeType(f.ShapeType)) storePartStarts(f);
+    writeRecordContent(openEntry(s->ShpFileNum).Writer, f);
 }
 
 void WriteAllShapes(long layer) {
     LayerShpState* s = shapeState(layer);
     if (!s) return;
-    bool written = false;
-    for (long r = 1; r <= s->FeatureCount; ++r) {
-        WriteShpRecord(layer, r, r);
-        written = true;
-    }
-    finishHeader(layer, *s, written);
-    s->ShapesModified = false;
-    layerListMarks().MarkLayerModified(layer);
+    ShpFeature none;
+    writeShapes(layer, *s, [&](long r) {
+        ShpFeature& f = static_cast<std::size_t>(r) < s->Features.size()
+                            ? s->Features[static_cast<std::size_t>(r)]
+                            : none;
+        if (IsMultiPartShapeType(f.ShapeType)) storePartStarts(f);
+        return &f;
+    });
+}
+
+bool WriteShapesFrom(long layer, const std::function<const ShpFeature*(long)>& feature) {
+    LayerShpState* s = shapeState(layer);
+    return s && writeShapes(layer, *s, feature);
 }
 
 void WriteUndeletedShapes(long layer) {

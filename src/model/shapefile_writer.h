@@ -10,6 +10,9 @@
 // layer saved twice gives the same bytes. Z types always get their M section; an M that a feature
 // does not have is written as "no data" (NoMeasure). A polygon ring whose last vertex is not its
 // first is written closed (the first vertex once more); the layer in memory is left as it is.
+#include "model/shape_types.h"
+
+#include <functional>
 #include <string>
 
 namespace model {
@@ -38,6 +41,10 @@ long CountNonEmptyParts(long layer, long feature);
 void WriteShpRecord(long layer, long feature, long n);
 // Features 1..FeatureCount as records 1..FeatureCount, then the header; ShapesModified cleared.
 void WriteAllShapes(long layer);
+// Records 1..FeatureCount as WriteAllShapes writes them, record n being feature(n) (a feature of any
+// layer, which is not changed: the part starts written are computed from the counts), then the
+// header. A null feature(n) ends the writing: false, the files left for the caller to discard.
+bool WriteShapesFrom(long layer, const std::function<const ShpFeature*(long)>& feature);
 // The undeleted features as records 1..n in their order; each one's selection bit moves to its new
 // number. The .shx header still counts every feature, so the caller drops that .shx.
 void WriteUndeletedShapes(long layer);

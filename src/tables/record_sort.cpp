@@ -7,7 +7,6 @@
 #include "model/extents.h"
 #include "model/feature_copy.h"
 #include "model/file_services.h"
-#include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
@@ -16,7 +15,6 @@
 #include "model/selection_bits.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
-#include "model/shape_store.h"
 #include "model/shapefile_writer.h"
 #include "model/table_services.h"
 #include "model/unique_values.h"
@@ -56,7 +54,9 @@ private:
     long slot_;
 };
 
-// How often a sort lets the event loop turn and looks for a stop request.
+// How often a sort lets the event loop turn and looks for a stop request, and how many rows pass
+// between two looks at the clock.
+constexpr int RowsPerClockReading = 32;
 constexpr auto YieldInterval = std::chrono::milliseconds(20);
 // About this many bytes of rows are read or written at a time.
 constexpr std::size_t BlockBytes = std::size_t{1} << 20;
@@ -67,8 +67,17 @@ class Pacer {
 public:
     Pacer(long layer, model::ProgressReport& progress) : layer_(layer), progress_(progress) {}
     // Starts a phase: the next check turns the event loop at once.
-    void restart() { last_ = {}; }
+    void restart() {
+        last_ = {};
+        skip_ = 0;
+    }
     bool stopped(int progressValue) {
+        // The clock is read every few rows only: on some machines a reading costs as much as a row.
+        if (skip_ > 0) {
+            --skip_;
+            return false;
+        }
+        skip_ = RowsPerClockReading - 1;
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ < YieldInterval) return false;
         last_ = now;
@@ -81,7 +90,25 @@ private:
     long layer_;
     model::ProgressReport& progress_;
     std::chrono::steady_clock::time_point last_{};
+    int skip_ = 0;
 };
+
+// The width of the zero-padded record number that ends a record's key.
+std::size_t recordNumberWidth(long recordCount) {
+    return std::to_string(recordCount).size() + 1;
+}
+
+// Appends RecordSortKey to out.
+void appendRecordSortKey(std::string& out, long layer, long fldFrom, long fldTo, long record,
+                         long recordCount) {
+    for (long k = fldFrom; k <= fldTo; ++k)
+        out += model::ValueSortKey(model::GetDbfFieldText(layer, static_cast<int>(k)));
+    const std::string number = std::to_string(record);
+    const std::size_t width = recordNumberWidth(recordCount);
+    out += ' ';
+    out.append(width - std::min(number.size(), width), '0');
+    out += number;
+}
 
 // The keys of a block of rows, one after another in one text.
 struct KeyList {
@@ -93,34 +120,69 @@ struct KeyList {
     }
 };
 
-// Record numbers 1..n in their new order: the block recFrom..recTo sorted by key. Keys are unique
-// (they end in the record number), so the order does not depend on the sorting algorithm. Each key
-// is sorted by the eight bytes after the part all keys share (zero bytes past its end), and only
-// keys equal there are compared in full: the keys of a number field share a long run of zeros.
-std::vector<long> sortedOrder(const KeyList& keys, long recFrom, long recTo, long n, int order) {
+// The length of the part that every key of the list shares at its start (fromEnd: at its end,
+// before the last `skip` bytes, for keys all of one length).
+std::size_t sharedLength(const KeyList& keys, bool fromEnd, std::size_t skip) {
     const std::size_t count = keys.ends.size();
-    std::size_t shared = count > 0 ? keys.key(0).size() : 0;
+    if (count == 0) return 0;
+    const std::string_view first = keys.key(0);
+    std::size_t shared = first.size() - std::min(skip, first.size());
     for (std::size_t i = 1; i < count && shared > 0; ++i) {
-        const std::string_view a = keys.key(0), b = keys.key(i);
+        const std::string_view b = keys.key(i);
         std::size_t k = 0;
-        while (k < shared && k < b.size() && a[k] == b[k])
-            ++k;
+        if (fromEnd)
+            while (k < shared && first[first.size() - skip - 1 - k] == b[b.size() - skip - 1 - k])
+                ++k;
+        else
+            while (k < shared && k < b.size() && first[k] == b[k])
+                ++k;
         shared = k;
     }
+    return shared;
+}
+
+// Record numbers 1..n in their new order: the block recFrom..recTo sorted by key. Keys are unique
+// (they end in the record number), so the order does not depend on the sorting algorithm. Each key
+// is sorted by sixteen bytes from where keys start to differ (zero bytes past the end), and only
+// keys equal there are compared in full. When all keys have the same length (the keys of a number
+// field), the bytes that they all share at the end of the value, before the record number, are left
+// out of those sixteen as well; when the rest of the value fits them, keys equal there differ only
+// in their record numbers, which order as the index.
+std::vector<long> sortedOrder(const KeyList& keys, long recFrom, long recTo, long n, long records,
+                              int order) {
+    const std::size_t count = keys.ends.size();
+    bool sameLength = true;
+    for (std::size_t i = 1; i < count && sameLength; ++i)
+        sameLength = keys.key(i).size() == keys.key(0).size();
+    // A key ends in a blank and the record number, which keys order as their index.
+    const std::size_t numberWidth = recordNumberWidth(records) + 1;
+    const std::size_t shared = sharedLength(keys, false, 0);
+    std::size_t leadEnd = std::string::npos; // where a key's lead bytes end (npos: at its end)
+    if (sameLength && count > 0 && keys.key(0).size() >= numberWidth) {
+        const std::size_t value = keys.key(0).size() - numberWidth;
+        if (shared < value) leadEnd = value - sharedLength(keys, true, numberWidth);
+    }
+    // Keys equal in a lead that holds every byte where values differ have equal values.
+    const bool wholeValue = leadEnd != std::string::npos && leadEnd - shared <= 16;
     struct Entry {
-        std::uint64_t lead;
+        std::uint64_t high, low;
         long index;
     };
     std::vector<Entry> block(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view key = keys.key(i);
-        std::uint64_t lead = 0;
-        for (std::size_t k = shared; k < shared + 8; ++k)
-            lead = (lead << 8) | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
-        block[i] = {lead, static_cast<long>(i)};
+        const std::size_t end = std::min(key.size(), leadEnd);
+        std::uint64_t lead[2] = {0, 0};
+        for (std::size_t k = 0; k < 16; ++k) {
+            const std::size_t at = shared + k;
+            lead[k / 8] = (lead[k / 8] << 8) | (at < end ? static_cast<unsigned char>(key[at]) : 0u);
+        }
+        block[i] = {lead[0], lead[1], static_cast<long>(i)};
     }
     auto less = [&](const Entry& a, const Entry& b) {
-        if (a.lead != b.lead) return a.lead < b.lead;
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        if (wholeValue) return a.index < b.index;
         return keys.key(static_cast<std::size_t>(a.index)) < keys.key(static_cast<std::size_t>(b.index));
     };
     if (order == 1)
@@ -158,10 +220,14 @@ bool makeKeys(long layer, long recFrom, long recTo, long fldFrom, long fldTo, Ke
                 block.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * length);
             std::copy(row, row + static_cast<std::ptrdiff_t>(length), table.RecordBuffer.begin());
             table.CurrentRecord = r - 1;
-            keys.text += RecordSortKey(layer, fldFrom, fldTo, r, records);
+            appendRecordSortKey(keys.text, layer, fldFrom, fldTo, r, records);
             keys.ends.push_back(keys.text.size());
             if (pacer.stopped(static_cast<int>(r - recFrom + 1))) return false;
         }
+        // The first block's keys tell about how long the text of all keys will be.
+        if (first == recFrom - 1)
+            keys.text.reserve(keys.text.size() / static_cast<std::size_t>(count) *
+                              static_cast<std::size_t>(recTo - recFrom + 1) * 5 / 4);
     }
     table.BufferDirty = false;
     return true;
@@ -208,12 +274,8 @@ bool writeRows(long layer, long t, const std::vector<long>& newOrder, long rows,
 
 std::string RecordSortKey(long layer, long fldFrom, long fldTo, long record, long recordCount) {
     std::string key;
-    for (long k = fldFrom; k <= fldTo; ++k)
-        key += model::ValueSortKey(model::GetDbfFieldText(layer, static_cast<int>(k)));
-    std::string number = std::to_string(record);
-    const std::size_t width = std::to_string(recordCount).size() + 1;
-    if (number.size() < width) number.insert(0, width - number.size(), '0');
-    return key + " " + number;
+    appendRecordSortKey(key, layer, fldFrom, fldTo, record, recordCount);
+    return key;
 }
 
 bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldTo, int order,
@@ -258,7 +320,7 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
         return false;
     }
     const long total = std::max(records, features);
-    const std::vector<long> newOrder = sortedOrder(keys, recFrom, recTo, total, order);
+    const std::vector<long> newOrder = sortedOrder(keys, recFrom, recTo, total, records, order);
     keys = {};
 
     // The new layer in the temporary slot, its files under one reserved name.
@@ -277,8 +339,13 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
         model::CloseShapeFiles(t);
         tmp.LoadState = model::LayerShapeLoaded;
         tmp.Shape.ShpHeader = LayerTable[layer].Shape.ShpHeader;
-        model::AllocFeatures(t, features);
+        // The slot holds no features of its own: its records are written from the layer's.
+        tmp.Shape.FeatureCount = features;
+        model::SetBoxOfFeatures(tmp.Shape.ShpHeader, LayerTable[layer].Shape.Features, features);
         tmp.SelBits = model::MakeSelectionBits(features);
+        for (long n = 1; n <= features; ++n)
+            if (model::IsFeatureSelected(layer, newOrder[static_cast<std::size_t>(n - 1)]))
+                model::SetSelectBit(t, n);
         model::InitDbfHeader(t);
         // The language driver byte names the code page of the texts, which stay as they are.
         tmp.Table.Reserved[LanguageDriverByte] = LayerTable[layer].Table.Reserved[LanguageDriverByte];
@@ -287,31 +354,52 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
         ok = ok && model::DbfError == 0;
     }
 
-    // The features in the new order, each with its selection bit and deleted mark; then the rows.
+    // The features in the new order, each written as a copy into the new layer would be: of the
+    // layer's shape type, with the M and Z values of its family, a deleted one as a null record.
+    // Only the features of a Z or M layer, or of another type than the layer's, go through such a
+    // copy; the rest are written as they stand.
     pacer.restart();
-    for (std::size_t i = 0; ok && i < newOrder.size(); ++i) {
-        const long source = newOrder[i];
-        const long n = static_cast<long>(i) + 1;
-        if (source <= features) {
-            model::CopyFeatureToLayer(layer, source, t, 0, false);
-            if (model::IsFeatureDeleted(layer, source)) model::DeleteFeature(t, n, false);
-            if (model::IsFeatureSelected(layer, source)) model::SetSelectBit(t, n);
-        }
-        if (pacer.stopped(static_cast<int>(blockRows + std::min(n, records) / 2))) ok = false;
+    if (ok) {
+        const long type = LayerTable[layer].Shape.WorkShapeType;
+        const bool fitValues = model::HasZValues(type) || model::HasMValues(type);
+        const model::ShpFeature deleted;
+        model::ShpFeature fitted;
+        model::SaveShapeLayerFrom(t, files.shp, [&](long n) -> const model::ShpFeature* {
+            if (pacer.stopped(static_cast<int>(blockRows + std::min(n, records) / 2))) return nullptr;
+            const auto& source = LayerTable[layer].Shape.Features;
+            const auto at = [&](long k) -> const model::ShpFeature* {
+                if (k > features) return nullptr;
+                const auto i = static_cast<std::size_t>(newOrder[static_cast<std::size_t>(k - 1)]);
+                return i < source.size() ? &source[i] : nullptr;
+            };
+            // In the new order every feature is a jump in memory: each hop (feature, its parts, its
+            // vertices) is fetched a few records before it is needed.
+            if (const model::ShpFeature* g = at(n + 24)) {
+                __builtin_prefetch(g);
+                __builtin_prefetch(&g->Parts);
+            }
+            if (const model::ShpFeature* g = at(n + 12); g && !g->Parts.empty())
+                __builtin_prefetch(g->Parts.data());
+            if (const model::ShpFeature* g = at(n + 6); g && !g->Parts.empty())
+                __builtin_prefetch(g->Parts.front().Points.data());
+            const model::ShpFeature* current = at(n);
+            if (!current) return nullptr;
+            const model::ShpFeature& f = *current;
+            if (f.ShapeType == 0) return &deleted;
+            if (f.ShapeType == type && !fitValues) return &f;
+            fitted = f;
+            model::FitFeatureToShapeType(fitted, type);
+            return &fitted;
+        });
+        ok = model::ShpIOError == 0;
     }
     ok = ok &&
          writeRows(layer, t, newOrder, records, features, pacer, static_cast<int>(blockRows + records / 2));
-
     if (ok) {
-        model::RecalcLayerExtent(t);
         ok = model::setDbfRecordCountChecked(t, records);
         if (ok) {
             model::CloseDbf(t);
             ok = model::DbfError == 0;
-        }
-        if (ok) {
-            model::SaveShapeLayer(t, files.shp);
-            ok = model::ShpIOError == 0;
         }
         ok = ok && model::FileSetComplete(files.shp, features, records);
     }
