@@ -168,6 +168,7 @@ bool BinaryWriter::open(const std::string& target) {
         std::remove(pattern.c_str());
         return false;
     }
+    useBuffer();
     target_ = target;
     tempPath_ = pattern;
     inPlace_ = false;
@@ -180,6 +181,7 @@ bool BinaryWriter::openInPlace(const std::string& path) {
     abandon();
     file_ = std::fopen(path.c_str(), "r+b");
     if (!file_) return false;
+    useBuffer();
     target_ = path;
     tempPath_.clear();
     inPlace_ = true;
@@ -232,9 +234,16 @@ void BinaryWriter::seek(std::uint64_t position) {
     pos_ = position;
 }
 
+void BinaryWriter::useBuffer() {
+    constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+}
+
 void BinaryWriter::write(const void* data, std::size_t count) {
     if (count == 0) return;
-    if (!file_ || std::fwrite(data, 1, count, file_) != count) failed_ = true;
+    // A writer's file is its own: the stream lock of fwrite would only cost the many small writes.
+    if (!file_ || fwrite_unlocked(data, 1, count, file_) != count) failed_ = true;
     pos_ += count;
 }
 

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -281,10 +282,11 @@ bool storeWholeNumber(long layer, const RunField& f, const Variant& v) {
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(d)).ptr;
     const auto n = static_cast<std::size_t>(end - digits);
     const auto len = static_cast<std::size_t>(f.length);
-    if (n > len) return false;
-    std::string bytes(len - n, ' ');
-    bytes.append(digits, n);
-    model::SetFieldBytes(layer, f.k, bytes);
+    char bytes[256]; // a dBASE field holds at most 255 bytes
+    if (n > len || len > sizeof bytes) return false;
+    std::memset(bytes, ' ', len - n);
+    std::memcpy(bytes + (len - n), digits, n);
+    model::SetFieldBytes(layer, f.k, std::string_view(bytes, len));
     return true;
 }
 
