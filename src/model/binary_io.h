@@ -68,6 +68,8 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    // Reads of one record after another (a dBASE table) fetch 64 KiB a system call, not 4 KiB.
+    std::unique_ptr<char[]> buffer_;
     bool fromMemory_ = false;
     std::vector<std::uint8_t> memory_;
     std::uint64_t size_ = 0;
