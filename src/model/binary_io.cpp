@@ -22,6 +22,9 @@ template <typename T> T byteSwapped(T v) {
 }
 } // namespace
 
+// The stdio buffer of every file read or written here.
+constexpr std::size_t kStreamBuffer = std::size_t{64} << 10;
+
 // ---------------------------------------------------------------- reader
 
 BinaryReader::BinaryReader(std::vector<std::uint8_t> bytes)
@@ -39,6 +42,7 @@ BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept {
     if (this != &other) {
         close();
         file_ = std::exchange(other.file_, nullptr);
+        buffer_ = std::move(other.buffer_);
         fromMemory_ = std::exchange(other.fromMemory_, false);
         memory_ = std::move(other.memory_);
         size_ = std::exchange(other.size_, 0);
@@ -55,6 +59,8 @@ bool BinaryReader::open(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec)) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBuffer);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBuffer);
     auto n = std::filesystem::file_size(path, ec);
     size_ = ec ? 0 : n;
     pos_ = filePos_ = 0;
@@ -87,7 +93,7 @@ std::size_t BinaryReader::read(void* out, std::size_t count) {
             if (filePos_ != pos_ && std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) {
                 available = 0;
             } else {
-                got = std::fread(dst, 1, available, file_);
+                got = fread_unlocked(dst, 1, available, file_);
                 filePos_ = pos_ + got;
             }
         }
@@ -168,6 +174,7 @@ bool BinaryWriter::open(const std::string& target) {
         std::remove(pattern.c_str());
         return false;
     }
+    useBuffer();
     target_ = target;
     tempPath_ = pattern;
     inPlace_ = false;
@@ -180,6 +187,7 @@ bool BinaryWriter::openInPlace(const std::string& path) {
     abandon();
     file_ = std::fopen(path.c_str(), "r+b");
     if (!file_) return false;
+    useBuffer();
     target_ = path;
     tempPath_.clear();
     inPlace_ = true;
@@ -232,10 +240,15 @@ void BinaryWriter::seek(std::uint64_t position) {
     pos_ = position;
 }
 
+void BinaryWriter::useBuffer() {
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBuffer);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBuffer);
+}
+
 void BinaryWriter::write(const void* data, std::size_t count) {
     if (count == 0) return;
-    // The stream is this writer's alone: the unlocked form spares a lock per value written.
-    if (!file_ || ::fwrite_unlocked(data, 1, count, file_) != count) failed_ = true;
+    // A writer's file is its own: the stream lock of fwrite would only cost the many small writes.
+    if (!file_ || fwrite_unlocked(data, 1, count, file_) != count) failed_ = true;
     pos_ += count;
 }
 

@@ -13,6 +13,7 @@
 // records of an existing file (a dBASE record commit).
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    // Reads of one record after another (a dBASE table) fetch 64 KiB a system call, not 4 KiB.
+    std::unique_ptr<char[]> buffer_;
     bool fromMemory_ = false;
     std::vector<std::uint8_t> memory_;
     std::uint64_t size_ = 0;
@@ -120,7 +123,13 @@ public:
     void fill(std::uint8_t byte, std::size_t count);
 
 private:
+    // Gives a just opened file the writer's own large buffer.
+    void useBuffer();
+
     std::FILE* file_ = nullptr;
+    // A dBASE table or shapefile of a million records goes out in a few thousand system calls
+    // rather than in one per 4 KiB (the default buffer).
+    std::unique_ptr<char[]> buffer_;
     std::string target_;
     std::string tempPath_;
     bool inPlace_ = false;

@@ -50,13 +50,12 @@ std::string rawText(const LayerDbfState& t, const DbfFieldDesc& d) {
 }
 
 // bytes, blank-padded or cut to the field length, into the buffer; BufferDirty when a byte changes.
-void storeBytes(LayerDbfState& t, const DbfFieldDesc& d, std::string bytes) {
+void storeBytes(LayerDbfState& t, const DbfFieldDesc& d, std::string_view bytes) {
     const auto len = static_cast<std::size_t>(std::max(d.FieldLength, 0));
-    bytes.resize(len, ' ');
     const auto start = static_cast<std::size_t>(std::max(d.FieldStart, 0));
     if (start + len > t.RecordBuffer.size()) return;
     for (std::size_t b = 0; b < len; ++b) {
-        auto c = static_cast<std::uint8_t>(bytes[b]);
+        auto c = static_cast<std::uint8_t>(b < bytes.size() ? bytes[b] : ' ');
         if (t.RecordBuffer[start + b] != c) {
             t.RecordBuffer[start + b] = c;
             t.BufferDirty = true;
@@ -253,7 +252,7 @@ std::string GetFieldBytes(long i, int k) {
     return d ? rawText(LayerTable[i].Table, *d) : std::string();
 }
 
-void SetFieldBytes(long i, int k, const std::string& bytes) {
+void SetFieldBytes(long i, int k, std::string_view bytes) {
     const DbfFieldDesc* d = fieldOf(i, k);
     if (!d) return;
     storeBytes(LayerTable[i].Table, *d, bytes);

@@ -11,6 +11,7 @@
 #include "platform/text_codec.h" // CodePage
 
 #include <string>
+#include <string_view>
 
 namespace model {
 
@@ -39,7 +40,7 @@ void SetFieldValue(long i, int k, const std::string& value);
 // as they stand (cut or blank-padded to the field length); the latter sets BufferDirty when a byte
 // changes. Undo and the copies of unchanged values use these, so a value is never re-formatted.
 std::string GetFieldBytes(long i, int k);
-void SetFieldBytes(long i, int k, const std::string& bytes);
+void SetFieldBytes(long i, int k, std::string_view bytes);
 
 // ---- Text in the table's code page --------------------------------------------------------------
 // The page of layer i's table: its ".cpg" file, else the language-driver byte of its header, else

@@ -10,6 +10,7 @@
 #include "model/model_host.h"
 #include "model/progress_panel.h"
 #include "model/text_file.h"
+#include "platform/coarse_clock.h"
 #include "platform/dialogs.h"
 #include "platform/url_fetch.h"
 #include "platform/vb_dates.h"
@@ -18,12 +19,15 @@
 #include "platform/vbscript/parser.h"
 #include "tables/script_object.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,9 +76,22 @@ std::string normaliseLineEnds(const std::string& text) {
     return out;
 }
 
-std::string rtrimBlanks(const std::string& text) {
+std::string_view rtrimBlanks(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+// Field k's bytes as they stand in the record buffer (fewer when the buffer is short).
+std::string_view fieldBytes(long layer, int k) {
+    const model::LayerDbfState& t = model::LayerTable[layer].Table;
+    if (k < 0 || static_cast<std::size_t>(k) >= t.Fields.size()) return {};
+    const model::DbfFieldDesc& d = t.Fields[static_cast<std::size_t>(k)];
+    if (d.FieldLength <= 0 || d.FieldStart < 0) return {};
+    const auto start = static_cast<std::size_t>(d.FieldStart);
+    if (start >= t.RecordBuffer.size()) return {};
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(d.FieldLength), t.RecordBuffer.size() - start);
+    return {reinterpret_cast<const char*>(t.RecordBuffer.data() + start), n};
 }
 
 enum class FieldKind { Numeric, Date, Text };
@@ -102,41 +119,44 @@ Variant numberVariant(double v) {
 // The number of a stored numeric field: plain digits with an optional sign and point are read
 // directly; anything else as the locale's text. False when it is no number.
 bool storedNumber(long layer, int k, double& v) {
-    const std::string bytes = model::GetFieldBytes(layer, k);
+    const std::string_view bytes = fieldBytes(layer, k);
     const auto first = bytes.find_first_not_of(' '), last = bytes.find_last_not_of(' ');
-    if (first != std::string::npos) {
-        const char* b = bytes.data() + first;
-        const char* e = bytes.data() + last + 1;
-        bool plain = true, point = false;
-        for (const char* p = b; p < e && plain; ++p) {
-            if (*p == '.')
-                plain = !point, point = true;
-            else
-                plain = std::isdigit(static_cast<unsigned char>(*p)) || (p == b && *p == '-' && e - b > 1);
-        }
-        if (plain && std::from_chars(b, e, v).ptr == e) return true;
+    if (first == std::string_view::npos) return false; // blank (the text form reads no number either)
+    const char* b = bytes.data() + first;
+    const char* e = bytes.data() + last + 1;
+    bool plain = true, point = false;
+    for (const char* p = b; p < e && plain; ++p) {
+        if (*p == '.')
+            plain = !point, point = true;
+        else
+            plain = std::isdigit(static_cast<unsigned char>(*p)) || (p == b && *p == '-' && e - b > 1);
     }
+    if (plain && std::from_chars(b, e, v).ptr == e) return true;
     return platform::TryParseLocaleNumber(model::GetDbfFieldText(layer, k), v);
 }
 
 // The value of field k in the record buffer, and its literal in the record's text. Texts are
-// decoded from the table's code page.
-Variant fieldValue(long layer, int k, FieldKind kind, std::string* literal) {
+// decoded from the table's code page (page).
+Variant fieldValue(long layer, int k, FieldKind kind, platform::CodePage page, std::string* literal) {
     if (kind == FieldKind::Numeric) {
         double v = 0;
         if (!storedNumber(layer, k, v)) v = 0;
         if (literal) *literal = platform::GeneralNumberTextDot(v);
         return numberVariant(v);
     }
-    const std::string text = model::GetFieldShownText(layer, k);
     if (kind == FieldKind::Date) {
+        const std::string text = platform::decodeCodePage(page, model::GetDbfFieldText(layer, k));
         double serial = 0;
         if (!model::parseShownDate(text, serial)) serial = 0;
         const double day = std::floor(serial);
         if (literal) *literal = platform::GeneralNumberTextDot(day);
         return numberVariant(day);
     }
-    std::string value = rtrimBlanks(text);
+    // No page decodes a byte other than 0x20 to a blank, nor 0x20 to anything else: the trailing
+    // blanks go before the decoding. Every page decodes ASCII as it stands.
+    const std::string_view bytes = rtrimBlanks(fieldBytes(layer, k));
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    std::string value = ascii ? std::string(bytes) : platform::decodeCodePage(page, bytes);
     if (literal) {
         // Quotes doubled; a CR or LF closes the literal and joins as vbCr / vbLf, so the line stays one.
         std::string s = "\"";
@@ -222,8 +242,9 @@ struct RunField {
     int k = 0;
     std::string name; // trimmed
     FieldKind kind = FieldKind::Text;
-    std::shared_ptr<const vbs::CompiledExpression> read; // the read-back, when name is usable
-    Variant start;                                       // the value the current record gave it
+    int length = 0, decimals = 0;
+    vbs::GlobalVariable var; // the field's variable, once the first record declared it
+    Variant start;           // the value the current record gave it
 };
 
 // The same type and value: a variable the script did not assign, or assigned its own value.
@@ -246,7 +267,7 @@ bool sameValue(const Variant& a, const Variant& b) {
 // A whole number of a numeric field with no decimals as the bytes the field's text form would
 // store (its digits right-aligned); false for any other value or a number too wide, which take the
 // general way.
-bool storeWholeNumber(long layer, int k, const Variant& v) {
+bool storeWholeNumber(long layer, const RunField& f, const Variant& v) {
     double d = 0;
     if (v.type == vbs::VType::Integer)
         d = v.i;
@@ -256,21 +277,23 @@ bool storeWholeNumber(long layer, int k, const Variant& v) {
         d = v.d;
     else
         return false;
-    if (model::GetFieldDecimals(layer, k) != 0 || std::floor(d) != d || !(std::fabs(d) < 1e15)) return false;
+    if (f.decimals != 0 || std::floor(d) != d || !(std::fabs(d) < 1e15)) return false;
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(d)).ptr;
     const auto n = static_cast<std::size_t>(end - digits);
-    const auto len = static_cast<std::size_t>(model::GetFieldLength(layer, k));
-    if (n > len) return false;
-    model::SetFieldBytes(layer, k, std::string(len - n, ' ') + std::string(digits, n));
+    const auto len = static_cast<std::size_t>(f.length);
+    char bytes[256]; // a dBASE field holds at most 255 bytes
+    if (n > len || len > sizeof bytes) return false;
+    std::memset(bytes, ' ', len - n);
+    std::memcpy(bytes + (len - n), digits, n);
+    model::SetFieldBytes(layer, f.k, std::string_view(bytes, len));
     return true;
 }
 
 // Stores the value a script left in a field. False (after the notice) when a text cannot be
 // written in the table's code page, or a date field got no number.
 enum class StoreResult { Stored, NoDate, NotInCodePage };
-StoreResult storeScriptValue(long layer, const RunField& f, const Variant& v, const std::string& text,
-                             char sep) {
+StoreResult storeScriptValue(long layer, const RunField& f, const std::string& text, char sep) {
     if (f.kind == FieldKind::Date) {
         double day = 0;
         if (platform::ParseLocaleNumber(text, sep, day) != platform::NumberParse::Ok)
@@ -284,7 +307,7 @@ StoreResult storeScriptValue(long layer, const RunField& f, const Variant& v, co
         return StoreResult::Stored;
     }
     if (f.kind == FieldKind::Numeric) {
-        if (!storeWholeNumber(layer, f.k, v)) model::SetFieldValue(layer, f.k, text);
+        model::SetFieldValue(layer, f.k, text);
         return StoreResult::Stored;
     }
     return model::SetFieldTypedValue(layer, f.k, text) ? StoreResult::Stored : StoreResult::NotInCodePage;
@@ -295,10 +318,11 @@ StoreResult storeScriptValue(long layer, const RunField& f, const Variant& v, co
 std::string RecordScriptText(long layer, long r) {
     const model::LayerRecord& l = model::LayerTable[layer];
     std::string text = "SetLayerNo " + std::to_string(layer) + CrLf + "SetRecNo " + std::to_string(r);
+    const platform::CodePage page = model::TableCodePage(layer);
     for (int k = 1; k <= l.Table.FieldCount; ++k) {
         const std::string name = platform::TrimBlanks(model::GetFieldName(layer, k));
         std::string literal;
-        fieldValue(layer, k, kindOf(layer, k), &literal);
+        fieldValue(layer, k, kindOf(layer, k), page, &literal);
         text += CrLf + "Dim " + name + CrLf + name + " = " + literal;
     }
     return text + CrLf + scriptBody(layer);
@@ -393,16 +417,17 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
         f.k = k;
         f.name = platform::TrimBlanks(model::GetFieldName(layer, k));
         f.kind = kindOf(layer, k);
-        if (vbs::isPlainIdentifier(f.name))
-            f.read = control.CompileExpression(f.name);
-        else if (badField == 0)
-            badField = k;
+        f.length = model::GetFieldLength(layer, k);
+        f.decimals = model::GetFieldDecimals(layer, k);
+        if (badField == 0 && !vbs::isPlainIdentifier(f.name)) badField = k;
         fields.push_back(std::move(f));
     }
     const std::string body = scriptBody(layer);
     const auto compiled = control.Compile(body);
     const char sep = platform::DecimalSeparator();
-    auto lastYield = std::chrono::steady_clock::now();
+    // The page is read from the files once: nothing a script does can change them.
+    const platform::CodePage page = model::TableCodePage(layer);
+    auto lastYield = platform::CoarseClock::now();
 
     for (r = from; r <= to; ++r) {
         model::ReadDbfRecord(layer, r - 1);
@@ -421,10 +446,15 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
 
         object.setLayerNo(layer);
         object.setRecNo(r);
+        // The variables are looked up by name for the first record only.
         for (RunField& f : fields) {
-            f.start = fieldValue(layer, f.k, f.kind, nullptr);
-            if (!control.DeclareGlobal(f.name, f.start))
-                return fail(control.Error().Description, lineOfRecordText(layer, r, 2 + 2 * f.k));
+            bool declared = false;
+            f.start = fieldValue(layer, f.k, f.kind, page, nullptr);
+            if (f.var)
+                declared = control.SetGlobal(f.var, f.start);
+            else
+                declared = static_cast<bool>(f.var = control.DeclareGlobalVariable(f.name, f.start));
+            if (!declared) return fail(control.Error().Description, lineOfRecordText(layer, r, 2 + 2 * f.k));
         }
         if (!control.Run(*compiled)) {
             const int line = control.Error().Line;
@@ -439,17 +469,16 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
 
         // Only the values the script changed are stored; every other field keeps its bytes.
         for (const RunField& f : fields) {
-            Variant v;
-            if (!f.read || !control.Evaluate(*f.read, v))
-                return fail(control.Error().Description, lineOfRecordText(layer, r, 0));
+            const Variant& v = control.GlobalValue(f.var);
             if (sameValue(v, f.start)) continue;
+            if (f.kind == FieldKind::Numeric && storeWholeNumber(layer, f, v)) continue;
             std::string text;
             try {
                 text = vbs::toText(v, sep);
             } catch (const vbs::ScriptError& e) {
                 return fail(e.description, lineOfRecordText(layer, r, 0));
             }
-            switch (storeScriptValue(layer, f, v, text, sep)) {
+            switch (storeScriptValue(layer, f, text, sep)) {
             case StoreResult::NoDate:
                 return fail(vbs::errorText(vbs::err::TypeMismatch), lineOfRecordText(layer, r, 0));
             case StoreResult::NotInCodePage:
@@ -465,10 +494,10 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
             return fail("The record could not be stored in the Table", "");
         model::ExpandLayerBoxByFeature(layer, r);
         // The event loop runs a few times a second (the stop is seen at once, a click within that).
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = platform::CoarseClock::now();
         if (now - lastYield >= YieldInterval) {
             model::YieldToEvents();
-            lastYield = std::chrono::steady_clock::now();
+            lastYield = platform::CoarseClock::now();
         }
         if (model::CheckLayerStop(layer)) break;
         progress.step(static_cast<int>(r));

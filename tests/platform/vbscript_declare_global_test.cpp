@@ -37,6 +37,37 @@ TEST(VbScriptDeclareGlobalTest, DeclaredNamesAreVariablesThatHideMembersAndKeepT
     EXPECT_TRUE(sc.ExecuteStatement("K = K & \"y\""));
 }
 
+// A host that keeps the variable sets and reads it as DeclareGlobal and Eval of its name would,
+// also once a Const of its name or a Reset came in between.
+TEST(VbScriptDeclareGlobalTest, AKeptVariableIsSetAndReadWithoutItsNameAndOutlivesAReset) {
+    vbs::ScriptControl sc;
+    auto declared = sc.DeclareGlobalVariable("Pop", vbs::Variant::integer(3));
+    ASSERT_TRUE(declared);
+    auto script = sc.Compile("POP = POP * 2\r\n");
+    ASSERT_TRUE(script);
+    for (int value : {5, 40000}) {
+        ASSERT_TRUE(sc.SetGlobal(declared, vbs::Variant::longValue(value)));
+        ASSERT_TRUE(sc.Run(*script));
+        vbs::Variant byName;
+        ASSERT_TRUE(sc.Eval("pop", byName));
+        EXPECT_EQ(sc.GlobalValue(declared).type, byName.type);
+        EXPECT_EQ(vbs::toLong(sc.GlobalValue(declared), '.'), 2 * value);
+    }
+    ASSERT_TRUE(sc.ExecuteStatement("Const POP = 1"));
+    ASSERT_TRUE(sc.SetGlobal(declared, vbs::Variant::string("x")));
+    EXPECT_TRUE(sc.ExecuteStatement("POP = POP & \"y\""));
+    EXPECT_EQ(sc.GlobalValue(declared).s, "xy");
+
+    sc.Reset();
+    EXPECT_TRUE(sc.GlobalValue(declared).isEmpty()); // the variable went with the Reset
+    ASSERT_TRUE(sc.SetGlobal(declared, vbs::Variant::integer(7)));
+    ASSERT_TRUE(sc.ExecuteStatement("POP = POP + 1"));
+    EXPECT_EQ(vbs::toLong(sc.GlobalValue(declared), '.'), 8);
+
+    EXPECT_FALSE(sc.DeclareGlobalVariable("1ST", vbs::Variant::integer(1)));
+    EXPECT_EQ(sc.Error().Number, vbs::err::ExpectedIdentifier);
+}
+
 TEST(VbScriptDeclareGlobalTest, NamesThatAreNoPlainIdentifierAreRefusedAndDeclareNothing) {
     vbs::ScriptControl sc;
     for (const char* name : {"1ST", "End", "dim", "A:MsgBox 1", "A B", "", "_X", "A-B"}) {

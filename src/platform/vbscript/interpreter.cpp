@@ -88,6 +88,7 @@ void Interpreter::reset() {
     frame_ = &globalFrame_;
     depth_ = 0;
     generation_ = newGeneration();
+    ++resets_;
 }
 
 void Interpreter::addObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers) {
@@ -99,19 +100,25 @@ void Interpreter::addObject(const std::string& name, std::shared_ptr<HostObject>
     generation_ = newGeneration();
 }
 
-void Interpreter::declareGlobal(std::string_view name, Variant value) {
+GlobalVar& Interpreter::declareGlobal(std::string_view name, Variant value) {
     if (!isPlainIdentifier(name)) raise(err::ExpectedIdentifier);
-    Variant* p = nullptr;
-    if (auto it = globals_.find(toLowerAscii(name)); it != globals_.end()) {
-        if (it->second->isConst) {
-            it->second->isConst = false;
-            generation_ = newGeneration();
-        }
-        p = &it->second->value;
-    } else {
-        p = createGlobal(std::string(name));
+    const std::string lower = toLowerAscii(name);
+    auto it = globals_.find(lower);
+    if (it == globals_.end()) {
+        createGlobal(std::string(name));
+        it = globals_.find(lower);
     }
-    *p = copyValue(value);
+    assignGlobal(*it->second, std::move(value));
+    return *it->second;
+}
+
+void Interpreter::assignGlobal(GlobalVar& var, Variant value) {
+    if (var.isConst) {
+        var.isConst = false;
+        generation_ = newGeneration();
+    }
+    if (value.isArray()) value = copyValue(value);
+    var.value = std::move(value);
 }
 
 // Entering the engine, possibly again from inside a host member: the caller's frame, call depth
@@ -125,7 +132,7 @@ public:
         if (in.activeRuns_++ == 0) {
             in.depth_ = 0;
             in.stepsSinceAbort_ = 0;
-            in.lastAbort_ = std::chrono::steady_clock::now();
+            in.lastAbort_ = CoarseClock::now();
         }
         in.frame_ = &in.globalFrame_;
     }
@@ -153,7 +160,7 @@ private:
 void Interpreter::poll() {
     stepsSinceAbort_ += steps_;
     steps_ = 0;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = CoarseClock::now();
     if (stepsSinceAbort_ < abortInterval && now - lastAbort_ < abortPeriod) return;
     stepsSinceAbort_ = 0;
     lastAbort_ = now;

@@ -2,6 +2,7 @@
 // Runs compiled script texts. One Interpreter holds the global names that the texts define
 // (variables, constants, procedures), the host's objects and the Err object; texts run one after
 // another at global scope and see what earlier texts defined.
+#include "platform/coarse_clock.h"
 #include "platform/vbscript/ast.h"
 #include "platform/vbscript/builtins.h"
 #include "platform/vbscript/run_limits.h"
@@ -25,6 +26,12 @@ struct ErrState {
     std::string source;
 };
 
+// A global variable: a Const is one until a Dim of its name makes it a variable again.
+struct GlobalVar {
+    Variant value;
+    bool isConst = false;
+};
+
 class Interpreter {
 public:
     Interpreter();
@@ -46,8 +53,12 @@ public:
     void reset();
     void addObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers);
     // A global `Dim name` followed by `name = value`; raises "Expected identifier" for a name that
-    // is no identifier or a reserved word.
-    void declareGlobal(std::string_view name, Variant value);
+    // is no identifier or a reserved word. The variable keeps its place until reset().
+    GlobalVar& declareGlobal(std::string_view name, Variant value);
+    // declareGlobal for a variable it gave before, without the lookup by name.
+    void assignGlobal(GlobalVar& var, Variant value);
+    // Counts the resets: a variable given before the last one is gone.
+    std::uint64_t resets() const { return resets_; }
     // Runs a compiled text; raises ScriptError (with the failing line) on a run-time error.
     void run(const Unit& unit);
     Variant evaluate(const Expr& expression);
@@ -55,10 +66,6 @@ public:
     ErrState errState;
 
 private:
-    struct GlobalVar {
-        Variant value;
-        bool isConst = false;
-    };
     struct Frame {
         const Procedure* proc = nullptr;
         std::vector<Variant> slots;
@@ -125,7 +132,8 @@ private:
     int depth_ = 0;
     int steps_ = 0;
     int stepsSinceAbort_ = 0;
-    std::chrono::steady_clock::time_point lastAbort_;
+    CoarseClock::time_point lastAbort_;
+    std::uint64_t resets_ = 0;
 
     class RunScope;
     int activeRuns_ = 0; // nesting of run/evaluate (a host member may call back into the engine)

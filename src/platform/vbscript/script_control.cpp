@@ -53,6 +53,29 @@ bool ScriptControl::DeclareGlobal(std::string_view name, Variant value) {
     return guarded([&] { interpreter_->declareGlobal(name, std::move(value)); });
 }
 
+GlobalVariable ScriptControl::DeclareGlobalVariable(std::string_view name, Variant value) {
+    GlobalVariable variable;
+    if (guarded([&] { variable.var_ = &interpreter_->declareGlobal(name, std::move(value)); })) {
+        variable.name_ = std::string(name);
+        variable.resets_ = interpreter_->resets();
+    }
+    return variable;
+}
+
+bool ScriptControl::SetGlobal(GlobalVariable& variable, Variant value) {
+    if (variable && variable.resets_ == interpreter_->resets())
+        return guarded([&] { interpreter_->assignGlobal(*variable.var_, std::move(value)); });
+    // Declared before a Reset (or never): by its name, as DeclareGlobal does.
+    const std::string name = variable.name_;
+    variable = DeclareGlobalVariable(name, std::move(value));
+    return static_cast<bool>(variable);
+}
+
+const Variant& ScriptControl::GlobalValue(const GlobalVariable& variable) const {
+    static const Variant empty;
+    return variable && variable.resets_ == interpreter_->resets() ? variable.var_->value : empty;
+}
+
 void ScriptControl::fail(const ScriptError& e) {
     error_.Number = e.number;
     error_.Description = e.description;

@@ -25,6 +25,7 @@ namespace platform::vbscript {
 class Interpreter;
 struct Unit;
 struct Expr;
+struct GlobalVar;
 
 // The Error object: the last failure of ExecuteStatement or Eval (Number 0 after a success).
 struct ScriptControlError {
@@ -59,6 +60,19 @@ private:
     std::unique_ptr<Expr> expr_;
 };
 
+// A global variable that DeclareGlobal made, held by a host that hands it a new value and reads it
+// back many times (once per record of a table) without looking its name up each time.
+class GlobalVariable {
+public:
+    explicit operator bool() const { return var_ != nullptr; }
+
+private:
+    friend class ScriptControl;
+    std::string name_;
+    GlobalVar* var_ = nullptr;
+    std::uint64_t resets_ = 0; // the control's resets when var_ was taken
+};
+
 class ScriptControl {
 public:
     ScriptControl();
@@ -85,6 +99,13 @@ public:
     // values many times at the cost of a lookup. False (error 1010, "Expected identifier") when name
     // is not a plain identifier or is a reserved word; nothing is declared then.
     bool DeclareGlobal(std::string_view name, Variant value);
+    // DeclareGlobal, giving the variable for SetGlobal and GlobalValue; an empty one (and the error
+    // of DeclareGlobal) when the name is refused.
+    GlobalVariable DeclareGlobalVariable(std::string_view name, Variant value);
+    // DeclareGlobal of the variable's name, without the lookup (after a Reset, with it).
+    bool SetGlobal(GlobalVariable& variable, Variant value);
+    // The variable's value as the script left it: what Eval of its name gives. Empty after a Reset.
+    const Variant& GlobalValue(const GlobalVariable& variable) const;
 
     // Runs a text at global scope. False on a compilation or run-time error; Error() tells which.
     // A host member may call back into the control (ExecuteStatement, Eval) while a script runs.
