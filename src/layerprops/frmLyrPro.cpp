@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -101,7 +100,7 @@ void showStyle(const StyleControls& s, QPushButton* fore, QPushButton* fill, QCo
 
 } // namespace
 
-frmLyrPro::frmLyrPro(QWidget* owner) : QWidget(owner, Qt::Window) {
+frmLyrPro::frmLyrPro(QWidget* owner) : UnloadOnceForm(owner, Qt::Window) {
     setObjectName("frmLyrPro");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(" Layer Prorperties  : ");
@@ -178,7 +177,7 @@ frmLyrPro::frmLyrPro(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 frmLyrPro::~frmLyrPro() {
-    Form_Unload();
+    unloadOnce();
     fldGrid_.LeaveCell = fldGrid_.SelChange = fldGrid_.Scroll = nullptr;
     // The grid's view shows the grid model, which goes before the base class deletes the children.
     delete fldPan;
@@ -225,14 +224,7 @@ void frmLyrPro::Form_Activate() {
     VBScriptFocus = true;
 }
 
-void frmLyrPro::closeEvent(QCloseEvent* e) {
-    Form_Unload();
-    e->accept();
-}
-
 void frmLyrPro::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     LyrProWindowCount = std::max(0, LyrProWindowCount - 1);
     if (LyrProLayer >= 1 && model::IsLayerSlot(LyrProLayer))
         model::LayerTable[LyrProLayer].PropWindowOpen = false;

@@ -11,7 +11,6 @@
 #include "view/view_window.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -58,7 +57,7 @@ std::uint8_t zoneOfBox(const QLineEdit* box) {
 
 } // namespace
 
-frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
+frmMapPro::frmMapPro(QWidget* owner) : UnloadOnceForm(owner, Qt::Window) {
     setObjectName("frmMapPro");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Map Projection Definition");
@@ -152,7 +151,7 @@ frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 frmMapPro::~frmMapPro() {
-    Form_Unload();
+    unloadOnce();
 }
 
 void frmMapPro::Form_Load() {
@@ -173,14 +172,7 @@ void frmMapPro::Form_Load() {
     setSouth(MeasureGroup, s.MeasureHemisphere != 0);
 }
 
-void frmMapPro::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    event->accept();
-}
-
 void frmMapPro::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     MapProFormOpen = false;
     if (openWindow == this) openWindow = nullptr;
     try {

@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace platform {
 
 template <class Window> class Form : public Window {
@@ -44,6 +46,27 @@ protected:
         QDialog::showEvent(event);
         if (!event->spontaneous()) Form_Load();
     }
+};
+
+// A window that loads as it is built and unloads once: when it closes or, never closed, when it is
+// destroyed. Its destructor calls unloadOnce(), as a base class can no longer reach Form_Unload there.
+template <class Window> class UnloadOnceForm : public Window {
+public:
+    using Window::Window;
+    virtual void Form_Unload() = 0;
+
+protected:
+    bool unloaded() const { return unloaded_; }
+    void unloadOnce() {
+        if (!std::exchange(unloaded_, true)) Form_Unload();
+    }
+    void closeEvent(QCloseEvent* event) override {
+        unloadOnce();
+        Window::closeEvent(event);
+    }
+
+private:
+    bool unloaded_ = false;
 };
 
 } // namespace platform
