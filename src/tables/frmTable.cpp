@@ -411,6 +411,11 @@ void frmTable::pageLoader() {
 
 void frmTable::pageReload() {
     State.Block.Refreshing = true;
+    loadPageAtScroll();
+    State.Block.Refreshing = false;
+}
+
+void frmTable::loadPageAtScroll() {
     countRoutine();
     State.FirstRec = VScroll->value();
     State.RowsPerPage = TableRowsPerPage(gridHeight_);
@@ -418,7 +423,6 @@ void frmTable::pageReload() {
     if (State.RowsPerPage > 0) VScroll->setPageStep(static_cast<int>(State.RowsPerPage));
     State.LastRec = std::min<long>(State.LastRec, VScroll->maximum());
     pageLoader();
-    State.Block.Refreshing = false;
 }
 
 void frmTable::tblRefresh() {
@@ -435,15 +439,7 @@ void frmTable::RefTable() {
     if (State.NoError && layerUsable()) {
         State.Block.Refreshing = true;
         LoadTableHead(grid_, State.LayerNo, State.NoError);
-        if (State.NoError) {
-            countRoutine();
-            State.FirstRec = VScroll->value();
-            State.RowsPerPage = TableRowsPerPage(gridHeight_);
-            State.LastRec = State.FirstRec + State.RowsPerPage;
-            if (State.RowsPerPage > 0) VScroll->setPageStep(static_cast<int>(State.RowsPerPage));
-            State.LastRec = std::min<long>(State.LastRec, VScroll->maximum());
-            pageLoader();
-        }
+        if (State.NoError) loadPageAtScroll();
     }
     State.Block.Refreshing = false;
 }
