@@ -1,5 +1,6 @@
 #include "layerprops/frmLyrPro.h"
 
+#include "layerprops/property_commands_qt.h"
 #include "layerprops/script_palette.h"
 #include "layerprops/tool_window_flags.h"
 #include "model/layer_table.h"
@@ -367,24 +368,12 @@ void frmLyrPro::EnableLyrProUI() {
 }
 
 void frmLyrPro::Propcmd_Click(int index) {
-    switch (index) {
-    case 0:
+    runPropertyCommand(*this, index, [this] {
         DisableLyrProUI();
         ApplyAllSlectedLyrPro();
         EnableLyrProUI();
-        close();
-        break;
-    case 1:
-        close();
-        break;
-    case 2:
-        DisableLyrProUI();
-        ApplyAllSlectedLyrPro();
-        EnableLyrProUI();
-        break;
-    default:
-        break;
-    }
+        return true;
+    });
 }
 
 void frmLyrPro::mnuApplyRun_Click() {

@@ -1,6 +1,7 @@
 #include "layerprops/frmMapPro.h"
 
 #include "layerprops/map_projection.h"
+#include "layerprops/property_commands_qt.h"
 #include "layerprops/tool_window_flags.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
@@ -238,21 +239,11 @@ bool frmMapPro::zonesValid() {
 }
 
 void frmMapPro::Propcmd_Click(int index) {
-    switch (index) {
-    case 0:
-        if (!zonesValid()) return;
+    runPropertyCommand(*this, index, [this] {
+        if (!zonesValid()) return false;
         Apply(MapUnit->currentIndex());
-        close();
-        break;
-    case 1:
-        close();
-        break;
-    case 2:
-        if (zonesValid()) Apply(MapUnit->currentIndex());
-        break;
-    default:
-        break;
-    }
+        return true;
+    });
 }
 
 void frmMapPro::Apply(int n) {
