@@ -169,6 +169,13 @@ void trimTriangles() {
     SurfaceState.SurfaceTriangles.resize(static_cast<std::size_t>(SurfaceState.SurfaceTriangleCount) + 1);
 }
 
+// Empties the triangle list (slot 0 stays, unused: triangles count from 1); the number of points.
+long clearTriangles() {
+    SurfaceState.SurfaceTriangleCount = 0;
+    SurfaceState.SurfaceTriangles.assign(1, SurfaceTriangle{});
+    return SurfaceState.SurfacePointCount;
+}
+
 // ---- The edge search -----------------------------------------------------------------------------
 
 // Tests 1 to 4 of a candidate k across the edge a-b from c.
@@ -425,10 +432,7 @@ bool IsGridCell(long a, long b, long c, long d) {
 // ---- The methods -----------------------------------------------------------------------------------
 
 void FindFirstTriangle() {
-    SurfaceStateRecord& s = SurfaceState;
-    s.SurfaceTriangleCount = 0;
-    s.SurfaceTriangles.assign(1, SurfaceTriangle{});
-    const long n = s.SurfacePointCount;
+    const long n = clearTriangles();
     if (n < 3) return;
     if (!SurfaceLiteralScans && allCollinear(n)) return;
     for (long i = 1; i <= n - 2; ++i)
@@ -512,11 +516,8 @@ void BuildTinDelaunay(long /*layer*/, SurfaceForm& form) {
 }
 
 void BuildTinMatrix(SurfaceForm& form) {
-    SurfaceStateRecord& s = SurfaceState;
     form.setStatus("Building Tin Surface(s)");
-    s.SurfaceTriangleCount = 0;
-    s.SurfaceTriangles.assign(1, SurfaceTriangle{});
-    const long n = s.SurfacePointCount;
+    const long n = clearTriangles();
     if (n < 4) return;
     ColumnBuckets columns;
     if (!SurfaceLiteralScans) columns.build(n);
@@ -542,11 +543,8 @@ void BuildTinMatrix(SurfaceForm& form) {
 }
 
 void UseLayerTriangles(SurfaceForm& form) {
-    SurfaceStateRecord& s = SurfaceState;
     form.setStatus("Loading Tin Surface(s)");
-    s.SurfaceTriangleCount = 0;
-    s.SurfaceTriangles.assign(1, SurfaceTriangle{});
-    const long n = s.SurfacePointCount;
+    const long n = clearTriangles();
     if (n >= 3)
         for (long i = 1; i <= n; i += 4)
             if (i + 2 <= n) {
