@@ -455,24 +455,17 @@ void GrowTriangleOnEdge(long a, long b, long c) {
         }
         const long n = SurfaceState.SurfacePointCount;
         long found = 0;
-        for (long k = start; k <= n && found == 0; ++k) {
-            if (k == a || k == b || k == c) continue;
-            if (edgeCandidatePasses(a, b, c, k, start)) {
-                found = k;
-                break;
+        // Upward from start to the last point, then downward from start to the first.
+        for (const long step : {1L, -1L})
+            for (long k = start; found == 0 && (step > 0 ? k <= n : k >= 1); k += step) {
+                if (k == a || k == b || k == c) continue;
+                if (edgeCandidatePasses(a, b, c, k, start)) {
+                    found = k;
+                    break;
+                }
+                platform::DoEvents();
+                if (SurfaceState.SurfaceStop) return;
             }
-            platform::DoEvents();
-            if (SurfaceState.SurfaceStop) return;
-        }
-        for (long k = start; k >= 1 && found == 0; --k) {
-            if (k == a || k == b || k == c) continue;
-            if (edgeCandidatePasses(a, b, c, k, start)) {
-                found = k;
-                break;
-            }
-            platform::DoEvents();
-            if (SurfaceState.SurfaceStop) return;
-        }
         if (found != 0) addFoundCorner(a, b, found);
     } catch (...) {
         // A failure inside one edge's growth leaves that edge without a triangle.
