@@ -9,7 +9,6 @@
 
 #include "platform/controls/named_control.h"
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +41,7 @@ void setText(QLineEdit* box, const std::string& t) {
 
 } // namespace
 
-FrmCrdCalc::FrmCrdCalc(QWidget* owner) : QWidget(owner, Qt::Window) {
+FrmCrdCalc::FrmCrdCalc(QWidget* owner) : UnloadOnceForm(owner, Qt::Window) {
     setObjectName("FrmCrdCalc");
     setWindowTitle("Convert Coordinates System Calculator");
     auto box = [this](QWidget* parent, const char* name, int maxLength) {
@@ -185,14 +184,7 @@ bool FrmCrdCalc::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FrmCrdCalc::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    event->accept();
-}
-
 void FrmCrdCalc::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     CrdCalcFormOpen = false;
     try {
         view::MainForm().Show();

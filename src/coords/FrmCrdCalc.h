@@ -5,24 +5,23 @@
 // boxes' texts. Touches no layer and no file; modeless, one instance.
 #include "coords/coordinate_calculator.h"
 #include "coords/tool_window_flags.h"
+#include "platform/controls/form_events.h"
 #include "platform/controls/widget_classes.h"
-
-#include <QWidget>
 
 #include <array>
 
 namespace coords {
 
-class FrmCrdCalc : public QWidget {
+class FrmCrdCalc : public platform::UnloadOnceForm<QWidget> {
     Q_OBJECT
 public:
     explicit FrmCrdCalc(QWidget* owner);
     ~FrmCrdCalc() override {
-        if (!unloaded_) CrdCalcFormOpen = false;
+        if (!unloaded()) CrdCalcFormOpen = false;
     }
 
     void Form_Load();
-    void Form_Unload();
+    void Form_Unload() override;
     // 0 the DMS group, 1 the decimal-degree group, 2 the UTM group.
     void CalculateCmd_Click(int index);
     // Refills Coordcmb from record 1 on, keeping its position (the editor calls it after changes).
@@ -40,13 +39,11 @@ public:
     QLabel *DDErr = nullptr, *DMSErr = nullptr, *zoneErr = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CrdCalcBoxes readBoxes() const;
     void showBoxes(const CrdCalcBoxes& boxes);
-    bool unloaded_ = false;
 };
 
 } // namespace coords

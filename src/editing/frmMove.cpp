@@ -9,14 +9,12 @@
 #include "view/number_box_qt.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "platform/controls/named_control.h"
@@ -30,7 +28,7 @@ using platform::named;
 
 } // namespace
 
-frmMove::frmMove(QWidget* parent) : QWidget(parent, Qt::Window) {
+frmMove::frmMove(QWidget* parent) : Form(parent, Qt::Window) {
     setObjectName("frmMove");
     setWindowTitle("Move");
     auto* layout = new QHBoxLayout(this);
@@ -102,16 +100,6 @@ frmMove::frmMove(QWidget* parent) : QWidget(parent, Qt::Window) {
         w->hide();
     Mtxt->setEnabled(false);
     Ztxt->setEnabled(false);
-}
-
-void frmMove::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) Form_Load();
-}
-
-void frmMove::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    QWidget::closeEvent(event);
 }
 
 void frmMove::Form_Load() {

@@ -3,9 +3,8 @@
 // X,Y", MoveMode 2) or by a typed distance ("Move Distance", MoveMode 1): one vertex, one part, the
 // feature, or with "Apply Move Settings on this movement" the move-settings scope. The work is done
 // by ExecuteMove (move_command.h); the window reads and rewrites its boxes and closes after a move.
+#include "platform/controls/form_events.h"
 #include "platform/controls/widget_classes.h"
-
-#include <QWidget>
 
 namespace view {
 class NumberBoxes;
@@ -13,13 +12,13 @@ class NumberBoxes;
 
 namespace editing {
 
-class frmMove : public QWidget {
+class frmMove : public platform::Form<QWidget> {
     Q_OBJECT
 public:
     explicit frmMove(QWidget* parent = nullptr);
 
-    void Form_Load();
-    void Form_Unload();
+    void Form_Load() override;
+    void Form_Unload() override;
     // The caption from MoveMode and MoveTarget (after a layer was renamed).
     void RefMove();
     void Cmd1_Click();
@@ -41,10 +40,6 @@ public:
     QPushButton* Cmd3 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     view::NumberBoxes* boxes_ = nullptr;

@@ -4,11 +4,9 @@
 #include "view/map_view_state.h"
 #include "view/snapping.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace editing {
@@ -27,7 +25,7 @@ QLabel* hintLabel(QWidget* parent, const char* name, const char* caption) {
 
 } // namespace
 
-frmMoveSettings::frmMoveSettings(QWidget* parent) : QWidget(parent, Qt::Window) {
+frmMoveSettings::frmMoveSettings(QWidget* parent) : Form(parent, Qt::Window) {
     setObjectName("frmMoveSettings");
     setWindowTitle("Move Settings");
     auto* layout = new QVBoxLayout(this);
@@ -59,16 +57,6 @@ frmMoveSettings::frmMoveSettings(QWidget* parent) : QWidget(parent, Qt::Window) 
     Label1 = hintLabel(this, "Label1", "Press Alt While Moving to Right Angle ");
     layout->addWidget(Label2);
     layout->addWidget(Label1);
-}
-
-void frmMoveSettings::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) Form_Load();
-}
-
-void frmMoveSettings::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    QWidget::closeEvent(event);
 }
 
 void frmMoveSettings::Form_Load() {

@@ -4,21 +4,20 @@
 // "Apply Move Settings" in the Move or Rotate-Scale window. Every click takes effect at once; the
 // chosen option's caption is bold. While it is open, SetMoveScope reaches it through
 // MoveScopeListener, so a tool that turns This Vertex into This Part shows here too.
+#include "platform/controls/form_events.h"
 #include "platform/controls/widget_classes.h"
-
-#include <QWidget>
 
 #include <array>
 
 namespace editing {
 
-class frmMoveSettings : public QWidget {
+class frmMoveSettings : public platform::Form<QWidget> {
     Q_OBJECT
 public:
     explicit frmMoveSettings(QWidget* parent = nullptr);
 
-    void Form_Load();
-    void Form_Unload();
+    void Form_Load() override;
+    void Form_Unload() override;
     void movSetOpt_Click(int index);
 
     QLabel* ctrl1 = nullptr;
@@ -28,10 +27,6 @@ public:
     std::array<QRadioButton*, 7> movSetOpt{};
     QLabel* Label2 = nullptr;
     QLabel* Label1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 };
 
 } // namespace editing

@@ -9,14 +9,12 @@
 
 #include "platform/controls/named_control.h"
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace editing {
@@ -34,7 +32,7 @@ std::string number(const QLineEdit* box) {
 
 } // namespace
 
-frmRotateAngle::frmRotateAngle(QWidget* parent) : QWidget(parent, Qt::Window) {
+frmRotateAngle::frmRotateAngle(QWidget* parent) : Form(parent, Qt::Window) {
     setObjectName("frmRotateAngle");
     setWindowTitle("Rotate-Scale Feature");
     auto* layout = new QHBoxLayout(this);
@@ -117,16 +115,6 @@ frmRotateAngle::frmRotateAngle(QWidget* parent) : QWidget(parent, Qt::Window) {
     boxes_ = new view::NumberBoxes(this, nullptr);
     for (QLineEdit* box : {AngleText, XPivotText, YPivotText, XScaleText, YScaleText})
         boxes_->watchBox(box);
-}
-
-void frmRotateAngle::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) Form_Load();
-}
-
-void frmRotateAngle::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    QWidget::closeEvent(event);
 }
 
 void frmRotateAngle::Form_Load() {

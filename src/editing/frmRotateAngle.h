@@ -4,9 +4,8 @@
 // movement" the move-settings scope widens the edit. Pivot, angle and factors live in
 // RotateScaleState, shared with the canvas's Rotate-Scale command, which shows its values here
 // through the public setters while the window is open.
+#include "platform/controls/form_events.h"
 #include "platform/controls/widget_classes.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -16,13 +15,13 @@ class NumberBoxes;
 
 namespace editing {
 
-class frmRotateAngle : public QWidget {
+class frmRotateAngle : public platform::Form<QWidget> {
     Q_OBJECT
 public:
     explicit frmRotateAngle(QWidget* parent = nullptr);
 
-    void Form_Load();
-    void Form_Unload();
+    void Form_Load() override;
+    void Form_Unload() override;
     // The caption from RotateTarget (after a layer was renamed).
     void RefRotateAngle();
     void cmd1_Click(); // Rotate
@@ -59,10 +58,6 @@ public:
     QPushButton* Cmd4 = nullptr;
     QPushButton* Cmd5 = nullptr;
     std::array<QLabel*, 2> lbl{};
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     view::NumberBoxes* boxes_ = nullptr;

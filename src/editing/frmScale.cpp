@@ -11,12 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace editing {
 
-frmScale::frmScale(QWidget* parent) : QDialog(parent) {
+frmScale::frmScale(QWidget* parent) : Form(parent) {
     setObjectName("frmScale");
     setWindowTitle("Custom Scale");
     setModal(true);
@@ -47,16 +46,6 @@ frmScale::frmScale(QWidget* parent) : QDialog(parent) {
     connect(Cmd, &QPushButton::clicked, this, [this] { Cmd_Click(); });
     boxes_ = new view::NumberBoxes(this, [this] { Cmd_Click(); });
     boxes_->watchBox(ScaleText);
-}
-
-void frmScale::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) Form_Load();
-}
-
-void frmScale::done(int result) {
-    Form_Unload();
-    QDialog::done(result);
 }
 
 void frmScale::Form_Load() {

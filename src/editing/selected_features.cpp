@@ -23,23 +23,7 @@ namespace {
 // The family digit of a shape type (1 point, 3 line, 5 polygon, 8 multipoint) for the twelve codes
 // that have one; 0 for the others.
 long familyDigit(long type) {
-    switch (type) {
-    case 1:
-    case 3:
-    case 5:
-    case 8:
-    case 11:
-    case 13:
-    case 15:
-    case 18:
-    case 21:
-    case 23:
-    case 25:
-    case 28:
-        return type % 10;
-    default:
-        return 0;
-    }
+    return model::IsFamilyShapeType(type) ? type % 10 : 0;
 }
 
 const std::string& nameOf(long layer) {

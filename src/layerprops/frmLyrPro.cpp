@@ -1,5 +1,6 @@
 #include "layerprops/frmLyrPro.h"
 
+#include "layerprops/property_commands_qt.h"
 #include "layerprops/script_palette.h"
 #include "layerprops/tool_window_flags.h"
 #include "model/layer_table.h"
@@ -20,7 +21,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -101,7 +101,7 @@ void showStyle(const StyleControls& s, QPushButton* fore, QPushButton* fill, QCo
 
 } // namespace
 
-frmLyrPro::frmLyrPro(QWidget* owner) : QWidget(owner, Qt::Window) {
+frmLyrPro::frmLyrPro(QWidget* owner) : UnloadOnceForm(owner, Qt::Window) {
     setObjectName("frmLyrPro");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(" Layer Prorperties  : ");
@@ -178,7 +178,7 @@ frmLyrPro::frmLyrPro(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 frmLyrPro::~frmLyrPro() {
-    Form_Unload();
+    unloadOnce();
     fldGrid_.LeaveCell = fldGrid_.SelChange = fldGrid_.Scroll = nullptr;
     // The grid's view shows the grid model, which goes before the base class deletes the children.
     delete fldPan;
@@ -225,14 +225,7 @@ void frmLyrPro::Form_Activate() {
     VBScriptFocus = true;
 }
 
-void frmLyrPro::closeEvent(QCloseEvent* e) {
-    Form_Unload();
-    e->accept();
-}
-
 void frmLyrPro::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     LyrProWindowCount = std::max(0, LyrProWindowCount - 1);
     if (LyrProLayer >= 1 && model::IsLayerSlot(LyrProLayer))
         model::LayerTable[LyrProLayer].PropWindowOpen = false;
@@ -375,24 +368,12 @@ void frmLyrPro::EnableLyrProUI() {
 }
 
 void frmLyrPro::Propcmd_Click(int index) {
-    switch (index) {
-    case 0:
+    runPropertyCommand(*this, index, [this] {
         DisableLyrProUI();
         ApplyAllSlectedLyrPro();
         EnableLyrProUI();
-        close();
-        break;
-    case 1:
-        close();
-        break;
-    case 2:
-        DisableLyrProUI();
-        ApplyAllSlectedLyrPro();
-        EnableLyrProUI();
-        break;
-    default:
-        break;
-    }
+        return true;
+    });
 }
 
 void frmLyrPro::mnuApplyRun_Click() {

@@ -12,9 +12,9 @@
 #include "layerprops/layer_symbology.h"
 #include "layerprops/value_classes.h"
 #include "platform/controls/flex_grid.h"
+#include "platform/controls/form_events.h"
 #include "platform/controls/widget_classes.h"
 
-#include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
@@ -50,7 +50,7 @@ inline constexpr int ScriptPage = 10;
 inline constexpr int SourcePage = 11;
 inline constexpr int PageCount = 11;
 
-class frmLyrPro : public QWidget {
+class frmLyrPro : public platform::UnloadOnceForm<QWidget> {
     Q_OBJECT
 public:
     // Loads the window for the layer NextLyrProLayer names.
@@ -231,7 +231,6 @@ public:
     QLineEdit* RightExtend = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -249,7 +248,7 @@ private:
     void buildScriptPage(QFrame* page);
     void buildSourcePage(QFrame* page);
     void Form_Load();
-    void Form_Unload();
+    void Form_Unload() override;
     void SetLyrProCaption();
     void DisableLyrProUI();
     void EnableLyrProUI();
@@ -276,7 +275,6 @@ private:
     std::unique_ptr<tables::DateEditorControl> fldDtp_;
     std::unique_ptr<view::ProgressPanelControls> progress_;
     view::NumberBoxes* numberBoxes_ = nullptr;
-    bool unloaded_ = false;
 };
 
 } // namespace layerprops

@@ -1,6 +1,7 @@
 #include "layerprops/frmMapPro.h"
 
 #include "layerprops/map_projection.h"
+#include "layerprops/property_commands_qt.h"
 #include "layerprops/tool_window_flags.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
@@ -11,7 +12,6 @@
 #include "view/view_window.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -58,7 +58,7 @@ std::uint8_t zoneOfBox(const QLineEdit* box) {
 
 } // namespace
 
-frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
+frmMapPro::frmMapPro(QWidget* owner) : UnloadOnceForm(owner, Qt::Window) {
     setObjectName("frmMapPro");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Map Projection Definition");
@@ -152,7 +152,7 @@ frmMapPro::frmMapPro(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 frmMapPro::~frmMapPro() {
-    Form_Unload();
+    unloadOnce();
 }
 
 void frmMapPro::Form_Load() {
@@ -173,14 +173,7 @@ void frmMapPro::Form_Load() {
     setSouth(MeasureGroup, s.MeasureHemisphere != 0);
 }
 
-void frmMapPro::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    event->accept();
-}
-
 void frmMapPro::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     MapProFormOpen = false;
     if (openWindow == this) openWindow = nullptr;
     try {
@@ -246,21 +239,11 @@ bool frmMapPro::zonesValid() {
 }
 
 void frmMapPro::Propcmd_Click(int index) {
-    switch (index) {
-    case 0:
-        if (!zonesValid()) return;
+    runPropertyCommand(*this, index, [this] {
+        if (!zonesValid()) return false;
         Apply(MapUnit->currentIndex());
-        close();
-        break;
-    case 1:
-        close();
-        break;
-    case 2:
-        if (zonesValid()) Apply(MapUnit->currentIndex());
-        break;
-    default:
-        break;
-    }
+        return true;
+    });
 }
 
 void frmMapPro::Apply(int n) {

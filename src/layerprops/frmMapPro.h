@@ -7,15 +7,14 @@
 //
 // Index 0 of each control array belongs to the map's group, index 1 to the measuring group; the
 // hemisphere buttons are 0 "N" and 1 "S" of the map, 2 "N" and 3 "S" of the measuring projection.
+#include "platform/controls/form_events.h"
 #include "platform/controls/widget_classes.h"
-
-#include <QWidget>
 
 #include <array>
 
 namespace layerprops {
 
-class frmMapPro : public QWidget {
+class frmMapPro : public platform::UnloadOnceForm<QWidget> {
     Q_OBJECT
 public:
     explicit frmMapPro(QWidget* owner);
@@ -29,7 +28,7 @@ public:
 
     // ---- Handlers ----
     void Form_Load();
-    void Form_Unload();
+    void Form_Unload() override;
     void MapUnit_Click();
     void Propcmd_Click(int index);
     void ZoneTxt_Validate(int index);
@@ -55,14 +54,12 @@ public:
     std::array<QPushButton*, 3> Propcmd{};
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The zone boxes checked in order; the error label of the first that fails is shown.
     bool zonesValid();
     void setSouth(int group, bool south);
-    bool unloaded_ = false;
 };
 
 // Refills the open map projection window's lists (the coordinate-system editor calls it after the

@@ -3,6 +3,7 @@
 // present and disabled. Submenus whose items come with a later command are disabled as a whole.
 #include "mainwindow/frmMap.h"
 #include "platform/controls/menu_array.h"
+#include "platform/controls/menu_items.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,13 +48,6 @@ private:
     QMenu* menu_;
 };
 
-QMenu* topMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* m = bar->addMenu(QString::fromUtf8(caption));
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    return m;
-}
-
 // A menu-item array whose item 0 stands in the design, before the end action.
 std::unique_ptr<platform::MenuArray> arrayWithItem0(QMenu* menu, const char* name, const char* caption0,
                                                     QAction* end, bool enabled0) {
@@ -67,7 +61,7 @@ std::unique_ptr<platform::MenuArray> arrayWithItem0(QMenu* menu, const char* nam
 void frmMap::buildMenuBar() {
     QMenuBar* bar = menuBar();
 
-    mnuFile = topMenu(bar, "mnuFile", "    File");
+    mnuFile = platform::addNamedMenu(bar, "mnuFile", "    File");
     {
         MenuBuilder m(mnuFile);
         m.item("mnuNew", "New", "Ctrl+N");
@@ -85,7 +79,7 @@ void frmMap::buildMenuBar() {
         wireCommand(m.item("mnuExit", "Exit Quellorn Vexil GIS"), [this] { mnuExit_Click(); });
     }
 
-    mnuEdit = topMenu(bar, "mnuEdit", "    Edit");
+    mnuEdit = platform::addNamedMenu(bar, "mnuEdit", "    Edit");
     {
         MenuBuilder m(mnuEdit);
         m.item("mnuUndo", "Undo Drawing Edit", "Ctrl+Z", Off);
@@ -126,7 +120,7 @@ void frmMap::buildMenuBar() {
         m.item("mnuGetVertexProperties", "Properties");
     }
 
-    mnuView = topMenu(bar, "mnuView", "    View");
+    mnuView = platform::addNamedMenu(bar, "mnuView", "    View");
     {
         MenuBuilder m(mnuView);
         // The drawing items show only in the canvas's drawing popup.
@@ -166,7 +160,7 @@ void frmMap::buildMenuBar() {
         m.item("mnuCopyViewerImage", "Copy Map to Clipboard", "Ctrl+C");
     }
 
-    mnuLayers = topMenu(bar, "mnuLayers", "    Layers");
+    mnuLayers = platform::addNamedMenu(bar, "mnuLayers", "    Layers");
     {
         MenuBuilder m(mnuLayers);
         m.item("mnuMoveUP", "Move UP");
@@ -225,7 +219,7 @@ void frmMap::buildMenuBar() {
         m.item("mnuZoomToLayer", "Zoom To Layer");
     }
 
-    mnuSelection = topMenu(bar, "mnuSelection", "   Selection   ");
+    mnuSelection = platform::addNamedMenu(bar, "mnuSelection", "   Selection   ");
     {
         MenuBuilder m(mnuSelection);
         m.item("mnuQuery", "Find by Data (Query Builder)...", "Ctrl+F");
@@ -285,7 +279,7 @@ void frmMap::buildMenuBar() {
         m.item("mnuZoomToSelected", "Zoom to Selected Features", "Ctrl+U");
     }
 
-    mnuNetWork = topMenu(bar, "mnuNetWork", "    NetWork    ");
+    mnuNetWork = platform::addNamedMenu(bar, "mnuNetWork", "    NetWork    ");
     {
         MenuBuilder m(mnuNetWork);
         m.item("mnuSnapVertexes", "Snap Vertexes To...");
@@ -301,7 +295,7 @@ void frmMap::buildMenuBar() {
         m.item("mnuClearShortestPath", "Clear Shortest Path");
     }
 
-    mnuSurface = topMenu(bar, "mnuSurface", "    Surface");
+    mnuSurface = platform::addNamedMenu(bar, "mnuSurface", "    Surface");
     {
         MenuBuilder m(mnuSurface);
         m.item("mnu3DToggle", "3D_View On / Off Toggle", "Ctrl+K", Checkable);
@@ -312,7 +306,7 @@ void frmMap::buildMenuBar() {
         m.item("mnuCalcAreaVol", "Calculate Area and Volume...");
     }
 
-    mnuTools = topMenu(bar, "mnuTools", "    Tools");
+    mnuTools = platform::addNamedMenu(bar, "mnuTools", "    Tools");
     {
         MenuBuilder m(mnuTools);
         m.item("mnuGPSSettings", "GPS Settings Menu...");
@@ -336,7 +330,7 @@ void frmMap::buildMenuBar() {
                Checkable);
     }
 
-    mnuHelp = topMenu(bar, "mnuHelp", "    Help    ");
+    mnuHelp = platform::addNamedMenu(bar, "mnuHelp", "    Help    ");
     {
         MenuBuilder m(mnuHelp);
         m.item("mnuHelpQuickStart", "Quick Start...");

@@ -49,6 +49,10 @@ inline bool IsPolyLineShapeType(long t) {
 inline bool IsPolygonShapeType(long t) {
     return t == 5 || t == 15 || t == 25;
 }
+// The twelve codes of the four families above (plain, Z and M); not null, MultiPatch, images, masks.
+inline bool IsFamilyShapeType(long t) {
+    return IsPointShapeType(t) || IsPolyLineShapeType(t) || IsPolygonShapeType(t) || IsMultiPointShapeType(t);
+}
 // Types whose parts carry a Z array (and an M array).
 inline bool HasZValues(long t) {
     return t == 11 || t == 13 || t == 15 || t == 18 || t == 31;

@@ -3,27 +3,8 @@
 namespace model {
 
 bool IsKnownShapeType(long t) {
-    switch (t) {
-    case 0:
-    case 1:
-    case 3:
-    case 5:
-    case 8:
-    case 11:
-    case 13:
-    case 15:
-    case 18:
-    case 21:
-    case 23:
-    case 25:
-    case 28:
-    case 31:
-    case 99:
-    case 100:
-        return true;
-    default:
-        return false;
-    }
+    return IsFamilyShapeType(t) || t == ShapeTypeCode::Null || t == ShapeTypeCode::MultiPatch ||
+           t == ShapeTypeCode::RasterImage || t == ShapeTypeCode::MaskLayer;
 }
 
 bool IsMultiPartShapeType(long t) {

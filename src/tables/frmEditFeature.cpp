@@ -9,6 +9,7 @@
 #include "model/number_services.h"
 #include "platform/clipboard.h"
 #include "platform/controls/flex_grid_view.h"
+#include "platform/controls/menu_items.h"
 #include "platform/controls/named_control.h"
 #include "platform/controls/vb_keys.h"
 #include "platform/text_codec.h"
@@ -45,6 +46,8 @@ namespace tables {
 
 namespace {
 
+using platform::addMenuGroups;
+using platform::addNamedMenu;
 using platform::named;
 
 QPointer<frmEditFeature> theWindow;
@@ -62,26 +65,6 @@ double twipsX() {
 }
 double twipsY() {
     return view::screenMetrics().TwipsPerPixelY();
-}
-
-QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
-    menu->setObjectName(name);
-    menu->menuAction()->setObjectName(name);
-    return menu;
-}
-
-// Items: name, caption, shortcut; a null name is a separator.
-void addItems(QMenu* menu, std::initializer_list<std::array<const char*, 3>> entries) {
-    for (const auto& e : entries) {
-        if (!e[0]) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* a = menu->addAction(QString::fromUtf8(e[1]));
-        a->setObjectName(e[0]);
-        if (e[2]) a->setShortcut(QKeySequence(QString::fromUtf8(e[2])));
-    }
 }
 
 } // namespace
@@ -140,39 +123,43 @@ frmEditFeature::~frmEditFeature() {
 
 void frmEditFeature::buildMenus() {
     QMenuBar* bar = menuBar();
-    mnuFile = addMenu(bar, "mnuFile", "  File    ");
-    addItems(mnuFile, {{"mnuSaveLayer", "Save Layer", "Ctrl+S"},
-                       {},
-                       {"mnuOpenTable", "Open Data Table...", "Ctrl+T"},
-                       {},
-                       {"mnuLayerProrperties", "Modify Table Structure...", "Ctrl+L"},
-                       {},
-                       {"mnuPrintSetup", "Print Setup...", nullptr},
-                       {},
-                       {"mnuClose", "Close", nullptr}});
-    mnuEdit = addMenu(bar, "mnuEdit", "  Edit    ");
-    addItems(mnuEdit, {{"mnuUndo", "Undo Data Edit", "Ctrl+Z"},
-                       {"mnuRedo", "Redo Data Edit", "Ctrl+Y"},
-                       {},
-                       {"mnuCut", "Cut", "Ctrl+X"},
-                       {"mnuCopy", "Copy", "Ctrl+C"},
-                       {"mnuPast", "Past", "Ctrl+V"},
-                       {},
-                       {"mnuFillPast", "Fill Past", nullptr},
-                       {"mnuClear", "Clear Cells", "Shift+Del"},
-                       {},
-                       {"mnuRefresh", "Refresh Map", "F5"}});
-    mnuVBScript = addMenu(bar, "mnuVBScript", "  VB Script");
-    addItems(mnuVBScript, {{"mnuRunScript", "Run VB Script in one Rec.", "Ctrl+R"},
-                           {},
-                           {"mnuEditScript", "Edit VB Script..."}});
+    mnuFile = addNamedMenu(bar, "mnuFile", "  File    ");
+    addMenuGroups(mnuFile,
+                  {
+                      {{"mnuSaveLayer", "Save Layer", "Ctrl+S"}},
+                      {{"mnuOpenTable", "Open Data Table...", "Ctrl+T"}},
+                      {{"mnuLayerProrperties", "Modify Table Structure...", "Ctrl+L"}},
+                      {{"mnuPrintSetup", "Print Setup..."}},
+                      {{"mnuClose", "Close"}},
+                  },
+                  true);
+    mnuEdit = addNamedMenu(bar, "mnuEdit", "  Edit    ");
+    addMenuGroups(
+        mnuEdit,
+        {
+            {{"mnuUndo", "Undo Data Edit", "Ctrl+Z"}, {"mnuRedo", "Redo Data Edit", "Ctrl+Y"}},
+            {{"mnuCut", "Cut", "Ctrl+X"}, {"mnuCopy", "Copy", "Ctrl+C"}, {"mnuPast", "Past", "Ctrl+V"}},
+            {{"mnuFillPast", "Fill Past"}, {"mnuClear", "Clear Cells", "Shift+Del"}},
+            {{"mnuRefresh", "Refresh Map", "F5"}},
+        },
+        true);
+    mnuVBScript = addNamedMenu(bar, "mnuVBScript", "  VB Script");
+    addMenuGroups(mnuVBScript,
+                  {
+                      {{"mnuRunScript", "Run VB Script in one Rec.", "Ctrl+R"}},
+                      {{"mnuEditScript", "Edit VB Script..."}},
+                  },
+                  true);
     // The help documents and the About window belong to the main window; they stay disabled here.
-    Help = addMenu(bar, "Help", "    Help    ");
-    addItems(Help, {{"mnuHelpQuickStart", "Quick Start...", "Ctrl+H"},
-                    {"mnuHelpCommandLanguage", "Command Language...", nullptr},
-                    {"mnuHelpMouseAndKeys", "Mouse and Keys...", nullptr},
-                    {},
-                    {"About", "About...", "F1"}});
+    Help = addNamedMenu(bar, "Help", "    Help    ");
+    addMenuGroups(Help,
+                  {
+                      {{"mnuHelpQuickStart", "Quick Start...", "Ctrl+H"},
+                       {"mnuHelpCommandLanguage", "Command Language..."},
+                       {"mnuHelpMouseAndKeys", "Mouse and Keys..."}},
+                      {{"About", "About...", "F1"}},
+                  },
+                  true);
     for (QAction* a : Help->actions())
         a->setEnabled(false);
 

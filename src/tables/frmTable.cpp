@@ -4,6 +4,7 @@
 #include "model/layer_table.h"
 #include "platform/controls/flex_grid_view.h"
 #include "platform/controls/menu_array.h"
+#include "platform/controls/menu_items.h"
 #include "platform/controls/vb_keys.h"
 #include "platform/text_codec.h"
 #include "platform/vb_runtime.h"
@@ -42,6 +43,8 @@ namespace tables {
 
 namespace {
 
+using platform::addMenuGroups;
+using platform::addNamedMenu;
 using platform::named;
 
 double twipsPerPixelX() {
@@ -49,34 +52,6 @@ double twipsPerPixelX() {
 }
 double twipsPerPixelY() {
     return view::screenMetrics().TwipsPerPixelY();
-}
-
-// Menu items: name, caption, shortcut; a null name is a separator. Items stay disabled until their
-// command is built.
-struct MenuEntry {
-    const char* name;
-    const char* caption;
-    const char* shortcut;
-};
-
-QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
-    menu->setObjectName(name);
-    menu->menuAction()->setObjectName(name);
-    return menu;
-}
-
-void addItems(QMenu* menu, std::initializer_list<MenuEntry> entries) {
-    for (const MenuEntry& e : entries) {
-        if (!e.name) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* a = menu->addAction(QString::fromUtf8(e.caption));
-        a->setObjectName(e.name);
-        if (e.shortcut) a->setShortcut(QKeySequence(QString::fromUtf8(e.shortcut)));
-        a->setEnabled(false);
-    }
 }
 
 } // namespace
@@ -165,55 +140,52 @@ void frmTable::buildControls() {
 
 void frmTable::buildMenus() {
     QMenuBar* bar = menuBar();
-    mnuFile = addMenu(bar, "mnuFile", "  File    ");
-    addItems(mnuFile, {{"mnuSaveLayer", "Save Layer", "Ctrl+S"},
-                       {},
-                       {"mnuLayerProrperties", "Modify Table Structure...", "Ctrl+L"},
-                       {},
-                       {"mnuAppendRecords", "Add Empty Records...", nullptr},
-                       {},
-                       {"mnuRemoveDeletedFeatures", "Remove Deleted Features", nullptr},
-                       {},
-                       {"mnuPrintSetup", "Print Setup...", nullptr},
+    mnuFile = addNamedMenu(bar, "mnuFile", "  File    ");
+    addMenuGroups(mnuFile,
+                  {
+                      {{"mnuSaveLayer", "Save Layer", "Ctrl+S"}},
+                      {{"mnuLayerProrperties", "Modify Table Structure...", "Ctrl+L"}},
+                      {{"mnuAppendRecords", "Add Empty Records..."}},
+                      {{"mnuRemoveDeletedFeatures", "Remove Deleted Features"}},
+                      {{"mnuPrintSetup", "Print Setup..."},
                        {"mnuPrint", "Print", "Ctrl+P"},
-                       {"mnuPrintPreview", "Print Preview", nullptr},
-                       {},
-                       {"mnuClose", "Close", nullptr}});
-    mnuEdit = addMenu(bar, "mnuEdit", "  Edit    ");
-    addItems(mnuEdit, {{"mnuUndo", "Undo Data Edit", "Ctrl+Z"},
-                       {"mnuRedo", "Redo Data Edit", "Ctrl+Y"},
-                       {},
-                       {"mnuSelect", "Select Features", nullptr},
-                       {"mnuUnSelect", "UnSelect Features", nullptr},
-                       {},
-                       {"mnuDelete", "Delete Features", nullptr},
-                       {"mnuUnDelete", "UnDelete Features", nullptr},
-                       {},
-                       {"mnuConvUTFtoASCII", "Comnvert UTF8 to Ascii", nullptr},
-                       {"mnuConvASCIItoUTF", "Convert Ascii to UTF8", nullptr},
-                       {},
-                       {"mnuEditFeatureData", "Edit Feature Data...", "Ctrl+E"},
-                       {},
-                       {"mnuCut", "Cut", "Ctrl+X"},
-                       {"mnuCopy", "Copy", "Ctrl+C"},
-                       {"mnuPast", "Past", "Ctrl+V"},
-                       {},
-                       {"mnuFillPast", "Fill Past", nullptr},
-                       {"mnuFillSeries", "Fill Series...", nullptr},
-                       {"mnuClear", "Clear Cells", "Shift+Del"},
-                       {},
-                       {"mnuSortAscending", "Sort Rows Ascending", nullptr},
-                       {"mnuSortDescending", "Sort Rows Descending", nullptr}});
-    mnuShow = addMenu(bar, "mnuShow", "  View    ");
-    addItems(mnuShow, {{"AllFeatures", "All Features", nullptr},
-                       {"SelectedFeatures", "Selected Features", nullptr},
-                       {"DeletedFeatures", "Deleted Features", nullptr},
-                       {},
-                       {"mnuRefresh", "Refresh Map", "F5"}});
-    mnuSelection = addMenu(bar, "mnuSelection", "  Selection    ");
-    addItems(mnuSelection, {{"mnuQuery", "Find by Data Query Builder...", "Ctrl+F"},
-                            {"mnuGeo", "Find by Location Query Builder...", "Ctrl+O"},
-                            {}});
+                       {"mnuPrintPreview", "Print Preview"}},
+                      {{"mnuClose", "Close"}},
+                  },
+                  false);
+    mnuEdit = addNamedMenu(bar, "mnuEdit", "  Edit    ");
+    addMenuGroups(
+        mnuEdit,
+        {
+            {{"mnuUndo", "Undo Data Edit", "Ctrl+Z"}, {"mnuRedo", "Redo Data Edit", "Ctrl+Y"}},
+            {{"mnuSelect", "Select Features"}, {"mnuUnSelect", "UnSelect Features"}},
+            {{"mnuDelete", "Delete Features"}, {"mnuUnDelete", "UnDelete Features"}},
+            {{"mnuConvUTFtoASCII", "Comnvert UTF8 to Ascii"}, {"mnuConvASCIItoUTF", "Convert Ascii to UTF8"}},
+            {{"mnuEditFeatureData", "Edit Feature Data...", "Ctrl+E"}},
+            {{"mnuCut", "Cut", "Ctrl+X"}, {"mnuCopy", "Copy", "Ctrl+C"}, {"mnuPast", "Past", "Ctrl+V"}},
+            {{"mnuFillPast", "Fill Past"},
+             {"mnuFillSeries", "Fill Series..."},
+             {"mnuClear", "Clear Cells", "Shift+Del"}},
+            {{"mnuSortAscending", "Sort Rows Ascending"}, {"mnuSortDescending", "Sort Rows Descending"}},
+        },
+        false);
+    mnuShow = addNamedMenu(bar, "mnuShow", "  View    ");
+    addMenuGroups(mnuShow,
+                  {
+                      {{"AllFeatures", "All Features"},
+                       {"SelectedFeatures", "Selected Features"},
+                       {"DeletedFeatures", "Deleted Features"}},
+                      {{"mnuRefresh", "Refresh Map", "F5"}},
+                  },
+                  false);
+    mnuSelection = addNamedMenu(bar, "mnuSelection", "  Selection    ");
+    addMenuGroups(mnuSelection,
+                  {
+                      {{"mnuQuery", "Find by Data Query Builder...", "Ctrl+F"},
+                       {"mnuGeo", "Find by Location Query Builder...", "Ctrl+O"}},
+                  },
+                  false);
+    mnuSelection->addSeparator();
     // The two layer submenus; their item arrays are made by wireSelectionCommands.
     for (const auto& [name, caption] :
          {std::pair{"mnuCutSelectedFeaturesTo", "Cut and Past Selected Features to Layer"},
@@ -222,29 +194,34 @@ void frmTable::buildMenus() {
         sub->setObjectName(name);
         sub->menuAction()->setObjectName(name);
     }
-    addItems(mnuSelection,
-             {{"mnuDeleteSelection", "Delete Selected Features", nullptr},
-              {},
-              {"mnuCombineSelectedFeatures", "Combine Selected Features into One New Feature", nullptr},
-              {"mnuCombinePartsOfSelectedFeaturesIntoOnePart",
-               "Combine Parts of Selected Features into One Part", nullptr},
-              {"mnuCloseSelectedFeauresEdges", "Close Edges for Selected Feaures", nullptr},
-              {},
-              {"mnuInvertSelection", "Invert Selection", nullptr},
-              {"mnuClearSelection", "Clear Selection", nullptr},
-              {},
-              {"mnuTerminate", "Terminate None", "Ctrl+Q"},
-              {},
-              {"mnuZoomtoSelected", "Zoom to Selected Features", "Ctrl+U"}});
-    mnuVBScript = addMenu(bar, "mnuVBScript", "  VB Script");
-    addItems(mnuVBScript, {{"mnuRunScript", "Run VB Script in all Recs.", nullptr},
-                           {"mnuEditScript", "Edit VB Script...", nullptr}});
-    Help = addMenu(bar, "Help", "  Help    ");
-    addItems(Help, {{"mnuHelpQuickStart", "Quick Start...", "Ctrl+H"},
-                    {"mnuHelpCommandLanguage", "Command Language...", nullptr},
-                    {"mnuHelpMouseAndKeys", "Mouse and Keys...", nullptr},
-                    {},
-                    {"About", "About", "F1"}});
+    addMenuGroups(mnuSelection,
+                  {
+                      {{"mnuDeleteSelection", "Delete Selected Features"}},
+                      {{"mnuCombineSelectedFeatures", "Combine Selected Features into One New Feature"},
+                       {"mnuCombinePartsOfSelectedFeaturesIntoOnePart",
+                        "Combine Parts of Selected Features into One Part"},
+                       {"mnuCloseSelectedFeauresEdges", "Close Edges for Selected Feaures"}},
+                      {{"mnuInvertSelection", "Invert Selection"}, {"mnuClearSelection", "Clear Selection"}},
+                      {{"mnuTerminate", "Terminate None", "Ctrl+Q"}},
+                      {{"mnuZoomtoSelected", "Zoom to Selected Features", "Ctrl+U"}},
+                  },
+                  false);
+    mnuVBScript = addNamedMenu(bar, "mnuVBScript", "  VB Script");
+    addMenuGroups(
+        mnuVBScript,
+        {
+            {{"mnuRunScript", "Run VB Script in all Recs."}, {"mnuEditScript", "Edit VB Script..."}},
+        },
+        false);
+    Help = addNamedMenu(bar, "Help", "  Help    ");
+    addMenuGroups(Help,
+                  {
+                      {{"mnuHelpQuickStart", "Quick Start...", "Ctrl+H"},
+                       {"mnuHelpCommandLanguage", "Command Language..."},
+                       {"mnuHelpMouseAndKeys", "Mouse and Keys..."}},
+                      {{"About", "About", "F1"}},
+                  },
+                  false);
 
     // The commands built so far.
     const std::pair<const char*, void (frmTable::*)()> wired[] = {
@@ -434,6 +411,11 @@ void frmTable::pageLoader() {
 
 void frmTable::pageReload() {
     State.Block.Refreshing = true;
+    loadPageAtScroll();
+    State.Block.Refreshing = false;
+}
+
+void frmTable::loadPageAtScroll() {
     countRoutine();
     State.FirstRec = VScroll->value();
     State.RowsPerPage = TableRowsPerPage(gridHeight_);
@@ -441,7 +423,6 @@ void frmTable::pageReload() {
     if (State.RowsPerPage > 0) VScroll->setPageStep(static_cast<int>(State.RowsPerPage));
     State.LastRec = std::min<long>(State.LastRec, VScroll->maximum());
     pageLoader();
-    State.Block.Refreshing = false;
 }
 
 void frmTable::tblRefresh() {
@@ -458,15 +439,7 @@ void frmTable::RefTable() {
     if (State.NoError && layerUsable()) {
         State.Block.Refreshing = true;
         LoadTableHead(grid_, State.LayerNo, State.NoError);
-        if (State.NoError) {
-            countRoutine();
-            State.FirstRec = VScroll->value();
-            State.RowsPerPage = TableRowsPerPage(gridHeight_);
-            State.LastRec = State.FirstRec + State.RowsPerPage;
-            if (State.RowsPerPage > 0) VScroll->setPageStep(static_cast<int>(State.RowsPerPage));
-            State.LastRec = std::min<long>(State.LastRec, VScroll->maximum());
-            pageLoader();
-        }
+        if (State.NoError) loadPageAtScroll();
     }
     State.Block.Refreshing = false;
 }

@@ -259,6 +259,8 @@ private:
     void pageLoader();
     // Count, page positions and page of the current view.
     void pageReload();
+    // The same, from the scroller's position, inside a refresh the caller has begun.
+    void loadPageAtScroll();
     void setScrollerValue(int value);
     void chooseView(int filter, QAction* item);
     bool layerUsable() const;

@@ -40,23 +40,7 @@ long ShapeType3D(long sourceType) {
 }
 
 bool CanConvertTo3D(long sourceType) {
-    switch (sourceType) {
-    case 1:
-    case 3:
-    case 5:
-    case 8:
-    case 11:
-    case 13:
-    case 15:
-    case 18:
-    case 21:
-    case 23:
-    case 25:
-    case 28:
-        return true;
-    default:
-        return false;
-    }
+    return model::IsFamilyShapeType(sourceType);
 }
 
 void Make3DShapeFile(long sourceLayer, const std::string& path) {

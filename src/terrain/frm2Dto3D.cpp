@@ -1,8 +1,6 @@
 #include "terrain/frm2Dto3D.h"
 
-#include "model/busy_stop.h"
 #include "model/layer_table.h"
-#include "platform/do_events.h"
 #include "terrain/convert_3d.h"
 #include "terrain/tool_window_flags.h"
 
@@ -95,8 +93,12 @@ void frm2Dto3D::ApplyEnablingRule() {
 }
 
 void frm2Dto3D::Cmd_Click(int index) {
+    // Terminate's question names the 2D layer; the stop goes to both layers.
     runCmdClick(index, {[this] { browseNewShape("New2Dto3D", ToShpLyr); }, [this] { convert(); },
-                        [this] { terminate(); }});
+                        [this] {
+                            terminateSurfaceRun(itemData(F2DcmbLyr), "Convert 2D to 3D Surface Analysis",
+                                                itemData(HcmbLyr));
+                        }});
 }
 
 void frm2Dto3D::convert() {
@@ -114,19 +116,6 @@ void frm2Dto3D::convert() {
             Convert2DTo3D(heightLayer, heightCriteria, field, sourceLayer, sourceCriteria, path, method,
                           form_);
     });
-}
-
-void frm2Dto3D::terminate() {
-    const long heightLayer = itemData(HcmbLyr);
-    const long sourceLayer = itemData(F2DcmbLyr);
-    // The question names the 2D layer; the stop goes to both layers.
-    if (!FunctionRunning || sourceLayer <= 0 ||
-        !confirmTerminate(sourceLayer, "Convert 2D to 3D Surface Analysis"))
-        return;
-    if (heightLayer > 0) model::SetLayerStop(heightLayer, true);
-    model::SetLayerStop(sourceLayer, true);
-    SurfaceState.SurfaceStop = true;
-    platform::DoEvents();
 }
 
 } // namespace terrain

@@ -30,7 +30,6 @@ public:
 
 private:
     void convert();
-    void terminate();
 };
 
 } // namespace terrain

@@ -1,8 +1,6 @@
 #include "terrain/frmAreaVol.h"
 
-#include "model/busy_stop.h"
 #include "model/layer_table.h"
-#include "platform/do_events.h"
 #include "platform/vb_runtime.h"
 #include "terrain/area_volume.h"
 #include "terrain/tool_window_flags.h"
@@ -83,7 +81,8 @@ void frmAreaVol::ApplyEnablingRule() {
 }
 
 void frmAreaVol::Cmd_Click(int index) {
-    runCmdClick(index, {[] {}, [this] { calculate(); }, [this] { terminate(); }});
+    runCmdClick(index, {[] {}, [this] { calculate(); },
+                        [this] { terminateSurfaceRun(itemData(HcmbLyr), Operation); }});
 }
 
 void frmAreaVol::calculate() {
@@ -101,14 +100,6 @@ void frmAreaVol::calculate() {
             layer, criteria, field, plane, report, side, method, form_,
             [this](const std::string& text) { ToOutTxt->setPlainText(QString::fromStdString(text)); });
     });
-}
-
-void frmAreaVol::terminate() {
-    const long layer = itemData(HcmbLyr);
-    if (!FunctionRunning || layer <= 0 || !confirmTerminate(layer, Operation)) return;
-    model::SetLayerStop(layer, true);
-    SurfaceState.SurfaceStop = true;
-    platform::DoEvents();
 }
 
 } // namespace terrain

@@ -27,7 +27,6 @@ public:
 
 private:
     void calculate();
-    void terminate();
 };
 
 } // namespace terrain

@@ -1,8 +1,6 @@
 #include "terrain/frmContour.h"
 
-#include "model/busy_stop.h"
 #include "model/layer_table.h"
-#include "platform/do_events.h"
 #include "platform/vb_runtime.h"
 #include "terrain/contour_builder.h"
 #include "terrain/tool_window_flags.h"
@@ -100,7 +98,7 @@ void frmContour::ApplyEnablingRule() {
 
 void frmContour::Cmd_Click(int index) {
     runCmdClick(index, {[this] { browseNewShape("NewContour", ToShpLyr); }, [this] { build(); },
-                        [this] { terminate(); }});
+                        [this] { terminateSurfaceRun(itemData(FrmcmbLyr), Operation); }});
 }
 
 void frmContour::build() {
@@ -115,14 +113,6 @@ void frmContour::build() {
         const std::string path = makeOutputFiles(ToShpLyr, CanceledNotice, MakeContourShapeFile);
         if (!path.empty()) BuildContours(layer, criteria, field, interval, base, path, method, form_);
     });
-}
-
-void frmContour::terminate() {
-    const long layer = itemData(FrmcmbLyr);
-    if (!FunctionRunning || layer <= 0 || !confirmTerminate(layer, Operation)) return;
-    model::SetLayerStop(layer, true);
-    SurfaceState.SurfaceStop = true;
-    platform::DoEvents();
 }
 
 } // namespace terrain

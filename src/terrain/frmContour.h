@@ -29,7 +29,6 @@ public:
 
 private:
     void build();
-    void terminate();
 };
 
 } // namespace terrain

@@ -1,9 +1,7 @@
 #include "terrain/frmTinSurf.h"
 
-#include "model/busy_stop.h"
 #include "model/layer_table.h"
 #include "model/shape_types.h"
-#include "platform/do_events.h"
 #include "terrain/tin_builder.h"
 #include "terrain/tool_window_flags.h"
 
@@ -89,7 +87,7 @@ void frmTinSurf::ApplyEnablingRule() {
 
 void frmTinSurf::Cmd_Click(int index) {
     runCmdClick(index, {[this] { browseNewShape("NewTin", ToShpLyr); }, [this] { build(); },
-                        [this] { terminate(); }});
+                        [this] { terminateSurfaceRun(itemData(HcmbLyr), "Build Tin Surface(s)"); }});
 }
 
 void frmTinSurf::build() {
@@ -102,14 +100,6 @@ void frmTinSurf::build() {
         const std::string path = makeOutputFiles(ToShpLyr, CanceledNotice, MakeTinShapeFile);
         if (!path.empty()) BuildTinSurfaceLayer(layer, criteria, field, path, method, form_);
     });
-}
-
-void frmTinSurf::terminate() {
-    const long layer = itemData(HcmbLyr);
-    if (!FunctionRunning || layer <= 0 || !confirmTerminate(layer, "Build Tin Surface(s)")) return;
-    model::SetLayerStop(layer, true);
-    SurfaceState.SurfaceStop = true;
-    platform::DoEvents();
 }
 
 } // namespace terrain

@@ -27,7 +27,6 @@ public:
 
 private:
     void build();
-    void terminate();
 };
 
 } // namespace terrain

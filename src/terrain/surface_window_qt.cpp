@@ -1,5 +1,6 @@
 #include "terrain/surface_window_qt.h"
 
+#include "model/busy_stop.h"
 #include "model/current_dir.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -8,6 +9,7 @@
 #include "model/path_services.h"
 #include "model/shape_layer_files.h"
 #include "platform/dialogs.h"
+#include "platform/do_events.h"
 #include "platform/text_codec.h"
 #include "view/message_log.h"
 #include "view/save_file_dialog.h"
@@ -107,6 +109,14 @@ void SurfaceToolWindow::runSurface(const char* canceledNotice, const std::functi
         SurfaceState.SurfaceStop = false;
         run();
     });
+}
+
+void SurfaceToolWindow::terminateSurfaceRun(long askLayer, const std::string& titleWord, long alsoStop) {
+    if (!FunctionRunning || askLayer <= 0 || !confirmTerminate(askLayer, titleWord)) return;
+    if (alsoStop > 0) model::SetLayerStop(alsoStop, true);
+    model::SetLayerStop(askLayer, true);
+    SurfaceState.SurfaceStop = true;
+    platform::DoEvents();
 }
 
 std::string SurfaceToolWindow::makeOutputFiles(QLineEdit* box, const char* canceledNotice,

@@ -61,6 +61,9 @@ protected:
     // The action button's run: refused with canceledNotice while a surface run is on; otherwise the
     // frame's run (a busy layer refused, the window locked meanwhile) with SurfaceStop cleared.
     void runSurface(const char* canceledNotice, const std::function<void()>& run);
+    // Terminate: while a run is on, the question about askLayer; a yes stops askLayer, alsoStop (when
+    // it is a layer) and the surface engine.
+    void terminateSurfaceRun(long askLayer, const std::string& titleWord, long alsoStop = 0);
     // The run's output: the box's path with the extension "shp", written back into the box, and its
     // empty files made by make. Empty, with canceledNotice logged, when they could not be made.
     static std::string makeOutputFiles(QLineEdit* box, const char* canceledNotice,

@@ -169,6 +169,13 @@ void trimTriangles() {
     SurfaceState.SurfaceTriangles.resize(static_cast<std::size_t>(SurfaceState.SurfaceTriangleCount) + 1);
 }
 
+// Empties the triangle list (slot 0 stays, unused: triangles count from 1); the number of points.
+long clearTriangles() {
+    SurfaceState.SurfaceTriangleCount = 0;
+    SurfaceState.SurfaceTriangles.assign(1, SurfaceTriangle{});
+    return SurfaceState.SurfacePointCount;
+}
+
 // ---- The edge search -----------------------------------------------------------------------------
 
 // Tests 1 to 4 of a candidate k across the edge a-b from c.
@@ -425,10 +432,7 @@ bool IsGridCell(long a, long b, long c, long d) {
 // ---- The methods -----------------------------------------------------------------------------------
 
 void FindFirstTriangle() {
-    SurfaceStateRecord& s = SurfaceState;
-    s.SurfaceTriangleCount = 0;
-    s.SurfaceTriangles.assign(1, SurfaceTriangle{});
-    const long n = s.SurfacePointCount;
+    const long n = clearTriangles();
     if (n < 3) return;
     if (!SurfaceLiteralScans && allCollinear(n)) return;
     for (long i = 1; i <= n - 2; ++i)
@@ -451,24 +455,17 @@ void GrowTriangleOnEdge(long a, long b, long c) {
         }
         const long n = SurfaceState.SurfacePointCount;
         long found = 0;
-        for (long k = start; k <= n && found == 0; ++k) {
-            if (k == a || k == b || k == c) continue;
-            if (edgeCandidatePasses(a, b, c, k, start)) {
-                found = k;
-                break;
+        // Upward from start to the last point, then downward from start to the first.
+        for (const long step : {1L, -1L})
+            for (long k = start; found == 0 && (step > 0 ? k <= n : k >= 1); k += step) {
+                if (k == a || k == b || k == c) continue;
+                if (edgeCandidatePasses(a, b, c, k, start)) {
+                    found = k;
+                    break;
+                }
+                platform::DoEvents();
+                if (SurfaceState.SurfaceStop) return;
             }
-            platform::DoEvents();
-            if (SurfaceState.SurfaceStop) return;
-        }
-        for (long k = start; k >= 1 && found == 0; --k) {
-            if (k == a || k == b || k == c) continue;
-            if (edgeCandidatePasses(a, b, c, k, start)) {
-                found = k;
-                break;
-            }
-            platform::DoEvents();
-            if (SurfaceState.SurfaceStop) return;
-        }
         if (found != 0) addFoundCorner(a, b, found);
     } catch (...) {
         // A failure inside one edge's growth leaves that edge without a triangle.
@@ -512,11 +509,8 @@ void BuildTinDelaunay(long /*layer*/, SurfaceForm& form) {
 }
 
 void BuildTinMatrix(SurfaceForm& form) {
-    SurfaceStateRecord& s = SurfaceState;
     form.setStatus("Building Tin Surface(s)");
-    s.SurfaceTriangleCount = 0;
-    s.SurfaceTriangles.assign(1, SurfaceTriangle{});
-    const long n = s.SurfacePointCount;
+    const long n = clearTriangles();
     if (n < 4) return;
     ColumnBuckets columns;
     if (!SurfaceLiteralScans) columns.build(n);
@@ -542,11 +536,8 @@ void BuildTinMatrix(SurfaceForm& form) {
 }
 
 void UseLayerTriangles(SurfaceForm& form) {
-    SurfaceStateRecord& s = SurfaceState;
     form.setStatus("Loading Tin Surface(s)");
-    s.SurfaceTriangleCount = 0;
-    s.SurfaceTriangles.assign(1, SurfaceTriangle{});
-    const long n = s.SurfacePointCount;
+    const long n = clearTriangles();
     if (n >= 3)
         for (long i = 1; i <= n; i += 4)
             if (i + 2 <= n) {

@@ -101,6 +101,20 @@ void anchor(double x, double y, std::int32_t& px, std::int32_t& py) {
     if (View3DState.View3DOn) Rotate3DPoint(px, py);
 }
 
+// A label centred across the anchor, its top at the anchor or, middle set, its middle.
+void drawCentredLabel(long layer, double x, double y, double size, const std::string& text, bool middle) {
+    if (!model::IsLayerSlot(layer)) return;
+    const model::LayerRecord& rec = model::LayerTable[layer];
+    std::int32_t px = 0, py = 0;
+    anchor(x, y, px, py);
+    selectLayerFont(rec, size, 0);
+    const platform::SIZE extent = GrphTextExtent(text);
+    const std::int32_t top = middle ? PixelLong(py - extent.cy / 2.0) : py;
+    GrphTextOut(PixelLong(px - extent.cx / 2.0), top, text, static_cast<platform::COLORREF>(rec.LabelColor),
+                platform::TRANSPARENT);
+    ReleaseGrphFont();
+}
+
 // Shared part of the line and polygon labels after the gate: the fit, the cap and the threshold.
 bool finalSize(long layer, const std::string& text, double spanPixels, double& size) {
     const model::LayerRecord& rec = model::LayerTable[layer];
@@ -190,27 +204,11 @@ void DrawEdgeCoordinates(std::uint8_t colour, std::uint8_t size, bool bold, bool
 }
 
 void DrawPointLabelText(long layer, double x, double y, double size, const std::string& text) {
-    if (!model::IsLayerSlot(layer)) return;
-    const model::LayerRecord& rec = model::LayerTable[layer];
-    std::int32_t px = 0, py = 0;
-    anchor(x, y, px, py);
-    selectLayerFont(rec, size, 0);
-    const platform::SIZE extent = GrphTextExtent(text);
-    GrphTextOut(PixelLong(px - extent.cx / 2.0), py, text, static_cast<platform::COLORREF>(rec.LabelColor),
-                platform::TRANSPARENT);
-    ReleaseGrphFont();
+    drawCentredLabel(layer, x, y, size, text, false);
 }
 
 void DrawPolygonLabelText(long layer, double x, double y, double size, const std::string& text) {
-    if (!model::IsLayerSlot(layer)) return;
-    const model::LayerRecord& rec = model::LayerTable[layer];
-    std::int32_t px = 0, py = 0;
-    anchor(x, y, px, py);
-    selectLayerFont(rec, size, 0);
-    const platform::SIZE extent = GrphTextExtent(text);
-    GrphTextOut(PixelLong(px - extent.cx / 2.0), PixelLong(py - extent.cy / 2.0), text,
-                static_cast<platform::COLORREF>(rec.LabelColor), platform::TRANSPARENT);
-    ReleaseGrphFont();
+    drawCentredLabel(layer, x, y, size, text, true);
 }
 
 void DrawLineLabelText(long layer, double x, double y, double angle, double size, const std::string& text) {
