@@ -18,6 +18,7 @@
 #include "model/shapefile_writer.h"
 #include "model/table_services.h"
 #include "model/unique_values.h"
+#include "platform/coarse_clock.h"
 #include "platform/do_events.h"
 #include "view/undo_store.h"
 
@@ -54,9 +55,7 @@ private:
     long slot_;
 };
 
-// How often a sort lets the event loop turn and looks for a stop request, and how many rows pass
-// between two looks at the clock.
-constexpr int RowsPerClockReading = 32;
+// How often a sort lets the event loop turn and looks for a stop request.
 constexpr auto YieldInterval = std::chrono::milliseconds(20);
 // About this many bytes of rows are read or written at a time.
 constexpr std::size_t BlockBytes = std::size_t{1} << 20;
@@ -67,18 +66,10 @@ class Pacer {
 public:
     Pacer(long layer, model::ProgressReport& progress) : layer_(layer), progress_(progress) {}
     // Starts a phase: the next check turns the event loop at once.
-    void restart() {
-        last_ = {};
-        skip_ = 0;
-    }
+    void restart() { last_ = {}; }
     bool stopped(int progressValue) {
-        // The clock is read every few rows only: on some machines a reading costs as much as a row.
-        if (skip_ > 0) {
-            --skip_;
-            return false;
-        }
-        skip_ = RowsPerClockReading - 1;
-        const auto now = std::chrono::steady_clock::now();
+        // Read once a row: the coarse clock costs a few nanoseconds where a precise one costs a row's.
+        const auto now = platform::CoarseClock::now();
         if (now - last_ < YieldInterval) return false;
         last_ = now;
         progress_.step(progressValue);
@@ -89,8 +80,7 @@ public:
 private:
     long layer_;
     model::ProgressReport& progress_;
-    std::chrono::steady_clock::time_point last_{};
-    int skip_ = 0;
+    platform::CoarseClock::time_point last_{};
 };
 
 // The width of the zero-padded record number that ends a record's key.
