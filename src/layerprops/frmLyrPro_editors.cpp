@@ -4,6 +4,7 @@
 #include "layerprops/frmLyrPro.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
+#include "model/dbf_fields.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
@@ -159,8 +160,12 @@ void frmLyrPro::FillColorcmd_Click() {
 void frmLyrPro::showClassList() {
     const QSignalBlocker quiet(CFieldValues);
     CFieldValues->clear();
+    // Class 0 is the window's own caption; the others are values of the table, in its page.
+    const platform::CodePage page = model::TableCodePage(LyrProLayer);
     for (long i = 0; i <= LyrProClassTable.last(); ++i) {
-        CFieldValues->addItem(QString::fromStdString(platform::textFromFileBytes(LyrProClassTable.text(i))));
+        const std::string& text = LyrProClassTable.text(i);
+        CFieldValues->addItem(QString::fromStdString(i == 0 ? platform::textFromFileBytes(text)
+                                                            : platform::decodeCodePage(page, text)));
         CFieldValues->item(static_cast<int>(i))->setSelected(LyrProClassTable.selected(i));
     }
     for (long i = 0; i <= LyrProClassTable.last(); ++i)

@@ -296,6 +296,21 @@ TEST_F(LyrProWindowTest, AddTurnsThePickedUniqueValuesIntoNewClassesOnce) {
               std::string::npos);
 }
 
+// Class captions are the table's values as its page decodes them.
+TEST_F(LyrProWindowTest, ClassCaptionsShowTheTablesText) {
+    model::AddLayerFromFile(dirs[0].copyIn(testing_support::testDataDir() / "tables" / "cp850.shp"));
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long l = model::LayerCount;
+    model::LayerRecord& r = LayerTable[l];
+    r.ClassField = 1;
+    r.ClassLast = 2;
+    r.ClassValue = {"", "C\xA2rdoba", "Z\x81rich"};
+    frmLyrPro& w = open(l, ColorPage);
+    ASSERT_EQ(w.CFieldValues->count(), 3);
+    EXPECT_EQ(w.CFieldValues->item(1)->text().toStdString(), "C\xC3\xB3rdoba");
+    EXPECT_EQ(w.CFieldValues->item(2)->text().toStdString(), "Z\xC3\xBCrich");
+}
+
 TEST_F(LyrProWindowTest, TheRampChooserColoursTheClassesOnlyWhenARampIsChosen) {
     model::LayerRecord& r = LayerTable[1];
     r.ClassLast = 5;
