@@ -263,10 +263,12 @@ void frmLyrPro::addUniqueValues() {
     model::SetLayerStop(LyrProLayer, false);
     if (tables::UniqueFormOpen) return;
     tables::UniqueRequest = {LyrProLayer, field};
-    // The classes already there are not offered again.
+    // The classes already there are not offered again. The window deals in text as shown (UTF-8);
+    // a class holds the table's bytes, which drawing compares with the field's.
+    const platform::CodePage page = model::TableCodePage(LyrProLayer);
     for (long i = 1; i <= LyrProClassTable.last(); ++i) {
-        const std::string key = platform::TrimBlanks(LyrProClassTable.text(i));
-        tables::UniqueValues.add(key, LyrProClassTable.text(i));
+        const std::string text = platform::decodeCodePage(page, LyrProClassTable.text(i));
+        tables::UniqueValues.add(platform::TrimBlanks(text), text);
     }
     view::LockLayerList();
     {
@@ -275,7 +277,10 @@ void frmLyrPro::addUniqueValues() {
     }
     view::UnlockLayerList();
     for (const std::string& value : tables::UniqueValues.items()) {
-        const std::string trimmed = platform::TrimBlanks(value);
+        std::string trimmed = platform::TrimBlanks(value);
+        std::string bytes;
+        // Values come from the table, so its page holds them.
+        if (platform::encodeCodePage(page, trimmed, bytes)) trimmed = bytes;
         LyrProClassTable.append(trimmed.empty() ? std::string(" ") : trimmed);
     }
     tables::UniqueValues.clear();

@@ -1,11 +1,9 @@
 #include "tables/frmUnique.h"
 
 #include "model/busy_stop.h"
-#include "model/dbf_fields.h"
 #include "model/layer_table.h"
 #include "platform/dialogs.h"
 #include "platform/do_events.h"
-#include "platform/text_codec.h"
 #include "platform/text_codec_qt.h"
 #include "platform/vb_runtime.h"
 #include "tables/unique_request.h"
@@ -30,14 +28,13 @@ namespace {
 
 constexpr int BytesRole = Qt::UserRole;
 
-// An entry ordered by the bytes of its sort key, whatever the locale; the value's bytes stay with it
-// and it shows them decoded from the table's page.
+// An entry ordered by the bytes of its sort key, whatever the locale; the value's bytes stay with it.
 class UniqueItem : public QTreeWidgetItem {
 public:
-    UniqueItem(const std::string& key, const std::string& value, platform::CodePage page) {
-        setText(0, QString::fromStdString(platform::decodeCodePage(page, key)));
+    UniqueItem(const std::string& key, const std::string& value) {
+        setText(0, QString::fromStdString(platform::textFromFileBytes(key)));
         setData(0, BytesRole, QByteArray::fromStdString(key));
-        setText(1, QString::fromStdString(platform::decodeCodePage(page, value)));
+        setText(1, QString::fromStdString(platform::textFromFileBytes(value)));
         setData(1, BytesRole, QByteArray::fromStdString(value));
     }
     bool operator<(const QTreeWidgetItem& other) const override {
@@ -145,7 +142,6 @@ void frmUnique::FillUniqueList() {
         analysis::CollectUniqueValues(UniqueValues, layer, 0, conditions_, 1, analysis::UniqueFilterAll, "",
                                       panel_.get());
         QList<QTreeWidgetItem*> items;
-        const platform::CodePage page = model::TableCodePage(layer);
         for (std::size_t k = earlier; k < UniqueValues.size(); ++k) {
             const std::string value = platform::TrimBlanks(UniqueValues.item(k));
             if (k == earlier) {
@@ -153,13 +149,13 @@ void frmUnique::FillUniqueList() {
                 LstUnq->setColumnWidth(1, static_cast<int>(std::lround(
                                               200.0 * static_cast<double>(value.size()) / twipsPerPixel)));
             }
-            items.push_back(new UniqueItem(model::ValueSortKey(value), value, page));
+            items.push_back(new UniqueItem(model::ValueSortKey(value), value));
         }
         LstUnq->addTopLevelItems(items);
         LstUnq->sortItems(0, Qt::AscendingOrder);
         UniqueValues.clear();
     } else {
-        LstUnq->addTopLevelItem(new UniqueItem("", "None", platform::CodePage::Windows1252));
+        LstUnq->addTopLevelItem(new UniqueItem("", "None"));
     }
     // The list starts with nothing picked.
     LstUnq->setCurrentItem(LstUnq->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);

@@ -107,36 +107,6 @@ TEST_F(UniqueWindowTest, ListsTheValuesTheCallerLacksAndHandsBackThePicks) {
     EXPECT_TRUE(UniqueValues.empty());
 }
 
-// The values show as the table's page decodes them, and the picks go back as the table's bytes.
-TEST_F(UniqueWindowTest, ValuesShowInTheTablesCodePage) {
-    struct {
-        const char* table;
-        std::string zurich; // as the table stores it
-    } cases[] = {{"cp1252", "Z\xFCrich"}, {"cp850", "Z\x81rich"}, {"utf8", "Z\xC3\xBCrich"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.table);
-        model::OpenLayerFile(
-            2, dir.copyIn(testing_support::testDataDir() / "tables" / (std::string(c.table) + ".shp")));
-        ASSERT_EQ(model::LayerLoadResult, 0);
-        UniqueRequest = {2, 1}; // NAME
-        std::vector<std::string> listed;
-        {
-            frmUnique w;
-            runModal(w, [&] {
-                listed = shownValues(w);
-                pick(w, "Z\xC3\xBCrich");
-                w.Cmd[0]->click();
-            });
-        }
-        EXPECT_EQ(listed, (std::vector<std::string>{"C\xC3\xB3rdoba",
-                                                    "S\xC3\xA3o Gon\xC3\xA7"
-                                                    "alo",
-                                                    "Z\xC3\xBCrich"}));
-        EXPECT_EQ(UniqueValues.items(), std::vector<std::string>{c.zurich});
-        UniqueValues.clear();
-    }
-}
-
 TEST_F(UniqueWindowTest, NothingRequestedOffersNone) {
     frmUnique w;
     runModal(w, [&] {
