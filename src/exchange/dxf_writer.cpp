@@ -106,9 +106,14 @@ std::string DxfPageText(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const platform::Utf8Step step = platform::decodeUtf8At(text, i);
         std::string byte;
-        if (platform::encodeCodePage(platform::CodePage::Windows1252,
-                                     std::string_view(text).substr(i, step.length), byte) &&
-            step.wellFormed) {
+        // A backslash that would start such an escape with the text after it is one itself.
+        const bool escapeLike = text[i] == '\\' && i + 2 < text.size() &&
+                                (text[i + 1] == 'U' || text[i + 1] == 'u') && text[i + 2] == '+';
+        if (escapeLike) {
+            appendUnicodeEscape(out, U'\\');
+        } else if (platform::encodeCodePage(platform::CodePage::Windows1252,
+                                            std::string_view(text).substr(i, step.length), byte) &&
+                   step.wellFormed) {
             out += byte;
         } else if (step.codePoint <= 0xFFFF) {
             appendUnicodeEscape(out, step.codePoint);
@@ -126,12 +131,13 @@ std::string DxfPageText(const std::string& text) {
 // < > / \ " : ; ? * | = ` become "_". The name is a file name, shown as text from its bytes.
 std::string DxfLayerName(const std::string& name) {
     static constexpr std::string_view Forbidden = "<>/\\\":;?*|=`";
-    std::string out = DxfPageText(platform::textFromFileBytes(name));
+    // Replaced before the encoding, whose escapes begin with a backslash.
+    std::string out = platform::textFromFileBytes(name);
     for (char& c : out) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || Forbidden.find(c) != std::string_view::npos) c = '_';
     }
-    return out.empty() ? std::string("0") : out;
+    return out.empty() ? std::string("0") : DxfPageText(out);
 }
 
 double zOf(const model::ShpPart& p, std::size_t k) {

@@ -259,7 +259,7 @@ TEST_F(DxfRealLayerTest, LabelsReadBackAsTheTableHoldsThemInEveryCodePage) {
         "w = shapefile.Writer(sys.argv[1], shapeType=shapefile.POINT, encoding='utf-8')\n"
         "w.field('NAME', 'C', 40)\n"
         "for i, n in enumerate(['\u0141\u00f3d\u017a', '5 \u20ac', "
-        "'\u6771\u4eac ^ \\\\ x']):\n"
+        "'\u6771\u4eac ^ \\\\ x', 'a \\\\U+0041 b']):\n"
         "    w.point(i, i); w.record(n)\n"
         "w.close()\n"
         "open(sys.argv[1][:-3] + 'cpg', 'w').write('UTF-8')\n");
