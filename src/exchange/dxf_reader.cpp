@@ -137,14 +137,15 @@ void CloseDxfInput(long slot) {
     Reader.InputOpen = false;
 }
 
-// Makes the next group current: the next pair of the innermost replay, the group that ended its
-// INSERT once the block is through, else the next two lines of the file.
 // The groups replays may hand out so far: ReplayGroupsPerStoredGroup for every group stored.
 long long replayLimit() {
     const long long byStored = std::min(Reader.StoredGroups, 1ll << 40) * ReplayGroupsPerStoredGroup;
     return std::min(DxfReplayBudget, std::max(MinReplayGroups, byStored));
 }
 
+// Makes the next group current: the next pair of the innermost replay, the group that ended its
+// INSERT once the block is through (a replay without one ends the replay below it too), else the
+// next two lines of the file.
 void ReadDxfGroup() {
     while (!Reader.Replays.empty()) {
         DxfReplay& r = Reader.Replays.back();
