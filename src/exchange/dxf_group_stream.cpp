@@ -149,6 +149,13 @@ double ParseDxfNumber(std::string_view value) {
             throw DxfInputError("number out of range");
         }
     }
+    // "inf", "-Infinity" and "nan" are no numbers of a drawing, though the lenient reading would
+    // take them as 0.
+    std::string_view word = t;
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    const std::string head = platform::upperAscii(word.substr(0, 3));
+    if (head == "INF") throw DxfInputError("number out of range");
+    if (head == "NAN") throw DxfInputError("not a number");
     v = platform::ParseLocaleNumberLenient(value);
     if (!std::isfinite(v)) throw DxfInputError("number out of range");
     return v;

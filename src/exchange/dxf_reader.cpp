@@ -4,12 +4,14 @@
 #include "editing/rotate_scale.h"
 #include "exchange/curve_densifiers.h"
 #include "exchange/dxf_group_stream.h"
+#include "model/binary_io.h"
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/dbf_layouts.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
+#include "model/file_services.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -35,9 +38,11 @@ namespace {
 
 constexpr double Pi = 3.14159265358979;
 constexpr std::size_t MaxInsertDepth = 16;
-// Block replays may hand out this many groups per byte of the file (at least MinReplayGroups, at most
-// DxfReplayBudget): a small file of nested insertions cannot expand without end.
-constexpr long long ReplayGroupsPerByte = 64;
+// Block replays may hand out this many groups per group the drawing stores in its block definitions
+// and in the entities read from the file (at least MinReplayGroups, at most DxfReplayBudget): a small
+// drawing of nested insertions cannot expand without end, and comments, header variables or entities
+// the reader does not take add nothing to what it may expand to.
+constexpr long long ReplayGroupsPerStoredGroup = 256;
 constexpr long long MinReplayGroups = 100'000;
 constexpr long long MaxImportVertices = 10'000'000;
 constexpr int EllipseHalfSteps = 32;
@@ -62,6 +67,9 @@ struct DxfReplay {
     std::size_t Block = 0;
     std::size_t Position = 0;
     DxfGroup Saved;
+    // False for the replay of an INSERT that ended its block: it hands its block's end on to the
+    // replay below it (whose Saved is the group to go on with).
+    bool HasSaved = true;
     double InsertX = 0;
     double InsertY = 0;
     double XScale = 1;
@@ -79,7 +87,15 @@ struct DxfReaderState {
     DxfLineInput Input;
     bool InputOpen = false;
     long long ReplayedGroups = 0;
-    long long ReplayLimit = 0;
+    // Groups read from the file inside an entity the reader takes or a block definition (no
+    // comments): what the replay budget grows with.
+    long long StoredGroups = 0;
+    bool InStoredEntity = false;
+    // The header variable whose value groups follow (group 9), and the drawing's code page as its
+    // header declares it ($DWGCODEPAGE; every text of a drawing from AC1021 on is UTF-8).
+    std::string Variable;
+    std::string DwgCodePage;
+    std::string AcadVersion;
     long long Vertices = 0;
     long Slot = model::NoFreeTempLayer;
 };
@@ -99,16 +115,17 @@ void ClearDxfBlocks() {
     Reader.BlockIndex.clear();
     Reader.Replays.clear();
     Reader.ReplayedGroups = 0;
+    Reader.StoredGroups = 0;
+    Reader.InStoredEntity = false;
     Reader.Vertices = 0;
 }
 
 void OpenDxfInput(const std::string& path) {
     Reader.InputOpen = Reader.Input.open(model::ChangeFileExt(path, "dxf"));
     ClearDxfBlocks();
-    const long long bySize =
-        static_cast<long long>(std::min<std::uint64_t>(Reader.Input.size(), 1ull << 40)) *
-        ReplayGroupsPerByte;
-    Reader.ReplayLimit = std::min(DxfReplayBudget, std::max(MinReplayGroups, bySize));
+    Reader.Variable.clear();
+    Reader.DwgCodePage.clear();
+    Reader.AcadVersion.clear();
     Reader.Current = DxfGroup{};
 }
 
@@ -120,29 +137,38 @@ void CloseDxfInput(long slot) {
     Reader.InputOpen = false;
 }
 
+// The groups replays may hand out so far: ReplayGroupsPerStoredGroup for every group stored.
+long long replayLimit() {
+    const long long byStored = std::min(Reader.StoredGroups, 1ll << 40) * ReplayGroupsPerStoredGroup;
+    return std::min(DxfReplayBudget, std::max(MinReplayGroups, byStored));
+}
+
 // Makes the next group current: the next pair of the innermost replay, the group that ended its
-// INSERT once the block is through, else the next two lines of the file.
+// INSERT once the block is through (a replay without one ends the replay below it too), else the
+// next two lines of the file.
 void ReadDxfGroup() {
-    if (!Reader.Replays.empty()) {
+    while (!Reader.Replays.empty()) {
         DxfReplay& r = Reader.Replays.back();
         const std::vector<DxfGroup>& pairs = Reader.Blocks[r.Block].Pairs;
         if (r.Position < pairs.size()) {
-            if (++Reader.ReplayedGroups > Reader.ReplayLimit)
-                throw DxfInputError("block insertions expand to more than " +
-                                    std::to_string(Reader.ReplayLimit) + " groups (" +
-                                    std::to_string(ReplayGroupsPerByte) + " per byte of the file)");
+            if (++Reader.ReplayedGroups > replayLimit())
+                throw DxfInputError("block insertions expand to more than " + std::to_string(replayLimit()) +
+                                    " groups (" + std::to_string(ReplayGroupsPerStoredGroup) +
+                                    " per group the drawing stores)");
             Reader.Current = pairs[r.Position++];
-        } else {
-            Reader.Current = std::move(r.Saved);
-            Reader.Replays.pop_back();
+            return;
         }
-        return;
+        const bool hasSaved = r.HasSaved;
+        if (hasSaved) Reader.Current = std::move(r.Saved);
+        Reader.Replays.pop_back();
+        if (hasSaved) return;
     }
     std::string line;
     if (!Reader.Input.readLine(line)) throw DxfInputError("end of file inside a group");
     const int code = ParseDxfGroupCode(line);
     if (!Reader.Input.readLine(Reader.Current.Value)) throw DxfInputError("end of file inside a group");
     Reader.Current.Code = code;
+    if (Reader.InStoredEntity && code != 999) ++Reader.StoredGroups;
 }
 
 // ---- The frame every entity reader shares --------------------------------------------------------
@@ -210,7 +236,13 @@ void ApplyDxfInsertTransform(const EntityFrame& e) {
     }
 }
 
-// Every coordinate must be a finite number, and the whole import stays below MaxImportVertices.
+// Every coordinate must lie within the range of the shapefile header's box, whose bounds are kept as
+// singles (a larger value would make them infinite), and the whole import stays below
+// MaxImportVertices.
+bool inHeaderRange(double v) {
+    return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 void checkVertices(const EntityFrame& e) {
     const model::ShpFeature* f = model::CountedFeature(e.Layer, e.Feature);
     if (!f) return;
@@ -219,7 +251,7 @@ void checkVertices(const EntityFrame& e) {
         Reader.Vertices += static_cast<long long>(n);
         for (std::size_t k = 0; k < n; ++k) {
             const double z = k < p.Z.size() ? p.Z[k] : 0.0;
-            if (!std::isfinite(p.Points[k].X) || !std::isfinite(p.Points[k].Y) || !std::isfinite(z))
+            if (!inHeaderRange(p.Points[k].X) || !inHeaderRange(p.Points[k].Y) || !inHeaderRange(z))
                 throw DxfInputError("a coordinate out of range");
         }
     }
@@ -240,8 +272,12 @@ void closeFeature(const EntityFrame& e) {
     editing::CloseFeatureEdges(e.Layer, e.Feature, changed);
 }
 
+// The current group's number; a coordinate beyond the header's range is refused on its own line.
 double number() {
-    return ParseDxfNumber(Reader.Current.Value);
+    const double v = ParseDxfNumber(Reader.Current.Value);
+    if (Reader.Current.Code >= 10 && Reader.Current.Code <= 39 && !inHeaderRange(v))
+        throw DxfInputError("a coordinate out of range");
+    return v;
 }
 
 // A point given by groups 10..19, 20..29 and 30..39. It is complete when X, Y and Z are set; a point
@@ -501,6 +537,8 @@ std::size_t FindDxfBlock(const std::string& name) {
 
 void ReadDxfInsert() {
     const std::size_t depth = Reader.Replays.size();
+    // The replays the INSERT stands in, kept in case the block ends with it.
+    const std::vector<DxfReplay> within = depth > 0 ? Reader.Replays : std::vector<DxfReplay>{};
     std::string name, layerName;
     bool named = false;
     double x = 0, y = 0, xScale = 0, yScale = 0, rotation = 0;
@@ -533,20 +571,29 @@ void ReadDxfInsert() {
         }
     }
     if (!named) return;
-    // An INSERT cut off by the end of the block it stands in is incomplete: inserting it there would
-    // replay that block from inside itself again and again.
-    if (Reader.Replays.size() != depth) return;
+    // The end of the block the INSERT stands in ends the INSERT as ENDBLK would: reading its groups
+    // then went on with the group after that block's own INSERT. Its block still belongs inside the
+    // blocks that ended (their insertions and their place in the nesting), so they go back on the
+    // stack at their ends, the outermost of them holding that group again as the one to go on with.
+    const bool endedItsBlock = Reader.Replays.size() < depth;
     const std::size_t block = FindDxfBlock(name);
     if (block == 0) return;
     // Deeper nesting is refused as a whole: it multiplies the drawing level by level.
-    if (Reader.Replays.size() >= MaxInsertDepth)
+    if (depth >= MaxInsertDepth)
         throw DxfInputError("blocks nested deeper than " + std::to_string(MaxInsertDepth) + " levels");
     // A block within itself is skipped: reading goes on after its INSERT.
-    for (const DxfReplay& r : Reader.Replays)
+    for (const DxfReplay& r : within)
         if (r.Block == block) return;
+    if (endedItsBlock) {
+        for (std::size_t k = Reader.Replays.size(); k < depth; ++k) {
+            Reader.Replays.push_back(within[k]);
+            Reader.Replays.back().Position = Reader.Blocks[within[k].Block].Pairs.size();
+        }
+    }
     DxfReplay r;
     r.Block = block;
-    r.Saved = std::move(Reader.Current);
+    r.HasSaved = !endedItsBlock;
+    if (r.HasSaved) r.Saved = std::move(Reader.Current);
     r.InsertX = x;
     r.InsertY = y;
     r.XScale = xScale == 0.0 ? 1.0 : xScale;
@@ -557,12 +604,40 @@ void ReadDxfInsert() {
     ReadDxfGroup();
 }
 
+// Header variables the reader needs: the code page of the drawing's texts and its version.
+void noteHeaderGroup() {
+    if (!Reader.Replays.empty()) return;
+    const DxfGroup& g = Reader.Current;
+    if (g.Code == 9) {
+        Reader.Variable = upperTrimmed(g.Value);
+    } else if (g.Code == 3 && Reader.Variable == "$DWGCODEPAGE") {
+        Reader.DwgCodePage = upperTrimmed(g.Value);
+    } else if (g.Code == 1 && Reader.Variable == "$ACADVER") {
+        Reader.AcadVersion = upperTrimmed(g.Value);
+    }
+}
+
+bool isStoredEntity(const std::string& name) {
+    static const char* const Names[] = {"LINE",  "POINT",  "VERTEX",  "LWPOLYLINE", "POLYLINE",
+                                        "ARC",   "CIRCLE", "ELLIPSE", "SOLID",      "TEXT",
+                                        "MTEXT", "BLOCK",  "INSERT"};
+    return std::find(std::begin(Names), std::end(Names), name) != std::end(Names);
+}
+
 void ReadDxfEntity(long layer) {
     if (Reader.Current.Code != 0) {
+        noteHeaderGroup();
         ReadDxfGroup();
         return;
     }
+    Reader.Variable.clear();
     const std::string name = platform::upperAscii(Reader.Current.Value);
+    // Groups read from the file inside this entity count towards the replay budget.
+    Reader.InStoredEntity = Reader.Replays.empty() && isStoredEntity(name);
+    if (Reader.InStoredEntity) ++Reader.StoredGroups;
+    struct StoredEnd {
+        ~StoredEnd() { Reader.InStoredEntity = false; }
+    } storedEnd;
     if (name == "LINE" || name == "POINT" || name == "VERTEX") {
         ReadDxfPointLine(layer);
     } else if (name == "LWPOLYLINE" || name == "POLYLINE") {
@@ -601,6 +676,35 @@ void failImport(long slot, const std::string& dxfPath, const std::string& reason
     model::CloseDbf(slot);
     CloseDxfInput(slot);
     DxfImportFailed = 1;
+}
+
+// The ".cpg" text of the page the drawing's texts are in: UTF-8 from AC1021 on, else the page its
+// header declares ("ANSI_1252" gives "1252", "DOS850" "850"), Windows-1252 when it declares none;
+// "" for a page no ".cpg" can name.
+std::string drawingCpgText() {
+    if (Reader.AcadVersion.size() == 6 && Reader.AcadVersion.compare(0, 2, "AC") == 0 &&
+        Reader.AcadVersion >= "AC1021")
+        return "UTF-8";
+    const std::string& page = Reader.DwgCodePage;
+    if (page.empty()) return "1252";
+    if (page == "UTF8" || page == "UTF-8") return "UTF-8";
+    for (const char* prefix : {"ANSI_", "DOS"}) {
+        const std::string p(prefix);
+        if (page.size() > p.size() && page.compare(0, p.size(), p) == 0 &&
+            page.find_first_not_of("0123456789", p.size()) == std::string::npos)
+            return page.substr(p.size());
+    }
+    return std::string();
+}
+
+// The ".cpg" of the new set: its table holds the drawing's text bytes as they stand.
+bool writeDrawingCpg(const std::string& path) {
+    const std::string text = drawingCpgText();
+    if (text.empty()) return true;
+    model::BinaryWriter out;
+    if (!out.open(path)) return false;
+    out.bytes(text);
+    return out.commit();
 }
 
 } // namespace
@@ -705,8 +809,10 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
     model::CloseDbf(slot);
     // The new set takes the place of the old one; the old set's side files (its .prj above all)
     // describe other data and go with it.
+    saved = saved && writeDrawingCpg(files.file("cpg"));
     saved = saved && model::ReplaceLayerFileSet(shpPath, files);
     if (saved) model::ReplaceSideFiles(files.shp, shpPath);
+    model::DeleteFileIfExists(files.file("cpg"));
     files.discard();
     const std::string caption = std::to_string(DxfImportCount) +
                                 " Autocad DXF Features have been Converted Successfully to Shape File " +

@@ -12,16 +12,23 @@
 // Blocks: a definition is recorded as its groups and replayed at every INSERT. A block vertex b ends
 // at insertion + R * S * (b - base), base being the block's own 10/20 point, scaling before
 // rotation (zero or missing scales count as 1). INSERTs inside a replayed block nest through a
-// stack, so the rest of the outer block and of the file is read on; blocks that would insert
-// themselves are skipped. Inside a replay the "Layer" field holds the INSERT's layer. MTEXT groups
-// after its embedded object (group 101) are not read.
+// stack, so the rest of the outer block and of the file is read on; an INSERT that is the last
+// entity of its block is inserted within it like any other; blocks that would insert themselves are
+// skipped. Inside a replay the "Layer" field holds the INSERT's layer. MTEXT groups after its
+// embedded object (group 101) are not read.
+//
+// Texts are stored as the drawing's bytes; the new set's ".cpg" names the drawing's page (UTF-8 from
+// AC1021 on, else its header's $DWGCODEPAGE, Windows-1252 when it has none).
 //
 // The input is untrusted: a file that ends inside a group, a group code beyond 16 bits, a number
-// that is not finite or a coordinate that becomes so, a value that asks for an unbounded curve,
-// blocks nested deeper than 16 levels, replays beyond 64 groups per byte of the file (at least
-// 100,000, at most DxfReplayBudget) or more than 10,000,000 vertices take the failure path: the
-// reason with the file's line number (" *** DXF File <path>, line <n>: <reason> *** "), then
-// " *** Can not open DXF File <path> *** ", nothing saved; never a crash.
+// that is not finite ("inf" and "nan" included) or a coordinate beyond the range of the shapefile
+// header's box (that of a single, about 3.4e38) or that becomes so, a value that asks for an
+// unbounded curve, blocks nested deeper than 16 levels, replays beyond 256 groups per group stored in
+// the drawing's block definitions and in the entities it reads (at least 100,000, at most
+// DxfReplayBudget; comments and skipped groups count for nothing) or more than 10,000,000 vertices
+// take the failure path: the reason with the file's line number
+// (" *** DXF File <path>, line <n>: <reason> *** "), then " *** Can not open DXF File <path> *** ",
+// nothing saved; never a crash.
 #include "model/progress_panel.h"
 
 #include <string>
@@ -31,8 +38,9 @@ namespace exchange {
 // Features converted by the last import, and 1 when it failed.
 inline long DxfImportCount = 0;
 inline int DxfImportFailed = 0;
-// Groups that replays of blocks may hand out in one import (every INSERT replays its whole block).
-inline long long DxfReplayBudget = 50'000'000;
+// Groups that replays of blocks may hand out in one import at most, whatever the drawing stores
+// (every INSERT replays its whole block).
+inline long long DxfReplayBudget = 10'000'000;
 
 // Converts the DXF of path (its extension forced to "dxf") into a shapefile of shapeType (1, 3, 5, 8,
 // 11, 13, 15, 18, 21, 23, 25 or 28) beside it, driving the window's progress (nullptr: none).

@@ -13,9 +13,12 @@
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
 #include "platform/do_events.h"
+#include "platform/text_codec.h"
+#include "platform/utf8.h"
 #include "platform/vb_runtime.h"
 #include "view/message_log.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace exchange {
@@ -89,16 +92,52 @@ std::string DxfTextValue(const std::string& text) {
     return out;
 }
 
+void appendUnicodeEscape(std::string& out, char32_t unit) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "\\U+%04X", static_cast<unsigned>(unit));
+    out += hex;
+}
+
+// Text (UTF-8) as bytes of the drawing's declared page, ANSI_1252; a character that page cannot hold
+// is written as DXF's "\\U+XXXX" of four hex digits (a UTF-16 unit).
+std::string DxfPageText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::Utf8Step step = platform::decodeUtf8At(text, i);
+        std::string byte;
+        // A backslash that would start such an escape with the text after it is one itself.
+        const bool escapeLike = text[i] == '\\' && i + 2 < text.size() &&
+                                (text[i + 1] == 'U' || text[i + 1] == 'u') && text[i + 2] == '+';
+        if (escapeLike) {
+            appendUnicodeEscape(out, U'\\');
+        } else if (platform::encodeCodePage(platform::CodePage::Windows1252,
+                                            std::string_view(text).substr(i, step.length), byte) &&
+                   step.wellFormed) {
+            out += byte;
+        } else if (step.codePoint <= 0xFFFF) {
+            appendUnicodeEscape(out, step.codePoint);
+        } else {
+            // Four hex digits hold one UTF-16 unit: a character beyond them is its surrogate pair.
+            appendUnicodeEscape(out, 0xD800 + ((step.codePoint - 0x10000) >> 10));
+            appendUnicodeEscape(out, 0xDC00 + ((step.codePoint - 0x10000) & 0x3FF));
+        }
+        i += step.length;
+    }
+    return out;
+}
+
 // A layer name of the characters DXF allows in a symbol name: control characters and
-// < > / \ " : ; ? * | = ` become "_".
+// < > / \ " : ; ? * | = ` become "_". The name is a file name, shown as text from its bytes.
 std::string DxfLayerName(const std::string& name) {
     static constexpr std::string_view Forbidden = "<>/\\\":;?*|=`";
-    std::string out = name;
+    // Replaced before the encoding, whose escapes begin with a backslash.
+    std::string out = platform::textFromFileBytes(name);
     for (char& c : out) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || Forbidden.find(c) != std::string_view::npos) c = '_';
     }
-    return out.empty() ? std::string("0") : out;
+    return out.empty() ? std::string("0") : DxfPageText(out);
 }
 
 double zOf(const model::ShpPart& p, std::size_t k) {
@@ -169,7 +208,9 @@ void WriteDxfText(DxfOutput& o, long layer, long feature) {
     if (!f->LabelValid) model::CalcFeatureCentre(layer, feature);
     f = model::CountedFeature(layer, feature);
     model::ReadDbfRecord(layer, feature - 1);
-    const std::string label = trimmed(model::GetDbfFieldText(layer, static_cast<int>(r.LabelField)));
+    // The field's bytes in the table's page, written in the drawing's.
+    const std::string label =
+        DxfPageText(trimmed(model::GetFieldShownText(layer, static_cast<int>(r.LabelField))));
     o.group(0, "TEXT");
     o.group(8, DxfLayerName(r.Name));
     o.groupReal(10, f->LabelX);
@@ -196,6 +237,12 @@ void ExportLayerToDxf(long layer, int criteria, const std::string& path, bool wi
         return;
     }
     DxfOutput o(out);
+    // The header declares the page of every text in the file.
+    o.group(0, "SECTION");
+    o.group(2, "HEADER");
+    o.group(9, "$DWGCODEPAGE");
+    o.group(3, "ANSI_1252");
+    o.group(0, "ENDSEC");
     o.group(0, "SECTION");
     o.group(2, "ENTITIES");
 

@@ -17,13 +17,36 @@ bool withinLonLat(const model::ShpFileHeader& box) {
     return box.Xmin >= -180 && box.Xmax <= 180 && box.Ymin >= -90 && box.Ymax <= 90;
 }
 
+// Degrees, in the widest sense: longitudes counted from -180 or from 0 up to 360, latitudes
+// within the poles.
+bool couldBeDegrees(const model::ShpFileHeader& box) {
+    return box.Xmin >= -180 && box.Xmax <= 360 && box.Ymin >= -90 && box.Ymax <= 90;
+}
+
+bool hasFeatures(const model::LayerRecord& r) {
+    return r.Shape.FeatureCount > 0;
+}
+
 } // namespace
 
 KmlCoordinates::KmlCoordinates(long layer) {
     const model::LayerRecord& r = model::LayerTable[layer];
     if (model::ReadPrjFile(r.Path)) {
-        if (platform::upperAscii(model::PrjText).find("PROJCS") == std::string::npos)
+        // A box that contradicts the .prj means the .prj describes other data (one left beside
+        // converted coordinates): either reading would put every placemark far from its place.
+        if (platform::upperAscii(model::PrjText).find("PROJCS") == std::string::npos) {
+            if (hasFeatures(r) && !couldBeDegrees(r.Shape.ShpHeader))
+                reason_ = "its .prj file says longitude and latitude, but its coordinates lie outside "
+                          "them";
             return; // longitude and latitude
+        }
+        // Projected coordinates all within 180 and 90 of the false origin, some 360 by 180 metres,
+        // are degrees under the wrong .prj.
+        if (hasFeatures(r) && withinLonLat(r.Shape.ShpHeader)) {
+            reason_ = "its .prj file names a projection in metres, but its coordinates are longitude and "
+                      "latitude";
+            return;
+        }
         const bool ellipsoid = model::ParsePrjText();
         if (!model::PrjIsTransverseMercator || !ellipsoid) {
             reason_ = "the projection of its .prj file cannot be converted to longitude and latitude";

@@ -4,7 +4,8 @@
 // is converted from it; a layer without a .prj on a map in metres is converted from the map's UTM
 // system, zone and hemisphere; a geographic .prj, or no .prj and a box within ±180/±90 on a map in
 // degrees, is written as it stands. Any other layer (another projection, or metres with nothing to
-// say which) cannot be placed and is refused.
+// say which) cannot be placed and is refused, and so is a layer whose box contradicts its .prj:
+// beyond -180..360 and ±90 under a geographic one, within ±180/±90 under a projected one.
 #include "model/spheroid_table.h"
 
 #include <string>

@@ -107,7 +107,8 @@ std::string htmlColour(long c) {
 
 std::string WriteGFeatInfo(long layer, long r, long n, long classIndex) {
     const model::LayerRecord& rec = model::LayerTable[layer];
-    const std::string first = rec.Table.FieldCount >= 1 ? model::GetDbfFieldText(layer, 1) : std::string();
+    // Field values are decoded from the table's page, as the labels are.
+    const std::string first = rec.Table.FieldCount >= 1 ? model::GetFieldShownText(layer, 1) : std::string();
     std::string s = "SetGFeatInfo(Lyr, " + std::to_string(n) + ", '" + scriptValue(first);
     if (rec.ShowLabels)
         s += "', '" + scriptValue(view::GetLabelText(layer, r)) + "', ";
@@ -134,13 +135,15 @@ std::string WriteGFeatInfo(long layer, long r, long n, long classIndex) {
     return s;
 }
 
-// The information-window table of the record in the table's buffer.
+// The information-window table of the record in the table's buffer, names and values decoded from
+// the table's page.
 std::string BuildGInfoWinHtml(long layer) {
     const model::LayerRecord& rec = model::LayerTable[layer];
+    const platform::CodePage page = model::TableCodePage(layer);
     std::string s = "<table class=\"GInfoWinCls\">";
     for (int j = 1; j <= rec.Table.FieldCount; ++j)
-        s += "<tr><td><b>" + scriptValue(model::GetFieldName(layer, j)) + "&nbsp;</b></td><td>&nbsp;" +
-             scriptValue(model::GetDbfFieldText(layer, j)) + "</td></tr>";
+        s += "<tr><td><b>" + scriptValue(platform::decodeCodePage(page, model::GetFieldName(layer, j))) +
+             "&nbsp;</b></td><td>&nbsp;" + scriptValue(model::GetFieldShownText(layer, j)) + "</td></tr>";
     return s + "</table>";
 }
 

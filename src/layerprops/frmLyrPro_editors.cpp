@@ -4,6 +4,7 @@
 #include "layerprops/frmLyrPro.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
+#include "model/dbf_fields.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
@@ -159,8 +160,12 @@ void frmLyrPro::FillColorcmd_Click() {
 void frmLyrPro::showClassList() {
     const QSignalBlocker quiet(CFieldValues);
     CFieldValues->clear();
+    // Class 0 is the window's own caption; the others are values of the table, in its page.
+    const platform::CodePage page = model::TableCodePage(LyrProLayer);
     for (long i = 0; i <= LyrProClassTable.last(); ++i) {
-        CFieldValues->addItem(QString::fromStdString(platform::textFromFileBytes(LyrProClassTable.text(i))));
+        const std::string& text = LyrProClassTable.text(i);
+        CFieldValues->addItem(QString::fromStdString(i == 0 ? platform::textFromFileBytes(text)
+                                                            : platform::decodeCodePage(page, text)));
         CFieldValues->item(static_cast<int>(i))->setSelected(LyrProClassTable.selected(i));
     }
     for (long i = 0; i <= LyrProClassTable.last(); ++i)
@@ -258,10 +263,12 @@ void frmLyrPro::addUniqueValues() {
     model::SetLayerStop(LyrProLayer, false);
     if (tables::UniqueFormOpen) return;
     tables::UniqueRequest = {LyrProLayer, field};
-    // The classes already there are not offered again.
+    // The classes already there are not offered again. The window deals in text as shown (UTF-8);
+    // a class holds the table's bytes, which drawing compares with the field's.
+    const platform::CodePage page = model::TableCodePage(LyrProLayer);
     for (long i = 1; i <= LyrProClassTable.last(); ++i) {
-        const std::string key = platform::TrimBlanks(LyrProClassTable.text(i));
-        tables::UniqueValues.add(key, LyrProClassTable.text(i));
+        const std::string text = platform::decodeCodePage(page, LyrProClassTable.text(i));
+        tables::UniqueValues.add(platform::TrimBlanks(text), text);
     }
     view::LockLayerList();
     {
@@ -270,7 +277,10 @@ void frmLyrPro::addUniqueValues() {
     }
     view::UnlockLayerList();
     for (const std::string& value : tables::UniqueValues.items()) {
-        const std::string trimmed = platform::TrimBlanks(value);
+        std::string trimmed = platform::TrimBlanks(value);
+        std::string bytes;
+        // Values come from the table, so its page holds them.
+        if (platform::encodeCodePage(page, trimmed, bytes)) trimmed = bytes;
         LyrProClassTable.append(trimmed.empty() ? std::string(" ") : trimmed);
     }
     tables::UniqueValues.clear();

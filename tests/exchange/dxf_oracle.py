@@ -6,6 +6,13 @@
   dxf_oracle.py import DXF SHP ...    compares the shapefile made from each DXF with what ezdxf reads
   dxf_oracle.py export SHP DXF        audits DXF with ezdxf and compares what ogrinfo reads from it
                                       with what pyshp reads from SHP
+  dxf_oracle.py labels SHP ENC FIELD DXF
+                                      compares the TEXT entities of DXF, as ezdxf (strict decoding,
+                                      caret notation and "\\U+XXXX" decoded) and GDAL (Latin-1 texts
+                                      only) read them, with FIELD of SHP's records read by pyshp in
+                                      the encoding ENC
+  dxf_oracle.py texts SHP ENC TEXT... compares the "Text" field of SHP (a DXF import) read by GDAL,
+                                      and by pyshp in the encoding ENC, with the TEXTs
 
 Each check prints OK or its first differences, and exits 0 only when it found none.
 """
@@ -17,6 +24,7 @@ import sys
 
 import ezdxf
 import shapefile
+from ezdxf.tools.text import caret_decode
 from shapely import wkt
 
 TOL = 1e-9
@@ -58,6 +66,11 @@ def add_entities(doc, with_z):
     msp.add_blockref("INNER", (100, 100), dxfattribs={"xscale": 3, "yscale": 1.5, "rotation": 30, "layer": "Ins"})
     msp.add_blockref("INNER", (-100, 40), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 90})
     msp.add_blockref("OUTER", (0, -50), dxfattribs={"rotation": 180, "layer": "Outer"})
+    # A block whose last entity is an insertion.
+    tail = doc.blocks.new("TAIL", base_point=(0, 0))
+    tail.add_line((0, 0, z), (0, 2, z))
+    tail.add_blockref("INNER", (5, 5), dxfattribs={"xscale": 1.5, "yscale": 1.5, "rotation": 10})
+    msp.add_blockref("TAIL", (30, -30), dxfattribs={"layer": "Tail"})
     msp.add_line((9, 9, z), (8, 8, z))
 
 
@@ -253,6 +266,40 @@ def check_export(shp, dxf):
     return report(errors)
 
 
+def check_labels(shp, encoding, field, dxf):
+    errors = []
+    want = [str(r[field]).strip() for r in shapefile.Reader(shp, encoding=encoding).records()]
+    doc = ezdxf.readfile(dxf, errors="strict")
+    if doc.header.get("$DWGCODEPAGE") != "ANSI_1252":
+        errors.append("ezdxf: $DWGCODEPAGE " + str(doc.header.get("$DWGCODEPAGE")))
+    got = [ezdxf.decode_dxf_unicode(caret_decode(e.dxf.text)) for e in doc.modelspace() if e.dxftype() == "TEXT"]
+    if got != want:
+        errors.append("ezdxf: %r, expected %r" % (got, want))
+    # GDAL reads ANSI_1252 as Latin-1 and leaves "\\U+XXXX" in a TEXT as it stands: it can read
+    # only texts of Latin-1 characters.
+    if not all(ord(c) < 0x100 for text in want for c in text):
+        return report(errors)
+    from osgeo import ogr
+    source = ogr.Open(dxf)  # kept: its layers live only as long as it does
+    got = [f.GetField("Text") for f in source.GetLayer(0) if f.GetField("Text")]
+    if got != want:
+        errors.append("GDAL: %r, expected %r" % (got, want))
+    return report(errors)
+
+
+def check_texts(shp, encoding, want):
+    errors = []
+    got = [str(r["Text"]).strip() for r in shapefile.Reader(shp, encoding=encoding).records()]
+    if got != want:
+        errors.append("pyshp: %r, expected %r" % (got, want))
+    from osgeo import ogr
+    source = ogr.Open(shp)  # kept: its layers live only as long as it does
+    got = [f.GetField("Text") for f in source.GetLayer(0)]
+    if got != want:
+        errors.append("GDAL: %r, expected %r" % (got, want))
+    return report(errors)
+
+
 def report(errors):
     if errors:
         print("\n".join(errors[:20]))
@@ -269,4 +316,8 @@ if __name__ == "__main__":
         sys.exit(check_imports(sys.argv[2:]))
     if command == "export":
         sys.exit(check_export(sys.argv[2], sys.argv[3]))
+    if command == "labels":
+        sys.exit(check_labels(*sys.argv[2:6]))
+    if command == "texts":
+        sys.exit(check_texts(sys.argv[2], sys.argv[3], sys.argv[4:]))
     sys.exit("unknown command " + command)

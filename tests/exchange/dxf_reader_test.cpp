@@ -201,9 +201,31 @@ INSTANTIATE_TEST_SUITE_P(
                         eof}),
                    PolyLineZ,
                    {{{100, 3}, {100, 4}}, {{100, 0}, {99, 0}}, {{5, 5}, {6, 6}}}},
-        // An INSERT that its block's end cuts off inserts nothing (else the block would replay itself
-        // from within without end).
-        ReaderCase{"InsertCutOffByTheEndOfItsBlock",
+        // The end of a block ends its last INSERT, which is inserted within the block like any other;
+        // C ends with an INSERT of A, which ends with one of B: both levels come back.
+        ReaderCase{"InsertEndingItsBlock",
+                   cat({head,
+                        blockB,
+                        {"0", "BLOCK", "8", "0", "2", "A", "70", "0", "10", "0", "20", "0", "30", "0"},
+                        line("0", 0, 0, 0, 1),
+                        insert("B", "mid", 3, 0, 1, 0),
+                        {"0", "ENDBLK"},
+                        {"0", "BLOCK", "8", "0", "2", "C", "70", "0", "10", "0", "20", "0", "30", "0"},
+                        insert("A", "0", 10, 0, 1, 0),
+                        {"0", "ENDBLK"},
+                        insert("A", "outer", 100, 0, 1, 90),
+                        insert("C", "outer", 0, -50, 1, 0),
+                        line("0", 5, 5, 6, 6),
+                        eof}),
+                   PolyLineZ,
+                   {{{100, 0}, {99, 0}},
+                    {{100, 3}, {100, 4}},
+                    {{10, -50}, {10, -49}},
+                    {{13, -50}, {14, -50}},
+                    {{5, 5}, {6, 6}}}},
+        // A block whose last entity inserts the block itself: that INSERT is skipped (else the block
+        // would replay itself from within without end).
+        ReaderCase{"InsertOfItselfEndingItsBlock",
                    cat({head,
                         {"0", "BLOCK", "2", "A", "10", "0", "20", "0"},
                         line("0", 0, 0, 1, 0),
@@ -339,15 +361,43 @@ TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
         EXPECT_EQ(entry.path().filename().string().rfind("qvx", 0), std::string::npos) << entry.path();
 }
 
-// The reason of a refusal comes with the line of the file where reading stood.
+// The reason of a refusal comes with the line of the file where reading stood. Numbers beyond the
+// range of the shapefile header's box (kept as singles) and the texts "inf" and "nan" are refused,
+// never read as 0 or written as an infinite box.
 TEST_F(DxfFixture, ARefusalNamesItsReasonAndLine) {
-    const std::string path = writeDxf(
-        "inf.dxf", cat({head, line("0", 0, 0, 1, 1), {"0", "POINT", "10", "1e999", "20", "0"}, eof}));
+    struct {
+        const char* name;
+        std::string value, reason;
+    } cases[] = {{"BeyondDouble", "1e999", "number out of range"},
+                 {"BeyondSingle", "3.5e38", "a coordinate out of range"},
+                 {"NegativeBeyondSingle", "-4E+38", "a coordinate out of range"},
+                 {"InfText", "-inf", "number out of range"},
+                 {"InfinityText", "Infinity", "number out of range"},
+                 {"NanText", "NaN", "not a number"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view::ClearMessageLog();
+        const std::string path =
+            writeDxf(std::string(c.name) + ".dxf",
+                     cat({head, line("0", 0, 0, 1, 1), {"0", "POINT", "10", c.value, "20", "0"}, eof}));
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+        EXPECT_EQ(exchange::DxfImportFailed, 1);
+        // 4 head lines, 16 of the LINE, then "0", "POINT", "10" and the value on line 24.
+        EXPECT_TRUE(logHas(" *** DXF File " + path + ", line 24: " + c.reason + " *** "))
+            << view::MessageLogText();
+        EXPECT_FALSE(std::filesystem::exists(model::ChangeFileExt(path, "shp")));
+    }
+    // A block scaled beyond the range at its insertion: refused where the entity ends.
+    const std::string path = writeDxf("scaled.dxf", cat({head,
+                                                         {"0", "BLOCK", "2", "S", "10", "0", "20", "0"},
+                                                         line("0", 0, 0, 3e37, 0),
+                                                         {"0", "ENDBLK"},
+                                                         insert("S", "0", 0, 0, 20, 0),
+                                                         eof}));
     exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
     EXPECT_EQ(exchange::DxfImportFailed, 1);
-    // 4 head lines, 16 of the LINE, then "0", "POINT", "10" and the value on line 24.
-    EXPECT_TRUE(logHas(" *** DXF File " + path + ", line 24: number out of range *** "))
-        << view::MessageLogText();
+    EXPECT_TRUE(logHas(": a coordinate out of range *** ")) << view::MessageLogText();
+    EXPECT_FALSE(std::filesystem::exists(model::ChangeFileExt(path, "shp")));
 }
 
 // Nested insertions are bounded: deeper than 16 levels, or expanding beyond what the file's size
@@ -377,7 +427,7 @@ TEST_F(DxfFixture, NestedInsertionsAreBounded) {
         int levels, copies;
         std::string reason;
     } cases[] = {{"SeventeenLevels", 16, 1, "blocks nested deeper than 16 levels"},
-                 {"TenToTheEighthLines", 8, 10, " groups (64 per byte of the file) *** "}};
+                 {"TenToTheEighthLines", 8, 10, " groups (256 per group the drawing stores) *** "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view::ClearMessageLog();
@@ -389,6 +439,87 @@ TEST_F(DxfFixture, NestedInsertionsAreBounded) {
     // Sixteen levels (K15 down to K0) are read: a line from each.
     const std::string path = writeDxf("sixteen.dxf", nested(15, 1));
     EXPECT_EQ(importDxf(path, model::ShapeTypeCode::PolyLine).size(), 16u);
+}
+
+// What insertions may expand to follows the groups the drawing stores in its blocks and entities,
+// not the file's size: comments padding a small nested-insert bomb buy it nothing, while a drawing
+// that inserts a large block many times is read.
+TEST_F(DxfFixture, ReplayBudgetFollowsTheStoredGroups) {
+    auto add = [](L& to, const L& more) { to.insert(to.end(), more.begin(), more.end()); };
+    // 2,000 comments, then five levels of ten insertions each: some 2,000,000 groups from about 1,200.
+    L padded = head;
+    for (int i = 0; i < 2000; ++i)
+        add(padded, {"999", std::string(100, 'x')});
+    add(padded, {"0", "BLOCK", "2", "K0", "10", "0", "20", "0"});
+    add(padded, line("0", 0, 0, 1, 0));
+    add(padded, {"0", "ENDBLK"});
+    for (int k = 1; k <= 5; ++k) {
+        add(padded, {"0", "BLOCK", "2", "K" + std::to_string(k), "10", "0", "20", "0"});
+        for (int c = 0; c < 10; ++c)
+            add(padded, insert("K" + std::to_string(k - 1), "0", c, k, 1, 0));
+        add(padded, {"0", "ENDBLK"});
+    }
+    add(padded, insert("K5", "0", 0, 0, 1, 0));
+    add(padded, eof);
+    exchange::ImportDxfToShape(writeDxf("padded.dxf", padded), model::ShapeTypeCode::PolyLine, &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(" groups (256 per group the drawing stores) *** ")) << view::MessageLogText();
+
+    // A block of 100 lines (about 1,700 groups) inserted 400 times: 680,000 groups replayed.
+    L big = cat({head, {"0", "BLOCK", "2", "Big", "10", "0", "20", "0"}});
+    for (int i = 0; i < 100; ++i)
+        add(big, line("0", i, 0, i, 1));
+    add(big, {"0", "ENDBLK"});
+    for (int i = 0; i < 400; ++i)
+        add(big, insert("Big", "0", 0, 10 * i, 1, 0));
+    add(big, eof);
+    EXPECT_EQ(importDxf(writeDxf("big.dxf", big), model::ShapeTypeCode::PolyLine).size(), 40000u);
+}
+
+// Texts are stored as the drawing's bytes, and the new set's .cpg names the drawing's page: GDAL and
+// pyshp (in that page) read the text as it was written.
+TEST_F(DxfFixture, TheNewTableNamesTheDrawingsCodePage) {
+    auto header = [](const std::string& version, const std::string& page) {
+        L h = {"0", "SECTION", "2", "HEADER"};
+        if (!version.empty()) h.insert(h.end(), {"9", "$ACADVER", "1", version});
+        if (!page.empty()) h.insert(h.end(), {"9", "$DWGCODEPAGE", "3", page});
+        h.insert(h.end(), {"0", "ENDSEC"});
+        return h;
+    };
+    struct {
+        const char* name;
+        L header;
+        std::string bytes, cpg, encoding, text;
+    } cases[] = {
+        {"Ansi1252", header("AC1009", "ANSI_1252"), "C\xF3rdoba", "1252", "cp1252", "C\xC3\xB3rdoba"},
+        {"Dos850", header("AC1009", "dos850"), "Z\x81rich", "850", "cp850", "Z\xC3\xBCrich"},
+        {"Utf8FromAC1021", header("AC1021", "ANSI_1252"),
+         "Gon\xC3\xA7"
+         "alo",
+         "UTF-8", "utf-8",
+         "Gon\xC3\xA7"
+         "alo"},
+        {"NoHeader", {}, "S\xE3o", "1252", "cp1252", "S\xC3\xA3o"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            writeDxf(std::string(c.name) + ".dxf",
+                     cat({c.header,
+                          head,
+                          {"0", "TEXT", "8", "0", "10", "0", "20", "0", "30", "0", "1", c.bytes},
+                          eof}));
+        const std::vector<ReadFeature> got = importDxf(path, model::ShapeTypeCode::PolyLine);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(trimmed(got[0].text), c.bytes);
+        EXPECT_EQ(testing_support::readFileText(model::ChangeFileExt(path, "cpg")), c.cpg);
+        int code = 0;
+        const std::string out = testing_support::runCommand(
+            "/usr/bin/python3 " + std::string(VEXIL_SOURCE_DIR) + "/tests/exchange/dxf_oracle.py texts " +
+                model::ChangeFileExt(path, "shp") + " " + c.encoding + " '" + c.text + "' 2>&1",
+            &code);
+        EXPECT_EQ(code, 0) << out;
+        model::RemoveLayer(model::LayerCount);
+    }
 }
 
 TEST_F(DxfFixture, MissingFileIsReportedAndNothingIsMade) {

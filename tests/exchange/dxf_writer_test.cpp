@@ -66,9 +66,10 @@ TEST_F(DxfWriterLocaleTest, OnePointLayerGivesExactlyTheseLines) {
     exchange::ExportLayerToDxf(l, 1, path, false, &panel);
     EXPECT_EQ(exchange::DxfExportFailed, 0);
     EXPECT_EQ(exchange::DxfExportCount, 1);
-    const std::vector<std::string> want = {" 0 ",  "SECTION", " 2 ",  "ENTITIES", " 0 ",  "POINT",
-                                           " 8 ",  "pts.shp", " 10 ", " 1.5",     " 20 ", " 2",
-                                           " 30 ", " 0 ",     " 0 ",  "ENDSEC",   " 0 ",  "EOF"};
+    const std::vector<std::string> want = {
+        " 0 ",  "SECTION", " 2 ",  "HEADER",   " 9 ", "$DWGCODEPAGE", " 3 ", "ANSI_1252", " 0 ",  "ENDSEC",
+        " 0 ",  "SECTION", " 2 ",  "ENTITIES", " 0 ", "POINT",        " 8 ", "pts.shp",   " 10 ", " 1.5",
+        " 20 ", " 2",      " 30 ", " 0 ",      " 0 ", "ENDSEC",       " 0 ", "EOF"};
     EXPECT_EQ(fileLines(dir.file("pts.dxf")), want);
     EXPECT_EQ(panel.status,
               "1 Shape Feature(s) have been Converted Successfully from pts.shp to AutoCad Dxf File pts.dxf");
@@ -242,6 +243,50 @@ TEST_F(DxfRealLayerTest, ExportsReadBackInEzdxfAndGdal) {
         const std::string out = testing_support::runCommand(
             "/usr/bin/python3 " + std::string(VEXIL_SOURCE_DIR) + "/tests/exchange/dxf_oracle.py export " +
                 model::LayerTable[l].Path + " " + dxf + " 2>&1",
+            &code);
+        EXPECT_EQ(code, 0) << out;
+    }
+}
+
+// Labels leave in the drawing's declared page whatever the table's: each table's names read back
+// in ezdxf (strict decoding) and GDAL as pyshp reads them from the table in its own page. Characters
+// that page cannot hold (and those Windows-1252 keeps in 80..9F) are written as \U+XXXX.
+TEST_F(DxfRealLayerTest, LabelsReadBackAsTheTableHoldsThemInEveryCodePage) {
+    const std::string wide = dir.file("wide.shp");
+    testing_support::writeFileText(
+        dir.file("make.py"),
+        "import shapefile, sys\n"
+        "w = shapefile.Writer(sys.argv[1], shapeType=shapefile.POINT, encoding='utf-8')\n"
+        "w.field('NAME', 'C', 40)\n"
+        "for i, n in enumerate(['\u0141\u00f3d\u017a', '5 \u20ac', "
+        "'\u6771\u4eac ^ \\\\ x', 'a \\\\U+0041 b']):\n"
+        "    w.point(i, i); w.record(n)\n"
+        "w.close()\n"
+        "open(sys.argv[1][:-3] + 'cpg', 'w').write('UTF-8')\n");
+    int code = 0;
+    const std::string made =
+        testing_support::runCommand("/usr/bin/python3 " + dir.file("make.py") + " " + wide + " 2>&1", &code);
+    ASSERT_EQ(code, 0) << made;
+    struct {
+        std::string shp, encoding;
+    } cases[] = {{"tables/cp1252.shp", "cp1252"},
+                 {"tables/cp850.shp", "cp850"},
+                 {"tables/utf8.shp", "utf-8"},
+                 {wide, "utf-8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shp);
+        const long l = c.shp == wide ? (model::AddLayerFromFile(wide), model::LayerCount) : load(c.shp);
+        model::LayerRecord& r = model::LayerTable[l];
+        r.ShowLabels = true;
+        r.LabelField = model::FindFieldIndex(l, "NAME");
+        r.LabelScaleMode = 0;
+        r.LabelSize = 2;
+        const std::string dxf = dir.file(std::filesystem::path(c.shp).stem().string() + ".dxf");
+        exchange::ExportLayerToDxf(l, 1, dxf, true, nullptr);
+        ASSERT_EQ(exchange::DxfExportFailed, 0);
+        const std::string out = testing_support::runCommand(
+            "/usr/bin/python3 " + std::string(VEXIL_SOURCE_DIR) + "/tests/exchange/dxf_oracle.py labels " +
+                r.Path + " " + c.encoding + " NAME " + dxf + " 2>&1",
             &code);
         EXPECT_EQ(code, 0) << out;
     }

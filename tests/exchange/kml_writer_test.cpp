@@ -324,5 +324,43 @@ TEST_F(WebExportFixture, ProjectedLayersArePlacedInLongitudeAndLatitudeOrRefused
     model::ClearCoordinateSystems();
 }
 
+// A .prj that contradicts the layer's box describes other data (one left beside converted
+// coordinates): degrees under UTM 33N, or UTM metres under WGS 84 degrees, are refused with the
+// reason, and no file is written.
+TEST_F(WebExportFixture, ABoxThatContradictsItsPrjIsRefused) {
+    const std::string utm33 =
+        "PROJCS[\"WGS_1984_UTM_Zone_33N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
+        "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+        "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_"
+        "Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],PARAMETER[\"Scale_Factor\",0.9996],PARAMETER["
+        "\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+    const std::string wgs84 =
+        "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+        "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+    struct {
+        const char* data;
+        std::string prj, reason;
+    } cases[] = {
+        {"shp/naturalearth_cities/naturalearth_cities.shp", utm33,
+         "its .prj file names a projection in metres, but its coordinates are longitude and latitude"},
+        {"shp/NY8_utm18/NY8_utm18.shp", wgs84,
+         "its .prj file says longitude and latitude, but its coordinates lie outside them"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        view::ClearMessageLog();
+        panel.status.clear();
+        const long l = openCopy(c.data);
+        const model::LayerRecord& r = model::LayerTable[l];
+        testing_support::writeFileText(model::ChangeFileExt(r.Path, "prj"), c.prj);
+        const std::string kml = dir.file("contradiction.kml");
+        exchange::ExportLayerToKml(l, 1, kml, &panel);
+        EXPECT_FALSE(std::filesystem::exists(kml));
+        EXPECT_TRUE(logHas(" *** Layer " + r.Name + " can not be written to Google KML File " + kml + ": " +
+                           c.reason + " *** "))
+            << view::MessageLogText();
+        EXPECT_EQ(panel.status, "");
+    }
+}
+
 } // namespace
 } // namespace exchange_test

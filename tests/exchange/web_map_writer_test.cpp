@@ -148,6 +148,35 @@ TEST_F(WebMapWriterTest, ValuesStayInertInBothModes) {
     EXPECT_EQ(plain.find("<img"), std::string::npos);
 }
 
+// Popups show a table's text in the table's own page, as its labels do: the first field (NAME) and
+// the information window of each record read as pyshp reads the three tables.
+TEST_F(WebMapWriterTest, PopupsShowTheTablesTextInItsCodePage) {
+    const std::vector<std::string> names = {"C\xC3\xB3rdoba",
+                                            "S\xC3\xA3o Gon\xC3\xA7"
+                                            "alo",
+                                            "Z\xC3\xBCrich"};
+    for (const char* table : {"cp1252", "cp850", "utf8"}) {
+        SCOPED_TRACE(table);
+        model::AddLayerFromFile(
+            dir.copyIn(testing_support::testDataDir() / "tables" / (std::string(table) + ".shp")));
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        const long l = model::LayerCount;
+        model::LayerRecord& r = model::LayerTable[l];
+        r.ShowLabels = true;
+        r.LabelField = model::FindFieldIndex(l, "NAME");
+        const std::string js = dir.file(std::string(table) + ".js");
+        exchange::WriteGmapLayerJs(l, 1, js, false, true, nullptr);
+        const std::string got = calls(js, "Set" + exchange::GmapLayerIdentifier(l) + "GLayer");
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_NE(got.find("[\"SetGFeatInfo\",1," + std::to_string(k + 1) + ",\"" + names[k] + "\",\"" +
+                               names[k] + "\","),
+                      std::string::npos)
+                << got;
+            EXPECT_NE(got.find("<td>&nbsp;" + names[k] + "</td>"), std::string::npos) << got;
+        }
+    }
+}
+
 TEST_F(WebMapWriterTest, CoordinatesAndNumbersEqualPyshps) {
     for (const char* data : {"shp/nc/nc.shp", "shp/naturalearth_cities/naturalearth_cities.shp",
                              "shp/pyshp_multipoint.shp", "shp/pyshp_polyline.shp"}) {

@@ -10,6 +10,7 @@
 #include "platform/vb_runtime.h"
 #include "tables/frmUnique.h"
 #include "view/frmColorRamps.h"
+#include "view/labels.h"
 #include "view/message_log.h"
 
 #include <QApplication>
@@ -294,6 +295,37 @@ TEST_F(LyrProWindowTest, AddTurnsThePickedUniqueValuesIntoNewClassesOnce) {
     EXPECT_EQ(w.CFieldValues->count(), 4);
     EXPECT_NE(view::MessageLogText().find(" *** Add Unique Values in Layer a.shp has been canceled *** "),
               std::string::npos);
+}
+
+// In a table of another page than UTF-8, a class made from a picked value holds the table's bytes
+// (so the features of that value take its style) and shows as the page decodes them; the classes
+// there are not offered again.
+TEST_F(LyrProWindowTest, ClassesOfACp850TableMatchItsValuesAndShowItsText) {
+    model::AddLayerFromFile(dirs[0].copyIn(testing_support::testDataDir() / "tables" / "cp850.shp"));
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long l = model::LayerCount;
+    LayerTable[l].ClassLast = 1;
+    LayerTable[l].ClassValue = {"", "C\xA2rdoba"};
+    frmLyrPro& w = open(l, ColorPage);
+    w.CFName->setCurrentIndex(1); // NAME
+    ASSERT_EQ(w.CFieldValues->count(), 2);
+    EXPECT_EQ(w.CFieldValues->item(1)->text().toStdString(), "C\xC3\xB3rdoba");
+    std::vector<std::string> held;
+    w.showModal = [&](QDialog&) {
+        held = tables::UniqueValues.items();
+        // As the unique-values window hands a pick back: only the picks, as text as shown.
+        tables::UniqueValues.clear();
+        tables::UniqueValues.add("Z\xC3\xBCrich", "Z\xC3\xBCrich");
+    };
+    w.CFielvalueCmd[0]->click();
+    EXPECT_EQ(held, std::vector<std::string>{"C\xC3\xB3rdoba"});
+    ASSERT_EQ(w.CFieldValues->count(), 3);
+    EXPECT_EQ(w.CFieldValues->item(2)->text().toStdString(), "Z\xC3\xBCrich");
+    w.Propcmd[2]->click(); // Apply
+    ASSERT_EQ(LayerTable[l].ClassValue.size(), 3u);
+    EXPECT_EQ(LayerTable[l].ClassValue[2], "Z\x81rich");
+    EXPECT_EQ(view::GetUniqueClassIndex(l, 3), 2) << "record 3 is Zurich";
+    EXPECT_EQ(view::GetUniqueClassIndex(l, 1), 1) << "record 1 is Cordoba";
 }
 
 TEST_F(LyrProWindowTest, TheRampChooserColoursTheClassesOnlyWhenARampIsChosen) {
