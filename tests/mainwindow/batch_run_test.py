@@ -60,8 +60,12 @@ def checksums(folder):
 
 
 def shapes_and_records(path):
-    r = shapefile.Reader(path)
-    return [(s.shapeType, s.points) for s in r.shapes()], [list(x) for x in r.records()]
+    """The features and records pyshp reads, or why it cannot read them (a set whose table is gone)."""
+    try:
+        r = shapefile.Reader(path)
+        return [(s.shapeType, s.points) for s in r.shapes()], [list(x) for x in r.records()]
+    except Exception as e:
+        return "unreadable: %s" % e
 
 
 def notices(stderr):
@@ -208,8 +212,8 @@ def second_example(d):
 
 def wells_kept(d):
     """The second run refused to make the layer again: the first run's wells are still there."""
-    recs = [str(r["ID"]).strip() for r in shapefile.Reader(d + "/wells.shp").records()]
-    return recs[:2] == ["W1", "W2"]
+    got = shapes_and_records(d + "/wells.shp")
+    return not isinstance(got, str) and [str(r[0]).strip() for r in got[1]][:2] == ["W1", "W2"]
 
 
 def other_case_only(d):
