@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,32 @@ struct Command {
     }
 };
 
+// The text of a value word as a person wrote it (UTF-8): a command file saved in the Windows code page
+// holds bytes that are no UTF-8, which read as Windows-1252.
+std::string valueText(const std::string& word) {
+    return platform::textFromFileBytes(word);
+}
+
+// Every assignment name=value from word `first` on, checked before the layer changes: a value for a
+// numeric field must be a finite number, and the text of any other field must be one the table's code
+// page can hold. A value refused here leaves the layer as it was (no half-made feature, no record
+// written with some of its values).
+void checkAssignments(long layer, const Command& c, std::size_t first) {
+    for (std::size_t k = first; k < c.size(); ++k) {
+        const std::string& w = c.word(k);
+        const std::size_t eq = w.find('=');
+        if (eq == std::string::npos || eq + 1 == w.size()) continue;
+        const int field = model::FindFieldIndex(layer, w.substr(0, eq));
+        if (field < 1) continue;
+        const std::string value = w.substr(eq + 1);
+        if (model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
+            number(value);
+        else if (const std::string refusal = model::TypedValueRefusal(layer, field, valueText(value));
+                 !refusal.empty())
+            throw CommandRefused(refusal);
+    }
+}
+
 // True when the buffer's field holds the overflow mark ("*" throughout).
 bool tooWideMark(long layer, int field) {
     const std::string text = model::GetDbfFieldText(layer, field);
@@ -113,7 +140,8 @@ bool tooWideMark(long layer, int field) {
 // name that is no field (the empty name too) finds -1, which SetFieldValue ignores. A value for a
 // numeric field has "." as its decimal separator, as every number of a line: it is handed on with
 // the locale's separator, which SetFieldValue reads (else "7.25" would be stored as 725 where the
-// separator is ",").
+// separator is ","). Any other value is text, stored in the table's code page as the table window
+// stores typed text (checkAssignments has made sure the page holds it).
 void assignFields(long layer, const Command& c, std::size_t first) {
     for (std::size_t k = first; k < c.size(); ++k) {
         const std::string& w = c.word(k);
@@ -126,8 +154,10 @@ void assignFields(long layer, const Command& c, std::size_t first) {
         if (numeric) {
             number(value); // a value that is no finite number is refused before anything is stored
             std::replace(value.begin(), value.end(), '.', platform::DecimalSeparator());
+            model::SetFieldValue(layer, field, value);
+        } else if (field >= 1) {
+            model::SetFieldTypedValue(layer, field, valueText(value));
         }
-        model::SetFieldValue(layer, field, value);
         // The table marks a number too wide for its field with "*", which readers take for a blank;
         // its own notice comes once per field, the command says it for every value.
         if (numeric && tooWideMark(layer, field))
@@ -168,10 +198,17 @@ struct VerbRow {
 
 // ---- Actions ------------------------------------------------------------------------------------
 
+// A command never makes a layer over files that exist: a batch has nobody to confirm that a layer's
+// features and table are to be thrown away (the New Layer window asks instead).
 void makeLayer(Command& c) {
     const std::string path = c.pathAt(2);
     if (FindLayerByPath(path) >= 0) return;
     const bool typed = c.size() >= 5 && platform::upperAscii(c.word(3)) == "AS";
+    for (const char* ext : {"shp", "shx", "dbf"})
+        if (const std::string existing = model::findSiblingFile(model::ChangeFileExt(path, "shp"), ext);
+            model::FileExists(existing))
+            throw CommandRefused("MAKE LAYER refused: " + existing +
+                                 " exists; a command does not replace a layer's files");
     std::string target = path;
     view::MainForm().MakeNewShapeFile(typed ? c.word(4) : "POINT", target);
     // The main window gives the path back with the extension "shp"; the line keeps that form.
@@ -182,13 +219,11 @@ void openProject(Command& c) {
     if (model::CloseProjectAsk()) view::MainForm().OpenProjectInMap(model::ChangeFileExt(c.word(2), "qvx"));
 }
 
-// A layer loaded from exactly this path is not opened again; one whose path differs only in letter
-// case is another file on this system, which is opened.
+// A layer loaded from the file the path names is not opened again; one whose path differs only in
+// letter case is another file on this system, which is opened.
 void openLayer(Command& c) {
     const std::string path = c.pathAt(2);
-    if (FindLayerByExactPath(path) >= 0) return;
-    // A command file written elsewhere names a loaded layer in another case: no file has that name.
-    if (FindLayerByPath(path) >= 0 && !model::FileExists(path)) return;
+    if (FindLayerByPath(path) >= 0) return;
     view::MainForm().AddShape(path, false);
 }
 
@@ -198,14 +233,7 @@ void addFeature(Command& c) {
     const long part = c.integerAt(3);
     const double x = c.numberAt(4);
     const double y = c.numberAt(5);
-    for (std::size_t k = 6; k < c.size(); ++k) {
-        const std::string& w = c.word(k);
-        const std::size_t eq = w.find('=');
-        if (eq == std::string::npos || eq + 1 == w.size()) continue;
-        const int field = model::FindFieldIndex(layer, w.substr(0, eq));
-        if (field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
-            number(w.substr(eq + 1));
-    }
+    checkAssignments(layer, c, 6);
     model::AddNewFeature(layer);
     const long n = LayerTable[layer].Shape.FeatureCount;
     model::AddPart(layer, n);
@@ -338,20 +366,23 @@ void setData(Command& c) {
     const long layer = c.layer;
     const long r = integer(c.numberAt(3) - 1);
     if (r < 0 || r >= LayerTable[layer].Table.RecordCount) return;
+    checkAssignments(layer, c, 4);
     model::ReadDbfRecord(layer, r);
     assignFields(layer, c, 4);
     model::CommitDbfRecord(layer, r);
 }
 
-// ADD FIELD path name type length decimals. A length or decimal count outside 0..255 is a failure
-// of the command (it ends with the error notice).
+// ADD FIELD path name type length decimals. A field other dBASE readers refuse (every definition they
+// accept has a length and a decimal count of 0..255) is a failure of the command, which says why.
 void addField(Command& c) {
-    const auto byteAt = [&c](std::size_t k) {
+    const auto sizeAt = [&c](std::size_t k, const char* what) {
         const double v = platform::RoundHalfEven(number(platform::TrimBlanks(c.word(k))));
-        if (v < 0 || v > 255) throw std::range_error("byte out of range");
+        if (v < -1000 || v > 1000)
+            throw CommandRefused(std::string("ADD FIELD refused: the ") + what + " " + c.word(k) +
+                                 " is outside 0..255");
         return static_cast<int>(v);
     };
-    const int length = byteAt(5), decimals = byteAt(6);
+    const int length = sizeAt(5, "length"), decimals = sizeAt(6, "decimal count");
     const std::string type = platform::upperAscii(c.word(4));
     const char code = type.empty() ? '\0' : type[0];
     // A field other dBASE readers refuse is never written into the table.
@@ -529,14 +560,21 @@ struct LayerPathMatch {
     int caselessMatches = 0; // how many layers do
 };
 
+// A path as written that names an existing file means that file: a layer whose path differs only in
+// letter case matches it only when it is the same file (a folder that ignores case).
 LayerPathMatch matchLayerPath(const std::string& path) {
+    namespace fs = std::filesystem;
     LayerPathMatch m;
     const std::string wanted = platform::upperAscii(path);
+    std::error_code ec;
+    const bool fileExists = !path.empty() && fs::is_regular_file(path, ec);
     for (long i = 1; i <= model::LayerCount; ++i) {
         if (!model::LayerTable.contains(i)) continue;
         const std::string& own = LayerTable[i].Path;
         if (own == path && m.exact < 0) m.exact = i;
-        if (platform::upperAscii(own) == wanted && m.caselessMatches++ == 0) m.caseless = i;
+        if (platform::upperAscii(own) != wanted) continue;
+        if (fileExists && own != path && !fs::equivalent(own, path, ec)) continue;
+        if (m.caselessMatches++ == 0) m.caseless = i;
     }
     return m;
 }
@@ -581,6 +619,7 @@ void executeArgList() {
 
 void RunLstFile(const std::string& path) {
     view::LogMessage("Executing Lst file " + path);
+    const long noticesBefore = view::LogNoticeCount();
     // A reader of its own: the commands may read other text files (a layer's .prj) meanwhile.
     model::TextFileReader file;
     try {
@@ -601,7 +640,12 @@ void RunLstFile(const std::string& path) {
         return;
     }
     file.close();
-    view::LogMessage(path + " has been executed Successfully ");
+    // A run whose commands logged a notice (a refusal, a failure, a question nobody answered) did not
+    // all go well, and the last line must not say otherwise.
+    if (view::LogNoticeCount() != noticesBefore)
+        view::LogMessage(" *** " + path + " has been executed with errors *** ");
+    else
+        view::LogMessage(path + " has been executed Successfully ");
 }
 
 } // namespace mainwindow

@@ -15,6 +15,8 @@
 // part-way, or is refused (a replay verb with no recorded undo step, a field dBASE readers refuse,
 // a number that is not finite, a layer path that matches two layers only by letter case), logs its
 // reason as a notice followed by " *** Error in ArgStrExecute *** ", and its EXIT tail does not run.
+// So does MAKE LAYER over an existing .shp, .shx or .dbf, and a text value that the code page of
+// the layer's table cannot hold (SET DATA and ADD FEATURE store text in that page).
 // A layer path that no layer has is logged as a notice and the command does nothing. Unknown verbs,
 // too few words and a feature number above the layer's feature count are silent and do nothing.
 //
@@ -27,21 +29,24 @@ namespace mainwindow {
 // ... AS") without double quotes.
 void executeArgList();
 
-// The layer 1..LayerCount loaded from path. A layer whose Path is path as written wins; otherwise
-// the one layer whose Path equals it without regard to letter case (command files written elsewhere
-// name layers in any case). -1 when none, and when two or more differ from path only in case.
+// The layer 1..LayerCount loaded from path. A layer whose Path is path as written wins. A path that
+// names an existing file means that file: -1 when no layer was loaded from it. Only when no file has
+// the path, the one layer whose Path equals it without regard to letter case (command files written
+// elsewhere name layers in any case); -1 when none, and when two or more differ from path only in case.
 long FindLayerByPath(const std::string& path);
 // The first layer whose Path is path as written; -1 when none.
 long FindLayerByExactPath(const std::string& path);
-// True when no layer has path as written but two or more have it without regard to letter case.
+// True when no layer has path as written, no file has it, and two or more layers have it without
+// regard to letter case.
 bool LayerPathIsAmbiguous(const std::string& path);
 // True when word (any case) is a verb of the command language.
 bool IsCommandVerb(const std::string& word);
 
 // Runs a command file: each line (ended by CR LF or LF) goes through ParseArgStr and the main
 // window's ArgStrExecute, until the end of the file or a line whose last word is "EXIT". A UTF-8
-// byte-order mark before the first line is skipped. Logs the start and the end of the run, or a
-// cancel notice when the file cannot be read or holds a zero byte (no command file).
+// byte-order mark before the first line is skipped. Logs the start and the end of the run (a notice
+// that it ended with errors when its commands logged any), or a cancel notice when the file cannot
+// be read or holds a zero byte (no command file).
 void RunLstFile(const std::string& path);
 
 } // namespace mainwindow

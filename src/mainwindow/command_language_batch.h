@@ -17,4 +17,11 @@ long BatchNoticeCount();
 // 0 when the batch logged no notice, else 1.
 int BatchExitStatus();
 
+// While a batch runs nobody can answer a question, on any platform: from StartBatchQuestions to
+// StopBatchQuestions every message box, input box and file, colour or font dialog is answered as
+// if closed without a choice (Cancel where the box has it, else No, else OK; dialogs cancelled),
+// and its title and text are logged as a notice, so that the run ends with status 1.
+void StartBatchQuestions();
+void StopBatchQuestions();
+
 } // namespace mainwindow

@@ -144,8 +144,8 @@ public:
     void mnuZoomNext_Click();
     void mnuRefreshMap_Click();
     void mnuCopyViewerImage_Click();
-    // Where Zoom In and Zoom Out zoom: not yet set (the rectangle stays as it is), the centre of
-    // the picture (menu bar, wheel) or the pixel last pressed on the canvas (canvas popup).
+    // Where Zoom In and Zoom Out zoom: the centre of the picture (not yet set, menu bar, wheel) or
+    // the pixel last pressed on the canvas (canvas popup).
     enum class ZoomPoint { Unset, PictureCentre, PressedPixel };
     ZoomPoint zoomInPoint = ZoomPoint::Unset;
     ZoomPoint zoomOutPoint = ZoomPoint::Unset;

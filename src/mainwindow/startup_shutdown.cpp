@@ -107,17 +107,22 @@ void frmMap::Form_Load() {
             model::ArgList.push_back(absoluteIfExisting(word));
         if (model::ArgList.empty()) model::ArgList.push_back(std::string());
         const std::vector<std::string> words = model::ArgList;
+        const bool endsWithExit = platform::upperAscii(words.back()) == "EXIT";
         // Until the window shows, nobody reads its log: the command line's log goes to standard error.
         StartBatchLog();
+        // A command line that ends with EXIT runs without a person: nothing waits for an answer.
+        if (endsWithExit) StartBatchQuestions();
         ArgStrExecute();
-        // Only an existing file is a document; "OPEN LAYER x" must not open a document named OPEN.
-        if (isExistingFile(words.front()))
+        // Only an existing file is a document; "OPEN LAYER x" must not open a document named OPEN,
+        // and the word EXIT alone only ends the program.
+        const bool exitAlone = words.size() == 1 && endsWithExit;
+        if (!exitAlone && isExistingFile(words.front()))
             OpenDocument(words.front());
-        else if (!words.front().empty() && !IsCommandVerb(words.front()))
+        else if (!exitAlone && !words.front().empty() && !IsCommandVerb(words.front()))
             view::LogMessage(" *** Open object " + words.front() +
                              " has been canceled, there is no such file *** ");
         // The command line's own last word ends the run, whatever a command file left in ArgList.
-        if (platform::upperAscii(words.back()) == "EXIT" || lastWordIsExit()) {
+        if (endsWithExit || lastWordIsExit()) {
             EndBatchRun();
             return;
         }
@@ -129,6 +134,7 @@ void frmMap::Form_Load() {
         view::LogMessage(" *** Quellorn Vexil Main System Error : unknown failure *** ");
     }
     // The window shows from here on (a batch run has returned above): its log is its own again.
+    StopBatchQuestions();
     StopBatchLog();
 }
 
@@ -181,6 +187,7 @@ void frmMap::EndBatchRun() {
         bool cancel = false;
         Form_Unload(cancel);
     }
+    StopBatchQuestions();
     StopBatchLog();
 }
 
@@ -249,30 +256,12 @@ void frmMap::Form_Unload(bool& cancel) {
     view::UnlockLayerList();
 }
 
-namespace {
-
-// The phrase of the exit question that names what a Yes saves: each modified layer with its file,
-// then the project (a project without a file yet gets one from the Save dialog).
-std::string modifiedThings() {
-    std::string layers;
-    for (long i = 1; i <= model::LayerCount; ++i) {
-        const model::LayerRecord& r = model::LayerTable[i];
-        if (!r.Shape.ShapesModified && !r.Table.TableModified) continue;
-        layers += std::string(layers.empty() ? "" : ",") + " in layer " + r.Name + " to " +
-                  model::GetFileTitle(r.Path);
-    }
-    const std::string project = model::ProjectPath.empty() ? "a new project" : model::ProjectPath;
-    return layers + (layers.empty() ? "" : " and") + " to " + project;
-}
-
-} // namespace
-
 bool frmMap::askToSaveOnExit() {
     // The drawing in progress keeps the vertices the user clicked, never the one at the pointer.
     dropRubberVertex();
     if (model::LayerCount == 0 || (!model::ProjectModified && !model::AnyLayerModified())) return true;
     const platform::MessageResult answer = platform::dialogs().messageBox(
-        "  Would you like to save the changes" + modifiedThings() + " ?   " + "\r\n",
+        "  Would you like to save the changes" + model::SaveChangesPhrase() + " ?   " + "\r\n",
         " Close Project Message Box ", platform::MessageButtons::YesNoCancel,
         platform::MessageIcon::Question);
     if (answer == platform::MessageResult::Cancel) return false;

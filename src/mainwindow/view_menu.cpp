@@ -94,12 +94,14 @@ void frmMap::zoomAboutMark(int action, ZoomPoint mark) {
     view::ViewRecord& rec = view::MapViewState.ViewRecord;
     const std::uint8_t kept = rec.ViewAction;
     rec.ViewAction = static_cast<std::uint8_t>(action);
-    if (mark == ZoomPoint::PictureCentre) {
-        rec.MouseX1 = rec.MouseX2 = rec.PixelsWide * 0.5;
-        rec.MouseY1 = rec.MouseY2 = rec.PixelsHigh * 0.5;
-    } else if (mark == ZoomPoint::PressedPixel) {
+    // A mark not set yet (F1 or F2 before the View menu ever opened) is the picture centre: the
+    // mouse rectangle then holds whatever the last tool left there.
+    if (mark == ZoomPoint::PressedPixel) {
         rec.MouseX1 = rec.MouseX2 = PressPixel.x;
         rec.MouseY1 = rec.MouseY2 = PressPixel.y;
+    } else {
+        rec.MouseX1 = rec.MouseX2 = rec.PixelsWide * 0.5;
+        rec.MouseY1 = rec.MouseY2 = rec.PixelsHigh * 0.5;
     }
     view::ApplyViewAction();
     view::MapViewState.ViewRecord.ViewAction = kept;

@@ -329,17 +329,30 @@ std::string GetFieldShownText(long i, int k) {
     return platform::decodeCodePage(TableCodePage(i), GetDbfFieldText(i, k));
 }
 
+namespace {
+
+std::string notInPageReason(long i, int k, const std::string& text, platform::CodePage page) {
+    return "Value " + text + " of Field " + GetFieldName(i, k) + " cannot be written in the code page " +
+           platform::codePageName(page) + " of Layer " + LayerTable[i].Name + " : not stored";
+}
+
+} // namespace
+
 bool SetFieldTypedValue(long i, int k, const std::string& text) {
     const platform::CodePage page = TableCodePage(i);
     std::string bytes;
     if (!platform::encodeCodePage(page, text, bytes)) {
-        LogMessage(" *** Value " + text + " of Field " + GetFieldName(i, k) +
-                   " cannot be written in the code page " + platform::codePageName(page) + " of Layer " +
-                   LayerTable[i].Name + " : not stored *** ");
+        LogMessage(" *** " + notInPageReason(i, k, text, page) + " *** ");
         return false;
     }
     SetFieldValue(i, k, bytes);
     return true;
+}
+
+std::string TypedValueRefusal(long i, int k, const std::string& text) {
+    const platform::CodePage page = TableCodePage(i);
+    std::string bytes;
+    return platform::encodeCodePage(page, text, bytes) ? std::string() : notInPageReason(i, k, text, page);
 }
 
 // ---- Copies between tables ---------------------------------------------------------------------

@@ -52,6 +52,9 @@ std::string GetFieldShownText(long i, int k);
 // character the page cannot hold refuses the value: the field keeps its bytes, a notice is logged and
 // the answer is false.
 bool SetFieldTypedValue(long i, int k, const std::string& text);
+// Why SetFieldTypedValue would refuse text for field k (the reason its notice gives), or "" when the
+// table's page holds every character of it.
+std::string TypedValueRefusal(long i, int k, const std::string& text);
 
 // ---- Copies between tables ---------------------------------------------------------------------
 // What the copies of one run cut or marked, logged once at its end (LogFieldCopyCounts).

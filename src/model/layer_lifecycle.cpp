@@ -372,11 +372,23 @@ bool AnyLayerModified() {
     return false;
 }
 
+std::string SaveChangesPhrase() {
+    std::string layers;
+    for (long i = 1; i <= LayerCount; ++i) {
+        if (!LayerTable.contains(i) || !layerHasUnsavedChanges(i)) continue;
+        const LayerRecord& r = LayerTable[i];
+        layers +=
+            std::string(layers.empty() ? "" : ",") + " in layer " + r.Name + " to " + GetFileTitle(r.Path);
+    }
+    const std::string project = ProjectPath.empty() ? "a new project" : ProjectPath;
+    return layers + (layers.empty() ? "" : " and") + " to " + project;
+}
+
 bool CloseProjectAsk() {
     if (LayerCount == 0) return true;
     if (!ProjectModified && !AnyLayerModified()) return true;
     HostAnswer a =
-        userMessages().ask("  Would you like to save the changes to " + ProjectPath + " ?   " + "\r\n",
+        userMessages().ask("  Would you like to save the changes" + SaveChangesPhrase() + " ?   " + "\r\n",
                            " Close Project Message Box ", HostButtons::YesNoCancel, HostAnswer::Yes);
     if (a == HostAnswer::Cancel) return false;
     if (a == HostAnswer::No) return true;

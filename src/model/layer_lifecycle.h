@@ -66,7 +66,13 @@ void SaveLayerCmd(long i);
 // Questions; true = go on.
 bool RemoveLayerAsk(long i);
 bool ReloadLayerAsk(long i);
+// Asks "  Would you like to save the changes" + SaveChangesPhrase() + " ?   " when the project or a
+// layer has changes.
 bool CloseProjectAsk();
+// What a Yes to the save question saves, as the question names it: " in layer <name> to <file>" for
+// each layer with unsaved changes (joined by ","), then " and", then " to " + the project path, or
+// "a new project" when the project has no file yet.
+std::string SaveChangesPhrase();
 // True when any user layer has unsaved shape or table changes.
 bool AnyLayerModified();
 // True when path names the file of a loaded user layer (the same file, or the same path once

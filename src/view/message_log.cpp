@@ -57,6 +57,10 @@ MessageLogView* SetMessageLogView(MessageLogView* view) {
     return logViewSlot.install(view);
 }
 
+namespace {
+long noticeCount = 0;
+} // namespace
+
 void ClearMessageLog() {
     logText.clear();
     logLength = 0;
@@ -80,7 +84,14 @@ void LogMessage(const std::string& message) {
         logView().removeLeadingText(dropped);
     }
     logView().moveCaretToEnd();
-    if (message.compare(0, 5, " *** ") == 0) logView().beep();
+    if (message.compare(0, 5, " *** ") == 0) {
+        ++noticeCount;
+        logView().beep();
+    }
+}
+
+long LogNoticeCount() {
+    return noticeCount;
 }
 
 void LockLayerList() {

@@ -53,6 +53,8 @@ void ClearMessageLog();
 // Appends one message (only while the map is drawn for the screen). Bytes that are not UTF-8 are
 // read as Windows-1252. A message beginning with " *** " (any case) is a notice and beeps.
 void LogMessage(const std::string& message);
+// The notices logged since the program started; a run of commands compares it before and after.
+long LogNoticeCount();
 
 // Drag-and-drop off (Lock) and on again (Unlock) on the main window, LayerList and EditPic; only
 // while the map is drawn for the screen.

@@ -81,6 +81,50 @@ TEST_F(BatchCommandTest, LayerPathsByLetterCase) {
         << view::MessageLogText();
 }
 
+// A path as written that names an existing file means that file, however the loaded layers' paths
+// compare without letter case: with only Pts.shp loaded, a command on pts.shp finds no layer (SET DATA
+// opens pts.shp first, as it opens any file not loaded).
+TEST_F(BatchCommandTest, AWrittenPathThatNamesAFileMeansThatFile) {
+    const std::string upperPts = wellsCopy("Pts"), lowerPts = wellsCopy("pts");
+    run("OPEN LAYER '" + upperPts + "'");
+    ASSERT_EQ(model::LayerCount, 3);
+    EXPECT_EQ(mainwindow::FindLayerByPath(lowerPts), -1);
+    EXPECT_FALSE(mainwindow::LayerPathIsAmbiguous(lowerPts));
+    EXPECT_EQ(mainwindow::FindLayerByPath(dir.file("PTS.shp")), 3) << "no such file: letter case is ignored";
+
+    const std::string state = layerState();
+    for (const std::string line : {"DELETE FEATURE '" + lowerPts + "' 3", "REMOVE LAYER '" + lowerPts + "'",
+                                   "SAVE LAYER '" + lowerPts + "'"}) {
+        view::ClearMessageLog();
+        run(line);
+        EXPECT_TRUE(logHas(logLines(), "No layer is loaded from " + lowerPts)) << line;
+        EXPECT_EQ(layerState(), state) << line;
+    }
+
+    run("SET DATA '" + lowerPts + "' 1 NAME=Lower");
+    ASSERT_EQ(model::LayerCount, 4);
+    EXPECT_EQ(LayerTable[4].Path, lowerPts);
+    EXPECT_EQ(field(4, 0, "NAME"), "Lower");
+    EXPECT_FALSE(LayerTable[3].Table.TableModified);
+}
+
+// A command never makes a layer over the files of one: nobody is there to confirm that its features
+// and table go. The New Layer window's own question stays (its save dialog asks).
+TEST_F(BatchCommandTest, MakeLayerOverExistingFilesIsRefused) {
+    wellsCopy("other");
+    std::filesystem::remove(dir.file("other.shp"));
+    for (const std::string line :
+         {"MAKE LAYER '" + dir.file("lines3") + "' AS POLYLINE", "MAKE LAYER '" + dir.file("WELLS50") + "'",
+          "MAKE LAYER '" + dir.file("other") + "' AS POINT"}) {
+        form.calls.clear();
+        EXPECT_TRUE(fails(line)) << line;
+        EXPECT_TRUE(logHas(logLines(), "MAKE LAYER refused: ")) << view::MessageLogText();
+        EXPECT_TRUE(form.calls.empty()) << line;
+    }
+    EXPECT_FALSE(fails("MAKE LAYER '" + dir.file("fresh") + "' AS POINT"));
+    EXPECT_EQ(form.calls, std::vector<std::string>{"MakeNewShapeFile(POINT," + dir.file("fresh.shp") + ")"});
+}
+
 // Coordinates and numeric values must be finite numbers: the command is refused before anything
 // changes.
 TEST_F(BatchCommandTest, NonFiniteNumbersAreRefused) {
@@ -115,7 +159,8 @@ TEST_F(BatchCommandTest, AddFieldRefusesWhatDbaseReadersRefuse) {
     const std::string state = layerState();
     for (const std::string definition :
          {"CODE X 5 0", "CODE N 0 5", "' ' C 10 0", "CODE C 0 0", "CODE N 21 0", "CODE N 5 4", "CODE D 10 0",
-          "CODE L 2 0", "2CODE C 5 0", "CODE_LONGER C 5 0", "CO-DE C 5 0"}) {
+          "CODE L 2 0", "2CODE C 5 0", "CODE_LONGER C 5 0", "CO-DE C 5 0", "'A B' C 300 0", "LONGC C 300 0",
+          "CODE N 5 300", "CODE C 1e12 0"}) {
         EXPECT_TRUE(fails("ADD FIELD '" + wells + "' " + definition)) << definition;
         EXPECT_TRUE(logHas(logLines(), "ADD FIELD refused: ")) << definition << view::MessageLogText();
     }
@@ -159,6 +204,17 @@ TEST_F(BatchCommandFileTest, ByteOrderMarkIsSkipped) {
     mainwindow::RunLstFile(lst);
     EXPECT_EQ(feature(1, 6).ShapeType, 0);
     EXPECT_EQ(feature(1, 7).ShapeType, 0);
+}
+
+// A run in which a command failed or was refused does not end with the line of success.
+TEST_F(BatchCommandFileTest, ARunWithFailedCommandsSaysSo) {
+    const std::string lst = dir.file("errors.lst");
+    testing_support::writeFileText(lst, "DELETE FEATURE '" + wells + "' 6\nADD FIELD '" + wells +
+                                            "' LONGC C 300 0\nDELETE FEATURE '" + wells + "' 7\n");
+    mainwindow::RunLstFile(lst);
+    EXPECT_EQ(feature(1, 7).ShapeType, 0) << "the run goes on after a failed command";
+    EXPECT_EQ(logLines().back(), " *** " + lst + " has been executed with errors *** ");
+    EXPECT_FALSE(logHas(logLines(), "executed Successfully"));
 }
 
 // A picture renamed .lst is no command file: the run is canceled, not reported as executed.

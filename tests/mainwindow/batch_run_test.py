@@ -1,14 +1,19 @@
 #!/usr/bin/python3
-"""Batch runs of the built program on the offscreen platform, each on a fresh copy of test data.
+"""Batch runs of the built program, each on a fresh copy of test data.
 
 Every example of docs/command-language.html runs as `vexil example.lst EXIT` (its "/data/" paths
 pointing at the copy) and must end with status 0 and no notice; pyshp then reads the files it left.
 The fault cases run command files and command lines that must end by themselves, say on standard
 error what went wrong, exit non-zero and leave the files as the commands saved them.
 
-Usage: batch_run_test.py <vexil> <docs folder> <tests/data folder>
+The runs that once stopped at a question (or destroyed a layer) also run on a real display: with the
+platform "xcb" (under xvfb-run) only those run, each with a short time limit, so that a run waiting
+for an answer fails instead of blocking.
+
+Usage: batch_run_test.py <vexil> <docs folder> <tests/data folder> [offscreen|xcb]
 """
 import filecmp
+import hashlib
 import html
 import os
 import re
@@ -20,7 +25,9 @@ import tempfile
 import shapefile
 
 VEXIL, DOCS, DATA = (os.path.realpath(p) for p in sys.argv[1:4])
+PLATFORM = sys.argv[4] if len(sys.argv) > 4 else "offscreen"
 LIMIT = 120  # seconds; a run takes a few under the sanitizers
+QUESTION_LIMIT = 40  # seconds; a run that waits for an answer is stopped and fails
 failures = []
 
 
@@ -37,13 +44,28 @@ def fixture(folder):
             shutil.copy(os.path.join(DATA, "cmdlang", src + ext), os.path.join(folder, dst + ext))
 
 
-def run(folder, args):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
+def run(folder, args, limit=LIMIT):
+    env = dict(os.environ, QT_QPA_PLATFORM=PLATFORM, ASAN_OPTIONS="detect_leaks=0")
     try:
-        p = subprocess.run([VEXIL] + args, cwd=folder, env=env, capture_output=True, timeout=LIMIT)
+        p = subprocess.run([VEXIL] + args, cwd=folder, env=env, capture_output=True, timeout=limit)
     except subprocess.TimeoutExpired:
         return None, ""
     return p.returncode, p.stderr.decode("utf-8", "replace")
+
+
+def checksums(folder):
+    """Every file of the folder but the command file, with the SHA-256 of its bytes."""
+    return {n: hashlib.sha256(open(os.path.join(folder, n), "rb").read()).hexdigest()
+            for n in sorted(os.listdir(folder)) if n != "batch.lst"}
+
+
+def shapes_and_records(path):
+    """The features and records pyshp reads, or why it cannot read them (a set whose table is gone)."""
+    try:
+        r = shapefile.Reader(path)
+        return [(s.shapeType, s.points) for s in r.shapes()], [list(x) for x in r.records()]
+    except Exception as e:
+        return "unreadable: %s" % e
 
 
 def notices(stderr):
@@ -143,6 +165,9 @@ FAULTS = [
      "OPEN LAYER '{d}/pts.shp'\nADD FEATURE '{d}/pts.shp' 0 1e400 nan\nSAVE LAYER '{d}/pts.shp'\n",
      ["batch.lst", "EXIT"], 1, " *** Error in ArgStrExecute *** ",
      lambda d: len(shapefile.Reader(d + "/pts.shp")) == 50),
+    ("a command file whose commands failed says so at its end",
+     "OPEN LAYER '{d}/pts.shp'\nADD FIELD '{d}/pts.shp' LONGC C 300 0\n",
+     ["batch.lst", "EXIT"], 1, " *** {d}/batch.lst has been executed with errors *** ", unchanged),
 ]
 
 
@@ -158,12 +183,164 @@ def run_faults():
             check(name + ": ends", got is not None)
             check(name + ": exit status", got == status, "%s, stderr:\n%s" % (got, err))
             check(name + ": stderr", said.format(d=d) in err, err)
-            check(name + ": no question asked", "not shown" not in err, err)
+            check(name + ": no question asked", "not shown" not in err and "in a batch run answered" not in err,
+                  err)
             check(name + ": files", files(d), "")
 
 
-run_examples()
-run_faults()
+# ---- Runs that once waited for an answer on a display, or destroyed a layer --------------------
+
+def copy_set(d, src, dst):
+    for ext in (".shp", ".shx", ".dbf"):
+        shutil.copy(os.path.join(DATA, "cmdlang", src + ext), os.path.join(d, dst + ext))
+
+
+def pts_and_index(d):
+    """A spatial index beside pts.shp, as other programs leave one."""
+    open(d + "/pts.qix", "wb").write(b"SQT\x01qix of another program")
+
+
+def second_example(d):
+    """The page's second example (a new point layer of two wells) run once already in this folder."""
+    page = open(os.path.join(DOCS, "command-language.html"), encoding="utf-8").read()
+    body = dict(re.findall(r'<pre class="example" id="([^"]+)">(.*?)</pre>', page, re.S))["new-layer"]
+    text = html.unescape(body).replace('"/data/', '"' + d + "/") + "\n"
+    open(d + "/batch.lst", "w", encoding="utf-8").write(text)
+    status, err = run(d, ["batch.lst", "EXIT"], QUESTION_LIMIT)
+    check("second example, first run", status == 0, "%s %s" % (status, err))
+
+
+def wells_kept(d):
+    """The second run refused to make the layer again: the first run's wells are still there."""
+    got = shapes_and_records(d + "/wells.shp")
+    return not isinstance(got, str) and [str(r[0]).strip() for r in got[1]][:2] == ["W1", "W2"]
+
+
+def other_case_only(d):
+    """Pts.shp loaded, pts.shp another file beside it."""
+    copy_set(d, "wells50", "Pts")
+
+
+def pts_set_data(d):
+    """SET DATA named pts.shp: that file was opened and written; Pts.shp is another file."""
+    return records(d + "/pts.shp")[0][1] == "Lower" and \
+        records(d + "/Pts.shp") == records(os.path.join(DATA, "cmdlang", "wells50.shp"))
+
+
+# name, set-up, command file text (or None), command line, exit status, a text stderr must hold, and
+# a check of the files (None: every file byte for byte as before, and pyshp reads the same features
+# and records)
+QUESTIONS = [
+    ("OPEN PROJECT after an edit", None,
+     "OPEN LAYER '{d}/pts.shp'\nDELETE FEATURE '{d}/pts.shp' 3\nOPEN PROJECT '{d}/other.qvx'\n",
+     ["batch.lst", "EXIT"], 1,
+     " *** Question in a batch run answered Cancel: Close Project Message Box: Would you like to save the "
+     "changes in layer pts.shp to pts.shp and to a new project ? *** ", None),
+    ("MAKE LAYER over an existing set named without .shp", pts_and_index,
+     "MAKE LAYER \"{d}/pts\" AS POINT\n", ["batch.lst", "EXIT"], 1,
+     " *** MAKE LAYER refused: {d}/pts.shp exists", None),
+    ("MAKE LAYER over an existing set named with .shp", pts_and_index,
+     "MAKE LAYER \"{d}/pts.shp\" AS POLYLINE\n", ["batch.lst", "EXIT"], 1,
+     " *** MAKE LAYER refused: {d}/pts.shp exists", None),
+    ("MAKE LAYER on the command line over a set with only its table left", lambda d: os.remove(d + "/roads.shp"),
+     None, ["MAKE", "LAYER", "{d}/roads", "EXIT"], 1, " *** MAKE LAYER refused: {d}/roads.shx exists", None),
+    ("the page's second example run twice", second_example, None, ["batch.lst", "EXIT"], 1,
+     " *** MAKE LAYER refused: {d}/wells.shp exists", wells_kept),
+    ("EXIT alone", None, None, ["EXIT"], 0, "", None),
+    ("DELETE FEATURE names a file in another letter case than the loaded layer's", other_case_only,
+     "OPEN LAYER '{d}/Pts.shp'\nDELETE FEATURE '{d}/pts.shp' 3\nSAVE LAYER '{d}/pts.shp' EXIT\n",
+     ["batch.lst", "EXIT"], 1, " *** No layer is loaded from {d}/pts.shp; the command did nothing *** ", None),
+    ("SET DATA names a file in another letter case than the loaded layer's", other_case_only,
+     "OPEN LAYER '{d}/Pts.shp'\nSAVE LAYER '{d}/Pts.shp'\nSET DATA '{d}/pts.shp' 1 NAME=Lower EXIT\n",
+     ["batch.lst", "EXIT"], 0, "", pts_set_data),
+]
+
+
+def run_questions():
+    for name, setup, lst, args, status, said, files in QUESTIONS:
+        with tempfile.TemporaryDirectory() as d:
+            fixture(d)
+            if setup:
+                setup(d)
+            before = checksums(d)
+            layers = {n: shapes_and_records(os.path.join(d, n)) for n in before if n.endswith(".shp")}
+            if lst is not None:
+                open(d + "/batch.lst", "w", encoding="utf-8").write(lst.format(d=d))
+            got, err = run(d, [a.format(d=d) for a in args], QUESTION_LIMIT)
+            name = "%s (%s)" % (name, PLATFORM)
+            check(name + ": ends", got is not None, "no end within %d s" % QUESTION_LIMIT)
+            check(name + ": exit status", got == status, "%s, stderr:\n%s" % (got, err))
+            check(name + ": stderr", said.format(d=d) in err, err)
+            if status == 0:
+                check(name + ": no notice", not notices(err), err)
+            if files is None:
+                check(name + ": files byte for byte", checksums(d) == before, str(checksums(d)))
+                check(name + ": pyshp reads the same layers",
+                      all(shapes_and_records(os.path.join(d, n)) == v for n, v in layers.items()))
+            else:
+                check(name + ": files", files(d))
+
+
+# ---- Text values in the table's code page ---------------------------------------------------------
+
+def field_hex(dbf):
+    return subprocess.run(["/usr/bin/python3", os.path.join(DATA, "tables", "dbf_fields_hex.py"), dbf],
+                          capture_output=True, text=True, check=True).stdout.splitlines()
+
+
+def run_code_pages():
+    """SET DATA and ADD FEATURE store text in the table's page, as its raw bytes show; text the page
+    cannot hold is refused and the table stays byte for byte."""
+    for table, encoding in (("cp1252", "cp1252"), ("cp850", "cp850"), ("utf8", "utf-8")):
+        for lst, line_bytes in (("utf-8", "utf-8"), ("a Windows-1252 command file", "cp1252")):
+            if line_bytes == "cp1252" and table != "cp1252":
+                continue
+            with tempfile.TemporaryDirectory() as d:
+                for n in os.listdir(os.path.join(DATA, "tables")):
+                    if n.startswith(table + "."):
+                        shutil.copy(os.path.join(DATA, "tables", n), d)
+                dbf = os.path.join(d, table + ".dbf")
+                before = field_hex(dbf)
+                text = ("OPEN LAYER '{d}/{t}.shp'\nSET DATA '{d}/{t}.shp' 2 NAME=Zoë\n"
+                        "ADD FEATURE '{d}/{t}.shp' 0 5 6 NAME=Zoë EXIT\n").format(d=d, t=table)
+                open(d + "/batch.lst", "wb").write(text.encode(line_bytes))
+                status, err = run(d, ["batch.lst", "EXIT"])
+                name = "SET DATA and ADD FEATURE into %s from %s" % (table, lst)
+                check(name + ": exit status", status == 0, "%s %s" % (status, err))
+                after = field_hex(dbf)
+                want = "Zoë".encode(encoding).hex()
+                name_of = lambda line: line.split()[1]
+                check(name + ": record 2", name_of(after[1]).startswith("NAME=" + want + "20"), after[1])
+                check(name + ": record 4", len(after) == 4 and name_of(after[3]).startswith("NAME=" + want + "20"),
+                      str(after))
+                check(name + ": records 1 and 3 and the other fields of 2",
+                      after[0] == before[0] and after[2] == before[2] and
+                      after[1].split()[2:] == before[1].split()[2:], "%s\n%s" % (before, after))
+
+        with tempfile.TemporaryDirectory() as d:
+            for n in os.listdir(os.path.join(DATA, "tables")):
+                if n.startswith(table + "."):
+                    shutil.copy(os.path.join(DATA, "tables", n), d)
+            before = checksums(d)
+            text = "OPEN LAYER '{d}/{t}.shp'\nSET DATA '{d}/{t}.shp' 2 NAME=Łódź\nADD FEATURE '{d}/{t}.shp' 0 5 6 " \
+                   "NAME=Ωmega EXIT\n"
+            open(d + "/batch.lst", "w", encoding="utf-8").write(text.format(d=d, t=table))
+            status, err = run(d, ["batch.lst", "EXIT"])
+            name = "text that %s cannot hold" % table
+            if table == "utf8":
+                check(name + ": UTF-8 holds every character", status == 0, err)
+                continue
+            check(name + ": exit status", status == 1, "%s %s" % (status, err))
+            check(name + ": notice", "Value Łódź of Field NAME cannot be written in the code page" in err and
+                  "Value Ωmega of Field NAME cannot be written in the code page" in err, err)
+            check(name + ": table byte for byte", checksums(d) == before, str(checksums(d)))
+
+
+if PLATFORM == "offscreen":
+    run_examples()
+    run_faults()
+    run_code_pages()
+run_questions()
 if failures:
     print("%d failure(s)" % len(failures))
     sys.exit(1)

@@ -81,6 +81,25 @@ TEST_F(ViewMenuTest, ZoomInActsAboutTheCentreFromTheMenuBarAndAboutThePressedPix
     EXPECT_NEAR(centre().Y, nextUnder.Y, 1e-9);
 }
 
+// F1 and F2 before the View menu has ever opened: no mark is set yet, and the step is about the
+// picture centre, not about whatever point the last tool left in the mouse rectangle.
+TEST_F(ViewMenuTest, ZoomKeysBeforeTheMenuEverOpenedActAboutTheCentre) {
+    for (const char* item : {"mnuZoomIn", "mnuZoomOut"}) {
+        SCOPED_TRACE(item);
+        form.reset();
+        startWithLayer();
+        const view::PointXY middle = centre();
+        const double full = upp();
+        view::ViewRecord& rec = view::MapViewState.ViewRecord;
+        rec.MouseX1 = rec.MouseX2 = 3; // a stale point near the top-left corner
+        rec.MouseY1 = rec.MouseY2 = 4;
+        form->menuItem(item)->trigger();
+        EXPECT_NE(upp(), full);
+        EXPECT_NEAR(centre().X, middle.X, 1e-9);
+        EXPECT_NEAR(centre().Y, middle.Y, 1e-9);
+    }
+}
+
 TEST_F(ViewMenuTest, FixedScaleSetsTheScaleAboutTheCentreWithOneHistoryEntry) {
     startWithLayer();
     ASSERT_EQ(form->menuItem("mnuMapScale(7)")->text(), QString("1 : 25,000"));

@@ -258,6 +258,34 @@ TEST_F(LayerLifecycleTest, CloseProjectAskAsksOnlyWithChanges) {
     EXPECT_EQ(lhost.questions[0].title, " Close Project Message Box ");
 }
 
+// The question names what a Yes saves: the edited layers with their files, then the project, or a new
+// project when it has no file yet.
+TEST_F(LayerLifecycleTest, CloseProjectAskNamesTheProjectAndTheEditedLayers) {
+    const long a = addLayer(ShapeTypeCode::Polygon, "Roads");
+    addLayer(ShapeTypeCode::Polygon, "Rivers");
+    const long c = addLayer(ShapeTypeCode::Polygon, "Wells");
+    LayerTable[a].Path = "/data/roads.shp";
+    LayerTable[a].Shape.ShapesModified = true;
+    LayerTable[c].Path = "/data/wells.shp";
+    LayerTable[c].Table.TableModified = true;
+    struct Case {
+        std::string project, text;
+    } cases[] = {
+        {"", "  Would you like to save the changes in layer Roads to roads.shp, in layer Wells to wells.shp "
+             "and to a new project ?   \r\n"},
+        {"/data/p.qvx", "  Would you like to save the changes in layer Roads to roads.shp, in layer Wells to "
+                        "wells.shp and to /data/p.qvx ?   \r\n"},
+    };
+    for (const Case& k : cases) {
+        ProjectPath = k.project;
+        lhost.questions.clear();
+        lhost.answers = {HostAnswer::Cancel};
+        EXPECT_FALSE(CloseProjectAsk());
+        ASSERT_EQ(lhost.questions.size(), 1u);
+        EXPECT_EQ(lhost.questions[0].text, k.text);
+    }
+}
+
 TEST_F(LayerLifecycleTest, CloseProjectAskCancelsWhenTheSaveFails) {
     testing_support::TempDir dir;
     addLayer(ShapeTypeCode::Polygon);
