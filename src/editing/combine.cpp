@@ -174,24 +174,31 @@ void buildJoinedLine(long layer, long record, long p, const std::vector<JoinedRu
 // that the parts meeting an end are found among the ends in its cell and the eight around it.
 class EndGrid {
 public:
-    EndGrid(double tolerance, double extent)
+    EndGrid(double tolerance, double extent, std::size_t ends)
         // Cells of at least a millionth of a millionth of the extent keep every cell index well
-        // within range, also at tolerance 0 (where ends meet only when equal, so in one cell).
-        : cell_(std::max({tolerance, extent * 1e-12, std::numeric_limits<double>::min()})) {}
+        // within range. At tolerance 0 ends meet only when equal, so in one cell: no neighbours.
+        : cell_(std::max({tolerance, extent * 1e-12, std::numeric_limits<double>::min()})),
+          reach_(tolerance > 0 ? 1 : 0) {
+        heads_.reserve(ends);
+        entries_.reserve(ends);
+    }
 
     void add(const model::ShpPoint& end, long part) {
-        if (std::isfinite(end.X) && std::isfinite(end.Y)) cells_[key(end)].push_back(part);
+        if (!std::isfinite(end.X) || !std::isfinite(end.Y)) return;
+        long& head = heads_.try_emplace(key(end), -1).first->second;
+        entries_.push_back({part, head});
+        head = static_cast<long>(entries_.size()) - 1;
     }
     // Every part with an end filed in the cells around p (a part may come more than once).
     template <typename Visit> void near(const model::ShpPoint& p, Visit visit) const {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
         const auto [cx, cy] = key(p);
-        for (long long i = cx - 1; i <= cx + 1; ++i)
-            for (long long j = cy - 1; j <= cy + 1; ++j) {
-                const auto found = cells_.find({i, j});
-                if (found == cells_.end()) continue;
-                for (long part : found->second)
-                    visit(part);
+        for (long long i = cx - reach_; i <= cx + reach_; ++i)
+            for (long long j = cy - reach_; j <= cy + reach_; ++j) {
+                const auto found = heads_.find({i, j});
+                if (found == heads_.end()) continue;
+                for (long e = found->second; e >= 0; e = entries_[static_cast<std::size_t>(e)].next)
+                    visit(entries_[static_cast<std::size_t>(e)].part);
             }
     }
 
@@ -202,12 +209,17 @@ private:
             return std::hash<long long>()(c.first) * 0x9E3779B97F4A7C15ull ^ std::hash<long long>()(c.second);
         }
     };
+    struct Entry {
+        long part, next; // next: the entry filed before it in the same cell, -1 at the end
+    };
     Cell key(const model::ShpPoint& p) const {
         return {static_cast<long long>(std::floor(p.X / cell_)),
                 static_cast<long long>(std::floor(p.Y / cell_))};
     }
     double cell_;
-    std::unordered_map<Cell, std::vector<long>, CellHash> cells_;
+    long long reach_;
+    std::unordered_map<Cell, long, CellHash> heads_;
+    std::vector<Entry> entries_;
 };
 
 // Joins the parts of a line feature that meet end to end, in the order a pass-by-pass scan takes
@@ -233,7 +245,7 @@ bool combineLines(long layer, long record, double tolerance) {
             if (std::isfinite(e.X) && std::isfinite(e.Y))
                 extent = std::max({extent, std::fabs(e.X), std::fabs(e.Y)});
     }
-    EndGrid grid(tolerance, extent);
+    EndGrid grid(tolerance, extent, 2 * count.size());
     for (long q = 0; q < parts; ++q)
         if (count[static_cast<std::size_t>(q)] > 0) {
             grid.add(first[static_cast<std::size_t>(q)], q);
