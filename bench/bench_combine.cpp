@@ -137,7 +137,12 @@ void BM_CombineFeatureParts(benchmark::State& state) {
     state.counters["shapely_ms"] = shapely;
     state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
 }
-BENCHMARK(BM_CombineFeatureParts)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CombineFeatureParts)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 using Ring = std::vector<std::pair<double, double>>;
 

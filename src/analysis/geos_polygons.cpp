@@ -269,6 +269,14 @@ bool PolygonsValid(const std::vector<PolygonRings>& polygons) {
     return true;
 }
 
+bool PolygonsWithin(const std::vector<PolygonRings>& polygons, const std::vector<PolygonRings>& others,
+                    double tolerance) {
+    const Geometry inner = makeCollection(polygons), outer = unionOf(others);
+    if (!inner || !outer) return false;
+    const Geometry grown(GEOSBuffer_r(context(), outer.get(), tolerance, 8));
+    return grown && GEOSCovers_r(context(), grown.get(), inner.get()) == 1;
+}
+
 double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines) {
     const Geometry area = makeCollection(polygons), cut = makeLines(lines);
     if (!area || !cut || GEOSisEmpty_r(context(), area.get()) == 1 ||

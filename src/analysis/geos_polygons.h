@@ -41,6 +41,11 @@ bool ChordCutsRing(const RingPoints& ring, model::ShpPoint a, model::ShpPoint b)
 // Every polygon is valid in GEOS's sense (closed simple rings, holes inside, no crossing).
 bool PolygonsValid(const std::vector<PolygonRings>& polygons);
 
+// Every point of the polygons lies inside the others or within tolerance of them. False when GEOS
+// refuses the input.
+bool PolygonsWithin(const std::vector<PolygonRings>& polygons, const std::vector<PolygonRings>& others,
+                    double tolerance);
+
 // The least distance between the polygons and the lines; -1 when either is empty or GEOS fails.
 double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines);
 

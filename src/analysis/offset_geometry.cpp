@@ -45,14 +45,29 @@ struct WorkVertex {
     double DX = 0, DY = 0;  // offset of the dividing segment it runs along; 0 when none
 };
 
-// Removes every vertex within 0.7 d of its predecessor (the last vertex precedes vertex 0), looking
-// at the same index again after a removal. A ring stored closed loses its repeated first vertex.
-void thinPart(long layer, long feature, long part, double d) {
+// The point lies within tol of a segment of the dividing feature (its rings closed), as the snapping
+// below finds it; nothing is recorded.
+bool alongDivider(long layerB, long featureB, double px, double py, double tol) {
+    for (long q = 0; q < partCountOf(layerB, featureB); ++q) {
+        const long nB = livePart(layerB, featureB, q).count;
+        for (long k = 0; k < nB; ++k)
+            if (SnapPointToPartSegment(layerB, featureB, q, k, px, py, false, tol)) return true;
+    }
+    return false;
+}
+
+// Removes every vertex that lies along the dividing feature (within 0.7 d of it) and within 0.7 d of
+// its predecessor (the last vertex precedes vertex 0), looking at the same index again after a
+// removal. A ring stored closed loses its repeated first vertex when that lies along the cut. The
+// rest of the outline keeps every vertex: dropping one there would move the outline where no cut
+// runs, even outside the polygon the piece was cut from.
+void thinPart(long layer, long feature, long part, long layerB, long featureB, double d) {
     for (long i = 0;;) {
         const PartView v = livePart(layer, feature, part);
         if (i >= v.count) return;
         const long pred = i == 0 ? v.count - 1 : i - 1;
-        if (model::Distance2D(v[pred].X, v[pred].Y, v[i].X, v[i].Y) <= 0.7 * d)
+        if (model::Distance2D(v[pred].X, v[pred].Y, v[i].X, v[i].Y) <= 0.7 * d &&
+            alongDivider(layerB, featureB, v[i].X, v[i].Y, 0.7 * d))
             model::DeleteVerticesRefresh(layer, feature, part, i);
         else
             ++i;
@@ -127,7 +142,7 @@ void moveVertex(long layer, long feature, long part, long vertex, double x, doub
 
 // Thinning, snapping and re-joining of one part toward side.
 void offsetPart(long layerA, long featureA, long p, long layerB, long featureB, double d, int side) {
-    thinPart(layerA, featureA, p, d);
+    thinPart(layerA, featureA, p, layerB, featureB, d);
     const std::vector<WorkVertex> work = snapToDivider(layerA, featureA, p, layerB, featureB, d, side);
     const long n = static_cast<long>(work.size());
     for (long i = 0; i < n; ++i) {
@@ -196,6 +211,33 @@ bool PointOutsideRing(long layer, long feature, long part, double px, double py,
         if (RayCrossesEdge(px, py, a.X, a.Y, b.X, b.Y)) inside = !inside;
     }
     return !inside;
+}
+
+bool CutPiecesOutlastBuffer(const RingPoints& ring, long vertexA, long vertexB, const RingPoints& cutRun,
+                            const std::vector<PolygonRings>& holes, const std::vector<RingPoints>& lines,
+                            double d) {
+    const long n = static_cast<long>(ring.size());
+    if (vertexA < 0 || vertexB < 0 || vertexA >= n || vertexB >= n) return true;
+    // The ring forward from one crossing to the other (both kept), closed by the cut the other way.
+    auto piece = [&](long from, long to, bool cutForward) {
+        RingPoints out;
+        for (long k = from;; k = k + 1 < n ? k + 1 : 0) {
+            out.push_back(ring[static_cast<std::size_t>(k)]);
+            if (k == to) break;
+        }
+        if (cutForward)
+            out.insert(out.end(), cutRun.begin(), cutRun.end());
+        else
+            out.insert(out.end(), cutRun.rbegin(), cutRun.rend());
+        return out;
+    };
+    for (const RingPoints& p : {piece(vertexA, vertexB, false), piece(vertexB, vertexA, true)}) {
+        std::vector<PolygonRings> land{{p}}, rest;
+        if (!holes.empty() && !SubtractPolygons({{p}}, holes, land)) return true;
+        if (!SubtractLineBuffer(land, lines, d, 8, rest)) return true;
+        if (rest.empty()) return false;
+    }
+    return true;
 }
 
 void OffsetPartByDistance(long layerA, long featureA, long layerB, long featureB, double d, int side) {

@@ -6,6 +6,7 @@
 // right. Distances are map units. Layers, features, parts and vertices are indexes as in LayerTable
 // (features from 1, parts and vertices from 0); an index that names nothing makes a query give its
 // neutral answer and an edit do nothing.
+#include "analysis/geos_polygons.h"
 #include "analysis/spatial_primitives.h"
 
 namespace analysis {
@@ -36,9 +37,18 @@ bool PointOutsideRing(long layer, long feature, long part, double px, double py,
 
 // Pulls every vertex of polygon piece A that lies along dividing feature B away from it by d, toward
 // `side` of B's segments, re-joining the shifted edges at each moved vertex. Each part of A is first
-// thinned (a vertex within 0.7 d of its predecessor is removed). When the moved part still touches
-// B, it is put back as it was and done again toward the other side, which then stays turned for
-// the later parts. Nothing for d <= 0. A's layer is marked modified and its extent left pending.
+// thinned along B (a vertex within 0.7 d of both B and its predecessor is removed; the rest of the
+// outline stays as it is). When the moved part still touches B, it is put back as it was and done
+// again toward the other side, which then stays turned for the later parts. Nothing for d <= 0. A's layer is
+// marked modified and its extent left pending.
 void OffsetPartByDistance(long layerA, long featureA, long layerB, long featureB, double d, int side);
+
+// A ring cut between its vertices vertexA and vertexB along cutRun (the cutting vertices between the
+// two crossings, from vertexA's end to vertexB's): both pieces, less the holes, keep some area
+// farther than d from the cutting lines. A piece that lies wholly within the buffer would be left
+// with nothing. True as well when GEOS cannot tell.
+bool CutPiecesOutlastBuffer(const RingPoints& ring, long vertexA, long vertexB, const RingPoints& cutRun,
+                            const std::vector<PolygonRings>& holes, const std::vector<RingPoints>& lines,
+                            double d);
 
 } // namespace analysis

@@ -97,6 +97,18 @@ bool IsHolePart(const model::ShpFeature& feature, long part) {
     return false;
 }
 
+bool RingPlacedAsHole(const model::ShpFeature& feature, long part) {
+    const long parts = std::min<long>(feature.NumParts, static_cast<long>(feature.Parts.size()));
+    if (part < 0 || part >= parts) return false;
+    const model::ShpPart& ring = feature.Parts[static_cast<std::size_t>(part)];
+    bool hole = false;
+    for (long q = 0; q < parts; ++q)
+        if (q != part && liveCount(feature.Parts[static_cast<std::size_t>(q)]) >= 3 &&
+            ringInside(ring, feature.Parts[static_cast<std::size_t>(q)]))
+            hole = !hole;
+    return hole;
+}
+
 bool FeatureHasHoles(const model::ShpFeature& feature) {
     for (const std::vector<long>& g : PolygonPartGroups(feature))
         if (g.size() > 1) return true;

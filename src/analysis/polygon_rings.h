@@ -24,6 +24,11 @@ std::vector<std::vector<long>> PolygonPartGroups(const model::ShpFeature& featur
 // True when the part is a hole of another part of the feature.
 bool IsHolePart(const model::ShpFeature& feature, long part);
 
+// True when the part's ring, placed among the feature's other rings as they stand, is a hole: it
+// lies inside an odd number of them (inside an outer ring, and not within a hole of that ring), so
+// it must run counterclockwise; otherwise it is an outer ring and runs clockwise.
+bool RingPlacedAsHole(const model::ShpFeature& feature, long part);
+
 // True when some part of the feature is a hole of another.
 bool FeatureHasHoles(const model::ShpFeature& feature);
 

@@ -245,8 +245,11 @@ void ensurePulledBack(long layer, long record, const model::ShpFeature& unshifte
     const std::vector<analysis::RingPoints> lines = cuttingLines(cutLayer, cutRecord);
     const model::ShpFeature& f = model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(record)];
     const std::vector<analysis::PolygonRings> shifted = analysis::FeaturePolygons(f);
-    // GEOS's arcs run on chords of the circle; the offset's corners lie on it.
-    if (analysis::PolygonsValid(shifted) && analysis::DistanceToLines(shifted, lines) >= buffer * (1 - 1e-9))
+    // GEOS's arcs run on chords of the circle; the offset's corners lie on it. Nor may the offset
+    // leave the piece as it was cut (a re-joined corner beyond a short outline edge would).
+    if (analysis::PolygonsValid(shifted) &&
+        analysis::DistanceToLines(shifted, lines) >= buffer * (1 - 1e-9) &&
+        analysis::PolygonsWithin(shifted, analysis::FeaturePolygons(unshifted), buffer * 1e-6))
         return;
     std::vector<analysis::PolygonRings> rest;
     if (!analysis::SubtractLineBuffer(analysis::FeaturePolygons(unshifted), lines, buffer, 8, rest)) return;
@@ -302,6 +305,11 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
             return;
     }
     const HoledSplit holes = holedSplit(layer, record, part);
+    // A piece that lies wholly within the buffer would be left empty: no split then.
+    if (buffer > 0 && !analysis::CutPiecesOutlastBuffer(
+                          liveRing(model::LayerTable[layer].Shape.Features[record].Parts[part]), vertexA,
+                          vertexB, run.vertices, holes.holes, cuttingLines(cutLayer, cutRecord), buffer))
+        return;
     const long piece = makeNewRecord(layer, record, newRecord);
     int side = 1;
     if (buffer > 0)

@@ -8,6 +8,7 @@
 #include "model/feature_access.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
+#include "model/shape_types.h"
 #include "platform/do_events.h"
 #include "view/drawing_pass.h"
 #include "view/map_view_state.h"
@@ -70,6 +71,32 @@ void snapFeature(long layer, long s, long toLayer, long t, int vertexChoice, int
     }
 }
 
+// Where vertex k of the source part stood when the run began.
+model::ShpPoint runOrigin(const view::PickHit& source, const model::ShpPart& part, long k) {
+    const auto known = runOrigins.find({source.Layer, source.Feature, source.Part, k});
+    return known == runOrigins.end() ? part.Points[static_cast<std::size_t>(k)] : known->second;
+}
+
+// The source part already holds (x, y) next to its vertex k: at the vertex before or after it along
+// a line, or around a ring (a ring closed when the run began counts its repeated first vertex once,
+// also after one of the two has moved). Moving the vertex there would leave a segment of no length,
+// and a part snapped that way vertex by vertex would collapse.
+bool neighbourHolds(long shapeType, const view::PickHit& source, const model::ShpPart& part, long k, double x,
+                    double y) {
+    const long n = static_cast<long>(model::LiveVertexCount(part));
+    const auto holds = [&](long i) {
+        const model::ShpPoint& v = part.Points[static_cast<std::size_t>(i)];
+        return v.X == x && v.Y == y;
+    };
+    if (model::IsPolyLineShapeType(shapeType)) return (k > 0 && holds(k - 1)) || (k + 1 < n && holds(k + 1));
+    if (!model::IsPolygonShapeType(shapeType)) return false;
+    const bool closed = n > 1 && runOrigin(source, part, 0) == runOrigin(source, part, n - 1);
+    const long ring = closed ? n - 1 : n;
+    if (ring < 2) return false;
+    const long i = closed && k == n - 1 ? 0 : k;
+    return holds((i + ring - 1) % ring) || holds((i + 1) % ring);
+}
+
 } // namespace
 
 void SnapVertexToTarget(double tolerance, model::ProgressPanel* window) {
@@ -90,10 +117,15 @@ void SnapVertexToTarget(double tolerance, model::ProgressPanel* window) {
     const model::ShpPoint origin = known == runOrigins.end() ? v : known->second;
     if (std::hypot(origin.X - target.X, origin.Y - target.Y) > tolerance) return;
     if (model::IsFeatureMarked(source.Layer, source.Feature)) return;
+    if (neighbourHolds(f->ShapeType, source, *p, source.Vertex, target.X, target.Y)) return;
     runOrigins.emplace(key, origin);
     if (source.Layer != target.Layer) model::MarkFeature(source.Layer, source.Feature);
     MoveVertexTo(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, 3, 0, 0);
-    SnappedVertexCount += 1;
+    // The count is of vertices away from where they began: a vertex snapped again onto a later
+    // target is still one vertex, and one snapped back onto its own place is none.
+    const bool wasAway = !(v == origin), isAway = !(target.X == origin.X && target.Y == origin.Y);
+    if (wasAway == isAway) return;
+    SnappedVertexCount += isAway ? 1 : -1;
     if (window) window->setStatusText(snappedCaption(source.Layer));
 }
 

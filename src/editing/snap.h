@@ -9,12 +9,14 @@
 // its own feature. A vertex moves only when its snap point lies within the tolerance on each axis
 // separately and within the tolerance of where the vertex stood when the run began (a vertex may be
 // snapped again onto a later target, never farther away); a vertex already exactly on its snap point
-// is not counted.
+// is not counted. Nor does a vertex move onto the position its part holds next to it (a segment of
+// no length; a part snapped so vertex by vertex would collapse). SnappedVertexCount counts the
+// vertices that stand away from where they began the run, each once however often it moved.
 #include "model/progress_panel.h"
 
 namespace editing {
 
-// Vertices moved in the current (or last) run.
+// Distinct vertices moved in the current (or last) run and not back where they began.
 inline long SnappedVertexCount = 0;
 
 // vertexChoice: 1 only each part's first and last vertex, 2 every vertex. relation

@@ -416,6 +416,9 @@ void frmMap::completeCircle() {
     mouse.DrawingOpen = 0;
     s.EditTarget = c;
     model::RecalcLayerExtent(c.Layer);
+    // The circle's one step deletes and undeletes the feature as it stands, so turning the ring
+    // needs no line of its own.
+    OrientDrawnRing(c.Layer, c.Feature, c.Part);
     view::AddUndoStep(FeatureLine("UNDelete Feature", c.Layer, c.Feature),
                       FeatureLine("Delete Feature", c.Layer, c.Feature));
     view::RedrawMap();

@@ -1,11 +1,13 @@
 #include "mainwindow/canvas_tools.h"
 
+#include "analysis/polygon_rings.h"
 #include "editing/move_engine.h"
 #include "model/dbf_file.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
 #include "model/geometry_edit.h"
 #include "model/layer_table.h"
+#include "model/part_operations.h"
 #include "model/shape_store.h"
 #include "view/map_view_state.h"
 #include "view/picking.h"
@@ -297,6 +299,16 @@ bool FinishCreateFeature() {
     return true;
 }
 
+bool OrientDrawnRing(long layer, long feature, long part) {
+    model::ShpFeature* f = model::CountedFeature(layer, feature);
+    const model::ShpPart* p = f ? model::CountedPart(*f, part) : nullptr;
+    if (!p || !model::IsPolygonShapeType(f->ShapeType)) return false;
+    const double area2 = analysis::RingSignedArea2(*p); // positive counterclockwise
+    if (area2 == 0 || (area2 > 0) == analysis::RingPlacedAsHole(*f, part)) return false;
+    model::ReversePartDirection(layer, feature, part);
+    return true;
+}
+
 std::string AddVertexLine(long layer, long feature, long part, double x, double y) {
     std::string line = lineHead("ADD Vertex", layer, feature);
     appendWord(line, std::to_string(part));
@@ -325,6 +337,12 @@ std::string InsertVertexLine(long layer, long feature, long part, long vertex, d
 
 std::string FeatureLine(const char* words, long layer, long feature) {
     return lineHead(words, layer, feature);
+}
+
+std::string InvertPartLine(long layer, long feature, long part) {
+    std::string line = lineHead("Invert Part", layer, feature);
+    appendWord(line, std::to_string(part));
+    return line;
 }
 
 } // namespace mainwindow

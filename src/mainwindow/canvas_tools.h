@@ -65,11 +65,20 @@ void DeleteDrawVertex();
 // True when a vertex was taken off.
 bool FinishCreateFeature();
 
+// A polygon ring just drawn (or a finished circle) turned to run the way its place in the feature
+// asks: counterclockwise as a hole of the ring it lies in, else clockwise, so that the file says
+// what the map shows. True when it was turned round (the caller records InvertPartLine as the step
+// and its undo where its own steps replay vertex by vertex); other shape types, a ring without
+// area and one already right stay as they are.
+bool OrientDrawnRing(long layer, long feature, long part);
+
 // ---- Recorded lines of the canvas edits (layer named by its path, numbers in undo form) ----
 std::string AddVertexLine(long layer, long feature, long part, double x, double y);
 std::string DeleteVertexLine(long layer, long feature, long part, long vertex);
 std::string InsertVertexLine(long layer, long feature, long part, long vertex, double x, double y);
 // words: "UNDelete Feature" or "Delete Feature".
 std::string FeatureLine(const char* words, long layer, long feature);
+// "Invert Part": the part's vertex order reversed (the same line undoes it).
+std::string InvertPartLine(long layer, long feature, long part);
 
 } // namespace mainwindow

@@ -72,7 +72,12 @@ void frmMap::mnuFinishDrawing_Click() {
     // last vertex is a placed one and stays.
     if (!mouse.DrawingFinished) model::DeleteVertices(c.Layer, c.Feature, c.Part, c.Vertex, 1);
     mouse.DrawingFinished = 0;
-    if (model::IsPolygonShapeType(c.ShapeType)) closeDrawnRing(c);
+    if (model::IsPolygonShapeType(c.ShapeType)) {
+        closeDrawnRing(c);
+        if (OrientDrawnRing(c.Layer, c.Feature, c.Part))
+            view::AddUndoStep(InvertPartLine(c.Layer, c.Feature, c.Part),
+                              InvertPartLine(c.Layer, c.Feature, c.Part));
+    }
     s.EditTarget = c;
     model::RecalcLayerExtent(c.Layer);
     view::RedrawMap();

@@ -114,7 +114,7 @@ void frmMap::mnuInvertPartDirection_Click() {
         model::SetLayerStop(t.Layer, false);
         model::ReversePartDirection(t.Layer, t.Feature, t.Part);
         view::LogMessage(what);
-        const std::string line = partLine("Invert Part", t.Layer, t.Feature, t.Part);
+        const std::string line = InvertPartLine(t.Layer, t.Feature, t.Part);
         view::AddUndoStep(line, line);
         view::RedrawMap();
         Show();

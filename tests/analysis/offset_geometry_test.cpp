@@ -88,17 +88,24 @@ TEST_F(OffsetGeometry, PointOutsideRingOnEdgeInsideOutsideAndEmpty) {
     EXPECT_TRUE(analysis::PointOutsideRing(l, f, 1, 5, 5, 0)) << "a part without points";
 }
 
-TEST_F(OffsetGeometry, ThinningRemovesVerticesWithin07DOfTheirPredecessor) {
-    // No dividing vertex near: only the thinning acts. d = 1: 0.6 goes, 0.8 stays; the closed ring's
-    // repeated first vertex goes as the predecessor of vertex 0.
+TEST_F(OffsetGeometry, ThinningRemovesOnlyVerticesAlongTheDividingFeature) {
+    // d = 1. (0.6, 10) lies within 0.7 of its predecessor and on the dividing line y = 10: it goes, as
+    // does (10, 9.5), 0.5 below the line. (0.5, 0) and the closed ring's repeated first vertex lie as
+    // near their predecessors but far from the line: the outline keeps them there.
+    const Points piece{{0, 0}, {0, 10}, {0.6, 10}, {10, 10}, {10, 9.5}, {10, 0}, {0.5, 0}, {0, 0}};
     const long a = addLayer(model::ShapeTypeCode::Polygon);
-    const long f = addFeature(a, {{{0, 0}, {0, 10}, {0.6, 10}, {10, 10}, {10, 9.2}, {10, 0}, {0, 0}}});
+    const long f = addFeature(a, {piece});
     const long b = addLayer(model::ShapeTypeCode::PolyLine);
-    const long fb = addFeature(b, {{{100, 100}, {200, 100}}});
-    analysis::OffsetPartByDistance(a, f, b, fb, 0, 1);
-    EXPECT_EQ(ring(a, f).size(), 7u) << "d = 0 changes nothing";
-    analysis::OffsetPartByDistance(a, f, b, fb, 1, 1);
-    EXPECT_EQ(ring(a, f), (Points{{0, 10}, {10, 10}, {10, 9.2}, {10, 0}, {0, 0}}));
+    const long far = addFeature(b, {{{100, 100}, {200, 100}}});
+    analysis::OffsetPartByDistance(a, f, b, far, 0, 1);
+    EXPECT_EQ(ring(a, f), piece) << "d = 0 changes nothing";
+    analysis::OffsetPartByDistance(a, f, b, far, 1, 1);
+    EXPECT_EQ(ring(a, f), piece) << "no dividing feature near: nothing to thin";
+    // The line runs east along the top edge; the piece lies on its right (side -1). The top corners
+    // slide down their side edges to the shifted edge.
+    const long along = addFeature(b, {{{-5, 10}, {15, 10}}});
+    analysis::OffsetPartByDistance(a, f, b, along, 1, -1);
+    EXPECT_EQ(ring(a, f), (Points{{0, 0}, {0, 9}, {10, 9}, {10, 0}, {0.5, 0}, {0, 0}}));
 }
 
 TEST_F(OffsetGeometry, SquarePieceIsPulledBackFromTheDividingLineFromEitherSide) {

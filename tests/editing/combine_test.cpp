@@ -1,6 +1,6 @@
 // The combine engine: parts of one feature joined at meeting ends (checked against
-// shapely.ops.linemerge) or along shared edges (checked against shapely's union), the refused inner
-// join, and the layer-wide run.
+// shapely.ops.linemerge, also for shuffled chains with measures) or along shared edges (checked
+// against shapely's union), the refused inner join, and the layer-wide run.
 #include "editing_fixture.h"
 
 #include "editing/combine.h"
@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 
 namespace editing_test {
@@ -158,6 +160,62 @@ TEST_F(CombineTest, PartsGiveShapelysUnionWhetherOrNotTheyTileIt) {
         EXPECT_EQ(python(script, {"MULTIPOLYGON (" + source + ")", "POLYGON (" + result + ")"}),
                   "True 0.0\n");
     }
+}
+
+// Seeded chains of parts, each part stored either way round and all of them shuffled: every chain
+// becomes one line, the lines shapely.ops.linemerge makes (either way round), each vertex keeping
+// its own measure.
+TEST_F(CombineTest, ShuffledChainsBecomeTheLinesLinemergeMakesWithTheirMeasures) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> step(0.5, 2.0), turn(-1.0, 1.0);
+    std::vector<Points> parts;
+    for (int chain = 0; chain < 6; ++chain) {
+        double x = 0, y = chain * 100.0;
+        for (int k = 0; k < 40; ++k) {
+            Points part{{x, y}};
+            for (int v = 0; v < 1 + k % 3; ++v) {
+                x += step(random);
+                y += turn(random);
+                part.emplace_back(x, y);
+            }
+            if (random() % 2) std::reverse(part.begin(), part.end());
+            parts.push_back(part);
+        }
+    }
+    std::shuffle(parts.begin(), parts.end(), random);
+    auto measure = [](double x, double y) { return x * 1000 + y; };
+    const long l = addLayer(model::ShapeTypeCode::PolyLineM);
+    std::vector<edit_test::PartVertices> withMeasures;
+    for (const Points& part : parts) {
+        withMeasures.emplace_back();
+        for (auto [x, y] : part)
+            withMeasures.back().push_back({x, y, measure(x, y), 0});
+    }
+    const long f = addVFeature(l, withMeasures);
+    editing::CombineFeatureParts(l, f, 0);
+    const std::vector<Points> live = liveParts(l, f);
+    EXPECT_EQ(live.size(), 6u);
+    for (long p = 0; p < feature(l, f).NumParts; ++p) {
+        const model::ShpPart& part = feature(l, f).Parts[static_cast<std::size_t>(p)];
+        for (long k = 0; k < part.NumPoints; ++k) {
+            const model::ShpPoint v = part.Points[static_cast<std::size_t>(k)];
+            EXPECT_EQ(part.M[static_cast<std::size_t>(k)], measure(v.X, v.Y))
+                << "part " << p << " vertex " << k;
+        }
+    }
+    auto multi = [](const std::vector<Points>& lines) {
+        std::string text = "MULTILINESTRING (";
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            text += (k ? ", (" : "(") + coordText(lines[k]) + ")";
+        return text + ")";
+    };
+    const char* const script = "import sys; from shapely import wkt; from shapely.ops import linemerge; "
+                               "key = lambda g: min(tuple(g.coords), tuple(g.coords)[::-1]); "
+                               "theirs = sorted(map(key, linemerge(wkt.loads(sys.argv[1])).geoms)); "
+                               "ours = sorted(map(key, wkt.loads(sys.argv[2]).geoms)); "
+                               "print(len(theirs), theirs == ours)";
+    EXPECT_EQ(python(script, {multi(parts), multi(live)}), "6 True\n");
 }
 
 TEST_F(CombineTest, RefusedAndUntouchedCases) {

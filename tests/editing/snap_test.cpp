@@ -1,12 +1,16 @@
 // The snap engine: what moves and what is counted (tolerance, relation and vertex filters, marks
-// across layers, several vertices on one layer), the progress it reports, and seeded random lines
-// whose moved vertices shapely finds on the selected targets.
+// across layers, several vertices on one layer), the progress it reports, seeded random lines
+// whose moved vertices shapely finds on the selected targets, and a real line layer snapped onto
+// itself without a segment or a line of no length.
 #include "editing_fixture.h"
 
 #include "editing/snap.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
+#include "model/file_services.h"
+#include "model/layer_lifecycle.h"
 #include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
 #include "platform/do_events.h"
 
 #include "../support/recording_progress_panel.h"
@@ -156,6 +160,88 @@ TEST_F(SnapTest, TerminateEndsTheRunAfterTheCurrentSourceFeature) {
     EXPECT_EQ(points(roads, second, 0), (Points{{2, 0.2}, {2, 5}}));
     EXPECT_FALSE(model::IsLayerBusy(roads) || model::IsLayerBusy(target));
     EXPECT_FALSE(panel.visible);
+}
+
+TEST_F(SnapTest, NoVertexMovesOntoTheVertexNextToItAndTheCountIsOfVerticesAway) {
+    struct Case {
+        const char* name;
+        long type;
+        Points target, source, expected;
+        long count;
+    } cases[] = {
+        // Both ends lie within the tolerance of the target's first vertex: the second stays.
+        {"short line",
+         model::ShapeTypeCode::PolyLine,
+         {{0, 0}, {10, 0}},
+         {{0.2, 0.1}, {0.3, -0.2}},
+         {{0, 0}, {0.3, -0.2}},
+         1},
+        // Vertex 1 stays beside vertex 0; the closing vertex follows vertex 0 and keeps the ring closed.
+        {"ring",
+         model::ShapeTypeCode::Polygon,
+         {{0, 0}, {0, -10}, {-10, -10}, {0, 0}},
+         {{0.2, 0.1}, {0.3, -0.2}, {5, -5}, {5, 5}, {0.2, 0.1}},
+         {{0, 0}, {0.3, -0.2}, {5, -5}, {5, 5}, {0, 0}},
+         2},
+        // The vertex goes onto the target's first vertex, then back onto the second, where it began:
+        // no vertex stands moved.
+        {"snapped back",
+         model::ShapeTypeCode::PolyLine,
+         {{0.3, 0}, {0, 0}, {10, 0}},
+         {{0, 0}, {0, 5}},
+         {{0, 0}, {0, 5}},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::LayerTable.redim(model::FirstTempLayer, 0);
+        model::ClearLayerTable();
+        const long l = addLayer(c.type, "roads.shp");
+        line(l, c.target, true);
+        const long f = line(l, c.source);
+        snap(l, l, 2, 2, 0.5);
+        EXPECT_EQ(points(l, f, 0), c.expected);
+        EXPECT_EQ(editing::SnappedVertexCount, c.count);
+        EXPECT_EQ(panel.status,
+                  std::to_string(c.count) + " Vertexes have been Snaped Successfully in Layer roads.shp");
+    }
+}
+
+class SnapRealLayerTest : public FileLayerFixture {};
+
+// Norwegian county borders snapped onto themselves: no segment and no line of no length appear
+// (pyshp and shapely read the saved file), and the count is of the vertices the file shows moved.
+TEST_F(SnapRealLayerTest, SameLayerSnapLeavesNoSegmentOfNoLengthAndCountsTheMovedVertices) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    model::ClearFileServices();
+    const std::string original = (testing_support::testDataDir() / "shp/fylk-val/fylk-val.shp").string();
+    struct Case {
+        int vertexChoice, relation;
+        double tolerance; // metres
+    } cases[] = {{1, 1, 300}, {1, 2, 2000}, {2, 1, 2000}, {2, 2, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "vertexes " << c.vertexChoice << ", relation " << c.relation
+                                        << ", tolerance " << c.tolerance);
+        const testing_support::TempDir caseDir;
+        model::AddLayerFromFile(caseDir.copyIn(original));
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        const long l = model::LayerCount;
+        for (long r = 1; r <= model::LayerTable[l].Shape.FeatureCount; ++r)
+            model::SelectFeature(l, r);
+        editing::SnapLayerVertexes(l, l, 1, c.vertexChoice, c.relation, nullptr, c.tolerance);
+        ASSERT_GT(editing::SnappedVertexCount, 0);
+        const std::string out = caseDir.file("snapped.shp");
+        model::SaveShapeLayer(l, out);
+        ASSERT_EQ(model::ShpIOError, 0);
+        std::istringstream read(testing_support::runCommand("/usr/bin/python3 '" VEXIL_SOURCE_DIR
+                                                            "/tests/editing/snap_oracle.py' '" +
+                                                            original + "' '" + out + "'"));
+        long zeroSegments = -1, zeroParts = -1, changed = -1;
+        read >> zeroSegments >> zeroParts >> changed;
+        EXPECT_EQ(zeroSegments, 0);
+        EXPECT_EQ(zeroParts, 0);
+        EXPECT_EQ(changed, editing::SnappedVertexCount);
+    }
 }
 
 // Seeded random lines against selected random targets: every moved vertex lies on a selected

@@ -4,6 +4,7 @@
 // and mask records, the drawing popup and Finish Drawing.
 #include "canvas_editing_fixture.h"
 
+#include "analysis/polygon_rings.h"
 #include "editing/frmMoveSettings.h"
 #include "editing/move_engine.h"
 #include "mainwindow/canvas_tools.h"
@@ -325,6 +326,7 @@ TEST_F(CanvasEditingTest, CircleModeDrawsARingThroughTheSecondClickAsOneUndoStep
         EXPECT_NEAR(std::hypot(vertex(a, 2, v).X, vertex(a, 2, v).Y), 5, 1e-12) << v;
     EXPECT_NEAR(vertex(a, 2, 0).X, 3, 1e-12);
     EXPECT_NEAR(vertex(a, 2, 72).Y, 4, 1e-12);
+    EXPECT_LT(analysis::RingSignedArea2(ring), 0) << "a polygon of its own runs clockwise";
     EXPECT_EQ(steps(), (std::vector<Step>{
                            {"UNDelete Feature " + quoted(a) + " 2", "Delete Feature " + quoted(a) + " 2"}}));
     EXPECT_TRUE(logHas("Drawing Circle in Active Layer with Raduies = 5"));

@@ -1,8 +1,9 @@
 // What a command does to a feature being drawn: menu and toolbar commands given while the create
 // tool has a feature open leave only the clicked vertices in the layer's files (read back by pyshp),
 // and the drawing goes on afterwards; a drawn polygon ring is saved closed (GDAL reads it without a
-// warning); Save Project As into a folder that cannot be written keeps the project it had; the exit
-// question names what a Yes saves, and Yes, No and Cancel each do what they say.
+// warning) and runs as its place in the feature asks (a part drawn inside is a hole); Save Project As into a
+// folder that cannot be written keeps the project it had; the exit question names what a Yes saves, and Yes,
+// No and Cancel each do what they say.
 #include "canvas_editing_fixture.h"
 
 #include "model/file_services.h"
@@ -243,6 +244,61 @@ TEST_F(DrawingInProgressTest, ADrawnPolygonIsSavedWithAClosedRingAndUndoTakesThe
     view::RedoEdit();
     model::SaveLayerCmd(layer);
     EXPECT_EQ(savedText(2), text(ring));
+}
+
+// A part added to a polygon through the Edit menu, four clicks and Finish Drawing, then Layers >
+// Save Layer: drawn inside the polygon (either way round) it is saved as a hole, drawn beside it as
+// a second outer ring; pyshp and shapely read a valid polygon. Turning the ring is a step of its own.
+TEST_F(DrawingInProgressTest, APartDrawnInsideAPolygonIsSavedAsItsHoleAndOneBesideItAsAnOuterRing) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> clicks;
+        const char* shapely; // type, valid, polygons, holes
+        bool turned;
+    } cases[] = {
+        {"inside, clockwise", {{30, 30}, {30, 60}, {60, 60}, {60, 30}}, "Polygon True 1 1", true},
+        {"inside, counterclockwise", {{30, 30}, {60, 30}, {60, 60}, {30, 60}}, "Polygon True 1 1", false},
+        {"beside, counterclockwise",
+         {{130, 30}, {160, 30}, {160, 60}, {130, 60}},
+         "MultiPolygon True 2 0",
+         true},
+    };
+    const std::string script = temp.file("rings.py");
+    testing_support::writeFileText(
+        script, "import shapefile, sys\nfrom shapely.geometry import shape\n"
+                "g = shape(shapefile.Reader(sys.argv[1]).shape(0))\n"
+                "polygons = list(g.geoms) if g.geom_type == 'MultiPolygon' else [g]\n"
+                "print(g.geom_type, g.is_valid, len(polygons), sum(len(p.interiors) for p in polygons))\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (round++ > 0) restart();
+        // A second feature far east keeps the place beside the first one in view.
+        layer = makeLayer("parcels" + std::to_string(round), "Polygon",
+                          {{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}},
+                           {{200, 0}, {200, 10}, {210, 10}, {210, 0}, {200, 0}}});
+        placePixels();
+        editFeatureAt(px(50, 50));
+        trigger(item("mnuContinueDrawingNewPart"));
+        for (auto [x, y] : c.clicks) {
+            move(px(x, y));
+            click(px(x, y));
+        }
+        move(pointer);
+        const std::size_t before = steps().size();
+        item("mnuFinishDrawing")->trigger();
+        ASSERT_EQ(part(layer, 1, 1).NumPoints, 5);
+        form->LayerList->SetSelected(static_cast<int>(layer), true);
+        trigger(item("mnuSaveLayer"));
+        EXPECT_EQ(testing_support::runCommand("/usr/bin/python3 " + script + " '" +
+                                              model::LayerTable[layer].Path + "'"),
+                  std::string(c.shapely) + "\n");
+        // The closing vertex, then the turn when the ring was drawn the other way.
+        ASSERT_EQ(steps().size(), before + (c.turned ? 2 : 1));
+        if (c.turned) {
+            EXPECT_EQ(steps().back().redo, "Invert Part " + quoted(layer) + " 1 1");
+            EXPECT_EQ(steps().back().undo, steps().back().redo);
+        }
+    }
 }
 
 // ---- Save Project As -----------------------------------------------------------------------------
