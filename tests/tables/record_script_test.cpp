@@ -185,8 +185,13 @@ TEST_F(RecordScriptTest, AStopEndsTheRunInsideABuiltInBusyWithAHugeValue) {
     const std::string prologue =
         "h = String(32000000, \"a\")\nn = String(200000, \"a\") & \"b\"\nMsgBox \"stop now\"\n";
     const char* const statements[] = {
-        "x = InStr(1, h, n)", "x = InStr(1, h, n, 1)",       "x = InStrRev(h, n)", "x = Replace(h, n, \"c\")",
-        "x = Split(h, n)",    "x = String(64000000, \"a\")", "ReDim x(2000000)",
+        "x = InStr(1, h, n)",          //
+        "x = InStr(1, h, n, 1)",       //
+        "x = InStrRev(h, n)",          //
+        "x = Replace(h, n, \"c\")",    //
+        "x = Split(h, n)",             //
+        "x = String(64000000, \"a\")", //
+        "ReDim x(2000000)",            //
     };
     platform::ScriptedDialogs dialogs;
     platform::ScopedDialogs installed(dialogs);
@@ -207,6 +212,10 @@ TEST_F(RecordScriptTest, AStopEndsTheRunInsideABuiltInBusyWithAHugeValue) {
                   std::string::npos)
             << reports()[0];
         EXPECT_EQ(cell(1, 0, 2), "name 1");
+        // Stopped inside, the statement assigned nothing.
+        platform::vbscript::Variant type;
+        ASSERT_TRUE(sc.Eval("TypeName(x)", type));
+        EXPECT_EQ(type.s, "Empty");
     }
 }
 
