@@ -3,7 +3,6 @@
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/layer_table.h"
-#include "model/project_origin.h"
 #include "platform/dialogs.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell.h"
@@ -110,10 +109,9 @@ void refuseHyperlink(const std::string& text) {
 }
 
 // True when the program may start: a program the user typed always may; one that a project file
-// named may once the user said Yes for it.
+// named for this layer (whatever its path now) may once the user said Yes for it.
 bool programAllowed(const model::LayerRecord& r, const std::string& program, const std::string& value) {
-    const auto named = model::ProjectHyperlinkPrograms.find(r.Path);
-    if (named == model::ProjectHyperlinkPrograms.end() || named->second != program) return true;
+    if (!r.Origin.HyperlinkProgram) return true;
     if (auto known = HyperlinkProgramAnswers.find(program); known != HyperlinkProgramAnswers.end())
         return known->second;
     const std::string question = "The project of layer " + r.Name +
@@ -148,9 +146,10 @@ void OpenFeatureHyperlink() {
     } else if (r.HyperlinkMode == 1) {
         const std::string program = trimmed(r.HyperlinkProgram);
         if (program.empty()) return;
-        if (!value.empty() && value[0] == '-') {
-            refuseHyperlink("The hyperlink value " + value + " begins with \"-\" and is not passed to " +
-                            program + ", which would read it as an option.");
+        // "-x" is an option to nearly every program, "+x" to some (an editor's command at start-up).
+        if (!value.empty() && (value[0] == '-' || value[0] == '+')) {
+            refuseHyperlink("The hyperlink value " + value + " begins with \"" + value[0] +
+                            "\" and is not passed to " + program + ", which would read it as an option.");
             return;
         }
         if (!programAllowed(r, program, value)) return;

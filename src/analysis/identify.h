@@ -45,7 +45,8 @@ void RefIdentifyIfShown(long layer);
 // A project file can name any program and any table any value, so a stranger's project must not
 // run a command on one click: before the program that a project file named starts for the first
 // time, the user is asked (program and value shown as plain text), and the answer is remembered for
-// that program; a value beginning with "-" is never passed (a program would take it for an option);
+// that program; a value beginning with "-" or "+" is never passed (a program would take it for an
+// option);
 // and the desktop opens only web and mail addresses and local documents, never a program
 // (platform::documentOpenRefusal). Each refusal is a message box.
 void OpenFeatureHyperlink();

@@ -292,6 +292,8 @@ void ApplyLyrProValues(long target, long ownLayer, const LyrProValues& now, cons
     w.listItem(now.HFName, o.HFName, r.HyperlinkField);
     w.option(now.HswUse, o.HswUse, r.HyperlinkMode);
     w.flag(now.HswName != o.HswName, r.HyperlinkProgram, platform::TrimBlanks(now.HswName));
+    // A program the user set here is the user's own, whoever named the one before.
+    if (now.HswName != o.HswName) r.Origin.HyperlinkProgram = false;
 
     w.flag(now.HtVisible != o.HtVisible, r.Show3D, now.HtVisible);
     {

@@ -2,12 +2,12 @@
 
 #include "model/layer_table.h"
 #include "model/project_file.h"
-#include "model/project_origin.h"
 #include "model/text_file.h"
 #include "platform/dialogs.h"
 #include "platform/vb_runtime.h"
 #include "view/message_log.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,16 +15,15 @@ namespace mainwindow {
 
 namespace {
 
-// Lines of a record script shown in the question.
-constexpr std::size_t ShownScriptLines = 4;
-
 std::string layerDescription(const model::LayerRecord& r) {
     std::string text = "Layer " + r.Name + " (" + r.Path + "), every " + std::to_string(r.ScriptPeriod) +
                        (r.ScriptPeriod == 1 ? " minute" : " minutes") + ":\r\n";
-    const std::vector<std::string> lines = model::SplitTextLines(r.RecordScript, ShownScriptLines + 1);
-    for (std::size_t k = 0; k < lines.size() && k < ShownScriptLines; ++k)
-        text += "    " + lines[k] + "\r\n";
-    if (lines.size() > ShownScriptLines) text += "    ...\r\n";
+    // The whole script, every line: harmless first lines must not hide what follows them. A long
+    // question scrolls in the box.
+    const std::vector<std::string> lines =
+        model::SplitTextLines(r.RecordScript, std::numeric_limits<std::size_t>::max());
+    for (const std::string& line : lines)
+        text += "    " + line + "\r\n";
     if (lines.empty()) text += "    (no record script)\r\n";
     const std::string address = platform::TrimBlanks(r.StartScriptUrl);
     if (!address.empty()) text += "    Start script: " + address + "\r\n";
@@ -34,14 +33,12 @@ std::string layerDescription(const model::LayerRecord& r) {
 } // namespace
 
 void ConfirmProjectSchedules() {
-    auto& awaiting = model::ProjectSchedulesAwaitingConsent;
-    if (awaiting.empty()) return;
     std::vector<long> waiting;
     for (long i = 1; i <= model::LayerCount; ++i) {
-        const model::LayerRecord& r = model::LayerTable[i];
-        if (awaiting.count(r.Path) && r.ScriptPeriod != 0) waiting.push_back(i);
+        model::LayerRecord& r = model::LayerTable[i];
+        if (r.Origin.ScheduleAwaitingConsent && r.ScriptPeriod != 0) waiting.push_back(i);
+        r.Origin.ScheduleAwaitingConsent = false;
     }
-    awaiting.clear();
     if (waiting.empty()) return;
     std::string question = "The project " + model::GetProjectPath() +
                            " runs scripts on a schedule, without any action of yours:\r\n\r\n";

@@ -7,9 +7,9 @@
 // Qt-free: the question goes through the dialogs service.
 namespace mainwindow {
 
-// When layers whose schedule came from a project file (model::ProjectSchedulesAwaitingConsent, with
-// a period) still await the answer, one question names them all, each with its period, the first
-// lines of its record script and its start-script address, as plain text. Yes lets them run on
+// When layers whose schedule came from a project file (LayerRecord::Origin, with a period) still
+// await the answer, one question names them all, each with its period, its whole record script
+// and its start-script address, as plain text. Yes lets them run on
 // their schedule; No turns their schedules off (period 0, logged) until the user sets a period
 // again. Either way the layers no longer await an answer. Nothing when none awaits.
 void ConfirmProjectSchedules();

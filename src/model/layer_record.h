@@ -10,6 +10,7 @@
 // and as an RgbTriplet saved in the project file. Only the setter pairs of layer_table.h write
 // them, so both copies stay in step.
 #include "model/layer_parts.h"
+#include "model/project_origin.h"
 
 #include <cstdint>
 #include <string>
@@ -121,6 +122,7 @@ struct LayerRecord {
     std::string RecordScript;
     std::string StartScriptUrl;
     std::string StartScriptText;
+    ProjectOrigin Origin; // what a project file chose to run (project_origin.h); not saved
 
     // Triplet copies of the Long colours.
     std::vector<RgbTriplet> ClassPenRgb;

@@ -152,6 +152,7 @@ void InitLayerDefaults(long i) {
     r.RecordScript.clear();
     r.StartScriptUrl.clear();
     r.StartScriptText.clear();
+    r.Origin = {};
 
     // 3. Random colours, drawn one triplet after the other in this order; the label takes the
     //    class 0 pen colour.

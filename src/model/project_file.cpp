@@ -5,7 +5,6 @@
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
-#include "model/project_origin.h"
 #include "model/selection_bits.h"
 #include "model/spheroid_table.h"
 #include "platform/vb_runtime.h"
@@ -488,15 +487,13 @@ void OpenProject(const std::string& path, long width, long height, double& left,
             if (LayerTable.contains(i)) closeLayerFiles(i);
         LayerCount = n;
         LayerTable.redim(FirstTempLayer, n);
-        ClearProjectOrigins();
         for (long k = 1; k <= n; ++k) {
             LayerTable[k] = std::move(layers[static_cast<std::size_t>(k - 1)]);
             rebuildColours(k);
             // What this file chose to run asks the user first.
-            const LayerRecord& r = LayerTable[k];
-            const std::string program = platform::TrimBlanks(r.HyperlinkProgram);
-            if (!program.empty()) ProjectHyperlinkPrograms[r.Path] = program;
-            if (r.ScriptPeriod != 0) ProjectSchedulesAwaitingConsent.insert(r.Path);
+            LayerRecord& r = LayerTable[k];
+            r.Origin.HyperlinkProgram = !platform::TrimBlanks(r.HyperlinkProgram).empty();
+            r.Origin.ScheduleAwaitingConsent = r.ScriptPeriod != 0;
         }
         ProjectReserved = reserved;
         mapStateHooks().setMapProjectionSettings(settings);

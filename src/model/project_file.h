@@ -51,6 +51,8 @@ void SaveProject(const std::string& path);
 // Reads the project at path (extension forced to "qvx") and reopens its layers. width and height
 // take the saved picture size for the layer loads only; left, top, right and bottom receive the
 // saved map window. LayerLoadResult 0 success, 1 failure (logged; no layer is then left open).
+// Every layer with a hyperlink program or a script schedule is marked as the project's choice
+// (LayerRecord::Origin), so that the user is asked before it first runs.
 void OpenProject(const std::string& path, long width, long height, double& left, double& top, double& right,
                  double& bottom);
 

@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QWidget>
 #include <cstdio>
@@ -22,6 +24,32 @@ QString qs(const std::string& s) {
 }
 std::string ss(const QString& s) {
     return s.toUtf8().toStdString();
+}
+
+// A text longer than this many lines would make a box taller than a screen shows (the buttons out of
+// reach, the end of the text unread): it is shown whole in a read-only plain-text box that scrolls,
+// in the place of the box's label.
+constexpr qsizetype ScrolledTextLines = 25;
+
+void scrollLongText(QMessageBox& box, const std::string& text) {
+    QString shown = qs(text);
+    if (shown.count(QLatin1Char('\n')) < ScrolledTextLines) return;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!label || !grid) return;
+    auto* view = new QPlainTextEdit(&box);
+    view->setObjectName(QStringLiteral("messageText"));
+    view->setReadOnly(true);
+    view->setPlainText(shown);
+    view->setMinimumSize(560, 360);
+    QLayoutItem* replaced = grid->replaceWidget(label, view);
+    if (!replaced) {
+        delete view;
+        return;
+    }
+    delete replaced; // the layout's item, not the label
+    label->hide();
 }
 
 QString titleOr(const std::string& title) {
@@ -112,6 +140,7 @@ void prepareQtMessageBox(QMessageBox& box, const MessageBoxRequest& request) {
         break;
     }
     showLabelsAsPlainText(box);
+    scrollLongText(box, request.text);
 }
 
 void prepareQtInputDialog(QInputDialog& dlg, const InputBoxRequest& request) {

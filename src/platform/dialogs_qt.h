@@ -28,7 +28,8 @@ QStringList qtNameFilters(const std::string& filter);
 void prepareQtFileDialog(QFileDialog& dlg, const FileDialogRequest& request);
 
 // Sets up a message box or an input box from a request. Their texts are shown as plain text: names
-// and values from files and scripts appear as they are written, markup included.
+// and values from files and scripts appear as they are written, markup included. A message text of
+// many lines is shown whole in a read-only box that scrolls ("messageText").
 void prepareQtMessageBox(QMessageBox& box, const MessageBoxRequest& request);
 void prepareQtInputDialog(QInputDialog& dlg, const InputBoxRequest& request);
 

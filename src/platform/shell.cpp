@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -52,17 +53,40 @@ bool isProgramExtension(const std::string& ext) {
     return std::find(programs.begin(), programs.end(), lowerAscii(ext)) != programs.end();
 }
 
+// The desktop picks the program by the file it opens, which is the end of any symbolic links: the
+// name given and the file it leads to are both tested.
 std::string localDocumentRefusal(const std::string& path) {
     namespace fs = std::filesystem;
-    if (isProgramExtension(fs::path(path).extension().string()))
-        return "it names a program or a desktop entry, which is not opened from a hyperlink";
+    if (path.find('\0') != std::string::npos) return "the address is not a valid file name";
     std::error_code ec;
+    std::vector<fs::path> names{fs::path(path)};
+    if (fs::path resolved = fs::canonical(path, ec); !ec) names.push_back(std::move(resolved));
+    for (const fs::path& name : names)
+        if (isProgramExtension(name.extension().string()))
+            return "it names a program or a desktop entry, which is not opened from a hyperlink";
     const fs::file_status status = fs::status(path, ec);
     if (!ec && fs::is_regular_file(status) &&
         (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
             fs::perms::none)
         return "it names an executable file, which is not opened from a hyperlink";
     return {};
+}
+
+// A file address (file://host/path or file:/path, percent-encoded) as the desktop opens it: the
+// query and the fragment are no part of the file's name (the desktop drops them and opens the file),
+// the host must be this computer.
+std::string fileAddressRefusal(const std::string& target) {
+    std::string rest = target.substr(5); // after "file:"
+    rest.erase(std::min(rest.find_first_of("?#"), rest.size()));
+    if (rest.rfind("//", 0) == 0) {
+        const std::size_t slash = std::min(rest.find('/', 2), rest.size());
+        const std::string host = lowerAscii(percentDecoded(rest.substr(2, slash - 2)));
+        if (!host.empty() && host != "localhost")
+            return "it names a file on another computer, which is not opened from a hyperlink";
+        rest.erase(0, slash);
+    }
+    const std::string path = percentDecoded(rest);
+    return path.empty() ? "the address names no file" : localDocumentRefusal(path);
 }
 
 } // namespace
@@ -78,13 +102,10 @@ std::string documentOpenRefusal(const std::string& target) {
     if (fs::exists(slashed, ec)) return localDocumentRefusal(slashed);
     const std::string scheme = schemeOf(target);
     if (scheme == "http" || scheme == "https" || scheme == "mailto") return {};
-    if (scheme == "file") {
-        // file://host/path or file:/path, percent-encoded: the local file it names.
-        std::string path = percentDecoded(target.substr(5));
-        if (path.rfind("//", 0) == 0) path.erase(0, std::min(path.find('/', 2), path.size()));
-        return path.empty() ? "the address names no file" : localDocumentRefusal(path);
-    }
+    if (scheme == "file") return fileAddressRefusal(target);
     if (!scheme.empty()) return "only http, https and mailto addresses and local documents are opened";
+    // A bare "www." address is a web address (the shell opens it as http://…), whatever its ending.
+    if (lowerAscii(target.substr(0, 4)) == "www.") return {};
     return localDocumentRefusal(slashed);
 }
 

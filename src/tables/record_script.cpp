@@ -428,6 +428,9 @@ bool RunLayerScript(long layer, vbs::ScriptControl& control, clsVBS& object, mod
     // The page is read from the files once: nothing a script does can change them.
     const platform::CodePage page = model::TableCodePage(layer);
     auto lastYield = platform::CoarseClock::now();
+    // One memory budget for the whole run, its zero taken before the first record: what a script
+    // keeps in its variables from record to record adds up.
+    vbs::SharedMemoryBudget budget(control);
 
     for (r = from; r <= to; ++r) {
         model::ReadDbfRecord(layer, r - 1);

@@ -61,7 +61,9 @@ bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& er
 
 // Runs the layer's scripts over records from..to (1-based; out-of-range ends are clamped, 0 and 0
 // run the whole table, a reversed range is turned round). Progress goes to panel unless quiet.
-// False when a run-time error ended the run (after its report in the message log).
+// False when a run-time error ended the run (after its report in the message log). The records of
+// one run share the control's memory budget: what the script keeps from record to record adds up
+// ("Out of memory" once it passes the budget).
 bool RunLayerScript(long layer, platform::vbscript::ScriptControl& control, clsVBS& object,
                     model::ProgressPanel* panel, bool quiet, long from, long to, StartScriptConsent consent);
 

@@ -9,7 +9,6 @@
 #include "model/dbf_file.h"
 #include "model/layer_lifecycle.h"
 #include "model/project_file.h"
-#include "model/project_origin.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell.h"
 #include "platform/shell_qt.h"
@@ -41,7 +40,6 @@ protected:
         AnalysisFixture::SetUp();
         analysis::IdentifyLink = {};
         analysis::ClearHyperlinkAnswers();
-        model::ClearProjectOrigins();
         previousShell = platform::setShell(&shell);
     }
     void TearDown() override {
@@ -219,7 +217,7 @@ TEST_F(IdentifyTest, AProgramNamedByAProjectStartsOnlyAfterAYes) {
     l = model::LayerCount;
     r = &model::LayerTable[l];
     ASSERT_EQ(r->HyperlinkProgram, "python3");
-    EXPECT_EQ(model::ProjectHyperlinkPrograms[r->Path], "python3");
+    EXPECT_TRUE(r->Origin.HyperlinkProgram);
     shell.clear();
 
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
@@ -242,18 +240,24 @@ TEST_F(IdentifyTest, AProgramNamedByAProjectStartsOnlyAfterAYes) {
     EXPECT_EQ(shell.calls()[1].target, "python3");
     EXPECT_EQ(shell.calls()[1].argument, "https://example.org/2");
 
-    // A value beginning with "-" is refused, whatever the program.
-    model::ReadDbfRecord(l, 2);
-    model::SetFieldValue(l, 4, " -cimport os;os.system('x')");
-    model::CommitDbfRecord(l, 2);
-    pick(l, 3);
-    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
-    analysis::OpenFeatureHyperlink();
-    EXPECT_EQ(shell.calls().size(), 2u);
-    ASSERT_EQ(dialogs.calls().size(), 3u);
-    EXPECT_NE(dialogs.calls()[2].text.find("-cimport os;os.system('x') begins with \"-\""),
-              std::string::npos);
-    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+    // A value beginning with "-" or "+" (an editor's start-up command) is refused, whatever the
+    // program.
+    for (const std::string value : {"-cimport os;os.system('x')", "+!touch pwned"}) {
+        SCOPED_TRACE(value);
+        model::ReadDbfRecord(l, 2);
+        model::SetFieldValue(l, 4, " " + value);
+        model::CommitDbfRecord(l, 2);
+        pick(l, 3);
+        dialogs.clear();
+        dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
+        analysis::OpenFeatureHyperlink();
+        EXPECT_EQ(shell.calls().size(), 2u);
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_NE(dialogs.calls()[0].text.find(value + " begins with \"" + value[0] + "\""),
+                  std::string::npos)
+            << dialogs.calls()[0].text;
+        EXPECT_EQ(dialogs.expectAllAnswered(), "");
+    }
 }
 
 // The desktop opens web and mail addresses and documents, never a program or a desktop entry.
@@ -267,16 +271,35 @@ TEST_F(IdentifyTest, TheDesktopOpensOnlyAddressesAndDocuments) {
     testing_support::writeFileText(temp.file("tool"), "#!/bin/sh\n");
     std::filesystem::permissions(temp.file("tool"), std::filesystem::perms::owner_all);
     testing_support::writeFileText(temp.file("launch.desktop"), "[Desktop Entry]\n");
+    testing_support::writeFileText(temp.file("run.sh"), "#!/bin/sh\n");
+    // A harmless name that leads to a desktop entry.
+    std::filesystem::create_symlink(temp.file("launch.desktop"), temp.file("notes.txt"));
     const struct {
         std::string value;
         bool opens;
     } cases[] = {
-        {"https://example.org/a", true},      {"http://example.org/a", true},
-        {"mailto:someone@example.org", true}, {"www.example.org", true},
-        {temp.file("report.pdf"), true},      {temp.file("tool"), false},
-        {temp.file("launch.desktop"), false}, {"file://" + temp.file("launch.desktop"), false},
-        {temp.file("missing.sh"), false},     {"javascript:alert(1)", false},
+        {"https://example.org/a", true},
+        {"http://example.org/a", true},
+        {"mailto:someone@example.org", true},
+        {"www.example.org", true},
+        {"www.example.com", true},
+        {temp.file("report.pdf"), true},
+        {"file://" + temp.file("report.pdf") + "#page=2", true},
+        {temp.file("tool"), false},
+        {temp.file("launch.desktop"), false},
+        {"file://" + temp.file("launch.desktop"), false},
+        {temp.file("missing.sh"), false},
+        {"javascript:alert(1)", false},
         {"smb://host/share/x.pdf", false},
+        // The desktop drops a file address's query and fragment and opens the file.
+        {"file://" + temp.file("run.sh") + "?x", false},
+        {"file://" + temp.file("launch.desktop") + "#x", false},
+        {"FILE://localhost" + temp.file("launch.desktop") + "?a=b", false},
+        {"file://" + temp.file("tool") + "?x#y", false},
+        {"file://elsewhere" + temp.file("report.pdf"), false},
+        // A link is tested by the file it leads to.
+        {temp.file("notes.txt"), false},
+        {"file://" + temp.file("notes.txt"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

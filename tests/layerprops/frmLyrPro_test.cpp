@@ -92,6 +92,21 @@ TEST_F(LyrProWindowTest, ApplyWritesOnlyTheChangedControlIntoEveryTickedLayer) {
     EXPECT_FALSE(LayerTable[1].PropWindowOpen);
 }
 
+// A hyperlink program the user sets here is the user's own and starts without the question asked for
+// one a project named; an Apply that leaves the program alone keeps the project's mark.
+TEST_F(LyrProWindowTest, AHyperlinkProgramSetHereIsTheUsersOwn) {
+    LayerTable[1].HyperlinkProgram = "python3";
+    LayerTable[1].Origin.HyperlinkProgram = true;
+    frmLyrPro& w = open(1);
+    w.SDrawWidth->setValue(9);
+    w.Propcmd[2]->click();
+    EXPECT_TRUE(LayerTable[1].Origin.HyperlinkProgram);
+    w.HswName->setText("/usr/bin/viewer");
+    w.Propcmd[2]->click();
+    EXPECT_EQ(LayerTable[1].HyperlinkProgram, "/usr/bin/viewer");
+    EXPECT_FALSE(LayerTable[1].Origin.HyperlinkProgram);
+}
+
 // Conversions of typed texts when they are written; the expectations follow the locale's separator.
 TEST_F(LyrProWindowTest, TypedTextsAreConvertedAsEachFieldNeedsLocaleTest) {
     const bool comma = platform::DecimalSeparator() == ',';

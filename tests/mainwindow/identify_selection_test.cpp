@@ -7,7 +7,10 @@
 #include "analysis/tool_window_flags.h"
 #include "editing/frmCombine.h"
 #include "editing/tool_window_flags.h"
+#include "mainwindow/layer_save_as.h"
 #include "model/geometry_edit.h"
+#include "model/layer_lifecycle.h"
+#include "model/project_file.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
 #include "platform/shell.h"
@@ -74,6 +77,54 @@ TEST_F(IdentifySelectionTest, IdentifyAndHyperLinkToolsTakeTheCountyUnderThePoin
     release(Qt::LeftButton, at);
     EXPECT_EQ(analysis::IdentifyLink.Record, 0);
     model::LayerTable[1].Busy = false;
+}
+
+// A project names a program for each of its layers. Whichever layer shares the file of another, and
+// wherever Save Layer As puts it, the program a project named starts only after a Yes.
+TEST_F(IdentifySelectionTest, AProgramFromAProjectAsksWhateverPathItsLayerHas) {
+    mainwindow::frmMap& f = startWithLayer();
+    // The same file twice (a crafted project lists it so): the second layer names a harmless program.
+    model::AddLayerFromFile(model::LayerTable[1].Path);
+    ASSERT_EQ(model::LayerCount, 2);
+    for (long i : {1L, 2L}) {
+        model::LayerRecord& r = model::LayerTable[i];
+        r.HyperlinkOn = true;
+        r.HyperlinkField = 5; // NAME
+        r.HyperlinkMode = 1;
+        r.HyperlinkProgram = i == 1 ? "python3" : "/bin/true";
+    }
+    const std::string project = extra.file("stranger.qvx");
+    model::SaveProject(project);
+    f.OpenProjectInMap(project);
+    ASSERT_EQ(model::LayerCount, 2);
+    f.show();
+
+    platform::RecordingShell shell;
+    platform::ScopedShell installed(shell);
+    const QPoint at(canvas()->width() / 2, canvas()->height() / 2);
+    auto click = [&] {
+        clickToolbar(9);
+        press(Qt::LeftButton, at);
+        release(Qt::LeftButton, at);
+    };
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    click();
+    EXPECT_TRUE(shell.calls().empty());
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_NE(dialogs.calls()[0].text.find("Program: python3\r\n"), std::string::npos)
+        << dialogs.calls()[0].text;
+
+    // Saved under another name, the layer still carries what the project chose.
+    analysis::ClearHyperlinkAnswers();
+    const std::string copy = extra.file("copy.shp");
+    mainwindow::SaveLayerAsFile(1, copy);
+    ASSERT_EQ(model::LayerTable[1].Path, copy);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    click();
+    EXPECT_TRUE(shell.calls().empty());
+    EXPECT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+    analysis::ClearHyperlinkAnswers();
 }
 
 TEST_F(IdentifySelectionTest, IdentifyToolCanvasScreenshot) {

@@ -1,10 +1,11 @@
 // The scheduled run end to end: the timer opens the layer's table window, the window runs the
 // layer's scripts and closes again; a start script nobody confirmed is never run by the timer.
 #include "main_window_fixture.h"
+#include "mainwindow/layer_save_as.h"
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
-#include "model/project_origin.h"
+#include "model/project_file.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/url_fetch.h"
 #include "platform/vb_runtime.h"
@@ -25,7 +26,6 @@ protected:
         MainWindowFixture::SetUp();
         tables::TableWindowCount = 0;
         tables::ClearStartScriptConfirmations();
-        model::ClearProjectOrigins();
     }
     std::string cityName(long layer, long row) {
         model::ReadDbfRecord(layer, row);
@@ -78,8 +78,8 @@ TEST_F(ScheduledScriptRunTest, AnUnconfirmedStartScriptIsNeverRunByTheTimer) {
     EXPECT_EQ(dialogs.expectAllAnswered(), "");
 }
 
-// A project's schedule runs nothing before the user agreed: one question names the layers with the
-// first lines of their scripts; No leaves the schedule off.
+// A project's schedule runs nothing before the user agreed: one question names the layers with
+// their scripts; No leaves the schedule off.
 TEST_F(ScheduledScriptRunTest, AScheduleFromAProjectAsksBeforeItsFirstRun) {
     mainwindow::frmMap& f = start();
     const long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
@@ -88,7 +88,7 @@ TEST_F(ScheduledScriptRunTest, AScheduleFromAProjectAsksBeforeItsFirstRun) {
     model::LayerRecord& r = model::LayerTable[cities];
     r.ScriptPeriod = 1;
     r.RecordScript = "NAME = \"#\" & GetRecNo\r\n' <b>second</b> line";
-    model::ProjectSchedulesAwaitingConsent.insert(r.Path);
+    r.Origin.ScheduleAwaitingConsent = true;
     const std::string before = cityName(cities, 4);
 
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
@@ -106,13 +106,44 @@ TEST_F(ScheduledScriptRunTest, AScheduleFromAProjectAsksBeforeItsFirstRun) {
     r.ScriptPeriod = 1;
     f.VbScribtTimerM_Timer();
     EXPECT_EQ(cityName(cities, 4), "#5");
-    model::ProjectSchedulesAwaitingConsent.insert(r.Path);
+    r.Origin.ScheduleAwaitingConsent = true;
     r.RecordScript = "NAME = \"*\" & GetRecNo";
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
     f.VbScribtTimerM_Timer();
     EXPECT_EQ(cityName(cities, 4), "*5");
     EXPECT_EQ(dialogs.calls().size(), 2u);
     EXPECT_EQ(dialogs.expectAllAnswered(), "");
+}
+
+// A schedule opened from a project asks before its first run even when the layer was saved
+// elsewhere first, and the question shows every line of the script, not only harmless first ones.
+TEST_F(ScheduledScriptRunTest, AProjectsScheduleAsksAfterSaveLayerAsAndShowsTheWholeScript) {
+    mainwindow::frmMap& f = start();
+    long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
+    model::LayerTable[cities].ScriptPeriod = 1;
+    std::string script;
+    for (int k = 1; k <= 6; ++k)
+        script += "' harmless " + std::to_string(k) + "\r\n";
+    model::LayerTable[cities].RecordScript = script + "NAME = \"#\" & GetRecNo";
+    const std::string project = temp.file("stranger.qvx");
+    model::SaveProject(project);
+    f.OpenProjectInMap(project);
+    ASSERT_EQ(model::LayerCount, 1);
+    cities = 1;
+    mainwindow::SaveLayerAsFile(cities, temp.file("moved.shp"));
+    ASSERT_EQ(model::LayerTable[cities].Path, temp.file("moved.shp"));
+    const std::string before = cityName(cities, 4);
+
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs installed(dialogs);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    f.VbScribtTimerM_Timer();
+    EXPECT_EQ(cityName(cities, 4), before);
+    EXPECT_EQ(model::LayerTable[cities].ScriptPeriod, 0);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    const std::string& question = dialogs.calls()[0].text;
+    EXPECT_NE(question.find("    ' harmless 6\r\n    NAME = \"#\" & GetRecNo\r\n"), std::string::npos)
+        << question;
 }
 
 } // namespace

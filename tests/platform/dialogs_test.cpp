@@ -5,10 +5,13 @@
 #include "../support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -216,6 +219,26 @@ TEST(QtDialogs, BoxesAndLabelsShowTextsAsPlainText) {
         prompts += label->text().toStdString() == name;
     }
     EXPECT_EQ(prompts, 1);
+
+    // A text of many lines scrolls, whole and plain, in place of the label.
+    std::string listing = "Run these scripts?\r\n";
+    for (int k = 1; k <= 60; ++k)
+        listing += "    ' <b>line</b> " + std::to_string(k) + "\r\n";
+    QMessageBox longBox;
+    prepareQtMessageBox(longBox, {listing, "Question", MessageButtons::YesNo, MessageIcon::Warning});
+    auto* scrolled = longBox.findChild<QPlainTextEdit*>("messageText");
+    ASSERT_NE(scrolled, nullptr);
+    EXPECT_TRUE(scrolled->isReadOnly());
+    EXPECT_EQ(scrolled->toPlainText().toStdString(),
+              QString::fromStdString(listing).replace("\r\n", "\n").toStdString());
+    longBox.show();
+    EXPECT_TRUE(scrolled->isVisible());
+    EXPECT_GT(scrolled->verticalScrollBar()->maximum(), 0);
+    QDir().mkpath("screenshots");
+    EXPECT_TRUE(longBox.grab().save("screenshots/long_message_box.png"));
+    for (QLabel* label : longBox.findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains("line 60"));
+    EXPECT_EQ(box.findChild<QPlainTextEdit*>("messageText"), nullptr);
 
     // Every label of the program, once polished.
     std::unique_ptr<QObject> filter(showEveryLabelAsPlainText(*QCoreApplication::instance()));

@@ -178,6 +178,66 @@ TEST_F(RecordScriptTest, AStopRequestEndsAnEndlessScriptWithTheInterruptReport) 
     EXPECT_FALSE(model::IsLayerBusy(1));
 }
 
+// A stop asked for while one built-in works on a huge value ends the run inside that statement: the
+// searches are linear whatever the texts repeat, and they, like the making of a huge text or array,
+// look at the stop between slices of their work. The message box marks the moment of the request.
+TEST_F(RecordScriptTest, AStopEndsTheRunInsideABuiltInBusyWithAHugeValue) {
+    const std::string prologue =
+        "h = String(32000000, \"a\")\nn = String(200000, \"a\") & \"b\"\nMsgBox \"stop now\"\n";
+    const char* const statements[] = {
+        "x = InStr(1, h, n)",          //
+        "x = InStr(1, h, n, 1)",       //
+        "x = InStrRev(h, n)",          //
+        "x = Replace(h, n, \"c\")",    //
+        "x = Split(h, n)",             //
+        "x = String(64000000, \"a\")", //
+        "ReDim x(2000000)",            //
+    };
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs installed(dialogs);
+    onYield = [&] {
+        if (!dialogs.calls().empty()) model::SetLayerStop(1, true);
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        host.log.clear();
+        dialogs.clear();
+        makeTable(1, 2);
+        model::SetLayerStop(1, false);
+        dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
+        EXPECT_FALSE(run(1, prologue + statement + "\nNAME = \"after\""));
+        ASSERT_EQ(reports().size(), 1u);
+        EXPECT_NE(reports()[0].find("Record Number : 1  Error : User interrupt occurred  in Line : " +
+                                    std::string(statement) + " *** "),
+                  std::string::npos)
+            << reports()[0];
+        EXPECT_EQ(cell(1, 0, 2), "name 1");
+        // Stopped inside, the statement assigned nothing.
+        platform::vbscript::Variant type;
+        ASSERT_TRUE(sc.Eval("TypeName(x)", type));
+        EXPECT_EQ(type.s, "Empty");
+    }
+}
+
+// What a script keeps from record to record counts against one memory budget for the whole run,
+// not a fresh one for every record.
+TEST_F(RecordScriptTest, WhatTheRecordsKeepAddsUpAgainstOneBudget) {
+    makeTable(1, 60);
+    sc.setMemoryLimit(std::size_t{24} << 20);
+    EXPECT_FALSE(run(1, "ReDim Preserve kept(GetRecNo)\nkept(GetRecNo) = Space(1000000)"));
+    ASSERT_EQ(reports().size(), 1u);
+    const std::string report = reports()[0];
+    EXPECT_NE(report.find("  Error : Out of memory  in Line : kept(GetRecNo) = Space(1000000) *** "),
+              std::string::npos)
+        << report;
+    // About 24 records of 1 MB each fit.
+    const auto at = report.find("Record Number : ") + 16;
+    const long failed = std::stol(report.substr(at));
+    EXPECT_GT(failed, 12);
+    EXPECT_LT(failed, 30);
+    EXPECT_FALSE(model::IsLayerBusy(1));
+}
+
 // A full disk: the run stops at the first record it cannot store, says so once and fails.
 TEST_F(RecordScriptTest, AFailedStoreEndsTheRunAsFailedWithOneReport) {
     makeTable(1, 400);

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace platform::vbscript {
 
@@ -24,10 +27,16 @@ void checkLength(std::size_t bytes) {
 }
 
 // Character positions of a text, found by walking it from the last position asked for: sequential
-// use costs one pass over the text and no index of it (a script may search a long text often).
+// use costs one pass over the text and no index of it (a script may search a long text often). A
+// long walk looks at the run's stop between slices.
 class CharCursor {
 public:
     explicit CharCursor(std::string_view text) : text_(text) {}
+    // The number of characters.
+    std::size_t count() const {
+        byteOf(npos);
+        return char_;
+    }
     // Byte offset of character k, or the text's size when it has fewer characters.
     std::size_t byteOf(std::size_t k) const {
         if (k < char_) restart();
@@ -44,52 +53,124 @@ public:
     }
 
 private:
-    void restart() const { char_ = byte_ = 0; }
+    void restart() const {
+        char_ = byte_ = 0;
+        nextSlice_ = kWorkSliceBytes;
+    }
     void step() const {
+        if (byte_ >= nextSlice_) {
+            workSlice();
+            nextSlice_ = byte_ + kWorkSliceBytes;
+        }
         const Utf8Step s = decodeUtf8At(text_, byte_);
         byte_ += s.wellFormed ? s.length : 1;
         ++char_;
     }
     std::string_view text_;
-    mutable std::size_t char_ = 0, byte_ = 0;
+    mutable std::size_t char_ = 0, byte_ = 0, nextSlice_ = kWorkSliceBytes;
 };
 
-// Searches one text for another by characters, binary or case-blind.
-class Searcher {
+// Finds a text in another in time linear in both (Knuth-Morris-Pratt: the scan never steps back in
+// the text, whatever the two texts repeat), so no pair of texts a script builds makes a search
+// quadratic; the run's stop check runs after every slice of the text scanned.
+class LinearSearch {
 public:
-    Searcher(const std::string& haystack, const std::string& needle, bool textCompare)
-        : hay_(textCompare ? lowerCase(haystack) : haystack),
-          needle_(textCompare ? lowerCase(needle) : needle), chars_(characterCount(hay_)), cursor_(hay_) {}
-
-    std::size_t chars() const { return chars_; }
-    std::size_t needleChars() const { return characterCount(needle_); }
-
-    // First match at or after character `from`; npos when none.
-    std::size_t find(std::size_t from) const {
-        if (from > chars()) return npos;
-        for (std::size_t pos = hay_.find(needle_, cursor_.byteOf(from)); pos != npos;
-             pos = hay_.find(needle_, pos + 1)) {
-            std::size_t k = cursor_.charAt(pos);
-            if (k != npos) return k;
+    explicit LinearSearch(std::string_view needle) : needle_(needle) {
+        chargeScriptMemory(needle.size() * sizeof(std::uint32_t));
+        border_.assign(needle.size(), 0);
+        // border_[j]: the length of the longest proper prefix of needle[0..j] that also ends it.
+        for (std::size_t j = 1, k = 0; j < needle.size(); ++j) {
+            while (k > 0 && needle[j] != needle[k])
+                k = border_[k - 1];
+            if (needle[j] == needle[k]) ++k;
+            border_[j] = static_cast<std::uint32_t>(k);
         }
-        return npos;
     }
-    // Last match starting at or before character `from`; npos when none.
-    std::size_t rfind(std::size_t from) const {
-        if (from > chars()) from = chars();
-        for (std::size_t pos = hay_.rfind(needle_, cursor_.byteOf(from)); pos != npos;) {
-            std::size_t k = cursor_.charAt(pos);
-            if (k != npos) return k;
-            if (pos == 0) break;
-            pos = hay_.rfind(needle_, pos - 1);
+
+    // Calls found(p) for every byte p at or after `from` where the needle starts and ends by `end`,
+    // in order, until it returns true.
+    template <class Found>
+    void scan(std::string_view hay, std::size_t from, std::size_t end, Found found) const {
+        const std::size_t m = needle_.size();
+        end = std::min(end, hay.size());
+        if (m == 0) {
+            if (from <= end) found(from);
+            return;
         }
-        return npos;
+        std::size_t k = 0; // bytes of the needle matched before position i
+        std::size_t nextSlice = from + kWorkSliceBytes;
+        for (std::size_t i = from; i < end; ++i) {
+            if (i >= nextSlice) {
+                workSlice();
+                nextSlice = i + kWorkSliceBytes;
+            }
+            if (k == 0) {
+                // Nothing matched: straight to the next place the needle's first byte appears.
+                const void* at = std::memchr(hay.data() + i, needle_[0], end - i);
+                if (!at) return;
+                i = static_cast<std::size_t>(static_cast<const char*>(at) - hay.data());
+                k = 1;
+            } else {
+                while (k > 0 && hay[i] != needle_[k])
+                    k = border_[k - 1];
+                if (hay[i] == needle_[k]) ++k;
+            }
+            if (k == m) {
+                if (found(i + 1 - m)) return;
+                k = border_[m - 1];
+            }
+        }
     }
 
 private:
-    std::string hay_, needle_;
-    std::size_t chars_;
+    std::string_view needle_;
+    std::vector<std::uint32_t> border_;
+};
+
+// Searches one text for another by characters, binary or case-blind. The texts are the caller's
+// (kept while the searcher lives), folded to lower case for a case-blind search.
+class Searcher {
+public:
+    Searcher(const std::string& haystack, const std::string& needle, bool textCompare)
+        : foldedHay_(textCompare ? lowerCase(haystack) : std::string()),
+          foldedNeedle_(textCompare ? lowerCase(needle) : std::string()),
+          hay_(textCompare ? std::string_view(foldedHay_) : std::string_view(haystack)),
+          needle_(textCompare ? std::string_view(foldedNeedle_) : std::string_view(needle)), cursor_(hay_),
+          chars_(cursor_.count()), search_(needle_) {}
+
+    std::size_t chars() const { return chars_; }
+    std::size_t needleChars() const { return CharCursor(needle_).count(); }
+
+    // First match at or after character `from`; npos when none. A match must start a character.
+    std::size_t find(std::size_t from) const {
+        if (from > chars()) return npos;
+        std::size_t k = npos;
+        search_.scan(hay_, cursor_.byteOf(from), hay_.size(), [&](std::size_t pos) {
+            k = cursor_.charAt(pos);
+            return k != npos;
+        });
+        return k;
+    }
+    // Last match starting at or before character `from`; npos when none. The text is scanned
+    // forward to there: the positions of characters are known only from the text's start.
+    std::size_t rfind(std::size_t from) const {
+        if (from > chars()) from = chars();
+        const std::size_t last = cursor_.byteOf(from);
+        std::size_t k = npos;
+        search_.scan(hay_, 0, last + needle_.size(), [&](std::size_t pos) {
+            if (pos > last) return true;
+            if (const std::size_t c = cursor_.charAt(pos); c != npos) k = c;
+            return false;
+        });
+        return k;
+    }
+
+private:
+    std::string foldedHay_, foldedNeedle_;
+    std::string_view hay_, needle_;
     CharCursor cursor_;
+    std::size_t chars_;
+    LinearSearch search_;
 };
 
 // A count argument: Null is "Invalid use of Null", a negative count an invalid call.
@@ -130,11 +211,23 @@ int ansiCode(std::uint32_t cp) {
 }
 
 std::string repeatText(const std::string& unit, std::size_t n) {
-    if (unit.size() && n > kMaxStringLength / unit.size()) raise(err::OutOfStringSpace);
+    if (unit.empty() || n == 0) return {};
+    if (n > kMaxStringLength / unit.size()) raise(err::OutOfStringSpace);
     reserveText(unit.size() * n);
     std::string out;
     out.reserve(unit.size() * n);
-    for (std::size_t k = 0; k < n; ++k)
+    // Built a slice at a time, with the stop check between slices (a short text is one slice).
+    const std::size_t perSlice = std::min(n, std::max<std::size_t>(1, kWorkSliceBytes / unit.size()));
+    std::string slice;
+    slice.reserve(perSlice * unit.size());
+    for (std::size_t k = 0; k < perSlice; ++k)
+        slice += unit;
+    std::size_t done = 0;
+    for (; done + perSlice <= n; done += perSlice) {
+        if (done > 0) workSlice();
+        out += slice;
+    }
+    for (; done < n; ++done)
         out += unit;
     return out;
 }

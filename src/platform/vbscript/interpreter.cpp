@@ -7,10 +7,12 @@
 #include "platform/vbscript/number_text.h"
 #include "platform/vbscript/parser.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 namespace platform::vbscript {
 
@@ -50,7 +52,11 @@ private:
 
 Interpreter::Interpreter() : errObject_(std::make_shared<ErrObject>(errState)) {
     generation_ = newGeneration();
-    limits.poll = [this] { poll(); };
+    limits.poll = [this](bool slice) {
+        // A slice of a built-in's work counts as the statements between two stop checks.
+        if (slice) stepsSinceAbort_ += abortInterval;
+        poll();
+    };
     // Eval sees the global names whichever procedure calls it; a syntax error in its text is a
     // run-time error of the calling line.
     runtime.eval = [this](const std::string& text) {
@@ -434,8 +440,24 @@ std::shared_ptr<ArrayData> makeArray(const std::vector<std::int32_t>& upperBound
         if (total > kMaxArrayElements) raise(err::OutOfMemory);
     }
     reserveArray(total);
-    data->items.resize(total);
+    // Made a slice at a time, with the stop check between slices (a small array is one slice).
+    data->items.reserve(total);
+    while (data->items.size() < total) {
+        if (!data->items.empty()) workSlice();
+        data->items.resize(std::min(total, data->items.size() + kWorkSliceElements));
+    }
     return data;
+}
+
+// Frees the elements of an array value that nothing else holds a slice at a time, with the stop
+// check between slices (the rest goes with the value).
+void releaseInSlices(Variant& value) {
+    if (!value.isArray() || !value.arr || value.arr.use_count() != 1) return;
+    std::vector<Variant>& items = value.arr->items;
+    while (items.size() > kWorkSliceElements) {
+        items.resize(items.size() - kWorkSliceElements);
+        workSlice();
+    }
 }
 
 } // namespace
@@ -473,10 +495,15 @@ void Interpreter::execReDim(const Stmt& s) {
             for (std::size_t k = 0; k + 1 < old.dims(); ++k)
                 if (old.counts[k] != fresh->counts[k]) raise(err::SubscriptOutOfRange);
             std::size_t keep = std::min(old.items.size(), fresh->items.size());
-            for (std::size_t k = 0; k < keep; ++k)
+            for (std::size_t k = 0; k < keep; ++k) {
                 fresh->items[k] = std::move(p->arr->items[k]);
+                if ((k + 1) % kWorkSliceElements == 0) workSlice();
+            }
         }
-        *p = Variant::array(std::move(fresh));
+        // The variable holds the new array before the old one is freed, whether or not the run is
+        // stopped meanwhile.
+        Variant old = std::exchange(*p, Variant::array(std::move(fresh)));
+        releaseInSlices(old);
     }
 }
 

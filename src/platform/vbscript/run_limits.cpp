@@ -71,9 +71,22 @@ bool nativeStackNearlyFull() {
 }
 
 void RunLimits::begin() {
+    if (holds_ > 0) return;
     baseKnown_ = false;
     small_ = 0;
     charged_ = 0;
+}
+
+void RunLimits::hold() {
+    if (holds_++ > 0) return;
+    small_ = 0;
+    charged_ = 0;
+    base_ = allocatedBytes();
+    baseKnown_ = true;
+}
+
+void RunLimits::release() {
+    if (holds_ > 0) --holds_;
 }
 
 void RunLimits::charge(std::size_t bytes) {
@@ -82,7 +95,7 @@ void RunLimits::charge(std::size_t bytes) {
         if (!baseKnown_) charged_ += bytes;
         if (bytes != 0 && small_ < kSmallTotal) return;
     } else if (poll) {
-        poll();
+        poll(false);
     }
     small_ = 0;
     const std::size_t now = allocatedBytes();
@@ -111,6 +124,10 @@ ActiveRunLimits::~ActiveRunLimits() {
 
 void chargeScriptMemory(std::size_t bytes) {
     if (active) active->charge(bytes);
+}
+
+void workSlice() {
+    if (active && active->poll) active->poll(true);
 }
 
 void reserveText(std::size_t bytes) {

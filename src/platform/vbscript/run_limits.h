@@ -11,11 +11,23 @@
 //    short run more than its statements); its zero is then what the allocator holds less what the
 //    run has charged so far.
 // Large values also give the host its stop check (poll), so a script busy with huge texts is
-// stopped as promptly as one running many small statements.
+// stopped as promptly as one running many small statements: a built-in that scans or builds one
+// large value calls workSlice() after every slice of that work (kWorkSliceBytes of text or
+// kWorkSliceElements array elements), and the stop check runs there as it does between statements.
+//
+// A host that runs one script many times over (once for every record of a table) holds one budget
+// for all of those runs (hold/release): what a run keeps in the script's variables then counts
+// against the runs after it.
 #include <cstddef>
 #include <functional>
 
 namespace platform::vbscript {
+
+// The work between two stop checks of a built-in busy with one large value: bytes of text scanned
+// or built, elements of an array made or freed (each costs about as much as the few thousand
+// statements between two checks of the interpreter).
+inline constexpr std::size_t kWorkSliceBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kWorkSliceElements = std::size_t{16} << 10;
 
 // The memory a run may add to the process, by default.
 inline constexpr std::size_t kDefaultScriptMemory = std::size_t{512} << 20;
@@ -30,11 +42,18 @@ bool nativeStackNearlyFull();
 class RunLimits {
 public:
     std::size_t memoryLimit = kDefaultScriptMemory;
-    // Called for every large value, and by the interpreter between statements.
-    std::function<void()> poll;
+    // Called for every large value, and by the interpreter between statements; with true after a
+    // slice of a built-in's work on one large value, when the stop check is due at once.
+    std::function<void(bool slice)> poll;
 
-    // Starts a run: the memory held now is the run's zero (measured when first needed).
+    // Starts a run: the memory held now is the run's zero (measured when first needed). Nothing
+    // while a budget is held.
     void begin();
+    // Holds one budget over the runs until the matching release(): its zero is the memory held
+    // now, and runs in between take no zero of their own. Holds nest.
+    void hold();
+    void release();
+    bool held() const { return holds_ > 0; }
     // Before building a value of that many bytes: "Out of memory" (7) when the run would pass its
     // budget. Small charges are added up and measured once they come to a megabyte.
     void charge(std::size_t bytes);
@@ -46,6 +65,7 @@ private:
     bool baseKnown_ = false;
     std::size_t small_ = 0;
     std::size_t charged_ = 0; // since begin(), until the zero is known
+    int holds_ = 0;
 };
 
 // The limits of the run on this thread (set by the interpreter while a script runs); null when none.
@@ -64,6 +84,9 @@ private:
 
 // Charges the active run for a value of that many bytes (nothing outside a run).
 void chargeScriptMemory(std::size_t bytes);
+// A built-in finished one slice of its work on a large value: the active run's stop check runs
+// (nothing outside a run). May raise "User interrupt occurred".
+void workSlice();
 // A text of that many bytes is about to be built: "Out of string space" (14) beyond the longest
 // text a script may hold, else charged to the run.
 void reserveText(std::size_t bytes);

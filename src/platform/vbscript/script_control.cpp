@@ -44,6 +44,12 @@ void ScriptControl::setAbortCheck(std::function<bool()> check) {
 void ScriptControl::setMemoryLimit(std::size_t bytes) {
     interpreter_->limits.memoryLimit = bytes;
 }
+void ScriptControl::beginSharedMemoryBudget() {
+    interpreter_->limits.hold();
+}
+void ScriptControl::endSharedMemoryBudget() {
+    interpreter_->limits.release();
+}
 
 bool ScriptControl::AddObject(const std::string& name, std::shared_ptr<HostObject> object, bool addMembers) {
     return guarded([&] { interpreter_->addObject(name, std::move(object), addMembers); });

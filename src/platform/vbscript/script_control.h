@@ -129,6 +129,11 @@ public:
     // The memory one run may add to the program (kDefaultScriptMemory unless set): beyond it the
     // script fails with run-time error 7, "Out of memory".
     void setMemoryLimit(std::size_t bytes);
+    // Between these two calls every run shares one memory budget, whose zero is taken at the first
+    // call: what a run leaves in the script's variables counts against the runs after it (a host
+    // that runs a script once per record of a table). Calls nest.
+    void beginSharedMemoryBudget();
+    void endSharedMemoryBudget();
 
 private:
     void fail(const class ScriptError& e);
@@ -137,6 +142,20 @@ private:
     std::unique_ptr<Interpreter> interpreter_;
     std::string language_ = "VBScript";
     ScriptControlError error_;
+};
+
+// One memory budget for the runs of a control while the guard lives.
+class SharedMemoryBudget {
+public:
+    explicit SharedMemoryBudget(ScriptControl& control) : control_(control) {
+        control_.beginSharedMemoryBudget();
+    }
+    ~SharedMemoryBudget() { control_.endSharedMemoryBudget(); }
+    SharedMemoryBudget(const SharedMemoryBudget&) = delete;
+    SharedMemoryBudget& operator=(const SharedMemoryBudget&) = delete;
+
+private:
+    ScriptControl& control_;
 };
 
 } // namespace platform::vbscript

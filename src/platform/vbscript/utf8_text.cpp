@@ -2,6 +2,7 @@
 
 #include "platform/text_codec.h"
 #include "platform/utf8.h"
+#include "platform/vbscript/run_limits.h"
 
 namespace platform::vbscript {
 
@@ -47,10 +48,15 @@ bool isLetter(std::uint32_t c) {
     return upper(c) != c || lower(c) != c || c == 0xDF;
 }
 
+// The run's stop is looked at between slices of a long text.
 template <typename Map> std::string mapCase(std::string_view text, Map map) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = 0, nextSlice = kWorkSliceBytes; i < text.size();) {
+        if (i >= nextSlice) {
+            workSlice();
+            nextSlice = i + kWorkSliceBytes;
+        }
         Utf8Step step = decodeUtf8At(text, i);
         if (!step.wellFormed) { // a stray byte stays as it is
             out += text[i++];
