@@ -244,7 +244,9 @@ void BinaryWriter::seek(std::uint64_t position) {
 
 bool BinaryWriter::reserve(std::uint64_t size) {
     if (!file_ || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
-    return ::posix_fallocate(::fileno(file_), 0, static_cast<off_t>(size)) == 0;
+    // A file system that cannot take room ahead is written as before, without it.
+    const int error = ::posix_fallocate(::fileno(file_), 0, static_cast<off_t>(size));
+    return error == 0 || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 void BinaryWriter::useBuffer() {
