@@ -632,6 +632,11 @@ private:
     // pointer. The drawing stays open; the next pointer move brings a new rubber vertex.
     void dropRubberVertex();
 
+public:
+    // The same for the tool windows' commands (Save Layer of the table and Edit Feature windows).
+    void DropRubberVertex() override { dropRubberVertex(); }
+
+private:
     // The editing tools in the canvas frame (canvas_editing.cpp). The press, drag and release
     // handlers answer whether the mode was theirs.
     void EditHitCursor();

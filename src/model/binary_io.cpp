@@ -3,7 +3,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -238,6 +240,13 @@ void BinaryWriter::seek(std::uint64_t position) {
     if (file_ && position == pos_) return;
     if (!file_ || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) failed_ = true;
     pos_ = position;
+}
+
+bool BinaryWriter::reserve(std::uint64_t size) {
+    if (!file_ || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    // A file system that cannot take room ahead is written as before, without it.
+    const int error = ::posix_fallocate(::fileno(file_), 0, static_cast<off_t>(size));
+    return error == 0 || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 void BinaryWriter::useBuffer() {

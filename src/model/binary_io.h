@@ -100,6 +100,11 @@ public:
 
     // True once a write failed (disk full, closed file).
     bool failed() const { return failed_; }
+    // Takes room on the disk for the first size bytes of the file (the file grows to size when it is
+    // shorter), so that writes below size cannot fail for want of space; false when the disk or the
+    // file-size limit has no room for it. For files updated in place whose length is free (scratch
+    // files): a table's own length is its content.
+    bool reserve(std::uint64_t size);
     std::uint64_t position() const { return pos_; }
     void seek(std::uint64_t position);
     const std::string& tempPath() const { return tempPath_; }

@@ -50,6 +50,7 @@ void OpenDbfEditCopy(long i) {
     const std::string copy = MakeTempFileName(folder.empty() ? "." : folder, "qvx");
     auto f = std::make_unique<OpenFile>();
     f->deleteOnClose = true;
+    f->file.reserveAhead();
     int n = !copy.empty() && f->file.openExisting(copy) ? dbfdetail::registerFile(std::move(f)) : 0;
     if (n == 0) {
         if (!copy.empty()) DeleteFileIfExists(copy);
@@ -73,6 +74,11 @@ bool commitDbfRecordChecked(long i, long r) {
     LayerDbfState& t = rec.Table;
     // New rows come only through AppendBlankRecord, which counts them first.
     if (!t.TableLoaded || !t.BufferDirty || r < 0 || r >= t.RecordCount) return true;
+    // A buffer whose row could not be read is not stored over a row (BufferLost).
+    if (t.BufferLost) {
+        layerNotice(i, "The edit of record " + std::to_string(r + 1) + " could not be stored in the Table");
+        return false;
+    }
     if (!t.EditCopyOpen) OpenDbfEditCopy(i);
     TableFile* copy = t.EditCopyOpen ? fileByNumber(t.EditCopyFileNum) : nullptr;
     if (!copy) return false;
@@ -105,6 +111,7 @@ void BlankRecordBuffer(long i) {
     LayerDbfState& t = LayerTable[i].Table;
     t.RecordBuffer.assign(static_cast<std::size_t>(std::max(t.RecordLength, 0)), ' ');
     t.BufferDirty = true;
+    t.BufferLost = false;
 }
 
 void AppendBlankRecord(long i, long r) {

@@ -64,6 +64,15 @@ void tableNotice(const std::string& file, const std::string& what) {
     LogMessage(" *** Table " + GetFileTitle(file) + " " + what + " *** ");
 }
 
+// After a failed read the buffer holds no row: blank, so that nobody shows or stores another
+// record's bytes in its place (commits and writes refuse it while BufferLost is set).
+void loseRecordBuffer(LayerDbfState& t) {
+    t.RecordBuffer.assign(static_cast<std::size_t>(std::max(t.RecordLength, 0)), ' ');
+    t.BufferDirty = false;
+    t.BufferLost = true;
+    t.CurrentRecord = -1;
+}
+
 // Closes whatever files the layer holds; a table being created is put in place as it stands, as
 // the file written directly would be (failed creations are abandoned before, abandonNewTable).
 void releaseLayerFiles(LayerDbfState& t) {
@@ -213,6 +222,7 @@ void OpenDbf(long i, const std::string& path) {
     t.EditSlot.assign(1, -1);
     t.RecordBuffer.assign(static_cast<std::size_t>(t.RecordLength), ' ');
     t.BufferDirty = false;
+    t.BufferLost = false;
     t.CurrentRecord = 0;
     t.TableLoaded = true;
     t.FileOpen = true;
@@ -240,6 +250,7 @@ void InitDbfHeader(long i) {
     t.EditSlot.assign(1, -1);
     t.EditLastSlot = -1;
     t.BufferDirty = false;
+    t.BufferLost = false;
     t.TableLoaded = t.FileOpen = t.TableModified = false;
     markTableChanged(i);
 }
@@ -349,7 +360,12 @@ bool readDbfRow(long i, long r, bool fromCopy) {
         offset = static_cast<std::uint64_t>(t.HeaderLength) + static_cast<std::uint64_t>(r) * len;
     }
     if (t.RecordBuffer.size() != len) t.RecordBuffer.assign(len, ' ');
-    return f && f->readAt(offset, t.RecordBuffer.data(), t.RecordBuffer.size());
+    if (f && f->readAt(offset, t.RecordBuffer.data(), t.RecordBuffer.size())) {
+        t.BufferLost = false;
+        return true;
+    }
+    loseRecordBuffer(t);
+    return false;
 }
 
 bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out) {
@@ -387,21 +403,24 @@ bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows) {
     return ok;
 }
 
-void ReadDbfRecord(long i, long r) {
-    if (!IsLayerSlot(i)) return;
+bool ReadDbfRecord(long i, long r) {
+    if (!IsLayerSlot(i)) return false;
     LayerDbfState& t = LayerTable[i].Table;
-    if (r < 0 || r >= t.RecordCount) return;
+    if (r < 0 || r >= t.RecordCount) return false;
     EnsureDbfOpen(i);
-    if (readDbfRow(i, r, true)) {
+    const bool ok = readDbfRow(i, r, true);
+    if (ok) {
         t.BufferDirty = false;
         t.CurrentRecord = r;
     }
     AutoCloseDbf(i);
+    return ok;
 }
 
 bool writeDbfRecordChecked(long i, long r) {
     if (!IsLayerSlot(i) || r < 0) return false;
     LayerDbfState& t = LayerTable[i].Table;
+    if (t.BufferLost) return false;
     EnsureDbfOpen(i);
     TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
     t.RecordBuffer.resize(static_cast<std::size_t>(t.RecordLength), ' ');

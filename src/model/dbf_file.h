@@ -51,17 +51,23 @@ void WriteDbfHeader(long i, const std::string& path);
 // RecordCount = count, and the count in the file header.
 void SetDbfRecordCount(long i, long count);
 // Row r (0 <= r < RecordCount) into RecordBuffer: from the edit copy when the row is there, else
-// from the table. Anything else leaves the buffer as it was.
-void ReadDbfRecord(long i, long r);
+// from the table; true when it was read. A row outside the table is no read: false, and the buffer
+// stays as it was. A row of the table that cannot be read (a table cut short by another program,
+// an edit copy that lost its bytes) gives false with the buffer blank, CurrentRecord -1 and
+// BufferLost set, so no caller shows or stores another record's bytes in its place; a commit or
+// write of a lost buffer is refused until a read succeeds or BlankRecordBuffer starts a new row.
+bool ReadDbfRecord(long i, long r);
 // RecordBuffer into row r of the table itself (bypassing the edit copy).
 void WriteDbfRecord(long i, long r);
 
 // ---- The edit cycle ----------------------------------------------------------------------------
 void OpenDbfEditCopy(long i);
 // Stores a changed buffer (BufferDirty) as row r of the edit copy; only existing rows
-// (0 <= r < RecordCount). An edited image-layer control point moves its image corners.
+// (0 <= r < RecordCount). An edited image-layer control point moves its image corners. The edit
+// copy takes room on its disk ahead of its rows, so a full disk refuses the row that does not fit,
+// never one stored before it.
 void CommitDbfRecord(long i, long r);
-// Fills the buffer with blanks and sets BufferDirty.
+// Fills the buffer with blanks and sets BufferDirty (the buffer is a new row: BufferLost cleared).
 void BlankRecordBuffer(long i);
 // A blank row r in the edit copy; r = RecordCount appends one row (rows between are blank too).
 void AppendBlankRecord(long i, long r);
@@ -100,7 +106,7 @@ bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out)
 // count rows (RecordLength bytes each) from rows written at row first with one write; false on failure.
 bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows);
 // WriteDbfRecord, SetDbfRecordCount and CommitDbfRecord that tell whether the write succeeded (a
-// commit with nothing to store succeeds).
+// commit with nothing to store succeeds; a lost buffer, BufferLost, is never written).
 bool writeDbfRecordChecked(long i, long r);
 bool commitDbfRecordChecked(long i, long r);
 bool setDbfRecordCountChecked(long i, long count);

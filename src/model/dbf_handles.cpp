@@ -1,9 +1,15 @@
 #include "model/dbf_handles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
 namespace model::dbfdetail {
+
+namespace {
+// Room taken ahead of an edit copy's rows: as much as its writer holds before it writes.
+constexpr std::uint64_t kReserveStep = std::uint64_t{64} << 10;
+} // namespace
 
 bool TableFile::openExisting(const std::string& path) {
     path_ = path;
@@ -45,6 +51,17 @@ bool TableFile::readAt(std::uint64_t offset, void* out, std::size_t count) {
 bool TableFile::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
     if (!out_.isOpen()) {
         if (creating_ || !out_.openInPlace(path_)) return false;
+    }
+    if (reserveAhead_ && offset + count > reserved_) {
+        // A step of room at a time; on a nearly full disk, at least the room this write needs.
+        const std::uint64_t end = offset + count;
+        const std::uint64_t step = std::max(end, reserved_ + kReserveStep);
+        if (out_.reserve(step))
+            reserved_ = step;
+        else if (out_.reserve(end))
+            reserved_ = end;
+        else
+            return false;
     }
     // The reader's idea of the file size is out of date once anything is written.
     readerStale_ = true;

@@ -30,7 +30,13 @@ public:
 
     // Exactly count bytes at offset; false (out untouched) when they are not all there.
     bool readAt(std::uint64_t offset, void* out, std::size_t count);
+    // False when the bytes cannot be written. A file that reserves ahead (reserveAhead) first takes
+    // room on the disk for them: a buffered write is only handed to the disk later, and a full disk
+    // must refuse the write it cannot hold, not lose the rows written before it.
     bool writeAt(std::uint64_t offset, const void* data, std::size_t count);
+    // A scratch file (an edit copy) whose length does not matter: room is taken in steps ahead of
+    // the writes.
+    void reserveAhead() { reserveAhead_ = true; }
     // Flushes pending writes (an existing file) or puts the new file in place; false on failure.
     bool finish();
     // Drops a new file without touching its target.
@@ -41,6 +47,8 @@ private:
     std::string path_;
     bool creating_ = false;
     bool readerStale_ = true;
+    bool reserveAhead_ = false;
+    std::uint64_t reserved_ = 0; // bytes of the file that have their room on the disk
     BinaryReader in_;
     BinaryWriter out_;
 };

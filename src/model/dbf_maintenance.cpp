@@ -213,14 +213,15 @@ void AddBufferNumbers(long i, long j, int mode) {
 
 void CopyRecordByNames(long i, long r, long j, long s, int mode) {
     if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
-    ReadDbfRecord(i, r);
+    // A source row that cannot be read gives no values: the target row keeps its own.
+    if (!ReadDbfRecord(i, r)) return;
     CopyBufferByNames(i, j, mode);
     CommitDbfRecord(j, s);
 }
 
 void CopyRecordAddNumbers(long i, long r, long j, long s, int mode) {
     if (!IsLayerSlot(i) || !IsLayerSlot(j)) return;
-    ReadDbfRecord(i, r);
+    if (!ReadDbfRecord(i, r)) return;
     AddBufferNumbers(i, j, mode);
     CommitDbfRecord(j, s);
 }

@@ -331,9 +331,8 @@ void ReadControlPoints(long layer) {
         std::min<long>(rec.Shape.FeatureCount, static_cast<long>(rec.Shape.Features.size()) - 1);
     for (long r = 1; r <= last && ControlPointCount < 2; ++r) {
         if (rec.Shape.Features[static_cast<std::size_t>(r)].ShapeType == 0) continue;
-        // A feature without its table row has no control point (the buffer would keep another row).
-        if (r - 1 >= rec.Table.RecordCount) continue;
-        ReadDbfRecord(layer, r - 1);
+        // A feature without its table row, or whose row cannot be read, has no control point.
+        if (r - 1 >= rec.Table.RecordCount || !ReadDbfRecord(layer, r - 1)) continue;
         ControlPoint& p = ControlPoints[static_cast<std::size_t>(ControlPointCount)];
         p.SrcX = platform::ParseLocaleNumberLenient(GetDbfFieldText(layer, 2));
         p.SrcY = platform::ParseLocaleNumberLenient(GetDbfFieldText(layer, 3));

@@ -74,6 +74,9 @@ struct LayerDbfState {
     std::vector<long> EditSlot;
     long EditLastSlot = 0; // -1 = none used (set by the table module when it opens a table)
     bool BufferDirty = false;
+    // A read failed: the buffer is blank and belongs to no row, so nothing is stored from it until
+    // a read succeeds or the buffer is blanked on purpose (BlankRecordBuffer).
+    bool BufferLost = false;
     bool TableModified = false;
     bool TableLoaded = false;
     bool EditCopyOpen = false;

@@ -42,8 +42,23 @@ void TableUndoAddValue(long i, long record, int field, const std::string& value)
 
 void TableNoteEdit(long i, long record, int field) {
     TableUndoNewStep(i);
+    // A record that cannot be read still gets its step (blank), so that the store that fails on
+    // the same record can take it back.
     ReadDbfRecord(i, record - 1);
     TableUndoAddValue(i, record, field, GetFieldBytes(i, field));
+}
+
+bool TableWithdrawNotedEdit(long i, long record, int field) {
+    if (!IsLayerSlot(i)) return false;
+    TableEditStep& h = LayerTable[i].EditHistory;
+    if (h.Top < 1 || h.Position != h.Top || h.Steps.size() != static_cast<std::size_t>(h.Top) + 1)
+        return false;
+    const std::vector<TableEditEntry>& entries = h.Steps.back().Entries;
+    if (entries.size() != 1 || entries[0].Record != record || entries[0].Field != field) return false;
+    h.Steps.pop_back();
+    h.Top -= 1;
+    h.Position = h.Top;
+    return true;
 }
 
 void AutoCloseDbf(long i) {
@@ -104,7 +119,8 @@ void FillFieldsInBoth(CheckList& list, long a, long b) {
 
 void CopyAttrsByFieldName(long a, long ra, long b, long rb, FieldCopyCounts* counts) {
     if (!IsLayerSlot(a) || !IsLayerSlot(b)) return;
-    ReadDbfRecord(a, ra - 1);
+    // A source record that cannot be read gives no values: the target keeps its own.
+    if (!ReadDbfRecord(a, ra - 1)) return;
     // With a == b the one buffer serves both records: take the values before reading rb.
     struct Value {
         int kb;

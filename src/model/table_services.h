@@ -22,6 +22,9 @@ void TableUndoNewStep(long i);
 void TableUndoAddValue(long i, long record, int field, const std::string& value);
 // Records one cell about to change as its own step: its stored bytes before the change.
 void TableNoteEdit(long i, long record, int field);
+// Takes back the step TableNoteEdit made for a cell whose change could not be stored: only when it
+// is the last step (position = top) and holds that one cell. True when a step was taken back.
+bool TableWithdrawNotedEdit(long i, long record, int field);
 // An image layer (working shape type 99) keeps its table file closed between accesses: when its
 // table file is open, the file is closed and the file-open flag cleared.
 void AutoCloseDbf(long i);

@@ -6,6 +6,10 @@
 #include "platform/controls/flex_grid.h"
 #include "platform/vb_runtime.h"
 #include "tables/grid_helpers.h"
+#include "tables/typed_record_store.h"
+
+#include <string>
+#include <vector>
 
 namespace tables {
 
@@ -61,24 +65,24 @@ std::string EditFeatureValueText(long layer, int k) {
     return platform::TrimBlanks(model::GetFieldShownText(layer, k));
 }
 
-void SaveEditFeatureGrid(platform::FlexGrid& grid, long layer) {
+bool SaveEditFeatureGrid(platform::FlexGrid& grid, long layer) {
     if (!model::IsLayerSlot(layer) || layer > model::LayerCount ||
         model::LayerTable[layer].LoadState == model::LayerNotLoaded)
-        return;
+        return true;
     const int valueCol = grid.FixedCols();
-    if (grid.Rows() < 2 || valueCol >= grid.Cols()) return;
-    if (grid.TextMatrix(0, valueCol).empty() || grid.TextMatrix(1, valueCol) != MarkerSave) return;
+    if (grid.Rows() < 2 || valueCol >= grid.Cols()) return true;
+    if (grid.TextMatrix(0, valueCol).empty() || grid.TextMatrix(1, valueCol) != MarkerSave) return true;
     const long record = static_cast<long>(platform::ParseLocaleNumberLenient(grid.TextMatrix(0, valueCol)));
-    // The buffer may hold another record by now; the record's own deletion mark is kept.
-    model::ReadDbfRecord(layer, record - 1);
-    // Only a value that differs from what the record shows is stored; the others keep their bytes.
-    for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
-        const int k = row - grid.FixedRows() + 1;
-        if (grid.TextMatrix(row, valueCol) != EditFeatureValueText(layer, k))
-            model::SetFieldTypedValue(layer, k, grid.TextMatrix(row, valueCol));
-    }
-    model::CommitDbfRecord(layer, record - 1);
+    // The buffer may hold another record by now: the store reads the record first, so its own
+    // deletion mark is kept and only a value that differs from what it shows is stored.
+    const int first = grid.FixedRows();
+    const std::vector<int> lost = StoreTypedRecord(
+        layer, record, grid.Rows() - first, [&](int k) { return grid.TextMatrix(first + k - 1, valueCol); },
+        [layer](int k) { return EditFeatureValueText(layer, k); });
     grid.SetTextMatrix(1, valueCol, "");
+    for (int k : lost)
+        grid.SetTextMatrix(first + k - 1, valueCol, EditFeatureValueText(layer, k));
+    return lost.empty();
 }
 
 } // namespace tables

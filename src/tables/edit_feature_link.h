@@ -49,7 +49,8 @@ std::string EditFeatureValueText(long layer, int k);
 // Writes the grid's record back when row 1 of the value column holds "save" and the head holds a
 // record number: every field row whose value differs from what the record shows into the record
 // buffer (the others keep their bytes), the record committed, the marker cleared.
-// Nothing for a layer that is not loaded.
-void SaveEditFeatureGrid(platform::FlexGrid& grid, long layer);
+// Nothing for a layer that is not loaded. A value that could not be stored shows again what the
+// record holds and its history step is taken back; the answer is then false.
+bool SaveEditFeatureGrid(platform::FlexGrid& grid, long layer);
 
 } // namespace tables

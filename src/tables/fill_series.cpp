@@ -53,7 +53,8 @@ void fillSeries(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
     model::TableUndoNewStep(layer);
     for (long r = r1; r <= r2; ++r) {
         if (selectedOnly && !model::IsFeatureSelected(layer, r)) continue;
-        model::ReadDbfRecord(layer, r - 1);
+        // A record that cannot be read is left alone: its undo value would be a blank row.
+        if (!model::ReadDbfRecord(layer, r - 1)) continue;
         bool ended = false;
         for (int f = f1; f <= f2; ++f) {
             model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));

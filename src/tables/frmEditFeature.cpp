@@ -18,6 +18,7 @@
 #include "tables/cell_blocks.h"
 #include "tables/grid_helpers.h"
 #include "tables/record_script.h"
+#include "tables/save_layer_command.h"
 #include "tables/script_object.h"
 #include "tables/table_history.h"
 #include "view/layer_list.h"
@@ -324,14 +325,16 @@ int frmEditFeature::rowCode(int row, int col) const {
     return static_cast<int>(platform::Val(grid_.TextMatrix(row, col)));
 }
 
-void frmEditFeature::commitStep() {
+bool frmEditFeature::commitStep() {
+    editRefused_ = false;
     const int row = grid_.Row();
     const long layer = EditFeatureLink.Layer;
     if (layerLoaded() && row >= grid_.FixedRows())
         GridCommitCellEdit(layer, EditFeatureLink.Record, row - grid_.FixedRows() + 1, grid_, editors_->txt,
                            editors_->cmb, editors_->dtp, rowCode(row, 1), rowCode(row, 2),
                            grid_.TextMatrix(row, 4));
-    SaveEditFeatureGrid(grid_, layer);
+    if (!SaveEditFeatureGrid(grid_, layer)) editRefused_ = true;
+    return !editRefused_;
 }
 
 void frmEditFeature::refreshStep() {
@@ -430,19 +433,7 @@ bool frmEditFeature::guard(int needs) const {
 
 void frmEditFeature::mnuSaveLayer_Click() {
     if (!layerLoaded()) return;
-    const long layer = EditFeatureLink.Layer;
-    const std::string name = model::LayerTable[layer].Name;
-    if (model::CheckLayerBusy(layer)) {
-        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
-        return;
-    }
-    model::SetLayerStop(layer, false);
-    commitStep();
-    // A save that did not reach the files says so; it never reports the layer saved.
-    if (model::SaveModifiedLayerFiles(layer) == model::LayerSaveResult::Failed)
-        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
-    else
-        model::LogMessage("Save Layer " + name);
+    SaveLayerFromWindow(EditFeatureLink.Layer, [this] { return commitStep(); });
     tblpan->setFocus(Qt::OtherFocusReason);
 }
 

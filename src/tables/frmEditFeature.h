@@ -106,7 +106,8 @@ private:
     void buildMenus();
     bool layerLoaded() const;
     // The editor's value into the grid (noting the old value and the marker), then the record.
-    void commitStep();
+    // False when the edit could not be stored (its cell shows the record again).
+    bool commitStep();
     // The layer's table window and the Identify window follow.
     void refreshStep();
     // Row k + 1 of the grid: the description and the value of field k of the record read.
@@ -124,6 +125,9 @@ private:
     std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;
     std::shared_ptr<clsVBS> scriptObject_;
     bool loaded_ = false;
+    // The commit step, or one run inside it when hiding the editor took its focus, could not store
+    // an edit.
+    bool editRefused_ = false;
 };
 
 } // namespace tables

@@ -252,8 +252,9 @@ private:
     void layoutForSize(long w, long h);
     void setCaption();
     // The pair every handler that leaves a cell runs: the open editor into the grid, then the
-    // rows marked "save" into the table.
-    void commitStep();
+    // rows marked "save" into the table. False when an edit could not be stored (its cell shows the
+    // record again).
+    bool commitStep();
     // The current view's count routine (the scroller's own change handler stays quiet meanwhile).
     void countRoutine();
     void pageLoader();
@@ -280,6 +281,9 @@ private:
     QWidget* client_ = nullptr;
     long gridHeight_ = 0; // twips
     bool layerGone_ = false;
+    // The commit step, or one run inside it when hiding the editor took its focus, could not store
+    // an edit.
+    bool editRefused_ = false;
     bool unloaded_ = false;
     std::unique_ptr<CellEditorWidgets> editors_;
     std::unique_ptr<view::ProgressPanelControls> progress_;

@@ -8,6 +8,7 @@
 #include "tables/add_records.h"
 #include "tables/frmAppend.h"
 #include "tables/frmTable.h"
+#include "tables/save_layer_command.h"
 #include "view/message_log.h"
 #include "view/print_map.h"
 #include "view/tool_window_flags.h"
@@ -20,20 +21,8 @@ namespace tables {
 
 void frmTable::mnuSaveLayer_Click() {
     if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
-    const long layer = State.LayerNo;
-    const std::string name = model::LayerTable[layer].Name;
-    if (model::CheckLayerBusy(layer)) {
-        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
-        return;
-    }
-    model::SetLayerStop(layer, false);
     State.Busy = true;
-    commitStep();
-    // A save that did not reach the files says so; it never reports the layer saved.
-    if (model::SaveModifiedLayerFiles(layer) == model::LayerSaveResult::Failed)
-        model::LogMessage(" *** Save layer " + name + " has been canceled *** ");
-    else
-        model::LogMessage("Save Layer " + name);
+    SaveLayerFromWindow(State.LayerNo, [this] { return commitStep(); });
     State.Busy = false;
 }
 

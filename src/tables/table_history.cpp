@@ -21,7 +21,11 @@ void exchangeStep(long layer, long index, model::ProgressReport& progress, const
     progress.start(0, static_cast<int>(step.Entries.size()) - 1, caption);
     int i = 0;
     for (model::TableEditEntry& e : step.Entries) {
-        model::ReadDbfRecord(layer, e.Record - 1);
+        // A record that cannot be read keeps its entry as it is: nothing is exchanged with a blank.
+        if (!model::ReadDbfRecord(layer, e.Record - 1)) {
+            progress.step(i++);
+            continue;
+        }
         std::string current = model::GetFieldBytes(layer, e.Field);
         model::SetFieldBytes(layer, e.Field, e.Value);
         model::CommitDbfRecord(layer, e.Record - 1);

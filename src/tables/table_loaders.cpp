@@ -9,12 +9,14 @@
 #include "model/shape_store.h"
 #include "platform/vb_runtime.h"
 #include "tables/grid_helpers.h"
+#include "tables/typed_record_store.h"
 #include "view/main_form_services.h"
 #include "view/map_view_state.h"
 
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <vector>
 
 namespace tables {
 
@@ -323,27 +325,30 @@ void LoadTableDeleted(FlexGrid& grid, TableCellBlock& block, long layer, long fi
     loadViewPage(View::Deleted, grid, block, layer, first, last, noError);
 }
 
-void SaveGridRowEdits(FlexGrid& grid, long layer) {
-    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
+bool SaveGridRowEdits(FlexGrid& grid, long layer) {
+    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded)
+        return true;
     const int markerDefault = std::min(5, grid.FixedRows() - 1);
+    bool allStored = true;
     for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
         if (grid.TextMatrix(row, 0).empty() || grid.Cols() < 2 || grid.TextMatrix(row, 1) != MarkerSave)
             continue;
         const long r = static_cast<long>(
             platform::RoundHalfEven(platform::ParseLocaleNumberLenient(grid.TextMatrix(row, 0))));
-        // The record's own bytes first; a cell that still shows what the record holds keeps its
-        // bytes (a long number, an overflow mark or a number's own format is never re-formatted).
-        model::ReadDbfRecord(layer, r - 1);
-        for (int c = grid.FixedCols(); c < grid.Cols(); ++c) {
-            const int k = c - grid.FixedCols() + 1;
-            if (grid.TextMatrix(row, c) != cellText(layer, k))
-                model::SetFieldTypedValue(layer, k, grid.TextMatrix(row, c));
-        }
-        model::CommitDbfRecord(layer, r - 1);
+        const int first = grid.FixedCols();
+        // A cell that still shows what the record holds keeps its bytes (a long number, an overflow
+        // mark or a number's own format is never re-formatted).
+        const std::vector<int> lost = StoreTypedRecord(
+            layer, r, grid.Cols() - first, [&](int k) { return grid.TextMatrix(row, first + k - 1); },
+            [layer](int k) { return cellText(layer, k); });
+        for (int k : lost)
+            grid.SetTextMatrix(row, first + k - 1, cellText(layer, k));
+        allStored = allStored && lost.empty();
         grid.SetTextMatrix(row, 1, markerDefault >= 0 ? grid.TextMatrix(markerDefault, 1) : std::string());
         view::MainForm().RefEditFeatureWindow(layer);
         view::MainForm().RefIdentifyIfShown(layer);
     }
+    return allStored;
 }
 
 } // namespace tables

@@ -64,7 +64,10 @@ void LoadTableDeleted(platform::FlexGrid& grid, TableCellBlock& block, long laye
 
 // Writes every row marked "save" into the layer's table (through the edit copy) and clears its
 // marker; the Edit Feature and Identify windows follow. Nothing for a layer that is not loaded.
-void SaveGridRowEdits(platform::FlexGrid& grid, long layer);
+// A row or cell that could not be stored (no edit copy, a full disk, a record that cannot be read,
+// a character the table's code page lacks) shows again what the record holds, and the history
+// step noted for its cell is taken back; the answer is then false (a notice was logged).
+bool SaveGridRowEdits(platform::FlexGrid& grid, long layer);
 
 // ---- Counting, shared with the other table modules ----
 // Selected (deleted) records among 1..n; selection bits are counted a byte at a time.

@@ -78,6 +78,9 @@ public:
     virtual void RefEditFeatureWindow(long layer) { (void)layer; }
     virtual void ReloadEditFeatureWindow(long layer) { (void)layer; }
     virtual void RefIdentifyIfShown(long layer) { (void)layer; }
+    // Before a tool window saves or changes a layer while a feature is being drawn: the vertex that
+    // follows the pointer comes off (the drawing stays open), as before the main window's commands.
+    virtual void DropRubberVertex() {}
 
     // ---- Tool windows ----
     // Captions of the open tool windows, each in double quotes followed by ", "; "" when none.

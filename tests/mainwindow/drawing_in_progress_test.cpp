@@ -1,5 +1,6 @@
-// What a command does to a feature being drawn: menu and toolbar commands given while the create
-// tool has a feature open leave only the clicked vertices in the layer's files (read back by pyshp),
+// What a command does to a feature being drawn: menu and toolbar commands (and Save Layer of the
+// table and Edit Feature windows) given while the create tool has a feature open leave only the
+// clicked vertices in the layer's files (read back by pyshp),
 // and the drawing goes on afterwards; a drawn polygon ring is saved closed (GDAL reads it without a
 // warning) and runs as its place in the feature asks (a part drawn inside is a hole); Save Project As into a
 // folder that cannot be written keeps the project it had; the exit question names what a Yes saves, and Yes,
@@ -8,6 +9,8 @@
 
 #include "model/file_services.h"
 #include "model/path_services.h"
+#include "tables/frmEditFeature.h"
+#include "tables/frmTable.h"
 #include "view/message_log.h"
 
 #include <QAction>
@@ -164,6 +167,21 @@ TEST_F(DrawingInProgressTest, EveryCommandDuringADrawingLeavesOnlyTheClickedVert
          },
          false},
         {"map toolbar Full Extent", [this] { trigger(form->MapToolbarButtons[1]); }, false},
+        {"table window Save Layer",
+         [this] {
+             form->OpenAttributeTable(layer, 0);
+             auto* table =
+                 qobject_cast<tables::frmTable*>(form->TableWindows[static_cast<std::size_t>(layer)].data());
+             ASSERT_NE(table, nullptr);
+             table->mnuSaveLayer_Click();
+         },
+         true},
+        {"Edit Feature Save Layer",
+         [this] {
+             tables::frmEditFeature::OpenEditFeature(layer, 1, form.get());
+             tables::frmEditFeature::instance(form.get())->mnuSaveLayer_Click();
+         },
+         true},
     };
     // The rubber vertex follows the pointer, or an earlier command (a zoom) has taken it off already.
     for (const bool rubberTakenOff : {false, true}) {

@@ -1,5 +1,6 @@
 // The dBASE table file: structure, writing and reopening, untrusted headers, real tables, and the
 // edit cycle through the edit copy.
+#include "../support/full_disk.h"
 #include "dbf_test_support.h"
 #include "model/table_services.h"
 #include "platform/vb_runtime.h"
@@ -295,7 +296,11 @@ TEST_F(DbfFileTest, EditCopyCollectsRowsUntilSavedOrDiscarded) {
     EXPECT_EQ(cell(1, 1, 1), "second");
     EXPECT_EQ(readFileBytes(dbf), original);
     const std::string copy = t.EditCopyPath;
-    EXPECT_EQ(readFileBytes(copy).size(), 2u * t.RecordLength);
+    // Two slots hold the rows (the copy takes its room on the disk ahead, so its length is more).
+    const auto slots = readFileBytes(copy);
+    ASSERT_GE(slots.size(), 2u * t.RecordLength);
+    const std::string rows(slots.begin(), slots.begin() + 2 * t.RecordLength);
+    EXPECT_EQ(rows.substr(1, 10) + rows.substr(1 + t.RecordLength, 10), "second    third     ");
     EXPECT_EQ(tempFiles().size(), 1u);
     // Closing without saving leaves the table byte-identical and removes the copy.
     CloseDbf(1);
@@ -362,6 +367,93 @@ TEST_F(DbfFileTest, FailedSaveKeepsTheEdits) {
     EXPECT_TRUE(t.EditCopyOpen);
     EXPECT_EQ(host.count("could not be saved"), 1);
     EXPECT_EQ(cell(1, 0, 1), "kept");
+}
+
+// Another program cut the table short (an image layer's table, which is opened for each access):
+// the rows it lost cannot be read. Such a read leaves no other row's bytes behind, and nothing is
+// stored from it; a row outside the table is no read and leaves the buffer as it was.
+TEST_F(DbfFileTest, ARowThatCannotBeReadLeavesABlankBufferThatIsNeverStored) {
+    std::string dbf = makeTable(1, 5);
+    LayerTable[1].Shape.WorkShapeType = ShapeTypeCode::RasterImage;
+    LayerDbfState& t = LayerTable[1].Table;
+    auto bytes = readFileBytes(dbf);
+    bytes.resize(static_cast<std::size_t>(t.HeaderLength + 2 * t.RecordLength));
+    const auto cut = bytes;
+    ASSERT_TRUE(ReadDbfRecord(1, 4));
+    writeFileBytes(dbf, bytes);
+
+    EXPECT_FALSE(ReadDbfRecord(1, 3));
+    EXPECT_EQ(GetDbfFieldText(1, 1), std::string(10, ' ')) << "not row 5's name";
+    EXPECT_EQ(t.CurrentRecord, -1);
+    SetFieldValue(1, 2, "7");
+    EXPECT_FALSE(commitDbfRecordChecked(1, 3));
+    EXPECT_FALSE(t.TableModified);
+    EXPECT_FALSE(t.EditCopyOpen);
+    EXPECT_EQ(host.count("The edit of record 4 could not be stored in the Table"), 1);
+
+    ASSERT_TRUE(ReadDbfRecord(1, 1));
+    EXPECT_FALSE(ReadDbfRecord(1, 5)) << "outside the table";
+    EXPECT_EQ(t.CurrentRecord, 1);
+    EXPECT_EQ(GetDbfFieldText(1, 1), "n2        ");
+    SetFieldValue(1, 1, "two");
+    EXPECT_TRUE(commitDbfRecordChecked(1, 1));
+    EXPECT_EQ(cell(1, 1, 1), "two");
+    EXPECT_EQ(readFileBytes(dbf), cut);
+}
+
+// A disk that fills up while rows are stored: the row that does not fit is refused at once, and
+// every row stored before it reads back and is saved, however the writes were buffered. Real
+// countries (283-byte rows); the saved table is checked byte by byte against the original rows with
+// the stored names spliced in.
+TEST_F(DbfFileTest, AFullDiskRefusesTheRowThatDoesNotFitAndKeepsEveryRowStoredBefore) {
+    testing_support::FullDisk disk;
+    const auto source = testDataDir() / "shp" / "naturalearth_lowres" / "naturalearth_lowres.dbf";
+    const std::string dbf = (disk.path() / "countries.dbf").string();
+    std::filesystem::copy_file(source, dbf);
+    LayerTable[1].Path = (disk.path() / "countries.shp").string();
+    LayerTable[1].Name = "countries.shp";
+    LayerTable[1].LoadState = LayerShapeLoaded;
+    OpenDbf(1, LayerTable[1].Path);
+    ASSERT_EQ(DbfError, 0);
+    const LayerDbfState& t = LayerTable[1].Table;
+    const int name = FindFieldIndex(1, "name");
+    ASSERT_EQ(name, 3);
+    const auto original = readFileBytes(dbf);
+    const long rows = t.RecordCount;
+
+    disk.fill(20 * static_cast<std::uint64_t>(t.RecordLength));
+    long stored = 0;
+    for (long r = 0; r < rows; ++r) {
+        ASSERT_TRUE(ReadDbfRecord(1, r));
+        SetFieldValue(1, name, "Row " + std::to_string(r + 1));
+        if (!commitDbfRecordChecked(1, r)) break;
+        ++stored;
+    }
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, rows) << (disk.realDisk() ? "tmpfs" : "file-size limit");
+    EXPECT_EQ(host.count("could not be stored in the Table"), 1);
+    for (long r = 0; r < rows; ++r) {
+        ASSERT_TRUE(ReadDbfRecord(1, r)) << r;
+        EXPECT_EQ(r < stored,
+                  platform::TrimBlanks(GetDbfFieldText(1, name)) == "Row " + std::to_string(r + 1))
+            << r;
+    }
+    // On a full disk the rows written in place need no room; the file-size limit, though, refuses
+    // every write beyond it, so it is lifted first.
+    if (!disk.realDisk()) disk.release();
+    SaveDbf(1);
+    EXPECT_EQ(DbfError, 0);
+    disk.release();
+
+    auto expected = original;
+    const std::size_t start = static_cast<std::size_t>(t.Fields[name].FieldStart);
+    for (long r = 0; r < stored; ++r) {
+        std::string field = "Row " + std::to_string(r + 1);
+        field.resize(80, ' ');
+        std::copy(field.begin(), field.end(),
+                  expected.begin() + t.HeaderLength + r * t.RecordLength + static_cast<long>(start));
+    }
+    EXPECT_EQ(readFileBytes(dbf), expected);
 }
 
 TEST_F(DbfFileTest, ImageLayerTableStaysClosedAndMovesItsCorners) {

@@ -182,6 +182,27 @@ TEST_F(EditFeatureWindowTest, SaveLayerOnABusyLayerWritesNothing) {
     model::SetLayerBusy(1, false, "");
 }
 
+// A value with a character the table's code page (Windows-1252) lacks, saved with the editor open:
+// the row shows the stored name again, no undo is offered, and the save is called off.
+TEST_F(EditFeatureWindowTest, AValueTheCodePageRefusesIsShownAsStoredAndNeverCalledSaved) {
+    const std::string dbf = model::ChangeFileExt(model::LayerTable[1].Path, "dbf");
+    const auto original = testing_support::readFileBytes(dbf);
+    frmEditFeature& w = openOn(2);
+    w.show();
+    grid().SetRow(3);
+    grid().SetCol(5);
+    w.tblpan_DblClick();
+    ASSERT_TRUE(w.tblTxt->isVisible());
+    w.tblTxt->setText(QString::fromUtf8("name \xce\xa9"));
+    w.menuItem("mnuSaveLayer")->trigger();
+    EXPECT_EQ(host.count(" cannot be written in the code page "), 1);
+    EXPECT_EQ(host.log.back(), " *** Save layer layer1.shp has been canceled *** ");
+    EXPECT_EQ(value(2), "name 2");
+    EXPECT_EQ(model::LayerTable[1].EditHistory.Position, 0);
+    EXPECT_FALSE(model::LayerTable[1].Table.TableModified);
+    EXPECT_EQ(testing_support::readFileBytes(dbf), original);
+}
+
 TEST_F(EditFeatureWindowTest, EditFeatureScreenshot) {
     frmEditFeature& w = openOn(3);
     w.resize(420, 320);

@@ -1,6 +1,7 @@
 // The attribute-table window on a layer of 100 records (ID N10, NAME C254, DATE D, CODE C9,
 // VAL N10.2): its page size from the grid height, resizing, the page keys, the block following the
 // grid, editing cells, closing, the view filters and Save Layer.
+#include "../support/full_disk.h"
 #include "../support/test_support.h"
 #include "model/busy_stop.h"
 #include "model/dbf_file.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -565,6 +567,138 @@ TEST_F(RealLayerWindowTest, SaveLayerIntoAReadOnlyFolderLogsTheCancelNoticeAndKe
     for (const char* ext : {".shp", ".shx", ".dbf"})
         EXPECT_EQ(testing_support::readFileBytes(model::ChangeFileExt(shp, ext + 1)), old[k++]) << ext;
     EXPECT_TRUE(model::LayerTable[layer].Shape.ShapesModified) << "the changes wait for the next save";
+}
+
+// An edit the table cannot keep, typed and then saved with the editor still open: in a folder where
+// no edit copy can be made, and with a character the table's code page (ISO-8859-1) lacks. The cell
+// shows the stored name again, no undo is offered, the save is called off and the table keeps every
+// byte.
+TEST_F(RealLayerWindowTest, AnEditThatCannotBeStoredShowsTheStoredTextAgainAndIsNeverCalledSaved) {
+    const struct {
+        const char* name;
+        bool readOnly;
+        const char* typed;
+        const char* notice;
+    } cases[] = {
+        {"read-only folder", true, "Kabul", " *** No edit copy can be made for the Table of Layer "},
+        {"code page", false, "Kabul \xce\xa9", " cannot be written in the code page "},
+    };
+    const std::string dbf = model::ChangeFileExt(shp, "dbf");
+    const auto original = testing_support::readFileBytes(dbf);
+    frmTable& w = openReal();
+    platform::FlexGrid& g = w.grid();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.log.clear();
+        g.SetRow(rowOf(1));
+        g.SetCol(2);
+        int key = 'K';
+        w.tblpan_KeyPress(key);
+        ASSERT_TRUE(w.tblTxt->isVisible());
+        w.tblTxt->setText(QString::fromUtf8(c.typed));
+        std::optional<ReadOnlyFolder> folder;
+        if (c.readOnly) {
+            folder.emplace(files.path());
+            if (!folder->locked()) GTEST_SKIP() << "this file system cannot lock a folder for root";
+        }
+        w.mnuSaveLayer_Click();
+        folder.reset();
+        EXPECT_EQ(host.count(c.notice), 1);
+        EXPECT_EQ(host.log.back(), " *** Save layer naturalearth_cities.shp has been canceled *** ");
+        EXPECT_FALSE(logged("Save Layer naturalearth_cities.shp"));
+        EXPECT_EQ(g.TextMatrix(rowOf(1), 2), "Vatican City");
+        EXPECT_EQ(g.TextMatrix(rowOf(1), 1), "");
+        w.mnuEdit_Click();
+        EXPECT_FALSE(w.menuItem("mnuUndo")->isEnabled());
+        EXPECT_FALSE(model::LayerTable[layer].Table.TableModified);
+        EXPECT_EQ(testing_support::readFileBytes(dbf), original);
+    }
+}
+
+// A record script on a table whose edit copy cannot grow (a full disk: a small tmpfs when this
+// process may mount one, else the file-size limit) stops at the first record it cannot store. Row 1
+// then shows record 1 as stored, and one typed cell plus Save Layer writes each record's own bytes:
+// the script's name before the stop, the old one from there on, and the typed continent in record 1
+// (raw record bytes against the original file).
+class FullDiskWindowTest : public TableWindowTest {
+protected:
+    void SetUp() override {
+        TableWindowTest::SetUp();
+        const auto source = testing_support::testDataDir() / "shp" / "naturalearth_lowres";
+        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
+            std::filesystem::copy_file(source / (std::string("naturalearth_lowres") + ext),
+                                       disk.path() / (std::string("countries") + ext));
+        shp = (disk.path() / "countries.shp").string();
+        model::AddLayerFromFile(shp);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        layer = model::LayerCount;
+        model::LayerTable[layer].Editable = true;
+    }
+    testing_support::FullDisk disk;
+    std::string shp;
+    long layer = 0;
+};
+
+TEST_F(FullDiskWindowTest, AfterAScriptStoppedByAFullDiskRowOneShowsAndSavesItsOwnRecord) {
+    const std::string dbf = model::ChangeFileExt(shp, "dbf");
+    const auto original = testing_support::readFileBytes(dbf);
+    const model::LayerDbfState& t = model::LayerTable[layer].Table;
+    const long rows = t.RecordCount, length = t.RecordLength, head = t.HeaderLength;
+    const int continent = model::FindFieldIndex(layer, "continent"),
+              name = model::FindFieldIndex(layer, "name");
+    ASSERT_EQ(continent, 2);
+    ASSERT_EQ(name, 3);
+    // The original field bytes of a row.
+    const auto field = [&](const std::vector<std::uint8_t>& file, long r, int k) {
+        const auto at = file.begin() + head + r * length + t.Fields[k].FieldStart;
+        return std::string(at, at + t.Fields[k].FieldLength);
+    };
+    tables::NextTableLayer = layer;
+    window = new frmTable(nullptr);
+    window->show();
+    QApplication::processEvents();
+    frmTable& w = *window;
+
+    model::LayerTable[layer].RecordScript = "NAME = \"+\" & NAME";
+    disk.fill(40 * static_cast<std::uint64_t>(length));
+    w.mnuRunScript_Click();
+    EXPECT_EQ(host.count("Error : The record could not be stored in the Table"), 1);
+    platform::FlexGrid& g = w.grid();
+    EXPECT_EQ(g.TextMatrix(rowOf(1), 4), "+Fiji") << "row 1 shows record 1 as stored";
+
+    g.SetRow(rowOf(1));
+    g.SetCol(3);
+    int key = 'K';
+    w.tblpan_KeyPress(key);
+    w.tblTxt->setText("Kabul");
+    // Rows written in place need no room on a full disk; the file-size limit refuses every write
+    // beyond it, so it is lifted for the save.
+    if (!disk.realDisk()) disk.release();
+    w.mnuSaveLayer_Click();
+    EXPECT_EQ(host.log.back(), "Save Layer countries.shp");
+    disk.release();
+
+    const auto saved = testing_support::readFileBytes(dbf);
+    ASSERT_EQ(saved.size(), original.size());
+    EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + head, original.begin()));
+    // The script stored a prefix of the records: record `stop` is the first it did not store.
+    long stop = 0;
+    while (stop < rows && field(saved, stop, name) != field(original, stop, name))
+        ++stop;
+    EXPECT_GT(stop, 1);
+    EXPECT_LT(stop, rows) << (disk.realDisk() ? "tmpfs" : "file-size limit");
+    for (long r = 0; r < rows; ++r) {
+        SCOPED_TRACE(r + 1);
+        auto expected = std::vector<std::uint8_t>(original.begin() + head + r * length,
+                                                  original.begin() + head + (r + 1) * length);
+        const auto put = [&](int k, std::string text) {
+            text.resize(static_cast<std::size_t>(t.Fields[k].FieldLength), ' ');
+            std::copy(text.begin(), text.end(), expected.begin() + t.Fields[k].FieldStart);
+        };
+        if (r < stop) put(name, "+" + platform::TrimBlanks(field(original, r, name)));
+        if (r == 0) put(continent, "Kabul");
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), saved.begin() + head + r * length));
+    }
 }
 
 } // namespace
