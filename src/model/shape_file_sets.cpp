@@ -10,7 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace model {
@@ -49,13 +52,21 @@ void RemoveSpatialIndexes(const std::string& shp) {
 }
 
 void ReplaceSideFiles(const std::string& source, const std::string& dest) {
+    // Read before anything is removed: source and dest may be one set.
+    std::vector<std::pair<std::string, std::string>> carried;
+    for (const char* ext : {"prj", "cpg"}) {
+        const std::string from = existingSibling(source, ext);
+        std::ifstream in(from, std::ios::binary);
+        if (!from.empty() && in)
+            carried.emplace_back(ext, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     for (const char* ext : SideFileExts) {
         const std::string found = existingSibling(dest, ext);
         if (!found.empty()) DeleteFileIfExists(found);
     }
-    for (const char* ext : {"prj", "cpg"}) {
-        const std::string from = existingSibling(source, ext);
-        if (!from.empty()) CopyFileTo(from, ChangeFileExt(dest, ext));
+    for (const auto& [ext, text] : carried) {
+        std::ofstream out(ChangeFileExt(dest, ext), std::ios::binary | std::ios::trunc);
+        out << text;
     }
 }
 
