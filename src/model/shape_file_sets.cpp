@@ -10,10 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 namespace model {
@@ -52,21 +49,20 @@ void RemoveSpatialIndexes(const std::string& shp) {
 }
 
 void ReplaceSideFiles(const std::string& source, const std::string& dest) {
-    // Read before anything is removed: source and dest may be one set.
-    std::vector<std::pair<std::string, std::string>> carried;
-    for (const char* ext : {"prj", "cpg"}) {
-        const std::string from = existingSibling(source, ext);
-        std::ifstream in(from, std::ios::binary);
-        if (!from.empty() && in)
-            carried.emplace_back(ext, std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    // A set written over itself keeps its own .prj and .cpg.
+    std::error_code ec;
+    const std::string sourceShp = findSiblingFile(source, "shp"), destShp = findSiblingFile(dest, "shp");
+    const bool sameSet =
+        ChangeFileExt(source, "") == ChangeFileExt(dest, "") ||
+        (FileExists(sourceShp) && FileExists(destShp) && fs::equivalent(sourceShp, destShp, ec));
     for (const char* ext : SideFileExts) {
+        if (sameSet && (std::string(ext) == "prj" || std::string(ext) == "cpg")) continue;
         const std::string found = existingSibling(dest, ext);
         if (!found.empty()) DeleteFileIfExists(found);
     }
-    for (const auto& [ext, text] : carried) {
-        std::ofstream out(ChangeFileExt(dest, ext), std::ios::binary | std::ios::trunc);
-        out << text;
+    for (const char* ext : {"prj", "cpg"}) {
+        const std::string from = existingSibling(source, ext);
+        if (!sameSet && !from.empty()) CopyFileTo(from, ChangeFileExt(dest, ext));
     }
 }
 

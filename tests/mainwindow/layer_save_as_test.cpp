@@ -125,6 +125,20 @@ TEST_F(SaveLayerAsTest, AConvertedLayersCopyDeclaresItsNewSystem) {
     EXPECT_NE(srs.find("+proj=utm +zone=32 +datum=WGS84 +units=m"), std::string::npos) << srs;
 }
 
+// Saved as its own files, the layer's set keeps its .prj and .cpg.
+TEST_F(SaveLayerAsTest, OverItsOwnSetTheLayerKeepsItsPrjAndCpg) {
+    const std::string source =
+        dir.copyIn(testing_support::testDataDir() / "shp/naturalearth_lowres/naturalearth_lowres.shp");
+    model::AddLayerFromFile(source);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const std::string prj = testing_support::readFileText(model::ChangeFileExt(source, "prj"));
+    const std::string cpg = testing_support::readFileText(model::ChangeFileExt(source, "cpg"));
+    mainwindow::SaveLayerAsFile(model::LayerCount, source);
+    EXPECT_EQ(logLines().back(), "Save Layer naturalearth_lowres.shp As naturalearth_lowres.shp");
+    EXPECT_EQ(testing_support::readFileText(model::ChangeFileExt(source, "prj")), prj);
+    EXPECT_EQ(testing_support::readFileText(model::ChangeFileExt(source, "cpg")), cpg);
+}
+
 struct Refusal {
     const char* name;
     std::string target; // {D} the folder, {L} the other layer's path without extension
