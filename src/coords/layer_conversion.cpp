@@ -7,6 +7,7 @@
 #include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/measures.h"
+#include "model/prj_writer.h"
 #include "model/progress_panel.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
@@ -283,6 +284,10 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
                 complete = ImageLatLongToUTM(layer, target, zone, south, window);
         }
         if (complete) {
+            // The layer's files still declare the old system; its next save writes the new one.
+            if (rec.LoadState == model::LayerShapeLoaded)
+                model::SetPendingPrj(layer, source == 0 ? model::UtmPrjText(target, zone, south)
+                                                        : model::GeographicPrjText(source));
             model::RecalcLayerExtent(layer);
             followConvertedLayer(source == 0, source == 0 ? target : source, zone, south);
             view::MainForm().mnuFullExtend_Click();

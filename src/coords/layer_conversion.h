@@ -5,9 +5,10 @@
 // its own bitmap and placed at the converted corners of its extent. Runs under the layer busy
 // protocol, reports into the caller's progress panel, stops after any feature or image row when the
 // layer's stop request is set, and leaves the layer modified in memory only (the layer's next save
-// writes the shapes, or the picture and its world file). A stopped conversion leaves the layer as it
-// was. Every point of a layer takes the hemisphere chosen for the layer (no per-point false
-// northing), and a complete conversion sets the map's unit and projection to the layer's new ones.
+// writes the shapes with the .prj of the system they are now in, or the picture and its world file). A
+// stopped conversion leaves the layer as it was. Every point of a layer takes the hemisphere chosen for the
+// layer (no per-point false northing), and a complete conversion sets the map's unit and projection to the
+// layer's new ones.
 namespace model {
 class ProgressPanel;
 }

@@ -224,7 +224,7 @@ void frmLyrPro::modifyStructure() {
         platform::dialogs().messageBox("Please close " + open + "menu(s) before Modifying Fields Structure ",
                                        "", platform::MessageButtons::Ok);
     } else {
-        step([&] { tables::ValidateFieldGrid(fldGrid_); });
+        step([&] { tables::ValidateFieldGrid(fldGrid_, layer); });
         step([&] { tables::ModifyLayerStructure(fldGrid_, layer, progress_.get()); });
         step([&] { view::MainForm().RefTableNo(layer); });
         step([&] { view::MainForm().ReloadEditFeatureWindow(layer); });

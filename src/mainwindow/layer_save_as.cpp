@@ -8,6 +8,8 @@
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
+#include "model/prj_writer.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_types.h"
 #include "platform/vb_runtime.h"
@@ -68,6 +70,10 @@ void SaveLayerAsFile(long i, const std::string& path) {
                 if (model::ShpIOError != 0) throw std::runtime_error("shapes not written");
                 model::SaveDbfAs(i, path);
                 if (model::DbfError != 0) throw std::runtime_error("table not written");
+                // The copy declares what the layer holds: its .prj and .cpg, or the system it was
+                // converted into; nothing of a set it replaced stays beside it.
+                model::ReplaceSideFiles(LayerTable[i].Path, path);
+                if (!model::WritePendingPrj(i, path)) throw std::runtime_error("projection not written");
             } else {
                 view::SaveImageLayerAs(i, path);
                 if (model::ImageIOOk != 0) throw std::runtime_error("image not written");

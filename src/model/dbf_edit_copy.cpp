@@ -4,6 +4,7 @@
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/dbf_handles.h"
+#include "model/dbf_maintenance.h"
 #include "model/file_services.h"
 #include "model/image_placement.h"
 #include "model/layer_table.h"
@@ -155,12 +156,15 @@ void SaveDbf(long i) {
     // Rows first, the count last; the edit copy is given up only once everything is on disk, so a
     // failed save can be repeated.
     bool ok = t.FileOpen;
+    // Rows appended past the end write over the end-of-file mark; it is put back after them.
+    const bool endMark = ok && dbfFileHasEndMark(i);
     for (long r : rows) {
         if (!ok) break;
         ok = readDbfRow(i, r, true) && writeDbfRecordChecked(i, r);
         t.BufferDirty = false;
     }
     ok = ok && setDbfRecordCountChecked(i, t.RecordCount);
+    if (endMark) ok = ok && writeDbfEndMark(i);
     // (An image layer's table is closed again after every write, which flushed it already.)
     TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
     ok = ok && (!t.FileOpen || (f && (f->creating() ? finishNewTable(i) : f->finish())));

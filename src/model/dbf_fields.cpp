@@ -5,6 +5,7 @@
 #include "model/model_host.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "platform/number_digits.h"
 #include "platform/vb_dates.h"
 #include "platform/vb_runtime.h"
 
@@ -68,9 +69,18 @@ std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string
     const char sep = platform::DecimalSeparator();
     double v = 0;
     const bool valid = platform::TryParseLocaleNumber(value, v);
-    std::string s = KeepNumberChars(valid ? platform::FormatNumber(v, d.NumberFormat) : value);
-    double n = platform::ParseLocaleNumberLenient(s);
-    s = platform::GeneralNumberText(n);
+    std::string s;
+    // A number is stored digit for digit as far as the field holds it: never the 15 digits of a
+    // Double, never exponent form (other programs read "1E+16" in a field without decimals as 1).
+    if (!valid || !platform::DoubleLosesDigits(value, v) ||
+        !platform::ExactNumberText(value, d.FieldDecimals, false, s)) {
+        s = KeepNumberChars(valid ? platform::FormatNumber(v, d.NumberFormat) : value);
+        double n = platform::ParseLocaleNumberLenient(s);
+        s = platform::GeneralNumberText(n);
+        std::string plain;
+        if (s.find('E') != std::string::npos && platform::ExactNumberText(s, d.FieldDecimals, false, plain))
+            s = plain;
+    }
     std::replace(s.begin(), s.end(), sep, '.');
     if (s.size() > static_cast<std::size_t>(d.FieldLength)) {
         // Cutting would store a different number; "*" is the usual overflow mark of the format.

@@ -5,7 +5,8 @@
 // Text forms: numbers are stored right-aligned with "." and shown with the locale's decimal
 // separator; dates are stored as yyyymmdd and shown as dd/mm/yyyy, and a shown date is read back
 // day first, so a round trip never swaps day and month; other values are stored left-aligned.
-// A blank value stays blank in every type. A number too long for its field is not cut to another
+// A number is stored with every digit it has (rounded to the field's decimals), never in exponent
+// form. A blank value stays blank in every type. A number too long for its field is not cut to another
 // number: the field is filled with "*" and one notice is logged per field. A character value is cut
 // to the field length, at a character boundary when the text is UTF-8.
 #include "platform/text_codec.h" // CodePage

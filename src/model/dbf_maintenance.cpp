@@ -4,6 +4,7 @@
 #include "model/dbf_deletion_flags.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/dbf_handles.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/number_services.h"
@@ -12,6 +13,7 @@
 #include "platform/vb_runtime.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace model {
 
@@ -53,9 +55,12 @@ void copyField(long i, int k, long t, int kt) {
     SetFieldValue(t, kt, isFieldBlank(i, k) ? std::string() : GetDbfFieldText(i, k));
 }
 
-// The field definitions of layer i for a table that layer t is building: names in upper case, the
-// known types by family. A type byte of no family is kept as it is.
+// The field definitions of layer i for a table that layer t is building: the names as they are
+// stored (other programs find fields by them, in their letter case), the known types by family. A
+// type byte of no family is kept as it is. The language-driver byte (header byte 29) goes along: it
+// names the code page of the texts copied.
 void defineFieldsLike(long i, long t) {
+    LayerTable[t].Table.Reserved[29 - 12] = LayerTable[i].Table.Reserved[29 - 12];
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; k <= n; ++k) {
         const DbfFieldDesc* d = fieldAt(i, k);
@@ -63,7 +68,8 @@ void defineFieldsLike(long i, long t) {
         std::string type = family.empty() || std::isdigit(static_cast<unsigned char>(family[0]))
                                ? std::string(1, d->FieldType)
                                : family.substr(0, 1);
-        AddDbfField(t, GetFieldName(i, k), type, d->FieldLength, d->FieldDecimals);
+        AddDbfField(t, d->FieldName.substr(0, d->FieldName.find('\0')), type, d->FieldLength,
+                    d->FieldDecimals);
     }
 }
 
@@ -109,6 +115,7 @@ bool writeTableCopy(long i, const std::string& path, const std::string& function
         ok = ok && writeDbfRecordChecked(t, out++);
     }
     ok = ok && setDbfRecordCountChecked(t, out);
+    if (ok && dbfFileHasEndMark(i)) ok = writeDbfEndMark(t);
     if (ok) {
         CloseDbf(t);
         ok = DbfError == 0;
@@ -217,6 +224,44 @@ void CopyRecordByNames(long i, long r, long j, long s, int mode) {
     if (!ReadDbfRecord(i, r)) return;
     CopyBufferByNames(i, j, mode);
     CommitDbfRecord(j, s);
+}
+
+namespace {
+
+constexpr std::uint8_t EndOfFileMark = 0x1A;
+
+} // namespace
+
+bool dbfFileHasEndMark(long i) {
+    if (!IsLayerSlot(i)) return false;
+    LayerDbfState& t = LayerTable[i].Table;
+    EnsureDbfOpen(i);
+    dbfdetail::TableFile* f = t.FileOpen ? dbfdetail::fileByNumber(t.DbfFileNum) : nullptr;
+    std::uint8_t count[4] = {}, mark = 0;
+    bool found = f && f->readAt(4, count, 4);
+    if (found) {
+        // Header bytes 4..7: the row count as the file has it, little-endian.
+        const std::uint64_t rows = count[0] | count[1] << 8 | count[2] << 16 | std::uint64_t{count[3]} << 24;
+        found = f->readAt(static_cast<std::uint64_t>(t.HeaderLength) +
+                              rows * static_cast<std::uint64_t>(t.RecordLength),
+                          &mark, 1) &&
+                mark == EndOfFileMark;
+    }
+    AutoCloseDbf(i);
+    return found;
+}
+
+bool writeDbfEndMark(long i) {
+    if (!IsLayerSlot(i)) return false;
+    LayerDbfState& t = LayerTable[i].Table;
+    EnsureDbfOpen(i);
+    dbfdetail::TableFile* f = t.FileOpen ? dbfdetail::fileByNumber(t.DbfFileNum) : nullptr;
+    const bool ok = f && f->writeAt(static_cast<std::uint64_t>(t.HeaderLength) +
+                                        static_cast<std::uint64_t>(t.RecordCount) *
+                                            static_cast<std::uint64_t>(t.RecordLength),
+                                    &EndOfFileMark, 1);
+    AutoCloseDbf(i);
+    return ok;
 }
 
 void CopyRecordAddNumbers(long i, long r, long j, long s, int mode) {

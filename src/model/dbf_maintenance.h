@@ -17,7 +17,9 @@ void CreateDbfLikeLayer(long i, long j, const std::string& path, int mode);
 // feature (a name already taken is skipped); no rows. DbfError.
 void CreateDbfFromStructure(long i, const std::string& path);
 // Writes layer i's table (edits included) beside path: one row per feature, deleted ones included,
-// blank rows for features without one; field names in upper case and types by family (C, N, D, L).
+// blank rows for features without one; field names as stored, types by family (C, N, D, L), the
+// language-driver byte and the end-of-file mark as the layer's table has them (the caller copies
+// the .cpg that goes with the byte).
 // Nothing for a layer without a table. DbfError.
 void SaveDbfAs(long i, const std::string& path);
 // Rewrites the table beside path without the rows of deleted features, then reopens it for layer i
@@ -35,5 +37,12 @@ void AddBufferNumbers(long i, long j, int mode);
 void CopyRecordByNames(long i, long r, long j, long s, int mode);
 // The same with AddBufferNumbers.
 void CopyRecordAddNumbers(long i, long r, long j, long s, int mode);
+
+// Whether the rows that layer i's table file counts in its header are followed by the end-of-file
+// mark (0x1A), which other programs write and read; and writing that mark after row RecordCount - 1
+// of layer i's table. A table rewritten (sorted, restructured, saved under another name) keeps the
+// mark of the table it came from.
+bool dbfFileHasEndMark(long i);
+bool writeDbfEndMark(long i);
 
 } // namespace model

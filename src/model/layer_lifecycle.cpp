@@ -9,6 +9,7 @@
 #include "model/model_host.h"
 #include "model/network_state.h"
 #include "model/path_services.h"
+#include "model/prj_writer.h"
 #include "model/project_file.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
@@ -33,7 +34,17 @@ bool isPointLayerType(long t) {
 
 bool layerHasUnsavedChanges(long i) {
     const LayerRecord& r = LayerTable[i];
-    return r.Shape.ShapesModified || r.Table.TableModified;
+    return r.Shape.ShapesModified || r.Table.TableModified || HasPendingPrj(i);
+}
+
+// The .prj of converted features beside the layer's own files; it is owed until it is written.
+bool savePendingPrj(long i, const std::string& path) {
+    if (!WritePendingPrj(i, path)) {
+        LogMessage(" *** The coordinate system of Layer " + LayerTable[i].Name + " could not be written to " +
+                   GetFileTitle(ChangeFileExt(path, "prj")) + " *** ");
+        return false;
+    }
+    return true;
 }
 
 // The question before a layer goes (removed or reloaded). A Yes to saving goes on only when the
@@ -151,6 +162,8 @@ void LoadShapeLayer(long i, const std::string& path) {
     CloseDbf(i);
     OpenShapeLayer(i, file);
     LayerRecord& r = LayerTable[i];
+    // The features are now what the files hold, in the system their .prj declares.
+    DropPendingPrj(file);
     if (ShpIOError != 0) {
         r.LoadState = LayerNotLoaded;
         LayerLoadResult = ShpIOError;
@@ -283,7 +296,8 @@ LayerSaveResult SaveModifiedLayerFiles(long i) {
     const LayerRecord& r = LayerTable[i];
     const bool shapes = r.Shape.ShapesModified;
     const bool table = r.Table.TableModified;
-    if (!shapes && !table) return LayerSaveResult::Unchanged;
+    const bool prj = HasPendingPrj(i);
+    if (!shapes && !table && !prj) return LayerSaveResult::Unchanged;
     SetLayerStop(i, false);
     LayerBusyGuard busy(i, "Save Layer");
     const std::string path = r.Path;
@@ -301,6 +315,7 @@ LayerSaveResult SaveModifiedLayerFiles(long i) {
     }
     // Deletions change only with the shapes.
     if (shapes && !failed) failed = !SyncDbfDeletionFlags(i);
+    if (prj && !failed) failed = !savePendingPrj(i, path);
     if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
     if (LayerTable[i].Image.HasWorldFile) failed = !SaveImageWorldFile(i, GetWorldFilePath(path)) || failed;
     return failed ? LayerSaveResult::Failed : LayerSaveResult::Saved;
@@ -341,6 +356,7 @@ void SaveLayerCmd(long i) {
     SaveDbf(i);
     failed = failed || DbfError != 0;
     if (!failed) failed = !SyncDbfDeletionFlags(i);
+    if (!failed) failed = !savePendingPrj(i, path);
     // The picture is written unconditionally; only an image layer has one to write.
     if (LayerTable[i].Shape.WorkShapeType == ShapeTypeCode::RasterImage)
         failed = !saveImagePicture(i, path) || failed;

@@ -49,13 +49,20 @@ void RemoveSpatialIndexes(const std::string& shp) {
 }
 
 void ReplaceSideFiles(const std::string& source, const std::string& dest) {
+    // A set written over itself keeps its own .prj and .cpg.
+    std::error_code ec;
+    const std::string sourceShp = findSiblingFile(source, "shp"), destShp = findSiblingFile(dest, "shp");
+    const bool sameSet =
+        ChangeFileExt(source, "") == ChangeFileExt(dest, "") ||
+        (FileExists(sourceShp) && FileExists(destShp) && fs::equivalent(sourceShp, destShp, ec));
     for (const char* ext : SideFileExts) {
+        if (sameSet && (std::string(ext) == "prj" || std::string(ext) == "cpg")) continue;
         const std::string found = existingSibling(dest, ext);
         if (!found.empty()) DeleteFileIfExists(found);
     }
     for (const char* ext : {"prj", "cpg"}) {
         const std::string from = existingSibling(source, ext);
-        if (!from.empty()) CopyFileTo(from, ChangeFileExt(dest, ext));
+        if (!sameSet && !from.empty()) CopyFileTo(from, ChangeFileExt(dest, ext));
     }
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* SpatialIndexExts[] = {"sbn", "sbx", "qix", "fbn", "
 void RemoveSpatialIndexes(const std::string& shp);
 
 // Removes every side file of the set of dest (projection, code page, indexes, metadata) and copies
-// the .prj and .cpg of the set of source, when it has them, to the set of dest.
+// the .prj and .cpg of the set of source, when it has them, to the set of dest; a set written over
+// itself keeps its own .prj and .cpg.
 void ReplaceSideFiles(const std::string& source, const std::string& dest);
 
 // A name reserved for building a new set: an exclusive placeholder file in the folder ("qvx….tmp")

@@ -1,4 +1,5 @@
 // The general Double-to-text conversion, Val and the locale-aware number conversion.
+#include "platform/number_digits.h"
 #include "platform/vb_decimal.h"
 #include "platform/vb_runtime.h"
 
@@ -207,6 +208,10 @@ bool TryParseLocaleNumber(std::string_view text, double& out) {
     return ParseLocaleNumber(text, DecimalSeparator(), out) == NumberParse::Ok;
 }
 
+namespace {
+bool scanDecimalNumber(std::string_view t, char point, std::string& number);
+} // namespace
+
 NumberParse ParseLocaleNumber(std::string_view t, char point, double& out) {
     constexpr NumberParse No = NumberParse::NotNumeric;
     out = 0;
@@ -229,8 +234,23 @@ NumberParse ParseLocaleNumber(std::string_view t, char point, double& out) {
         }
         return radixValue(v, overflow, out) ? NumberParse::Ok : NumberParse::Overflow;
     }
-    const char group = point == ',' ? '.' : ',';
     std::string number;
+    if (!scanDecimalNumber(t, point, number)) return No;
+    if (!convert(number, out)) return NumberParse::Overflow;
+    if (out == 0) out = 0; // no negative zero
+    return NumberParse::Ok;
+}
+
+namespace {
+
+// The decimal number that makes up all of t (trimmed): an optional sign, digits with optional
+// digit-group separators after the first digit, the decimal point with digits, an optional
+// exponent, at least one digit. number receives it in C form ("-1234.5e+3").
+bool scanDecimalNumber(std::string_view t, char point, std::string& number) {
+    const std::size_t n = t.size();
+    std::size_t i = 0;
+    const char group = point == ',' ? '.' : ',';
+    number.clear();
     if (i < n && (t[i] == '-' || t[i] == '+')) {
         if (t[i] == '-') number += '-';
         ++i;
@@ -253,7 +273,7 @@ NumberParse ParseLocaleNumber(std::string_view t, char point, double& out) {
             fracDigit = true;
         }
     }
-    if (!intDigit && !fracDigit) return No;
+    if (!intDigit && !fracDigit) return false;
     if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
         number += 'e';
         ++i;
@@ -263,12 +283,94 @@ NumberParse ParseLocaleNumber(std::string_view t, char point, double& out) {
             number += t[i];
             expDigit = true;
         }
-        if (!expDigit) return No;
+        if (!expDigit) return false;
     }
-    if (i != n) return No;
-    if (!convert(number, out)) return NumberParse::Overflow;
-    if (out == 0) out = 0; // no negative zero
-    return NumberParse::Ok;
+    return i == n;
+}
+
+} // namespace
+
+bool DoubleLosesDigits(std::string_view text, double value) {
+    if (std::fabs(value) >= 1e15) return true;
+    std::size_t first = std::string_view::npos, last = 0;
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        const char ch = text[c];
+        if (ch == 'e' || ch == 'E' || ch == 'd' || ch == 'D') break;
+        if (ch < '1' || ch > '9') continue;
+        if (first == std::string_view::npos) first = c;
+        last = c;
+    }
+    if (first == std::string_view::npos) return false;
+    long significant = 0;
+    for (std::size_t c = first; c <= last; ++c)
+        if (text[c] >= '0' && text[c] <= '9') ++significant;
+    return significant > 15;
+}
+
+bool ExactNumberText(std::string_view t, int decimals, bool fixed, std::string& out) {
+    out.clear();
+    auto trimmable = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!t.empty() && trimmable(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && trimmable(t.back()))
+        t.remove_suffix(1);
+    std::string number;
+    if (decimals < 0 || decimals > 255 || !scanDecimalNumber(t, DecimalSeparator(), number)) return false;
+    const bool negative = !number.empty() && number[0] == '-';
+    // digits holds every mantissa digit; the decimal point stands after the first `point` of them.
+    std::string digits;
+    long point = 0;
+    std::size_t i = negative ? 1 : 0;
+    for (; i < number.size() && number[i] != '.' && number[i] != 'e'; ++i, ++point)
+        digits += number[i];
+    if (i < number.size() && number[i] == '.')
+        for (++i; i < number.size() && number[i] != 'e'; ++i)
+            digits += number[i];
+    if (i < number.size() && number[i] == 'e') {
+        long exponent = 0;
+        std::size_t e = i + 1;
+        const bool down = e < number.size() && number[e] == '-';
+        if (e < number.size() && (number[e] == '-' || number[e] == '+')) ++e;
+        for (; e < number.size(); ++e) {
+            exponent = exponent * 10 + (number[e] - '0');
+            // Beyond the Double range: no number a table field could hold.
+            if (exponent > 400) return false;
+        }
+        point += down ? -exponent : exponent;
+    }
+    // Every digit of the whole part written out: 0 <= point <= digits.size().
+    if (point < 0) {
+        digits.insert(0, static_cast<std::size_t>(-point), '0');
+        point = 0;
+    }
+    if (static_cast<std::size_t>(point) > digits.size()) digits.resize(static_cast<std::size_t>(point), '0');
+    // Rounded half away from zero to `decimals` places.
+    const std::size_t keep = static_cast<std::size_t>(point) + static_cast<std::size_t>(decimals);
+    if (digits.size() > keep) {
+        bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        for (std::size_t k = keep; up && k > 0; --k) {
+            char& c = digits[k - 1];
+            up = c == '9';
+            c = up ? '0' : static_cast<char>(c + 1);
+        }
+        if (up) {
+            digits.insert(digits.begin(), '1');
+            ++point;
+        }
+    }
+    digits.resize(static_cast<std::size_t>(point) + static_cast<std::size_t>(decimals), '0');
+    std::string whole = digits.substr(0, static_cast<std::size_t>(point));
+    std::string fraction = digits.substr(static_cast<std::size_t>(point), static_cast<std::size_t>(decimals));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    if (whole.empty()) whole = "0";
+    if (!fixed)
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.pop_back();
+    const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    out = (negative && !zero ? "-" : "") + whole;
+    if (!fraction.empty()) out += DecimalSeparator() + fraction;
+    return true;
 }
 
 bool IsNumericText(std::string_view text) {

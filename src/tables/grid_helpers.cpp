@@ -4,6 +4,7 @@
 #include "model/number_services.h"
 #include "model/table_services.h"
 #include "platform/do_events.h"
+#include "platform/number_digits.h"
 #include "platform/vb_dates.h"
 #include "platform/vb_runtime.h"
 #include "tables/cell_editors.h"
@@ -14,6 +15,29 @@
 #include <string>
 
 namespace tables {
+
+namespace {
+
+// Decimal places of a field's number picture ("0", or "0." and one "0" per place); -1 for another.
+int pictureDecimals(const std::string& picture) {
+    if (picture == "0") return 0;
+    if (picture.size() > 2 && picture.compare(0, 2, "0.") == 0 &&
+        picture.find_first_not_of('0', 2) == std::string::npos)
+        return static_cast<int>(picture.size()) - 2;
+    return -1;
+}
+
+} // namespace
+
+std::string FieldNumberText(const std::string& text, const std::string& numberFormat) {
+    double v = 0;
+    const int decimals = pictureDecimals(numberFormat);
+    std::string exact;
+    if (decimals >= 0 && platform::TryParseLocaleNumber(text, v) && platform::DoubleLosesDigits(text, v) &&
+        platform::ExactNumberText(text, decimals, true, exact))
+        return exact;
+    return platform::FormatNumber(platform::ParseLocaleNumberLenient(text), numberFormat);
+}
 
 using platform::FlexGrid;
 using platform::GridError;
@@ -117,7 +141,7 @@ void commitCellEdit(long layer, long record, int field, bool history, FlexGrid& 
         break;
     case TypeCodeNumeric:
         editor = &txt;
-        value = platform::FormatNumber(platform::ParseLocaleNumberLenient(txt.text()), numberFormat);
+        value = FieldNumberText(txt.text(), numberFormat);
         break;
     case TypeCodeDate:
         editor = &dtp;
@@ -283,7 +307,7 @@ void GridShowCellEditor(FlexGrid& grid, CellTextEditor& txt, CellComboEditor& cm
             std::string text = grid.Text();
             // A numeric cell is shown in its format (an empty cell stays empty).
             if (typeCode == TypeCodeNumeric && !trimmed(text).empty())
-                text = platform::FormatNumber(platform::ParseLocaleNumberLenient(text), numberFormat);
+                text = FieldNumberText(text, numberFormat);
             txt.setText(text);
             txt.setSelStart(0);
         } else {

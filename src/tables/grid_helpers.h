@@ -40,6 +40,12 @@ inline constexpr long RowColourNormal = 255 + 256 * 255 + 65536 * 255;   // RGB(
 inline constexpr long HeadRowHeight = 320;
 inline constexpr long DataRowHeight = 390;
 
+// A number text with a field's number picture (numberFormat: "0", or "0." and one "0" per place),
+// as a cell shows and edits it: FormatNumber of its value, except that a number whose digits a
+// Double cannot all hold (more than 15 significant digits, or 1E+15 and beyond) keeps every digit of
+// the text. A text that is no number gives FormatNumber of its leading number.
+std::string FieldNumberText(const std::string& text, const std::string& numberFormat);
+
 // ---- Row colours: every scrollable cell of the current row ----
 void GridPaintRowSelected(platform::FlexGrid& grid);
 void GridPaintRowDeleted(platform::FlexGrid& grid);

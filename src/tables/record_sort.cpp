@@ -4,6 +4,7 @@
 #include "model/dbf_deletion_flags.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/dbf_maintenance.h"
 #include "model/extents.h"
 #include "model/feature_copy.h"
 #include "model/file_services.h"
@@ -387,6 +388,7 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
          writeRows(layer, t, newOrder, records, features, pacer, static_cast<int>(blockRows + records / 2));
     if (ok) {
         ok = model::setDbfRecordCountChecked(t, records);
+        if (ok && model::dbfFileHasEndMark(layer)) ok = model::writeDbfEndMark(t);
         if (ok) {
             model::CloseDbf(t);
             ok = model::DbfError == 0;

@@ -96,7 +96,7 @@ std::string cellText(long layer, int k) {
     double value = 0;
     // A stored text that is no number (an overflow's "*" fill) is shown as it stands.
     if (!platform::TryParseLocaleNumber(text, value)) return text;
-    return platform::FormatNumber(value, model::GetFieldNumberFormat(layer, k));
+    return FieldNumberText(text, model::GetFieldNumberFormat(layer, k));
 }
 
 void appendSpacerRow(FlexGrid& grid) {

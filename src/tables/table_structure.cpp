@@ -3,6 +3,7 @@
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/dbf_maintenance.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/progress_panel.h"
@@ -125,6 +126,7 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
         progress.step(static_cast<int>(n + 1));
     }
     ok = ok && model::setDbfRecordCountChecked(t, records);
+    if (ok && model::dbfFileHasEndMark(layer)) ok = model::writeDbfEndMark(t);
     if (ok) {
         model::CloseDbf(t); // renames the complete table over the layer's
         ok = model::DbfError == 0;
@@ -146,6 +148,20 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
 
 std::string cell(const FlexGrid& grid, int row, int col) {
     return grid.TextMatrix(row, col);
+}
+
+// The field of layer whose definition row r of the grid shows unchanged (its type, length and
+// decimal count as the field has them); 0 for a new row or a changed one.
+int unchangedSource(const FlexGrid& grid, int r, long layer) {
+    if (!model::IsLayerSlot(layer)) return 0;
+    const int source =
+        static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridSourceCol)));
+    if (source < 1 || source > LayerTable[layer].Table.FieldCount) return 0;
+    const bool same =
+        platform::TrimBlanks(cell(grid, r, FieldGridTypeCol)) == model::GetFieldTypeName(layer, source) &&
+        byteOf(cell(grid, r, FieldGridLengthCol)) == model::GetFieldLength(layer, source) &&
+        byteOf(cell(grid, r, FieldGridDecimalsCol)) == model::GetFieldDecimals(layer, source);
+    return same ? source : 0;
 }
 
 } // namespace
@@ -182,8 +198,11 @@ void FillFieldGrid(FlexGrid& grid, long layer) {
     grid.SetCol(FieldGridFixedCols);
 }
 
-void ValidateFieldGrid(FlexGrid& grid) {
+void ValidateFieldGrid(FlexGrid& grid, long layer) {
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
+        // A field the user left as it is keeps its definition, also one wider than this editor
+        // would make (N(24,15) of another program).
+        if (unchangedSource(grid, r, layer) != 0) continue;
         const std::string type = platform::TrimBlanks(cell(grid, r, FieldGridTypeCol));
         int length = static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridLengthCol)));
         int decimals =
@@ -227,6 +246,14 @@ bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* wind
         f.source = static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridSourceCol)));
         // A source beyond the table (a grid of another table) has no values to give.
         if (f.source < 0 || f.source > fields) f.source = 0;
+        // An unchanged definition is kept as the table has it: its type byte (an F stays F) and,
+        // unless renamed, its name in its own letter case. Its values are then copied byte for byte.
+        if (const int same = unchangedSource(grid, r, layer); same != 0) {
+            const model::DbfFieldDesc& d = LayerTable[layer].Table.Fields[static_cast<std::size_t>(same)];
+            f.type = std::string(1, d.FieldType);
+            const std::string stored = platform::TrimBlanks(d.FieldName.substr(0, d.FieldName.find('\0')));
+            if (f.name == model::GetFieldName(layer, same)) f.name = stored;
+        }
         plan.push_back(std::move(f));
     }
     // A table with a nameless field or a name twice cannot be read back by its names.

@@ -54,12 +54,14 @@ inline constexpr FieldGridColumn FieldGridColumns[FieldGridColCount] = {
 void FillFieldGrid(platform::FlexGrid& grid, long layer);
 // Normalises the length and decimal count of every row by the first letter of its type: C length
 // 1..254, no decimals; D length 8; L length 1; N length 1..20, decimals 0..length - 1. Rows of any
-// other type stay as they are.
-void ValidateFieldGrid(platform::FlexGrid& grid);
-// Rebuilds the table of a vector layer with the grid's fields in grid order (names upper-cased);
-// every record keeps its deletion byte, and a field takes the shown text of its source field, or
-// stays empty for a new one. On success the edit history is reset, the grid refilled and the success
-// line logged. True when the new table is in place.
+// other type stay as they are, and so do the rows that show a field of layer (0: none) with its
+// type, length and decimal count unchanged (0: no layer).
+void ValidateFieldGrid(platform::FlexGrid& grid, long layer);
+// Rebuilds the table of a vector layer with the grid's fields in grid order (names typed or changed
+// upper-cased; a field whose row shows its definition unchanged keeps its stored name, type byte,
+// length and decimals); every record keeps its deletion byte, and a field takes the shown text of its
+// source field, or stays empty for a new one. On success the edit history is reset, the grid refilled
+// and the success line logged. True when the new table is in place.
 bool ModifyLayerStructure(platform::FlexGrid& grid, long layer, model::ProgressPanel* window);
 // Appends an empty field (type: the character code of "C", "N", "D" or "L"). The name is trimmed,
 // upper-cased and cut to 10 bytes first; a layer that already has a field of that name is left

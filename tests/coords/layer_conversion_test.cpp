@@ -9,6 +9,7 @@
 #include "model/feature_access.h"
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
+#include "model/path_services.h"
 #include "model/shape_store.h"
 #include "platform/do_events.h"
 #include "platform/vb_runtime.h"
@@ -248,6 +249,80 @@ TEST_F(LayerConversionTest, UnknownSystemFailsWithTheCancelNoticeAndFreesTheLaye
     coords::ConvertLayerCoords(layer, 0, 23, 17, false, &panel);
     EXPECT_FALSE(coords::CoordsConvertFailed);
 }
+
+// ---- The saved layer's .prj ---------------------------------------------------------------------
+
+// A converted layer saved in place declares the system its coordinates are now in: GDAL, told by the
+// saved .prj alone what the coordinates are, takes them back to where they were before the
+// conversion (in the system the conversion read them in).
+struct SavedPrjCase {
+    const char* name;
+    const char* file;
+    long source, target; // a target of -1 is the user system of the case (a shift to WGS 84)
+    long zone;
+    bool south;
+    const char* before; // the system the coordinates were in; "" for the layer's own .prj
+    double tolerance;   // in the unit of before
+};
+
+class SavedPrjTest : public CoordsFixture, public ::testing::WithParamInterface<SavedPrjCase> {};
+
+TEST_P(SavedPrjTest, GdalReadsTheSavedCoordinatesBackToTheOriginals) {
+    const SavedPrjCase& c = GetParam();
+    ASSERT_TRUE(testing_support::haveTool("gdaltransform"));
+    const long layer = addFileLayer(testing_support::testDataDir() / c.file);
+    const std::string original =
+        testing_support::readFileText(model::ChangeFileExt(model::LayerTable[layer].Path, "prj"));
+    long target = c.target;
+    if (target == -1) {
+        model::AddSpheroidRecord("NC test grid", "Clarke 1866", 6378206.4, 6356583.8, 0, 609601.22, 50000,
+                                 50000, -79, 0.9999, 33.75, -8.1, 160.2, 176.3, 0.25, -0.5, 0.75, 1.5);
+        target = model::spheroidUpperBound();
+    }
+    const std::vector<long> some{1, 2, 3, 4, 5};
+    const std::vector<XY> before = vertices(layer, some);
+    coords::ConvertLayerCoords(layer, c.source, target, c.zone, c.south, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed);
+    const std::vector<XY> after = vertices(layer, some);
+    model::SaveLayerCmd(layer);
+    ASSERT_EQ(log().find("has been canceled"), std::string::npos) << log();
+    const std::string prj = model::ChangeFileExt(model::LayerTable[layer].Path, "prj");
+
+    std::ostringstream in;
+    in.precision(17);
+    for (const XY& p : after)
+        in << p.x << ' ' << p.y << '\n';
+    testing_support::writeFileText(temp.file("points.txt"), in.str());
+    std::string wanted = c.before;
+    if (wanted.empty()) {
+        testing_support::writeFileText(temp.file("original.prj"), original);
+        wanted = temp.file("original.prj");
+    }
+    std::istringstream out(runCommand("gdaltransform -output_xy -s_srs '" + prj + "' -t_srs '" + wanted +
+                                      "' < '" + temp.file("points.txt") + "'"));
+    std::vector<XY> back;
+    for (XY p; out >> p.x >> p.y;)
+        back.push_back(p);
+    ASSERT_EQ(back.size(), before.size()) << testing_support::readFileText(prj);
+    double worst = 0;
+    for (std::size_t i = 0; i < back.size(); ++i)
+        worst = std::max({worst, std::fabs(back[i].x - before[i].x), std::fabs(back[i].y - before[i].y)});
+    EXPECT_LT(worst, c.tolerance) << testing_support::readFileText(prj);
+}
+
+// Tolerances: the conversion's series against PROJ's, a few tenths of a millimetre (1e-8 degrees);
+// a user system's shift is inverted to about a millimetre.
+const SavedPrjCase SavedPrjCases[] = {
+    {"GeographicToUtm17NorthWgs84", "shp/nc/nc.shp", 0, 23, 17, false, "EPSG:4326", 1e-8},
+    {"GeographicToUtm17SouthWgs84", "shp/nc/nc.shp", 0, 23, 17, true, "EPSG:4326", 1e-8},
+    {"GeographicToUtm18NorthClarke1866", "shp/nc/nc.shp", 0, 5, 18, false, "+proj=longlat +ellps=clrk66",
+     1e-8},
+    {"GeographicToUserSystemWithShift", "shp/nc/nc.shp", 0, -1, 5, false, "EPSG:4326", 5e-8},
+    {"Utm18NorthToGeographic", "shp/NY8_utm18/NY8_utm18.shp", 23, 0, 18, false, "", 0.002},
+};
+
+INSTANTIATE_TEST_SUITE_P(LayerConversion, SavedPrjTest, ::testing::ValuesIn(SavedPrjCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Image layers ------------------------------------------------------------------------------
 

@@ -159,10 +159,11 @@ TEST_F(FieldsPageTest, ModifyStructureRebuildsTheTableAsTheGridShowsIt) {
     typeInto(7, FieldGridLengthCol, "3");
     press(4);
 
+    // The fields left as they were keep their 24-wide definitions; the typed ones are normalised.
     EXPECT_EQ(
         tabletest::ogrSchema(shp),
-        (std::vector<std::string>{"PERIMETER: Real (20.15)", "AREA: Real (20.15)", "AMOUNT: Real (20.19)",
-                                  "CNTY_: Real (20.15)", "CNTY_ID: String (24.0)", "NAME: String (80.0)",
+        (std::vector<std::string>{"PERIMETER: Real (24.15)", "AREA: Real (24.15)", "AMOUNT: Real (20.19)",
+                                  "CNTY_: Real (24.15)", "CNTY_ID: String (24.0)", "NAME: String (80.0)",
                                   "WHEN: Date (10.0)"}));
     EXPECT_EQ(model::GetFieldLength(1, 7), 8); // GDAL shows every date field 10 wide
     const auto old = tabletest::ogrFeatures(before);

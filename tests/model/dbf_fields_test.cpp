@@ -48,7 +48,13 @@ TEST_F(DbfFieldsLocaleTest, NumbersAreStoredInTheirShortestFormWithAPoint) {
         {1, "0", "            0"},
         {2, "12abc", "   12"},
         {2, "99999", "99999"},
-        {3, "1E+20", "               1E+20"},
+        // Every digit that fits, never exponent form nor a Double's 15 digits.
+        {3, "1E+16", "   10000000000000000"},
+        {3, "123456789012345678", "  123456789012345678"},
+        {3, "-9007199254740993", "   -9007199254740993"},
+        {3, "1.5E+17", "  150000000000000000"},
+        {1, "12345678.1234567890123", " 12345678.123"},
+        {1, "99999999.99950000000001", "    100000000"}, // the rounding carries into a new digit
         {7, "3.14159", "      3.14"},
         {1, "", "             "}, // a blank value stays blank
         {1, "   ", "             "},
@@ -72,6 +78,32 @@ TEST_F(DbfFieldsLocaleTest, ANumberTooLongForItsFieldIsMarkedNotCut) {
     EXPECT_EQ(host.count("does not fit Field N5"), 1);
     SetFieldValue(1, 2, "-1234");
     EXPECT_EQ(stored(2), "-1234");
+    // 1E+20 has 21 digits: it does not fit 20 (its exponent form would be read as 1).
+    SetFieldValue(1, 3, "1E+20");
+    EXPECT_EQ(stored(3), std::string(20, '*'));
+}
+
+// GDAL reads a whole-number field of up to 18 digits as a 64-bit integer: it must find every digit.
+TEST_F(DbfFieldsLocaleTest, GdalReadsEveryDigitOfALargeWholeNumber) {
+    ASSERT_TRUE(testing_support::haveTool("ogrinfo"));
+    makePointLayer(2, "big", 0);
+    InitDbfHeader(2);
+    AddDbfField(2, "POP", "N", 18, 0);
+    const std::string dbf = ChangeFileExt(LayerTable[2].Path, "dbf");
+    WriteDbfHeader(2, dbf);
+    const std::string values[] = {"1e16", "123456789012345678", "9007199254740993", "-900719925474099"};
+    long r = 0;
+    for (const std::string& v : values) {
+        BlankRecordBuffer(2);
+        SetFieldValue(2, 1, v);
+        WriteDbfRecord(2, r++);
+    }
+    SetDbfRecordCount(2, r);
+    CloseDbf(2);
+    const std::string info = testing_support::runCommand("ogrinfo -q -al '" + dbf + "'");
+    for (const char* want : {"POP (Integer64) = 10000000000000000", "POP (Integer64) = 123456789012345678",
+                             "POP (Integer64) = 9007199254740993", "POP (Integer64) = -900719925474099"})
+        EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
 }
 
 // Copies from another table: equal definitions and date to date keep the stored bytes (a date

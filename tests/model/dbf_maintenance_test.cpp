@@ -89,7 +89,8 @@ TEST_F(DbfMaintenanceLocaleTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFi
         names.push_back(std::string(t.Fields[k].FieldName.c_str()));
         types.push_back(std::string(1, t.Fields[k].FieldType));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"NAME", "VAL", "WHEN", "LEN", "MEMO"}));
+    // Names as the table stores them: other programs find the fields by them.
+    EXPECT_EQ(names, (std::vector<std::string>{"name", "val", "when", "len", "memo"}));
     EXPECT_EQ(types, (std::vector<std::string>{"C", "N", "D", "N", "C"}));
     // Same definitions: byte for byte ("2.50" keeps its zero); "F" became "N": rewritten in its
     // shortest form; the blank number and the blank date stay blank.

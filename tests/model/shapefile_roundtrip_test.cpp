@@ -61,6 +61,41 @@ OgrReport ogrReport(const fs::path& shp) {
     return report;
 }
 
+// The report of a layer whose polygon rings are stored unclosed (as in real coastline layers), as
+// its saved copy must read: the writer closes every ring by repeating its first point, so GDAL reads
+// the copy as it reads the input with each ring closed, and warns of none.
+OgrReport withRingsClosed(const OgrReport& report) {
+    OgrReport closed;
+    std::istringstream in(report.text);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos &&
+            (line.compare(start, 7, "POLYGON") == 0 || line.compare(start, 12, "MULTIPOLYGON") == 0)) {
+            // Each innermost "( ... )" is one ring of comma-separated points.
+            std::size_t open = std::string::npos;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line[i] == '(') {
+                    open = i;
+                } else if (line[i] == ')' && open != std::string::npos) {
+                    const std::string ring = line.substr(open + 1, i - open - 1);
+                    const std::string first = ring.substr(0, ring.find(','));
+                    const std::string last = ring.substr(ring.rfind(',') + 1);
+                    if (first != last) {
+                        line.insert(i, "," + first);
+                        i += first.size() + 1;
+                    }
+                    open = std::string::npos;
+                }
+            }
+        }
+        closed.text += line + '\n';
+    }
+    std::istringstream warnings(report.warnings);
+    for (std::string line; std::getline(warnings, line);)
+        if (line.find("Non closed ring") == std::string::npos) closed.warnings += line + '\n';
+    return closed;
+}
+
 void copySiblings(const fs::path& from, const fs::path& toShp) {
     for (const char* ext : {".dbf", ".prj", ".cpg"}) {
         fs::path s = from;
@@ -108,7 +143,8 @@ protected:
         fs::path expected = source;
         expected.replace_filename(source.stem().string() + "_expected.shp");
         const fs::path reference = fs::exists(expected) ? expected : source;
-        const OgrReport want = ogrReport(reference);
+        OgrReport want = ogrReport(reference);
+        if (want.warnings.find("Non closed ring") != std::string::npos) want = withRingsClosed(want);
         // A Z record read without an M section is written with "no data" Ms, which GDAL reads as
         // none: the report is the same.
         const OgrReport got = ogrReport(out);
@@ -191,4 +227,20 @@ TEST_F(ShapefileRoundTrip, WarningsAreComparedApartFromTheReport) {
     writeFileBytes(folder / "unclosed_expected.shp", closed.shp);
     writeFileBytes(folder / "unclosed_expected.shx", closed.shx);
     roundTrip(folder / "unclosed.shp");
+}
+
+// A polygon with a hole whose two rings are stored unclosed, and no companion file: the saved copy
+// is expected with both rings closed.
+TEST_F(ShapefileRoundTrip, RingsStoredUnclosedAreExpectedClosed) {
+    namespace sb = shapefile_bytes;
+    const std::vector<sb::Bytes> records{
+        sb::multiPart(5, {0, 0, 10, 10}, {0, 4}, 8, {0, 0, 0, 10, 10, 10, 10, 0, 2, 2, 8, 2, 8, 8, 2, 8}),
+        sb::multiPart(5, {20, 0, 30, 10}, {0}, 5, {20, 0, 20, 10, 30, 10, 30, 0, 20, 0}),
+    };
+    const sb::Pair pair = sb::pair(5, records, {0, 0, 30, 10});
+    TempDir dir;
+    writeFileBytes(dir.path() / "coast.shp", pair.shp);
+    writeFileBytes(dir.path() / "coast.shx", pair.shx);
+    ASSERT_NE(ogrReport(dir.path() / "coast.shp").warnings.find("Non closed ring"), std::string::npos);
+    roundTrip(dir.path() / "coast.shp");
 }

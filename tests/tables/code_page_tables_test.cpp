@@ -13,6 +13,7 @@
 #include "platform/clipboard.h"
 #include "platform/controls/flex_grid.h"
 #include "platform/do_events.h"
+#include "platform/vb_runtime.h"
 #include "platform/vbscript/script_control.h"
 #include "table_fixture.h"
 #include "tables/cell_blocks.h"
@@ -172,6 +173,38 @@ TEST_F(CodePageTablesTest, CopyThenPasteOfTheSameCellsKeepsTheirBytes) {
     }
 }
 
+// BIG holds numbers of 17 to 20 digits, more than a Double keeps: the grid shows the stored digits,
+// a typed one and a pasted one are stored digit for digit (the raw bytes are the oracle; GDAL reads
+// a 20-digit field as a Double).
+TEST_F(CodePageTablesTest, LargeNumbersAreShownTypedAndPastedDigitForDigit) {
+    platform::RecordingClipboard board;
+    platform::ScopedClipboard installed{board};
+    const Page& page = Pages[0];
+    const std::string dbf = open(1, page);
+    tables::frmTable& w = openWindow(1);
+    const auto bigOf = [](const std::string& line) {
+        const auto at = line.find(" BIG=") + 5;
+        return line.substr(at, 40);
+    };
+    const std::vector<std::string> before = original(page);
+    for (long r = 1; r <= 3; ++r) {
+        const std::string hex = bigOf(before[static_cast<std::size_t>(r - 1)]);
+        std::string digits;
+        for (std::size_t b = 0; b < hex.size(); b += 2)
+            digits += static_cast<char>(std::stoi(hex.substr(b, 2), nullptr, 16));
+        EXPECT_EQ(w.grid().TextMatrix(rowOf(r), w.grid().FixedCols() + BIG - 1),
+                  platform::TrimBlanks(digits));
+    }
+    typeInto(2, BIG, "123456789012345678");
+    tables::CopyCells(1, 1, BIG, 1, BIG, nullptr, true);
+    tables::PasteCells(1, 3, BIG, 3, BIG, false, nullptr, true);
+    w.mnuSaveLayer_Click();
+    std::vector<std::string> want = before;
+    want[1] = withField(want[1], "BIG", "123456789012345678", page, 20, true);
+    want[2] = withField(want[2], "BIG", "9007199254740993", page, 20, true);
+    EXPECT_EQ(records(dbf), want);
+}
+
 TEST_F(CodePageTablesTest, TheEditFeatureGridStoresOnlyTheChangedValue) {
     const std::string dbf = open(1, Pages[1]);
     platform::FlexGrid g;
@@ -249,7 +282,7 @@ TEST_F(CodePageTablesTest, ANumberCutToAShorterTextFieldIsCounted) {
     const int row = grid.FixedRows() + BIG - 1;
     grid.SetTextMatrix(row, tables::FieldGridTypeCol, "Character");
     grid.SetTextMatrix(row, tables::FieldGridLengthCol, "6");
-    tables::ValidateFieldGrid(grid);
+    tables::ValidateFieldGrid(grid, 1);
     ASSERT_TRUE(tables::ModifyLayerStructure(grid, 1, nullptr));
     EXPECT_EQ(host.count("3 texts cut to fit their fields"), 1);
     EXPECT_EQ(cell(1, 1, BIG), "-12345");

@@ -195,6 +195,13 @@ TEST_F(RecordSortTest, TheFilesWrittenStayByteForByteTheSame) {
                                                 : std::filesystem::path(c.layer);
         const std::string shp =
             dir.copyIn(testing_support::testDataDir() / "shp" / (layer.string() + ".shp"));
+        // A table that ends with the end-of-file mark 0x1A after its rows keeps it.
+        const auto original = testing_support::readFileBytes(model::ChangeFileExt(shp, "dbf"));
+        const std::size_t rowsEnd =
+            static_cast<std::size_t>(original[8] | original[9] << 8) +
+            static_cast<std::size_t>(original[4] | original[5] << 8 | original[6] << 16) *
+                static_cast<std::size_t>(original[10] | original[11] << 8);
+        const bool endMark = original.size() > rowsEnd && original[rowsEnd] == 0x1A;
         model::OpenLayerFile(1, shp);
         ASSERT_EQ(model::LayerLoadResult, 0);
         model::SelectFeature(1, 3);
@@ -212,9 +219,14 @@ TEST_F(RecordSortTest, TheFilesWrittenStayByteForByteTheSame) {
         };
         EXPECT_EQ(digest("sha256sum < " + tabletest::shellQuoted(shp)), c.shp);
         EXPECT_EQ(digest("sha256sum < " + tabletest::shellQuoted(model::ChangeFileExt(shp, "shx"))), c.shx);
-        EXPECT_EQ(
-            digest("tail -c +5 " + tabletest::shellQuoted(model::ChangeFileExt(shp, "dbf")) + " | sha256sum"),
-            c.dbf);
+        const std::string dbf = model::ChangeFileExt(shp, "dbf");
+        const auto written = testing_support::readFileBytes(dbf);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back() == 0x1A, endMark);
+        // The rows as the plain sort wrote them, the mark aside.
+        EXPECT_EQ(digest("tail -c +5 " + tabletest::shellQuoted(dbf) + (endMark ? " | head -c -1" : "") +
+                         " | sha256sum"),
+                  c.dbf);
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(TableStructureTest, ValidateFieldGridNormalisesLengthAndDecimalsByType) {
         grid.SetTextMatrix(grid.Rows() - 1, FieldGridLengthCol, c.length);
         grid.SetTextMatrix(grid.Rows() - 1, FieldGridDecimalsCol, c.decimals);
     }
-    ValidateFieldGrid(grid);
+    ValidateFieldGrid(grid, 1);
     int r = grid.Rows() - static_cast<int>(std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.length + " " + c.decimals);
@@ -133,15 +133,16 @@ TEST_F(TableStructureTest, ModifyStructureRebuildsTheTableFromTheGrid) {
     grid.SetTextMatrix(grid.Row(), FieldGridNameCol, "remark");
     grid.SetTextMatrix(rowOf(grid, "PERIMETER"), FieldGridNameCol, "perimeter");
     grid.SetTextMatrix(rowOf(grid, "CRESS_ID"), FieldGridTypeCol, "Character");
-    ValidateFieldGrid(grid);
+    ValidateFieldGrid(grid, 1);
     ASSERT_TRUE(ModifyLayerStructure(grid, 1, &panel));
 
-    // Numeric fields are at most 20 wide: the 24-wide ones of the file are narrowed, values intact.
+    // The fields the grid left as they were keep their definitions, also the 24-wide numbers that
+    // the editor itself would not make.
     const std::vector<std::string> schema = {
-        "NAME: String (80.0)",   "AREA: Real (20.15)",    "REMARK: String (10.0)", "PERIMETER: Real (20.15)",
-        "CNTY_ID: Real (20.15)", "FIPS: String (80.0)",   "FIPSNO: Real (20.15)",  "CRESS_ID: String (9.0)",
-        "BIR74: Real (20.15)",   "SID74: Real (20.15)",   "NWBIR74: Real (20.15)", "BIR79: Real (20.15)",
-        "SID79: Real (20.15)",   "NWBIR79: Real (20.15)",
+        "NAME: String (80.0)",   "AREA: Real (24.15)",    "REMARK: String (10.0)", "PERIMETER: Real (24.15)",
+        "CNTY_ID: Real (24.15)", "FIPS: String (80.0)",   "FIPSNO: Real (24.15)",  "CRESS_ID: String (9.0)",
+        "BIR74: Real (24.15)",   "SID74: Real (24.15)",   "NWBIR74: Real (24.15)", "BIR79: Real (24.15)",
+        "SID79: Real (24.15)",   "NWBIR79: Real (24.15)",
     };
     EXPECT_EQ(tabletest::ogrSchema(shp), schema);
     const auto old = tabletest::ogrFeatures(before);

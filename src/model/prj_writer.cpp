@@ -1,0 +1,141 @@
+#include "model/prj_writer.h"
+
+#include "model/datum_shift.h"
+#include "model/file_services.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "model/spheroid_table.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace model {
+
+namespace {
+
+// The shortest text that reads back as v.
+std::string number(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// A name as the well-known text of shapefiles writes it: letters and digits, "_" for every run of
+// anything else.
+std::string wktName(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c))
+            out += static_cast<char>(c);
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    return out.empty() ? "Unknown" : out;
+}
+
+constexpr const char* Wgs84Geogcs =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+    "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
+bool usable(long system) {
+    return system >= 1 && isSpheroidIndex(system) &&
+           SpheroidTable[static_cast<std::size_t>(system)].SemiMajor > 0;
+}
+
+// The geographic system on the ellipsoid of system; its datum shift, when it has one, as TOWGS84
+// (position vector: metres, arc-seconds, parts per million).
+std::string geogcsOf(long system) {
+    // The table keeps WGS 84 by its axes (1/f 298.257222933); the file names the datum by its
+    // defining figures, which every reader recognises.
+    if (system == WGS84System && !hasDatumShift(system)) return Wgs84Geogcs;
+    const SpheroidRecord& s = SpheroidTable[static_cast<std::size_t>(system)];
+    const std::string ellipsoid = wktName(system > LastBuiltinSystem && !s.Code.empty() ? s.Code : s.Name);
+    std::string datum = "DATUM[\"D_" + ellipsoid + "\",SPHEROID[\"" + ellipsoid + "\"," +
+                        number(s.SemiMajor) + "," + number(s.InvFlattening) + "]";
+    if (hasDatumShift(system))
+        datum += ",TOWGS84[" + number(s.ShiftDX) + "," + number(s.ShiftDY) + "," + number(s.ShiftDZ) + "," +
+                 number(s.RotXSec) + "," + number(s.RotYSec) + "," + number(s.RotZSec) + "," +
+                 number(s.ShiftScale) + "]";
+    datum += "]";
+    return "GEOGCS[\"GCS_" + ellipsoid + "\"," + datum +
+           ",PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+}
+
+} // namespace
+
+std::string UtmPrjText(long system, long zone, bool south) {
+    if (!usable(system) || zone < 1 || zone > 60) return {};
+    const SpheroidRecord& s = SpheroidTable[static_cast<std::size_t>(system)];
+    const bool zoneMeridian = s.CentralMeridian == ZoneCentralMeridian;
+    const double meridian = zoneMeridian ? -183.0 + 6.0 * static_cast<double>(zone) : s.CentralMeridian;
+    const std::string base = system == WGS84System ? std::string("WGS_1984") : wktName(s.Name);
+    const std::string name =
+        zoneMeridian ? base + "_UTM_Zone_" + std::to_string(zone) + (south ? "S" : "N") : base;
+    return "PROJCS[\"" + name + "\"," + geogcsOf(system) + ",PROJECTION[\"Transverse_Mercator\"]," +
+           "PARAMETER[\"False_Easting\"," + number(s.FalseEasting) + "]," + "PARAMETER[\"False_Northing\"," +
+           number(south ? s.FalseNorthingSouth : s.FalseNorthing) + "]," + "PARAMETER[\"Central_Meridian\"," +
+           number(meridian) + "]," + "PARAMETER[\"Scale_Factor\"," + number(s.ScaleFactor) + "]," +
+           "PARAMETER[\"Latitude_Of_Origin\"," + number(s.LatitudeOfOrigin) + "]," + "UNIT[\"Meter\",1.0]]";
+}
+
+std::string GeographicPrjText(long system) {
+    if (!usable(system)) return {};
+    // With a datum shift the conversion ends on WGS 84.
+    return hasDatumShift(system) ? std::string(Wgs84Geogcs) : geogcsOf(system);
+}
+
+bool WritePrjFile(const std::string& path, const std::string& text) {
+    namespace fs = std::filesystem;
+    const std::string existing = findSiblingFile(path, "prj");
+    const std::string target = FileExists(existing) ? existing : ChangeFileExt(path, "prj");
+    const std::string temp = MakeTempFileName(GetFileDir(target), "qvx");
+    if (temp.empty()) return false;
+    bool ok = false;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    std::error_code ec;
+    if (ok) fs::rename(temp, target, ec);
+    if (!ok || ec) {
+        DeleteFileIfExists(temp);
+        return false;
+    }
+    // A .qpj beside the .prj is read in its place by some programs; it describes the old system.
+    const std::string qpj = findSiblingFile(path, "qpj");
+    if (FileExists(qpj)) DeleteFileIfExists(qpj);
+    return true;
+}
+
+void ClearPendingPrjs() {
+    PendingPrjs.clear();
+}
+
+void SetPendingPrj(long layer, const std::string& text) {
+    if (IsLayerSlot(layer)) PendingPrjs[LayerTable[layer].Path] = text;
+}
+
+void DropPendingPrj(const std::string& path) {
+    PendingPrjs.erase(path);
+}
+
+bool HasPendingPrj(long layer) {
+    return IsLayerSlot(layer) && PendingPrjs.count(LayerTable[layer].Path) != 0;
+}
+
+bool WritePendingPrj(long layer, const std::string& path) {
+    if (!HasPendingPrj(layer)) return true;
+    const auto owed = PendingPrjs.find(LayerTable[layer].Path);
+    if (!WritePrjFile(path, owed->second)) return false;
+    PendingPrjs.erase(owed);
+    return true;
+}
+
+} // namespace model

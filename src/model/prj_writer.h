@@ -1,0 +1,42 @@
+#pragma once
+// The .prj of the coordinates a layer holds after it was converted between geographic degrees and
+// UTM metres on a SpheroidTable system, in the well-known text that shapefile readers expect, and
+// writing it beside a data set.
+//
+// The geographic side of a conversion lies on the system's own ellipsoid, or on WGS 84 when the
+// system carries a datum shift (as the conversion computes it), so that is what the text declares:
+// a UTM system with a shift names it as TOWGS84 of its datum.
+#include <map>
+#include <string>
+
+namespace model {
+
+// The .prj owed to converted layers, by the path of the layer's .shp: the system their features were
+// converted into, to be written beside the shapes by the layer's next save. A layer loaded from its
+// files owes none (its .prj describes what it holds).
+inline std::map<std::string, std::string> PendingPrjs;
+
+// Forgets every owed .prj (tests call it in SetUp).
+void ClearPendingPrjs();
+// Layer's features are now in the system text describes.
+void SetPendingPrj(long layer, const std::string& text);
+// The layer read from path holds what its files describe.
+void DropPendingPrj(const std::string& path);
+bool HasPendingPrj(long layer);
+
+// UTM zone 1..60 of system (a SpheroidTable index from 1 on), in the southern hemisphere when
+// south. "" when system names no entry or no ellipsoid.
+std::string UtmPrjText(long system, long zone, bool south);
+// The geographic coordinates (degrees) that a conversion from UTM of system gives.
+std::string GeographicPrjText(long system);
+
+// Writes text as the .prj of the data set of path (beside it, then renamed into place; an existing
+// .prj of any letter case is the one replaced) and removes the .qpj that some programs read in its
+// place. False when the file could not be written; an existing .prj is then as it was.
+bool WritePrjFile(const std::string& path, const std::string& text);
+
+// Writes the .prj the layer owes beside path, when it owes one (which it then no longer does); true
+// when there was nothing to write or it was written.
+bool WritePendingPrj(long layer, const std::string& path);
+
+} // namespace model
