@@ -3,10 +3,11 @@
 // BM_DivideLinesOnLayer/N/L: N seeded polylines (four to eight vertices, running forward in x so that
 // none crosses itself) in a 1000 x 1000 square, L selected straight lines of 100 to 300 units across
 // it; DivideLinesOnLayer at tolerance 0 is run again until a run divides nothing (the time is all
-// runs together). The counter shapely_ms is shapely.ops.split cutting every polyline by the lines
-// (each polyline given the lines an STRtree finds near it, as our box test does), best of three in
-// one Python process; ratio is our time over shapely's. Checked once: the piece count equals
-// shapely's.
+// runs together). Each selected line asks a grid of the polylines' boxes for its neighbours, so the
+// time follows the crossings rather than the product of the two counts. The counter shapely_ms is
+// shapely.ops.split cutting every polyline by the lines (each polyline given the lines an STRtree finds near
+// it, as our box test does), best of three in one Python process; ratio is our time over shapely's. Checked
+// once: the piece count equals shapely's.
 #include "bench_folder.h"
 #include "polyline_layer.h"
 #include "python_peer.h"
@@ -153,6 +154,7 @@ void BM_DivideLinesOnLayer(benchmark::State& state) {
 BENCHMARK(BM_DivideLinesOnLayer)
     ->Args({1000, 50})
     ->Args({10000, 500})
+    ->Args({100000, 5000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
