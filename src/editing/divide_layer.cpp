@@ -17,6 +17,7 @@
 #include "view/map_view_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -27,11 +28,18 @@ namespace editing {
 namespace {
 
 // Kinds of a contact on a segment, as the crossing tests record them.
-constexpr std::uint8_t KindInside = 1;   // between the segment's ends
-constexpr std::uint8_t KindFirstEnd = 2; // at its first vertex (or a vertex itself)
+constexpr std::uint8_t KindInside = 1;    // between the segment's ends
+constexpr std::uint8_t KindFirstEnd = 2;  // at its first vertex (or a vertex itself)
+constexpr std::uint8_t KindSecondEnd = 4; // at its second vertex
 
 // The caption txtFunc shows now; the end of a run appends the re-divide request to it.
 std::string caption;
+
+// The crossings of the ring and cutting part of the held one that a polygons run has met since the
+// ring's last split, in the order met (the held one last), as copies of SnapSource (at the crossing's
+// ring vertex) and SnapTarget. A forward scan inserts vertices only after them, so their vertex
+// numbers stay right until the ring is split.
+std::vector<std::array<view::PickHit, 2>> ringCrossings;
 
 void showCaption(model::ProgressPanel* window, const std::string& text) {
     caption = text;
@@ -85,11 +93,11 @@ VertexValues crossingValues(const view::PickHit& source, double x, double y) {
 
 // Makes the recorded crossing a vertex of the divided feature and gives its index (-1: no crossing
 // to cut at). A crossing inside A's segment is inserted after the segment's first vertex and
-// SnapSource then names it; one within rounding of either end of the segment is that vertex. A
-// contact exactly at the segment's second vertex is left: the next segment meets it exactly as its
-// first. A rounded crossing beside the second vertex is taken there, since the vertex may lie a
-// rounding step past the line, where the next segment does not meet it; SnapSource stays on the
-// segment, so the search goes on from there and never back.
+// SnapSource then names it; one at either end of the segment, or within rounding of it, is that
+// vertex. A contact at the second vertex is taken there rather than left to the next segment: the
+// vertex may lie a rounding step past the line (the crossing point kept on the segment lands on
+// it), where the next segment does not meet the line at all. SnapSource then stays on the segment,
+// so the search goes on from there and never back.
 long crossingAsVertex() {
     view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
@@ -103,6 +111,11 @@ long crossingAsVertex() {
         model::InsertVertex(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, v.M,
                             v.Z);
         return source.Vertex;
+    }
+    if (source.Kind == KindSecondEnd) {
+        const model::ShpPoint* next = partVertex(source, source.Vertex, true);
+        if (!next) return -1;
+        return next == partVertex(source, source.Vertex + 1, false) ? source.Vertex + 1 : 0;
     }
     return source.Kind == KindFirstEnd ? source.Vertex : -1;
 }
@@ -241,26 +254,34 @@ void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
     const view::PickHit& target = view::MapViewState.SnapTarget;
     view::PickHit& heldSource = view::MapViewState.DivideHits[0];
     view::PickHit& heldTarget = view::MapViewState.DivideHits[1];
+    const bool sameRing = DivideCrossState == 1 && heldSource.Layer == source.Layer &&
+                          heldSource.Feature == source.Feature && heldSource.Part == source.Part &&
+                          heldTarget.Layer == target.Layer && heldTarget.Feature == target.Feature &&
+                          heldTarget.Part == target.Part;
+    if (!sameRing) ringCrossings.clear();
     const long before = featureCount(source.Layer);
     bool split = false;
-    if (DivideCrossState == 1 && heldSource.Layer == source.Layer && heldSource.Feature == source.Feature &&
-        heldSource.Part == source.Part && heldSource.Vertex != source.Vertex &&
-        heldTarget.Layer == target.Layer && heldTarget.Feature == target.Feature &&
-        heldTarget.Part == target.Part) {
-        SplitPolygonAlongLine(heldSource.Layer, heldSource.Feature, heldSource.Part, heldSource.Vertex,
-                              source.Vertex, -1, heldTarget.Layer, heldTarget.Feature, heldTarget.Part,
-                              heldTarget.Vertex, target.Vertex, buffer);
+    // The held crossing first, then the earlier ones of this ring, latest first: a crossing where
+    // the line only touches the ring (a piece's cut vertex) may stand between two that pair.
+    for (auto k = ringCrossings.rbegin(); sameRing && !split && k != ringCrossings.rend(); ++k) {
+        const view::PickHit& from = (*k)[0];
+        if (from.Vertex == source.Vertex) continue;
+        SplitPolygonAlongLine(from.Layer, from.Feature, from.Part, from.Vertex, source.Vertex, -1,
+                              (*k)[1].Layer, (*k)[1].Feature, (*k)[1].Part, (*k)[1].Vertex, target.Vertex,
+                              buffer);
         split = featureCount(source.Layer) > before;
     }
     if (split) {
         DivideCrossState = 0;
+        ringCrossings.clear();
     } else {
-        // Nothing held yet, or the held crossing cannot pair with this one (another ring or cutting
-        // part, or another crossing lies between them along the cutting line, or the line runs
-        // outside the ring between them): this one is held, and the next crossing may pair with it.
+        // Nothing held yet, or no earlier crossing pairs with this one (another ring or cutting part,
+        // another crossing between them along the cutting line, the line outside the ring between
+        // them): this one is held, and a later crossing may pair with it.
         DivideCrossState = 1;
         heldSource = source;
         heldTarget = target;
+        ringCrossings.push_back({source, target});
     }
     if (split) DividedPolygonCount += 1;
     showCaption(window, std::to_string(DividedPolygonCount) +
@@ -284,6 +305,7 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
                            double buffer) {
     DividedPolygonCount = 0;
     DivideCrossState = 0;
+    ringCrossings.clear();
     runDivide(layer, toLayer, criteria, window, "Divide Polygons on", DividedPolygonCount,
               " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", &intersects, 0.0, true,
               [&] { DividePolygonAtCrossing(buffer, window); });
