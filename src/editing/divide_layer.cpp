@@ -258,7 +258,10 @@ void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
                           heldSource.Feature == source.Feature && heldSource.Part == source.Part &&
                           heldTarget.Layer == target.Layer && heldTarget.Feature == target.Feature &&
                           heldTarget.Part == target.Part;
-    if (!sameRing) ringCrossings.clear();
+    if (!sameRing)
+        ringCrossings.clear();
+    else if (ringCrossings.empty()) // held before this run's list began
+        ringCrossings.push_back({heldSource, heldTarget});
     const long before = featureCount(source.Layer);
     bool split = false;
     // The held crossing first, then the earlier ones of this ring, latest first: a crossing where
