@@ -5,6 +5,8 @@
 // exact box test, and every feature whose box (as placed) meets the query box is among the
 // candidates, since the cell of a coordinate grows with the coordinate (rounded subtraction and
 // division are monotonic). Features with a non-finite box are handed out for every query.
+#include "model/shape_types.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +25,20 @@ public:
     // list lives until the next query.
     const std::vector<long>& query(double xmin, double ymin, double xmax, double ymax);
 
+    // The candidates that may meet the feature's own lines within tol (its segments, a polygon's
+    // closing edges, the points of a point or multipoint feature), not merely its box: only the
+    // cells those lines pass near are asked, so a long diagonal line asks a band of cells
+    // instead of its whole box. Ascending record order, each once, as query.
+    const std::vector<long>& queryAlong(const model::ShpFeature& f, double tol);
+
 private:
     long clampCell(double v) const;
     long column(double x) const;
     long row(double y) const;
     void place(long j);
+    void take(long j);
+    void takeCells(long cx0, long cy0, long cx1, long cy1);
+    void takeAlong(const model::ShpPoint& a, const model::ShpPoint& b, double tol);
 
     long layer_ = 0;
     long side_ = 0;

@@ -175,9 +175,9 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
     }
     const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
-    // Only sources whose box meets the target's (widened by the tolerance) can be hit, so each
-    // target asks the grid of source boxes instead of every source. A split only shrinks the boxes
-    // of its pieces; a source that was hit is placed again as it stands, and appended records are
+    // Only sources whose box lies near the target's own lines (within the tolerance) can be hit, so
+    // each target asks the grid of source boxes along its lines instead of every source. A split only shrinks
+    // the boxes of its pieces; a source that was hit is placed again as it stands, and appended records are
     // placed as they come, so the grid always holds every source box that can meet.
     long placed = featureCount(layer);
     analysis::FeatureBoxGrid grid(layer, placed);
@@ -187,8 +187,7 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
         const model::ShpFeature* cut = model::CountedFeature(toLayer, t);
         if (cut && model::IsFeatureSelected(toLayer, t)) {
             const long sources = featureCount(layer);
-            candidates = grid.query(cut->Xmin - tolerance, cut->Ymin - tolerance, cut->Xmax + tolerance,
-                                    cut->Ymax + tolerance);
+            candidates = grid.queryAlong(*cut, tolerance);
             bool yielded = false;
             for (long s : candidates) {
                 if (s > sources) break;
