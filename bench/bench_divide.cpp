@@ -3,10 +3,12 @@
 // BM_DivideLinesOnLayer/N/L: N seeded polylines (four to eight vertices, running forward in x so that
 // none crosses itself) in a 1000 x 1000 square, L selected straight lines of 100 to 300 units across
 // it; DivideLinesOnLayer at tolerance 0 is run again until a run divides nothing (the time is all
-// runs together). The counter shapely_ms is shapely.ops.split cutting every polyline by the lines
-// (each polyline given the lines an STRtree finds near it, as our box test does), best of three in
-// one Python process; ratio is our time over shapely's. Checked once: the piece count equals
-// shapely's.
+// runs together). Each selected line asks a grid of the polylines' boxes for those near its own
+// segments, so the time follows the crossings rather than the product of the two counts. The counter
+// shapely_ms is shapely.ops.split cutting every polyline by the lines (each polyline given the lines
+// an STRtree finds near it), best of three in one Python process (a single run for the 100,000-line
+// scene, which takes shapely many minutes); ratio is our time over shapely's. Checked once: the piece
+// count equals shapely's.
 #include "bench_folder.h"
 #include "polyline_layer.h"
 #include "python_peer.h"
@@ -115,7 +117,11 @@ std::pair<long, double> shapelySplit(const Scene& s) {
               "        near = [c for c in tree.query(p) if c.intersects(p)]\n"
               "        pieces += len(split(p, MultiLineString(near)).geoms) if near else 1\n"
               "    return pieces\n"
-              "count = run()\nprint(count, min(timeit.repeat(run, number=1, repeat=3)) * 1000)\n";
+              "import time\nstart = time.perf_counter()\ncount = run()\n"
+              "best = (time.perf_counter() - start) * 1000\n"
+              "if len(polylines) <= 20000:\n"
+              "    best = min(best, min(timeit.repeat(run, number=1, repeat=2)) * 1000)\n"
+              "print(count, best)\n";
     }
     const std::vector<double> printed = bench_data::runPythonPeer(script, data);
     if (printed.size() < 2) return {-1, -1};
@@ -153,6 +159,7 @@ void BM_DivideLinesOnLayer(benchmark::State& state) {
 BENCHMARK(BM_DivideLinesOnLayer)
     ->Args({1000, 50})
     ->Args({10000, 500})
+    ->Args({100000, 5000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

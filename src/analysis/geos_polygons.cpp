@@ -286,18 +286,4 @@ double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vec
     return GEOSDistance_r(context(), area.get(), cut.get(), &d) == 1 ? d : -1;
 }
 
-bool ChordCutsRing(const RingPoints& ring, model::ShpPoint a, model::ShpPoint b) {
-    const Geometry area = makePolygon({ring});
-    const RingPoints ends{a, b}, middle{{(a.X + b.X) / 2, (a.Y + b.Y) / 2}};
-    const Geometry chord = makeLines({ends});
-    GEOSCoordSequence* seq =
-        GEOSCoordSeq_copyFromBuffer_r(context(), reinterpret_cast<const double*>(middle.data()), 1, 0, 0);
-    const Geometry mid(seq ? GEOSGeom_createPoint_r(context(), seq) : nullptr);
-    if (!area || !chord || !mid) return true;
-    const char covers = GEOSCovers_r(context(), area.get(), chord.get());
-    const char inside = GEOSContains_r(context(), area.get(), mid.get());
-    if (covers == 2 || inside == 2) return true;
-    return covers == 1 && inside == 1;
-}
-
 } // namespace analysis

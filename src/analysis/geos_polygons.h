@@ -34,10 +34,6 @@ bool SubtractLineBuffer(const std::vector<PolygonRings>& polygons, const std::ve
 bool SubtractPolygons(const std::vector<PolygonRings>& polygons, const std::vector<PolygonRings>& others,
                       std::vector<PolygonRings>& out);
 
-// The straight chord from a to b runs inside the ring (touching its edges at most) through its
-// inside: a cut along it divides the ring into two pieces. True as well when GEOS cannot tell.
-bool ChordCutsRing(const RingPoints& ring, model::ShpPoint a, model::ShpPoint b);
-
 // Every polygon is valid in GEOS's sense (closed simple rings, holes inside, no crossing).
 bool PolygonsValid(const std::vector<PolygonRings>& polygons);
 

@@ -322,7 +322,7 @@ bool piecesStayInOrOn(const ShpFeature& f, double ax1, double ay1, double ax2, d
         if (s1 * s2 < 0 &&
             orientationSign(a.X, a.Y, b.X, b.Y, ax1, ay1) * orientationSign(a.X, a.Y, b.X, b.Y, ax2, ay2) <
                 0) {
-            const MapPoint p = LineIntersection(a.X, a.Y, b.X, b.Y, ax1, ay1, ax2, ay2);
+            const MapPoint p = segmentCrossingPoint(a.X, a.Y, b.X, b.Y, ax1, ay1, ax2, ay2);
             cutAt(p.X, p.Y);
         }
         return false;

@@ -48,6 +48,52 @@ inline bool between(double x, double a, double b) {
     return std::min(a, b) <= x && x <= std::max(a, b);
 }
 
+// A double-double number hi + lo (|lo| at most half an ulp of hi): some 106 bits, enough to place the
+// crossing of two nearly parallel segments where the rounded line equations cannot.
+struct DoubleDouble {
+    double hi = 0;
+    double lo = 0;
+};
+
+DoubleDouble normalized(double hi, double lo) {
+    const double s = hi + lo;
+    return {s, lo - (s - hi)};
+}
+
+// a - b exactly.
+DoubleDouble difference(double a, double b) {
+    double sum, err;
+    twoSum(a, -b, sum, err);
+    return {sum, err};
+}
+
+DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
+    double sum, err;
+    twoSum(a.hi, b.hi, sum, err);
+    return normalized(sum, err + a.lo + b.lo);
+}
+
+DoubleDouble operator-(DoubleDouble a) {
+    return {-a.hi, -a.lo};
+}
+
+DoubleDouble operator-(DoubleDouble a, DoubleDouble b) {
+    return a + -b;
+}
+
+DoubleDouble operator*(DoubleDouble a, DoubleDouble b) {
+    const double p = a.hi * b.hi;
+    return normalized(p, std::fma(a.hi, b.hi, -p) + (a.hi * b.lo + a.lo * b.hi));
+}
+
+DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
+    const double q1 = a.hi / b.hi;
+    const DoubleDouble r = a - b * DoubleDouble{q1, 0};
+    const double q2 = r.hi / b.hi;
+    const DoubleDouble r2 = r - b * DoubleDouble{q2, 0};
+    return normalized(q1, q2) + DoubleDouble{r2.hi / b.hi, 0};
+}
+
 } // namespace
 
 int orientationSign(double ax, double ay, double bx, double by, double cx, double cy) {
@@ -92,10 +138,35 @@ ExactContact exactSegmentContact(double ax1, double ay1, double ax2, double ay2,
     const int a2 = orientationSign(bx1, by1, bx2, by2, ax2, ay2);
     if (a2 == 0 && between(ax2, bx1, bx2) && between(ay2, by1, by2)) return {true, ax2, ay2};
     if (b1 * b2 < 0 && a1 * a2 < 0) {
-        const MapPoint p = LineIntersection(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
+        const MapPoint p = segmentCrossingPoint(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
         return {true, p.X, p.Y};
     }
     return {};
+}
+
+MapPoint segmentCrossingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1,
+                              double bx2, double by2) {
+    // t along A = ((B1 - A1) x dB) / (dA x dB), every difference exact and the products and the
+    // quotient in double-double, so the point is right to the last bit or so even where A and B are
+    // nearly parallel and the rounded line equations put it kilometres away.
+    const DoubleDouble dax = difference(ax2, ax1), day = difference(ay2, ay1);
+    const DoubleDouble dbx = difference(bx2, bx1), dby = difference(by2, by1);
+    const DoubleDouble wx = difference(bx1, ax1), wy = difference(by1, ay1);
+    const DoubleDouble denominator = dax * dby - day * dbx;
+    const DoubleDouble numerator = wx * dby - wy * dbx;
+    DoubleDouble t{0.5, 0};
+    if (denominator.hi != 0 && std::isfinite(denominator.hi)) t = numerator / denominator;
+    if (!(t.hi >= 0)) t = {0, 0};
+    if (t.hi > 1) t = {1, 0};
+    const DoubleDouble x = DoubleDouble{ax1, 0} + t * dax, y = DoubleDouble{ay1, 0} + t * day;
+    // Whatever the rounding, a contact lies on both segments: inside the box they share.
+    const double left = std::max(std::min(ax1, ax2), std::min(bx1, bx2));
+    const double right = std::min(std::max(ax1, ax2), std::max(bx1, bx2));
+    const double bottom = std::max(std::min(ay1, ay2), std::min(by1, by2));
+    const double top = std::min(std::max(ay1, ay2), std::max(by1, by2));
+    const double px = x.hi + x.lo, py = y.hi + y.lo;
+    return {left <= right ? std::clamp(px, left, right) : px,
+            bottom <= top ? std::clamp(py, bottom, top) : py};
 }
 
 } // namespace analysis

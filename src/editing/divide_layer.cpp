@@ -1,5 +1,6 @@
 #include "editing/divide_layer.h"
 
+#include "analysis/feature_box_grid.h"
 #include "analysis/polygon_rings.h"
 #include "analysis/selection_choices.h"
 #include "analysis/spatial_relations.h"
@@ -16,20 +17,29 @@
 #include "view/map_view_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace editing {
 
 namespace {
 
 // Kinds of a contact on a segment, as the crossing tests record them.
-constexpr std::uint8_t KindInside = 1;   // between the segment's ends
-constexpr std::uint8_t KindFirstEnd = 2; // at its first vertex (or a vertex itself)
+constexpr std::uint8_t KindInside = 1;    // between the segment's ends
+constexpr std::uint8_t KindFirstEnd = 2;  // at its first vertex (or a vertex itself)
+constexpr std::uint8_t KindSecondEnd = 4; // at its second vertex
 
 // The caption txtFunc shows now; the end of a run appends the re-divide request to it.
 std::string caption;
+
+// The crossings of the ring and cutting part of the held one that a polygons run has met since the
+// ring's last split, in the order met (the held one last), as copies of SnapSource (at the crossing's
+// ring vertex) and SnapTarget. A forward scan inserts vertices only after them, so their vertex
+// numbers stay right until the ring is split.
+std::vector<std::array<view::PickHit, 2>> ringCrossings;
 
 void showCaption(model::ProgressPanel* window, const std::string& text) {
     caption = text;
@@ -44,11 +54,11 @@ std::string layerName(long layer) {
     return model::IsLayerSlot(layer) ? model::LayerTable[layer].Name : std::string();
 }
 
-// Vertex `vertex` of the divided feature's part, or with next the one after it (vertex 0 after a
-// polygon ring's last one); nullptr when there is none.
-const model::ShpPoint* sourceVertex(const view::PickHit& source, long vertex, bool next) {
-    model::ShpFeature* f = model::CountedFeature(source.Layer, source.Feature);
-    const model::ShpPart* p = f ? model::CountedPart(*f, source.Part) : nullptr;
+// Vertex `vertex` of the part a hit names (the divided or the cutting feature's), or with next the
+// one after it (vertex 0 after a polygon ring's last one); nullptr when there is none.
+const model::ShpPoint* partVertex(const view::PickHit& hit, long vertex, bool next) {
+    model::ShpFeature* f = model::CountedFeature(hit.Layer, hit.Feature);
+    const model::ShpPart* p = f ? model::CountedPart(*f, hit.Part) : nullptr;
     if (!p) return nullptr;
     const long n = static_cast<long>(model::LiveVertexCount(*p));
     if (vertex < 0 || vertex >= n) return nullptr;
@@ -81,22 +91,55 @@ VertexValues crossingValues(const view::PickHit& source, double x, double y) {
     return ValuesOnSegment(*p, source.Vertex, source.Vertex + 1 < n ? source.Vertex + 1 : 0, x, y);
 }
 
-// Makes the recorded crossing a vertex of the divided feature: a crossing inside A's segment is
-// inserted after the segment's first vertex and SnapSource then names it. False for a crossing at
-// the segment's second vertex, which the next segment meets again as its first.
-bool crossingAsVertex() {
+// Makes the recorded crossing a vertex of the divided feature and gives its index (-1: no crossing
+// to cut at). A crossing inside A's segment is inserted after the segment's first vertex and
+// SnapSource then names it; one at either end of the segment, or within rounding of it, is that
+// vertex. A contact at the second vertex is taken there rather than left to the next segment: the
+// vertex may lie a rounding step past the line (the crossing point kept on the segment lands on
+// it), where the next segment does not meet the line at all. SnapSource then stays on the segment,
+// so the search goes on from there and never back.
+long crossingAsVertex() {
     view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
     if (source.Kind == KindInside) {
-        if (atVertex(sourceVertex(source, source.Vertex, false), target.X, target.Y)) return true;
-        if (atVertex(sourceVertex(source, source.Vertex, true), target.X, target.Y)) return false;
+        if (atVertex(partVertex(source, source.Vertex, false), target.X, target.Y)) return source.Vertex;
+        if (const model::ShpPoint* next = partVertex(source, source.Vertex, true);
+            atVertex(next, target.X, target.Y))
+            return next == partVertex(source, source.Vertex + 1, false) ? source.Vertex + 1 : 0;
         const VertexValues v = crossingValues(source, target.X, target.Y);
         source.Vertex += 1;
         model::InsertVertex(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, v.M,
                             v.Z);
-        return true;
+        return source.Vertex;
     }
-    return source.Kind == KindFirstEnd;
+    if (source.Kind == KindSecondEnd) {
+        const model::ShpPoint* next = partVertex(source, source.Vertex, true);
+        if (!next) return -1;
+        return next == partVertex(source, source.Vertex + 1, false) ? source.Vertex + 1 : 0;
+    }
+    return source.Kind == KindFirstEnd ? source.Vertex : -1;
+}
+
+// The recorded crossing lies inside a segment of the divided ring that runs along the cutting
+// segment, both its ends within rounding of the cutting line: a piece's own cut edge, whose ends were
+// computed on that line. By exact signs it may cross the line anywhere along its length, but it
+// divides nothing there.
+bool crossesAlongItsOwnEdge() {
+    const view::PickHit& source = view::MapViewState.SnapSource;
+    const view::PickHit& target = view::MapViewState.SnapTarget;
+    if (source.Kind != KindInside) return false;
+    const model::ShpPoint* a = partVertex(source, source.Vertex, false);
+    const model::ShpPoint* b = partVertex(source, source.Vertex, true);
+    const model::ShpPoint* c = partVertex(target, target.Vertex, false);
+    const model::ShpPoint* d = partVertex(target, target.Vertex, true);
+    if (!a || !b || !c || !d) return false;
+    const double length = std::hypot(d->X - c->X, d->Y - c->Y);
+    if (!(length > 0)) return false;
+    const double scale = std::max({1.0, std::fabs(a->X), std::fabs(a->Y), std::fabs(b->X), std::fabs(b->Y)});
+    auto offLine = [&](const model::ShpPoint& p) {
+        return std::fabs((d->X - c->X) * (p.Y - c->Y) - (d->Y - c->Y) * (p.X - c->X)) / length;
+    };
+    return offLine(*a) <= 1e-12 * scale && offLine(*b) <= 1e-12 * scale;
 }
 
 // A resumable search of feature A against feature B from the given starts (FeatureIntersects,
@@ -132,23 +175,40 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
     }
     const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
+    // Only sources whose box lies near the target's own lines (within the tolerance) can be hit, so
+    // each target asks the grid of source boxes along its lines instead of every source. A split only shrinks
+    // the boxes of its pieces; a source that was hit is placed again as it stands, and appended records are
+    // placed as they come, so the grid always holds every source box that can meet.
+    long placed = featureCount(layer);
+    analysis::FeatureBoxGrid grid(layer, placed);
+    std::vector<long> candidates;
     long t = 1;
     for (; t <= targets; ++t) {
-        if (model::IsFeatureSelected(toLayer, t)) {
+        const model::ShpFeature* cut = model::CountedFeature(toLayer, t);
+        if (cut && model::IsFeatureSelected(toLayer, t)) {
             const long sources = featureCount(layer);
-            for (long s = 1; s <= sources; ++s) {
+            candidates = grid.queryAlong(*cut, tolerance);
+            bool yielded = false;
+            for (long s : candidates) {
+                if (s > sources) break;
                 if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
                 if (!(skipSelf && layer == toLayer && s == t)) {
                     bool hit = search(layer, s, toLayer, t, true, tolerance, 0, 0, 0, 0);
+                    const bool changed = hit;
                     while (hit) {
                         onHit();
                         hit = search(layer, s, toLayer, t, true, tolerance, source.Part, source.Vertex,
                                      target.Part, target.Vertex + 1);
                     }
+                    if (changed) grid.add(s);
+                    while (placed < featureCount(layer))
+                        grid.add(++placed);
                 }
                 platform::DoEvents();
+                yielded = true;
                 if (model::CheckLayerStop(layer)) break;
             }
+            if (!yielded) platform::DoEvents();
         }
         if (model::IsLayerStopRequested(toLayer)) break;
         if (window) window->setProgressValue(static_cast<int>(t));
@@ -166,10 +226,11 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
 } // namespace
 
 void DividePolylineAtCrossing(model::ProgressPanel* window) {
-    if (!crossingAsVertex()) return;
+    const long vertex = crossingAsVertex();
+    if (vertex < 0) return;
     const view::PickHit& source = view::MapViewState.SnapSource;
     const long before = featureCount(source.Layer);
-    SplitPolylineAtVertex(source.Layer, source.Feature, source.Part, source.Vertex, -1);
+    SplitPolylineAtVertex(source.Layer, source.Feature, source.Part, vertex, -1);
     if (featureCount(source.Layer) > before) DividedLineCount += 1;
     showCaption(window, std::to_string(DividedLineCount) +
                             " PolyLine(s) have been Divided Successfully in Layer " +
@@ -183,31 +244,48 @@ void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
         const model::ShpFeature* f = model::CountedFeature(hit.Layer, hit.Feature);
         if (f && analysis::IsHolePart(*f, hit.Part)) return;
     }
-    if (!crossingAsVertex()) return;
-    const view::PickHit& source = view::MapViewState.SnapSource;
+    if (crossesAlongItsOwnEdge()) return;
+    const long vertex = crossingAsVertex();
+    if (vertex < 0) return;
+    // The crossing as held and paired: at its ring vertex.
+    view::PickHit source = view::MapViewState.SnapSource;
+    source.Vertex = static_cast<std::int32_t>(vertex);
     const view::PickHit& target = view::MapViewState.SnapTarget;
     view::PickHit& heldSource = view::MapViewState.DivideHits[0];
     view::PickHit& heldTarget = view::MapViewState.DivideHits[1];
+    const bool sameRing = DivideCrossState == 1 && heldSource.Layer == source.Layer &&
+                          heldSource.Feature == source.Feature && heldSource.Part == source.Part &&
+                          heldTarget.Layer == target.Layer && heldTarget.Feature == target.Feature &&
+                          heldTarget.Part == target.Part;
+    if (!sameRing)
+        ringCrossings.clear();
+    else if (ringCrossings.empty()) // held before this run's list began
+        ringCrossings.push_back({heldSource, heldTarget});
     const long before = featureCount(source.Layer);
-    if (DivideCrossState == 0) {
+    bool split = false;
+    // The held crossing first, then the earlier ones of this ring, latest first: a crossing where
+    // the line only touches the ring (a piece's cut vertex) may stand between two that pair.
+    for (auto k = ringCrossings.rbegin(); sameRing && !split && k != ringCrossings.rend(); ++k) {
+        const view::PickHit& from = (*k)[0];
+        if (from.Vertex == source.Vertex) continue;
+        SplitPolygonAlongLine(from.Layer, from.Feature, from.Part, from.Vertex, source.Vertex, -1,
+                              (*k)[1].Layer, (*k)[1].Feature, (*k)[1].Part, (*k)[1].Vertex, target.Vertex,
+                              buffer);
+        split = featureCount(source.Layer) > before;
+    }
+    if (split) {
+        DivideCrossState = 0;
+        ringCrossings.clear();
+    } else {
+        // Nothing held yet, or no earlier crossing pairs with this one (another ring or cutting part,
+        // another crossing between them along the cutting line, the line outside the ring between
+        // them): this one is held, and a later crossing may pair with it.
         DivideCrossState = 1;
         heldSource = source;
         heldTarget = target;
-    } else if (heldSource.Layer == source.Layer && heldSource.Feature == source.Feature &&
-               heldSource.Part == source.Part && heldSource.Vertex != source.Vertex &&
-               heldTarget.Layer == target.Layer && heldTarget.Feature == target.Feature &&
-               heldTarget.Part == target.Part) {
-        DivideCrossState = 0;
-        SplitPolygonAlongLine(heldSource.Layer, heldSource.Feature, heldSource.Part, heldSource.Vertex,
-                              source.Vertex, -1, heldTarget.Layer, heldTarget.Feature, heldTarget.Part,
-                              heldTarget.Vertex, target.Vertex, buffer);
-    } else {
-        // The held crossing cannot pair with this one (another ring or cutting part): this one is
-        // held instead.
-        heldSource = source;
-        heldTarget = target;
+        ringCrossings.push_back({source, target});
     }
-    if (featureCount(source.Layer) > before) DividedPolygonCount += 1;
+    if (split) DividedPolygonCount += 1;
     showCaption(window, std::to_string(DividedPolygonCount) +
                             " Polygon(s) have been Divided Successfully in Layer " + layerName(source.Layer));
 }
@@ -229,6 +307,7 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
                            double buffer) {
     DividedPolygonCount = 0;
     DivideCrossState = 0;
+    ringCrossings.clear();
     runDivide(layer, toLayer, criteria, window, "Divide Polygons on", DividedPolygonCount,
               " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", &intersects, 0.0, true,
               [&] { DividePolygonAtCrossing(buffer, window); });

@@ -52,8 +52,11 @@ void DividePolylineAtCrossing(model::ProgressPanel* window);
 
 // One hit of the polygons run: the crossing becomes a vertex as above; the first crossing is held,
 // and a second one on the same ring with the same cutting part another vertex away splits the ring
-// along the cutting part between the two (SplitPolygonAlongLine). Any other crossing takes the held
-// one's place. A split counts in DividedPolygonCount.
+// along the cutting part between the two (SplitPolygonAlongLine), when that cut divides the ring:
+// no other crossing lies between the two along the cutting line and the line runs inside the ring
+// there. Any other crossing, and one that did not split, takes the held one's place, so crossings
+// pair in their order along the cutting line. A crossing inside a ring segment that runs along the
+// cutting segment (a piece's own cut edge) is no crossing. A split counts in DividedPolygonCount.
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window);
 
 } // namespace editing

@@ -3,6 +3,7 @@
 #include "analysis/geos_polygons.h"
 #include "analysis/offset_geometry.h"
 #include "analysis/polygon_rings.h"
+#include "analysis/spatial_orientation.h"
 #include "editing/combine.h"
 #include "editing/convert_feature.h"
 #include "editing/polygon_rewrite.h"
@@ -18,8 +19,10 @@
 #include "view/layer_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace editing {
@@ -160,6 +163,82 @@ CutRun chooseRun(long layer, long record, long part, long cutLayer, long cutReco
     return run;
 }
 
+// The closed segments p1-p2 and q1-q2 touch or cross (exact orientation signs). touches gets the
+// ends of either segment that lie on the other one (where they touch, and the ends of a collinear
+// overlap); it stays empty for a proper crossing.
+bool segmentsMeet(const model::ShpPoint& p1, const model::ShpPoint& p2, const model::ShpPoint& q1,
+                  const model::ShpPoint& q2, std::vector<model::ShpPoint>& touches) {
+    touches.clear();
+    if (std::max(p1.X, p2.X) < std::min(q1.X, q2.X) || std::max(q1.X, q2.X) < std::min(p1.X, p2.X) ||
+        std::max(p1.Y, p2.Y) < std::min(q1.Y, q2.Y) || std::max(q1.Y, q2.Y) < std::min(p1.Y, p2.Y))
+        return false;
+    const int o1 = analysis::orientationSign(p1.X, p1.Y, p2.X, p2.Y, q1.X, q1.Y);
+    const int o2 = analysis::orientationSign(p1.X, p1.Y, p2.X, p2.Y, q2.X, q2.Y);
+    const int o3 = analysis::orientationSign(q1.X, q1.Y, q2.X, q2.Y, p1.X, p1.Y);
+    const int o4 = analysis::orientationSign(q1.X, q1.Y, q2.X, q2.Y, p2.X, p2.Y);
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+    auto on = [](const model::ShpPoint& x, const model::ShpPoint& a, const model::ShpPoint& b) {
+        return std::min(a.X, b.X) <= x.X && x.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= x.Y &&
+               x.Y <= std::max(a.Y, b.Y);
+    };
+    if (o1 == 0 && on(q1, p1, p2)) touches.push_back(q1);
+    if (o2 == 0 && on(q2, p1, p2)) touches.push_back(q2);
+    if (o3 == 0 && on(p1, q1, q2)) touches.push_back(p1);
+    if (o4 == 0 && on(p2, q1, q2)) touches.push_back(p2);
+    return !touches.empty();
+}
+
+double distanceToSegment(const model::ShpPoint& p, const model::ShpPoint& a, const model::ShpPoint& b) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y, length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
+}
+
+// The cut path (the first crossing, the cutting vertices between, the second crossing; both crossings
+// vertices of the ring) divides the ring: it meets the ring only at its two ends and runs through
+// the ring's inside, clear of its edges by more than rounding. A path that lies within rounding of
+// the ring's edges all along (a piece's own cut edge, met again along the same line) cuts nothing.
+bool cutDividesRing(const analysis::RingPoints& ring, std::vector<model::ShpPoint> path) {
+    // A crossing at a cutting vertex repeats that vertex at the run's end.
+    path.erase(std::unique(path.begin(), path.end()), path.end());
+    const std::size_t n = ring.size(), m = path.size();
+    if (n < 3 || m < 2 || path.front() == path.back()) return false;
+    double scale = 1;
+    for (const model::ShpPoint& p : path)
+        scale = std::max({scale, std::fabs(p.X), std::fabs(p.Y)});
+    std::vector<model::ShpPoint> touches;
+    model::ShpPoint clearest{};
+    double clearance = -1;
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+        const model::ShpPoint &s1 = path[j], &s2 = path[j + 1]; // distinct
+        for (std::size_t i = 0; i < n; ++i) {
+            const model::ShpPoint &r1 = ring[i], &r2 = ring[i + 1 < n ? i + 1 : 0];
+            if (r1 == r2 || !segmentsMeet(s1, s2, r1, r2, touches)) continue;
+            if (touches.empty()) return false; // a crossing between the ends
+            for (const model::ShpPoint& t : touches)
+                if (!((j == 0 && t == path.front()) || (j + 2 == m && t == path.back()))) return false;
+        }
+        const model::ShpPoint middle{(s1.X + s2.X) / 2, (s1.Y + s2.Y) / 2};
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < n; ++i)
+            nearest = std::min(nearest, distanceToSegment(middle, ring[i], ring[i + 1 < n ? i + 1 : 0]));
+        if (nearest > clearance) {
+            clearance = nearest;
+            clearest = middle;
+        }
+    }
+    if (!(clearance > 1e-12 * scale)) return false;
+    bool inside = false; // even-odd, the point being clear of every edge
+    for (std::size_t i = 0, k = n - 1; i < n; k = i++) {
+        const model::ShpPoint &a = ring[i], &b = ring[k];
+        if ((a.Y > clearest.Y) != (b.Y > clearest.Y) &&
+            clearest.X < (b.X - a.X) * (clearest.Y - a.Y) / (b.Y - a.Y) + a.X)
+            inside = !inside;
+    }
+    return inside;
+}
+
 // Inserts the vertices at index `at`, one after another in the order given, with their values.
 void insertRun(long layer, long record, long part, long at, const std::vector<model::ShpPoint>& vertices,
                const std::vector<VertexValues>& values) {
@@ -272,7 +351,7 @@ void SplitPolylineAtVertex(long layer, long record, long part, long vertex, long
 void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, long vertexB,
                               long newRecord) {
     const long n = liveCount(layer, record, part);
-    if (n < 0 || !ringPairSplits(n, vertexA, vertexB) ||
+    if (n < 0 || !ringPairSplits(n, vertexA, vertexB) || !DivideFeatureRefusal(layer, record, part).empty() ||
         !closedRingPairSplits(layer, record, part, n, vertexA, vertexB))
         return;
     const HoledSplit holes = holedSplit(layer, record, part);
@@ -296,13 +375,15 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
     const long cutCount = liveCount(cutLayer, cutRecord, cutPart);
     if (cutCount < 1 || cutFrom < 0 || cutTo < 0 || cutFrom >= cutCount || cutTo >= cutCount) return;
     const CutRun run = chooseRun(layer, record, part, cutLayer, cutRecord, cutPart, cutFrom, cutTo);
-    // A straight chord that runs outside the ring (along a piece's own cut edge, across a notch left
-    // by a hole) would fold the pieces over each other.
-    if (run.vertices.empty()) {
+    // A cut that meets the ring between the two crossings (another crossing lies between them along
+    // the cutting line), or runs outside the ring or along its edges (a piece's own cut edge, a
+    // notch left by a hole), would fold the pieces over each other or leave one without area.
+    {
         const model::ShpPart& ring = model::LayerTable[layer].Shape.Features[record].Parts[part];
-        if (!analysis::ChordCutsRing(liveRing(ring), ring.Points[static_cast<std::size_t>(vertexA)],
-                                     ring.Points[static_cast<std::size_t>(vertexB)]))
-            return;
+        std::vector<model::ShpPoint> path{ring.Points[static_cast<std::size_t>(vertexA)]};
+        path.insert(path.end(), run.vertices.begin(), run.vertices.end());
+        path.push_back(ring.Points[static_cast<std::size_t>(vertexB)]);
+        if (!cutDividesRing(liveRing(ring), path)) return;
     }
     const HoledSplit holes = holedSplit(layer, record, part);
     // A piece that lies wholly within the buffer would be left empty: no split then.
@@ -368,6 +449,13 @@ void DivideFeatureAtVertex(long layer, long record, long part, long vertex1, lon
         SplitPolylineAtVertex(layer, record, part, vertex1, newRecord);
     else if (model::IsPolygonShapeType(type))
         SplitRingBetweenVertices(layer, record, part, vertex1, vertex2, newRecord);
+}
+
+std::string DivideFeatureRefusal(long layer, long record, long part) {
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f || !model::IsPolygonShapeType(f->ShapeType) || !analysis::IsHolePart(*f, part)) return "";
+    return "Part " + std::to_string(part) + " of Feature " + std::to_string(record) +
+           " is a hole: divide the polygon across its outer ring";
 }
 
 void UndivideFeature(long layer, long recordA, long recordB) {

@@ -14,6 +14,8 @@
 // stay open (each closes from its last vertex back to its first). Both pieces get their extents
 // recomputed. A guard that fails (layer not loaded, a vertex at a part's end, equal or neighbouring
 // ring vertices) leaves the layer unchanged without a message.
+#include <string>
+
 namespace editing {
 
 // Splits part `part` at vertex (0 < vertex < last): the divided record keeps vertex..last, the new
@@ -27,16 +29,24 @@ void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, 
 
 // As SplitRingBetweenVertices, with vertexA and vertexB the ring's vertices at the first and second
 // crossing of the cutting part; both pieces are closed along the cutting vertices between the
-// crossings. cutFrom and cutTo are the first vertices of the cutting part's segments at the first and
-// the second crossing. With buffer > 0 (map units) each piece is pulled back from the cutting
-// feature on its own side.
+// crossings. Nothing when that cut does not divide the ring: it meets the ring between the
+// crossings, or runs outside it or along its edges. cutFrom and cutTo are the first vertices of the cutting
+// part's segments at the first and the second crossing. With buffer > 0 (map units) each piece is pulled back
+// from the cutting feature on its own side.
 void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, long vertexB, long newRecord,
                            long cutLayer, long cutRecord, long cutPart, long cutFrom, long cutTo,
                            double buffer);
 
 // A polyline at vertex1, or a polygon ring between vertex1 and vertex2, under the busy name "Divide
-// Feature". Nothing for a record beyond the feature count or another shape type.
+// Feature". Nothing for a record beyond the feature count or another shape type, nor for a hole
+// (DivideFeatureRefusal).
 void DivideFeatureAtVertex(long layer, long record, long part, long vertex1, long vertex2, long newRecord);
+
+// The reason, for the log, why a ring split of this part is refused whatever its vertices: the part
+// is a hole, and a chord between two of its vertices runs through the hole or across the land
+// around it; cutting the hole's ring alone would turn part of the hole into land. "" for any other
+// part.
+std::string DivideFeatureRefusal(long layer, long record, long part);
 
 // The undo of a divide: recordA gets back the feature copy kept with the current undo step (on the
 // layer the copy was taken from) and recordB of layer is deleted softly. Nothing when recordA is

@@ -81,6 +81,15 @@ void frmMap::mnuDivideFeature_Click() {
             } else if (ToolMenuState(DivideTool) == ToolComplete) {
                 s.EditVertexState[DivideTool][2] = t;
                 const view::PickHit start = s.EditVertexState[DivideTool][1];
+                if (const std::string refusal = editing::DivideFeatureRefusal(t.Layer, t.Feature, t.Part);
+                    !refusal.empty()) {
+                    view::LogMessage(" *** " + refusal + " *** ");
+                    view::LogMessage(" *** Divide Feature " + std::to_string(t.Feature) + " in layer " +
+                                     EditLayerName(t.Layer) + " has been canceled *** ");
+                    StopDividePolygon();
+                    EditPicSetFocus();
+                    return;
+                }
                 view::AddUndoStep(head + numberWord(start.Vertex) + numberWord(t.Vertex) + numberWord(n),
                                   undo);
                 view::SaveUndoFeature(t.Layer, t.Feature);

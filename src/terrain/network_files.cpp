@@ -1,5 +1,6 @@
 #include "terrain/network_files.h"
 
+#include "analysis/feature_box_grid.h"
 #include "analysis/spatial_feature_tests.h"
 #include "analysis/spatial_orientation.h"
 #include "model/binary_io.h"
@@ -29,103 +30,6 @@ namespace {
 
 constexpr std::uint64_t LinkBytes = 24;
 constexpr std::uint64_t EntryBytes = 8;
-
-bool finiteBox(const model::ShpFeature& f) {
-    return std::isfinite(f.Xmin) && std::isfinite(f.Xmax) && std::isfinite(f.Ymin) && std::isfinite(f.Ymax);
-}
-
-// The features j whose box may meet a widened box, by a uniform grid over the boxes of the
-// undeleted features. It only narrows the candidates: the caller still makes the exact box test,
-// and every j that passes it is among the candidates, since the cell of a coordinate grows with
-// the coordinate (rounded subtraction and division are monotonic). Features with a non-finite box
-// are handed out for every query.
-class BoxGrid {
-public:
-    BoxGrid(long layer, long count) : seen_(static_cast<std::size_t>(count) + 1, 0) {
-        std::vector<long> placed;
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0, sumW = 0, sumH = 0;
-        for (long j = 1; j <= count; ++j) {
-            const model::ShpFeature* f = model::CountedFeature(layer, j);
-            if (!f || model::IsFeatureDeleted(layer, j)) continue;
-            if (!finiteBox(*f)) {
-                everywhere_.push_back(j);
-                continue;
-            }
-            if (placed.empty()) {
-                x0 = f->Xmin, y0 = f->Ymin, x1 = f->Xmax, y1 = f->Ymax;
-            } else {
-                x0 = std::min(x0, f->Xmin), y0 = std::min(y0, f->Ymin);
-                x1 = std::max(x1, f->Xmax), y1 = std::max(y1, f->Ymax);
-            }
-            sumW += std::fabs(f->Xmax - f->Xmin);
-            sumH += std::fabs(f->Ymax - f->Ymin);
-            placed.push_back(j);
-        }
-        if (placed.empty()) return;
-        const double n = static_cast<double>(placed.size());
-        side_ = std::clamp(static_cast<long>(std::ceil(std::sqrt(n))), 1L, 1024L);
-        x0_ = x0, y0_ = y0;
-        // Cells at least as large as the mean box, so that a feature covers a few cells only.
-        cellW_ = std::max((x1 - x0) / static_cast<double>(side_), sumW / n);
-        cellH_ = std::max((y1 - y0) / static_cast<double>(side_), sumH / n);
-        if (!(cellW_ > 0) || !std::isfinite(cellW_)) cellW_ = 1;
-        if (!(cellH_ > 0) || !std::isfinite(cellH_)) cellH_ = 1;
-        cells_.resize(static_cast<std::size_t>(side_ * side_));
-        for (long j : placed) {
-            const model::ShpFeature& f = *model::CountedFeature(layer, j);
-            const long cx0 = column(std::min(f.Xmin, f.Xmax)), cx1 = column(std::max(f.Xmin, f.Xmax));
-            const long cy0 = row(std::min(f.Ymin, f.Ymax)), cy1 = row(std::max(f.Ymin, f.Ymax));
-            for (long cy = cy0; cy <= cy1; ++cy)
-                for (long cx = cx0; cx <= cx1; ++cx)
-                    cells_[static_cast<std::size_t>(cy * side_ + cx)].push_back(static_cast<std::int32_t>(j));
-        }
-    }
-
-    // The candidates for the box xmin..xmax, ymin..ymax in ascending record order; query is a
-    // stamp that differs from every earlier query's.
-    const std::vector<long>& query(double xmin, double ymin, double xmax, double ymax, long stamp) {
-        out_.clear();
-        auto take = [&](long j) {
-            if (seen_[static_cast<std::size_t>(j)] == stamp) return;
-            seen_[static_cast<std::size_t>(j)] = stamp;
-            out_.push_back(j);
-        };
-        for (long j : everywhere_)
-            take(j);
-        if (!cells_.empty()) {
-            if (std::isfinite(xmin) && std::isfinite(xmax) && std::isfinite(ymin) && std::isfinite(ymax)) {
-                const long cx0 = column(xmin), cx1 = column(xmax), cy0 = row(ymin), cy1 = row(ymax);
-                for (long cy = cy0; cy <= cy1; ++cy)
-                    for (long cx = cx0; cx <= cx1; ++cx)
-                        for (std::int32_t j : cells_[static_cast<std::size_t>(cy * side_ + cx)])
-                            take(j);
-            } else if (!std::isnan(xmin) && !std::isnan(xmax) && !std::isnan(ymin) && !std::isnan(ymax)) {
-                // An infinite box: every cell.
-                for (const auto& cell : cells_)
-                    for (std::int32_t j : cell)
-                        take(j);
-            }
-        }
-        std::sort(out_.begin(), out_.end());
-        return out_;
-    }
-
-private:
-    long clampCell(double v) const {
-        if (!(v > 0)) return 0;
-        if (v >= static_cast<double>(side_ - 1)) return side_ - 1;
-        return static_cast<long>(v);
-    }
-    long column(double x) const { return clampCell(std::floor((x - x0_) / cellW_)); }
-    long row(double y) const { return clampCell(std::floor((y - y0_) / cellH_)); }
-
-    long side_ = 0;
-    double x0_ = 0, y0_ = 0, cellW_ = 1, cellH_ = 1;
-    std::vector<std::vector<std::int32_t>> cells_;
-    std::vector<long> everywhere_;
-    std::vector<long> seen_;
-    std::vector<long> out_;
-};
 
 // The box of i widened by tol on every side meets j's box, borders included.
 bool widenedBoxesMeet(const model::ShpFeature& i, const model::ShpFeature& j, double tol) {
@@ -162,11 +66,12 @@ bool firstLinkingHit(long layer, const model::ShpFeature& fi, long i, const mode
 }
 
 // One record's links into net; returns their count.
-long buildRecordLinks(long layer, long i, long count, double tol, BoxGrid& grid, model::BinaryWriter& net) {
+long buildRecordLinks(long layer, long i, long count, double tol, analysis::FeatureBoxGrid& grid,
+                      model::BinaryWriter& net) {
     const model::ShpFeature* fi = model::CountedFeature(layer, i);
     if (!fi) return 0;
     long links = 0;
-    const auto& candidates = grid.query(fi->Xmin - tol, fi->Ymin - tol, fi->Xmax + tol, fi->Ymax + tol, i);
+    const auto& candidates = grid.query(fi->Xmin - tol, fi->Ymin - tol, fi->Xmax + tol, fi->Ymax + tol);
     for (long j : candidates) {
         if (j == i || j > count) continue;
         const model::ShpFeature* fj = model::CountedFeature(layer, j);
@@ -223,7 +128,7 @@ void BuildShortestPathNet(long layer, model::ProgressPanel* panel, double tol) {
         if (!ntx.open(model::ChangeFileExt(path, "ntx")))
             throw std::runtime_error("Cannot create " + model::ChangeFileExt(path, "ntx"));
 
-        BoxGrid grid(layer, count);
+        analysis::FeatureBoxGrid grid(layer, count);
         std::uint64_t total = 0;
         for (long i = 1; i <= count; ++i) {
             // The offsets are 32-bit in the file.

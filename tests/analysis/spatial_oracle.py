@@ -15,6 +15,10 @@ random folder seed
     Writes seeded random polylines (lines.shp) and polygons, some with a hole (polygons.shp).
 near seed count
     Lines "px py x1 y1 x2 y2 tol answer" for seeded points and segments, answer = distance <= tol.
+crossings seed count
+    Lines "ax1 ay1 ax2 ay2 bx1 by1 bx2 by2 x y" for seeded segments at map coordinates that cross
+    nearly parallel (A short, its ends a little off the long B on either side, as a piece's cut edge
+    lies along its cutting line), with x y their exact crossing (rational arithmetic) rounded.
 """
 import random
 import sys
@@ -119,6 +123,40 @@ def near(seed, count):
         print(*(repr(v) for v in (px, py, x1, y1, x2, y2, tol)), int(d <= tol))
 
 
+def crossings(seed, count):
+    import math
+    from fractions import Fraction as F
+    rng = random.Random(int(seed))
+    printed = 0
+    while printed < int(count):
+        # Lon/lat degrees or UTM metres.
+        scale = rng.choice([180.0, 5e6])
+        x0, y0 = rng.uniform(0.2, 1) * scale, rng.uniform(0.2, 1) * scale
+        angle = rng.uniform(0, math.pi)
+        length = scale * rng.uniform(1e-4, 1e-2)
+        bx1, by1 = x0, y0
+        bx2, by2 = x0 + length * math.cos(angle), y0 + length * math.sin(angle)
+        t1, t2 = rng.uniform(0.05, 0.45), rng.uniform(0.55, 0.95)
+        offset = length * 10 ** rng.uniform(-15, -2)
+        nx, ny = -math.sin(angle), math.cos(angle)
+        ax1 = bx1 + t1 * (bx2 - bx1) + offset * nx
+        ay1 = by1 + t1 * (by2 - by1) + offset * ny
+        ax2 = bx1 + t2 * (bx2 - bx1) - offset * nx * rng.uniform(0.5, 2)
+        ay2 = by1 + t2 * (by2 - by1) - offset * ny * rng.uniform(0.5, 2)
+        A1, A2, B1, B2 = (F(ax1), F(ay1)), (F(ax2), F(ay2)), (F(bx1), F(by1)), (F(bx2), F(by2))
+
+        def orient(p, q, r):
+            return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+
+        if not (orient(B1, B2, A1) * orient(B1, B2, A2) < 0 and orient(A1, A2, B1) * orient(A1, A2, B2) < 0):
+            continue
+        dax, day, dbx, dby = A2[0] - A1[0], A2[1] - A1[1], B2[0] - B1[0], B2[1] - B1[1]
+        t = ((B1[0] - A1[0]) * dby - (B1[1] - A1[1]) * dbx) / (dax * dby - day * dbx)
+        x, y = A1[0] + t * dax, A1[1] + t * day
+        print(*(repr(v) for v in (ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, float(x), float(y))))
+        printed += 1
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "relations":
@@ -129,5 +167,7 @@ if __name__ == "__main__":
         random_layers(sys.argv[2], sys.argv[3])
     elif command == "near":
         near(sys.argv[2], sys.argv[3])
+    elif command == "crossings":
+        crossings(sys.argv[2], sys.argv[3])
     else:
         sys.exit("unknown command " + command)

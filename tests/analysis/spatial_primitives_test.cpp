@@ -1,8 +1,10 @@
 // The numeric primitives: inclusive tolerances, the snapping rule's preference for ends, kind codes,
 // the ray step's half-open rule, the strict crossing and the parallel cases.
+#include "analysis/spatial_orientation.h"
 #include "analysis/spatial_primitives.h"
 #include "spatial_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -227,4 +229,37 @@ TEST_F(SpatialPrimitives, PointNearSegmentAgreesWithShapelyDistance) {
     }
     EXPECT_GT(count, 2900);
     EXPECT_GT(nearCount, 200) << "both answers are exercised";
+}
+
+// Nearly parallel segments at map coordinates (a piece's cut edge against its cutting line): the
+// contact lies on both segments, where rational arithmetic puts the crossing, not where the rounded
+// line equations meet (kilometres away).
+TEST_F(SpatialPrimitives, NearlyParallelCrossingsLieOnBothSegmentsWhereTheExactCrossingIs) {
+    if (!testing_support::haveTool("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    int exitCode = 0;
+    const std::string out = testing_support::runCommand(
+        "/usr/bin/python3 " VEXIL_SOURCE_DIR "/tests/analysis/spatial_oracle.py crossings 20261215 2000",
+        &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    std::istringstream lines(out);
+    double v[10];
+    int count = 0;
+    while (lines >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> v[6] >> v[7] >> v[8] >> v[9]) {
+        ++count;
+        const ExactContact c = exactSegmentContact(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        ASSERT_TRUE(c.found) << count;
+        const double scale = std::max(std::fabs(v[8]), std::fabs(v[9]));
+        EXPECT_LE(std::fabs(c.X - v[8]), 4e-16 * scale) << count;
+        EXPECT_LE(std::fabs(c.Y - v[9]), 4e-16 * scale) << count;
+        EXPECT_GE(c.X, std::max(std::min(v[0], v[2]), std::min(v[4], v[6])));
+        EXPECT_LE(c.X, std::min(std::max(v[0], v[2]), std::max(v[4], v[6])));
+        EXPECT_GE(c.Y, std::max(std::min(v[1], v[3]), std::min(v[5], v[7])));
+        EXPECT_LE(c.Y, std::min(std::max(v[1], v[3]), std::max(v[5], v[7])));
+        // The recording test hands the same point on.
+        view::ClearMapViewState();
+        ASSERT_TRUE(SegIntersectTol(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], true, 0));
+        EXPECT_EQ(target().X, c.X);
+        EXPECT_EQ(target().Y, c.Y);
+    }
+    EXPECT_EQ(count, 2000);
 }

@@ -1,7 +1,7 @@
 // What the interpreter refuses and reports so that a batch run never does harm silently: replay
 // verbs with no recorded step, layer paths by letter case, numbers that are not finite, field
 // descriptions dBASE readers refuse, values too wide for their field, vertices past a ring's end,
-// and command files with a byte-order mark or no text at all.
+// a divide of a hole, and command files with a byte-order mark or no text at all.
 #include "command_language_fixture.h"
 
 #include "model/feature_access.h"
@@ -191,6 +191,29 @@ TEST_F(BatchCommandTest, InsertVertexPastTheEndKeepsTheRingClosed) {
 
     run("INSERT VERTEX '" + lines + "' 2 0 9 7 8");
     EXPECT_EQ(points(2, 2, 0).substr(points(2, 2, 0).rfind(',') + 2), "7 8") << "a polyline's end is no ring";
+}
+
+// DIVIDE FEATURE between two vertices of a hole would turn part of the hole into land: refused with
+// its reason (a notice, so a batch ends with status 1), the tract as it was. Its outer ring divides.
+TEST_F(BatchCommandTest, DivideFeatureOfAHoleIsRefused) {
+    const std::string tracts =
+        dir.copyIn(testing_support::testDataDir() / "shp" / "NY8_utm18" / "NY8_utm18.shp");
+    for (const char* ext : {".shx", ".dbf"})
+        dir.copyIn(testing_support::testDataDir() / "shp" / "NY8_utm18" / (std::string("NY8_utm18") + ext));
+    model::AddLayerFromFile(tracts);
+    ASSERT_EQ(model::LayerCount, 3);
+    const long count = LayerTable[3].Shape.FeatureCount;
+    const std::string outer = points(3, 97, 0), hole = points(3, 97, 1);
+    EXPECT_TRUE(fails("DIVIDE FEATURE '" + tracts + "' 97 1 0 40 " + std::to_string(count + 1)));
+    EXPECT_TRUE(logHas(logLines(), "DIVIDE FEATURE refused: Part 1 of Feature 97 is a hole"))
+        << view::MessageLogText();
+    EXPECT_EQ(LayerTable[3].Shape.FeatureCount, count);
+    EXPECT_EQ(points(3, 97, 0), outer);
+    EXPECT_EQ(points(3, 97, 1), hole);
+
+    EXPECT_FALSE(fails("DIVIDE FEATURE '" + tracts + "' 97 0 0 120 " + std::to_string(count + 1)))
+        << view::MessageLogText();
+    EXPECT_EQ(LayerTable[3].Shape.FeatureCount, count + 1);
 }
 
 class BatchCommandFileTest : public BatchCommandTest {};

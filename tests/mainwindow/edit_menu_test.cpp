@@ -268,6 +268,33 @@ TEST_F(EditMenuTest, DivideRecordsItsLinesAndUndoAndRedoReplayThemBitForBit) {
     }
 }
 
+// Two vertices of a hole: the divide is refused in the log, records no step and leaves the layer's
+// bits as they were (a piece of the hole would become land).
+TEST_F(EditMenuTest, DivideBetweenTwoVerticesOfAHoleIsCanceled) {
+    const long gons = makeLayer("holed", "Polygon", {square(0, 0, 30)});
+    Ring hole;
+    for (int k = 0; k < 8; ++k)
+        hole.push_back({15 + 5 * std::cos(k * M_PI / 4), 15 + 5 * std::sin(k * M_PI / 4)});
+    hole.push_back(hole[0]);
+    addPart(gons, 1, hole);
+    view::InitUndoList();
+    const std::string before = savedBits(gons);
+    target(gons, 1, 1, 0);
+    openMenu(true);
+    form->menuItem("mnuDivideFeature")->trigger();
+    target(gons, 1, 1, 4);
+    openMenu(true);
+    ASSERT_EQ(caption("mnuDivideFeature"), "Complete Dividing Polygon");
+    form->menuItem("mnuDivideFeature")->trigger();
+    EXPECT_TRUE(steps().empty());
+    EXPECT_TRUE(logHas(" *** Part 1 of Feature 1 is a hole")) << view::MessageLogText();
+    EXPECT_TRUE(logHas(" *** Divide Feature 1 in layer holed.shp has been canceled *** "))
+        << view::MessageLogText();
+    EXPECT_FALSE(logHas("Divide Feature into")) << view::MessageLogText();
+    EXPECT_EQ(model::LayerTable[gons].Shape.FeatureCount, 1);
+    EXPECT_EQ(savedBits(gons), before);
+}
+
 // ---- Deletions and part commands: lines, logs, exact replay --------------------------------------
 
 TEST_F(EditMenuTest, EditsRecordTheirLinesAndUndoAndRedoReplayThemBitForBit) {
