@@ -28,7 +28,7 @@ protected:
 
 TEST_F(DivideBufferTest, BufferedPiecesStayInsideTheirPolygonAndNoRecordIsEmptied) {
     ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
-    const std::string original = (testing_support::testDataDir() / "shp/terra/lux.shp").string();
+    const std::string original = (testing_support::testDataDir() / "shp/lux/lux.shp").string();
     using Line = std::vector<std::pair<double, double>>;
     struct Case {
         const char* name;
