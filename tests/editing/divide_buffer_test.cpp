@@ -72,7 +72,7 @@ TEST_F(DivideBufferTest, BufferedPiecesStayInsideTheirPolygonAndNoRecordIsEmptie
             multi << (k ? ", (" : "(") << coordText(c.lines[k]) << ")";
         multi << ")";
         const std::string text = testing_support::runCommand(
-            "/usr/bin/python3 '" VEXIL_SOURCE_DIR "/tests/editing/buffered_pieces_oracle.py' '" + original +
+            "/usr/bin/python3 '" VEXIL_SOURCE_DIR "/tests/editing/buffered_divide_oracle.py' '" + original +
                 "' '" + out + "' '" + multi.str() + "' " + std::to_string(c.buffer),
             &code);
         ASSERT_EQ(code, 0) << text;

@@ -28,12 +28,6 @@ protected:
         FileLayerFixture::SetUp();
         model::ClearFileServices();
     }
-    long open(const std::string& relative) {
-        const std::string copy = dir.copyIn(testing_support::testDataDir() / relative);
-        model::AddLayerFromFile(copy);
-        EXPECT_EQ(model::LayerLoadResult, 0);
-        return model::LayerCount;
-    }
     // Every layer's files closed and the table emptied: each case starts from its own copy.
     void closeLayers() {
         for (long i = 1; i <= model::LayerCount; ++i) {
@@ -118,7 +112,7 @@ TEST_F(DivideRealLayersTest, RedividingEndsWithShapelysValidPiecesInsideTheOrigi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         closeLayers();
-        const long l = open(c.file);
+        const long l = openCopy(c.file);
         const long count = model::LayerTable[l].Shape.FeatureCount;
         for (long r = c.first; r <= c.last; ++r)
             model::SelectFeature(l, r);
@@ -165,7 +159,7 @@ TEST_F(DivideRealLayersTest, RedividingEndsWithShapelysValidPiecesInsideTheOrigi
 // file) would turn part of the hole into land: the tract stays as it was, and the refusal names the
 // part. Its outer ring still divides.
 TEST_F(DivideRealLayersTest, AHoleIsNeverDividedOnItsOwn) {
-    const long l = open("shp/NY8_utm18/NY8_utm18.shp");
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
     const long count = model::LayerTable[l].Shape.FeatureCount;
     const model::ShpFeature before = feature(l, 97);
     ASSERT_EQ(before.NumParts, 2);

@@ -9,6 +9,7 @@
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
 #include "model/dbf_file.h"
+#include "model/layer_lifecycle.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
 #include "view/map_view_state.h"
@@ -115,6 +116,13 @@ protected:
         model::ClearDbfModule();
         model::ClearShapeLayerFiles();
         EditingFixture::TearDown();
+    }
+    // Opens a copy of a layer of tests/data in the temporary folder; its layer index.
+    long openCopy(const std::string& relative) {
+        const std::string copy = dir.copyIn(testing_support::testDataDir() / relative);
+        model::AddLayerFromFile(copy);
+        EXPECT_EQ(model::LayerLoadResult, 0);
+        return model::LayerCount;
     }
     // The files a rewrite left in the folder under its temporary names.
     std::vector<std::string> temporaryFiles() const {

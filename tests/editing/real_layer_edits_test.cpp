@@ -30,12 +30,6 @@ protected:
         FileLayerFixture::SetUp();
         model::ClearFileServices();
     }
-    long open(const std::string& relative) {
-        const std::string copy = dir.copyIn(testing_support::testDataDir() / relative);
-        model::AddLayerFromFile(copy);
-        EXPECT_EQ(model::LayerLoadResult, 0);
-        return model::LayerCount;
-    }
     // Shapely's summary of the records of a saved layer (polygon_oracle.py), with other records to
     // compare the union with.
     std::string summary(const std::string& file, const std::string& records, const std::string& other = "") {
@@ -78,7 +72,7 @@ TEST_F(RealLayerEditsTest, CrossingsOfRealTracksTakeZAndMInterpolatedAlongTheCut
     } cases[] = {{"shp/storms/storms_xyz.shp", "z"}, {"shp/storms/storms_xyzm.shp", "m"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const long l = open(c.file);
+        const long l = openCopy(c.file);
         const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
         for (double x : {-85.0, -71.5, -52.25, -33.0})
             model::SelectFeature(cuts, addFeature(cuts, {{x, 0}, {x + 3, 65}}));
@@ -105,7 +99,7 @@ TEST_F(RealLayerEditsTest, CrossingsOfRealTracksTakeZAndMInterpolatedAlongTheCut
 }
 
 TEST_F(RealLayerEditsTest, ChordFromVertexZeroToTheOneBeforeTheClosingVertexIsRefused) {
-    const long l = open("shp/nc/nc.shp");
+    const long l = openCopy("shp/nc/nc.shp");
     const long count = model::LayerTable[l].Shape.FeatureCount;
     const long n = part(l, 1, 0).NumPoints;
     ASSERT_GT(n, 6);
@@ -133,7 +127,7 @@ TEST_F(RealLayerEditsTest, SeparatedPolygonsKeepTheirHolesWithTheOuterRing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const long l = open(c.file);
+        const long l = openCopy(c.file);
         const long count = model::LayerTable[l].Shape.FeatureCount;
         std::string list;
         for (long r : c.records) {
@@ -166,7 +160,7 @@ TEST_F(RealLayerEditsTest, CombinedNeighboursAreTheValidUnaryUnionOfTheOriginals
     } cases[] = {{"shp/nc/nc.shp", 1, 20}, {"shp/NY8_utm18/NY8_utm18.shp", 90, 110}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const long l = open(c.file);
+        const long l = openCopy(c.file);
         const long count = model::LayerTable[l].Shape.FeatureCount;
         for (long r = c.first; r <= c.last; ++r)
             model::SelectFeature(l, r);
@@ -210,7 +204,7 @@ TEST_F(RealLayerEditsTest, DividingThroughAHoleGivesShapelysPiecesValidAndPulled
           {384000, 4763000}},
          120},
     };
-    const long l = open("shp/NY8_utm18/NY8_utm18.shp");
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "record " << c.record << " buffer " << c.buffer);
         const long count = model::LayerTable[l].Shape.FeatureCount;
@@ -262,7 +256,7 @@ TEST_F(RealLayerEditsTest, DividingThroughAHoleGivesShapelysPiecesValidAndPulled
 // Same-layer snapping of census tracts at 300 m: no vertex ends farther than the tolerance from where
 // it was; and no vertex is snapped onto its own feature.
 TEST_F(RealLayerEditsTest, SameLayerSnapMovesNoVertexBeyondTheToleranceNorOntoItsOwnFeature) {
-    const long l = open("shp/NY8_utm18/NY8_utm18.shp");
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
     const long count = model::LayerTable[l].Shape.FeatureCount;
     for (long r = 1; r <= count; ++r)
         model::SelectFeature(l, r);

@@ -1,6 +1,6 @@
 """Shapely's view of the pieces a buffered divide left in a polygon layer (both files read by pyshp).
 
-usage: buffered_pieces_oracle.py ORIGINAL DIVIDED WKT_LINES BUFFER
+usage: buffered_divide_oracle.py ORIGINAL DIVIDED WKT_LINES BUFFER
 Records of DIVIDED up to the original count are pieces of the same record; a later one is a piece of
 the original record it overlaps most. Prints: records, null records, invalid pieces, the largest
 distance of a piece's vertex from the polygon it was cut from (%.17g), and the number of vertices of
