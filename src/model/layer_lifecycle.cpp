@@ -163,7 +163,7 @@ void LoadShapeLayer(long i, const std::string& path) {
     OpenShapeLayer(i, file);
     LayerRecord& r = LayerTable[i];
     // The features are now what the files hold, in the system their .prj declares.
-    DropPendingPrj(file);
+    r.PendingPrj.clear();
     if (ShpIOError != 0) {
         r.LoadState = LayerNotLoaded;
         LayerLoadResult = ShpIOError;

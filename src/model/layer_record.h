@@ -123,6 +123,9 @@ struct LayerRecord {
     std::string StartScriptUrl;
     std::string StartScriptText;
     ProjectOrigin Origin; // what a project file chose to run (project_origin.h); not saved
+    // The .prj a conversion left the features owing (prj_writer.h), written beside the shapes by the
+    // layer's next save; empty when the files' own .prj describes them. Not saved.
+    std::string PendingPrj;
 
     // Triplet copies of the Long colours.
     std::vector<RgbTriplet> ClassPenRgb;

@@ -114,27 +114,19 @@ bool WritePrjFile(const std::string& path, const std::string& text) {
     return true;
 }
 
-void ClearPendingPrjs() {
-    PendingPrjs.clear();
-}
-
 void SetPendingPrj(long layer, const std::string& text) {
-    if (IsLayerSlot(layer)) PendingPrjs[LayerTable[layer].Path] = text;
-}
-
-void DropPendingPrj(const std::string& path) {
-    PendingPrjs.erase(path);
+    if (IsLayerSlot(layer)) LayerTable[layer].PendingPrj = text;
 }
 
 bool HasPendingPrj(long layer) {
-    return IsLayerSlot(layer) && PendingPrjs.count(LayerTable[layer].Path) != 0;
+    return IsLayerSlot(layer) && !LayerTable[layer].PendingPrj.empty();
 }
 
 bool WritePendingPrj(long layer, const std::string& path) {
     if (!HasPendingPrj(layer)) return true;
-    const auto owed = PendingPrjs.find(LayerTable[layer].Path);
-    if (!WritePrjFile(path, owed->second)) return false;
-    PendingPrjs.erase(owed);
+    std::string& owed = LayerTable[layer].PendingPrj;
+    if (!WritePrjFile(path, owed)) return false;
+    owed.clear();
     return true;
 }
 

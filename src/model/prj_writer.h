@@ -6,22 +6,13 @@
 // The geographic side of a conversion lies on the system's own ellipsoid, or on WGS 84 when the
 // system carries a datum shift (as the conversion computes it), so that is what the text declares:
 // a UTM system with a shift names it as TOWGS84 of its datum.
-#include <map>
 #include <string>
 
 namespace model {
 
-// The .prj owed to converted layers, by the path of the layer's .shp: the system their features were
-// converted into, to be written beside the shapes by the layer's next save. A layer loaded from its
-// files owes none (its .prj describes what it holds).
-inline std::map<std::string, std::string> PendingPrjs;
-
-// Forgets every owed .prj (tests call it in SetUp).
-void ClearPendingPrjs();
-// Layer's features are now in the system text describes.
+// Layer's features are now in the system text describes: its next save writes text as its .prj
+// (LayerRecord::PendingPrj).
 void SetPendingPrj(long layer, const std::string& text);
-// The layer read from path holds what its files describe.
-void DropPendingPrj(const std::string& path);
 bool HasPendingPrj(long layer);
 
 // UTM zone 1..60 of system (a SpheroidTable index from 1 on), in the southern hemisphere when

@@ -10,6 +10,7 @@
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
 #include "model/path_services.h"
+#include "model/prj_writer.h"
 #include "model/shape_store.h"
 #include "platform/do_events.h"
 #include "platform/vb_runtime.h"
@@ -323,6 +324,24 @@ const SavedPrjCase SavedPrjCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(LayerConversion, SavedPrjTest, ::testing::ValuesIn(SavedPrjCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a conversion owes belongs to the converted layer, not to its file: a second layer opened from
+// the same file neither owes it nor makes the first forget it.
+TEST_F(LayerConversionTest, TheOwedPrjStaysWithTheConvertedLayerWhenItsFileIsOpenedAgain) {
+    const long converted = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    coords::ConvertLayerCoords(converted, 0, 23, 17, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed);
+    model::AddLayerFromFile(model::LayerTable[converted].Path);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long again = model::LayerCount;
+    EXPECT_FALSE(model::HasPendingPrj(again));
+    ASSERT_TRUE(model::HasPendingPrj(converted));
+    model::SaveLayerCmd(converted);
+    const std::string prj =
+        testing_support::readFileText(model::ChangeFileExt(model::LayerTable[converted].Path, "prj"));
+    EXPECT_NE(prj.find("UTM_Zone_17N"), std::string::npos) << prj;
+    EXPECT_FALSE(model::HasPendingPrj(converted));
+}
 
 // ---- Image layers ------------------------------------------------------------------------------
 
