@@ -109,24 +109,34 @@ std::string valueText(const std::string& word) {
     return platform::textFromFileBytes(word);
 }
 
-// Every assignment name=value from word `first` on, checked before the layer changes: a value for a
-// numeric field must be a finite number, and the text of any other field must be one the table's code
-// page can hold. A value refused here leaves the layer as it was (no half-made feature, no record
-// written with some of its values).
-void checkAssignments(long layer, const Command& c, std::size_t first) {
+// Calls visit(field, value) for every assignment name=value from word `first` on. A word without "="
+// (such as a trailing EXIT) and one with nothing after its first "=" are skipped; a name that is no
+// field (the empty name too) gives field -1.
+template <class Visit> void forEachAssignment(long layer, const Command& c, std::size_t first, Visit visit) {
     for (std::size_t k = first; k < c.size(); ++k) {
         const std::string& w = c.word(k);
         const std::size_t eq = w.find('=');
         if (eq == std::string::npos || eq + 1 == w.size()) continue;
-        const int field = model::FindFieldIndex(layer, w.substr(0, eq));
-        if (field < 1) continue;
-        const std::string value = w.substr(eq + 1);
-        if (model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType))
+        visit(model::FindFieldIndex(layer, w.substr(0, eq)), w.substr(eq + 1));
+    }
+}
+
+bool isNumericField(long layer, int field) {
+    return field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType);
+}
+
+// Every assignment checked before the layer changes: a value for a numeric field must be a finite
+// number, and the text of any other field must be one the table's code page can hold. A value refused
+// here leaves the layer as it was (no half-made feature, no record written with some of its values).
+void checkAssignments(long layer, const Command& c, std::size_t first) {
+    forEachAssignment(layer, c, first, [&](int field, const std::string& value) {
+        if (field < 1) return;
+        if (isNumericField(layer, field))
             number(value);
         else if (const std::string refusal = model::TypedValueRefusal(layer, field, valueText(value));
                  !refusal.empty())
             throw CommandRefused(refusal);
-    }
+    });
 }
 
 // True when the buffer's field holds the overflow mark ("*" throughout).
@@ -135,37 +145,30 @@ bool tooWideMark(long layer, int field) {
     return !text.empty() && text.find_first_not_of('*') == std::string::npos;
 }
 
-// The assignments name=value from word `first` on into the record buffer of the layer. A word
-// without "=" (such as a trailing EXIT) and one with nothing after its first "=" are skipped; a
-// name that is no field (the empty name too) finds -1, which SetFieldValue ignores. A value for a
-// numeric field has "." as its decimal separator, as every number of a line: it is handed on with
-// the locale's separator, which SetFieldValue reads (else "7.25" would be stored as 725 where the
+// The assignments into the record buffer of the layer; a field -1 is skipped. A value for a numeric
+// field has "." as its decimal separator, as every number of a line: it is handed on with the
+// locale's separator, which SetFieldValue reads (else "7.25" would be stored as 725 where the
 // separator is ","). Any other value is text, stored in the table's code page as the table window
 // stores typed text (checkAssignments has made sure the page holds it).
 void assignFields(long layer, const Command& c, std::size_t first) {
-    for (std::size_t k = first; k < c.size(); ++k) {
-        const std::string& w = c.word(k);
-        const std::size_t eq = w.find('=');
-        if (eq == std::string::npos || eq + 1 == w.size()) continue;
-        const int field = model::FindFieldIndex(layer, w.substr(0, eq));
-        std::string value = w.substr(eq + 1);
-        const bool numeric =
-            field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType);
-        if (numeric) {
-            number(value); // a value that is no finite number is refused before anything is stored
-            std::replace(value.begin(), value.end(), '.', platform::DecimalSeparator());
-            model::SetFieldValue(layer, field, value);
-        } else if (field >= 1) {
-            model::SetFieldTypedValue(layer, field, valueText(value));
+    forEachAssignment(layer, c, first, [&](int field, const std::string& written) {
+        if (field < 1) return;
+        if (!isNumericField(layer, field)) {
+            model::SetFieldTypedValue(layer, field, valueText(written));
+            return;
         }
+        std::string value = written;
+        number(value); // a value that is no finite number is refused before anything is stored
+        std::replace(value.begin(), value.end(), '.', platform::DecimalSeparator());
+        model::SetFieldValue(layer, field, value);
         // The table marks a number too wide for its field with "*", which readers take for a blank;
         // its own notice comes once per field, the command says it for every value.
-        if (numeric && tooWideMark(layer, field))
-            view::LogMessage(" *** " + c.word(0) + " " + c.word(1) + ": the value " + w.substr(eq + 1) +
+        if (tooWideMark(layer, field))
+            view::LogMessage(" *** " + c.word(0) + " " + c.word(1) + ": the value " + written +
                              " does not fit Field " + model::GetFieldName(layer, field) + " (length " +
                              std::to_string(model::GetFieldLength(layer, field)) + ") of Layer " +
                              LayerTable[layer].Name + "; the field is left without a number *** ");
-    }
+    });
 }
 
 // Two layers whose paths differ from the word only in letter case: which one is meant cannot be

@@ -20,6 +20,15 @@ struct Seg {
 
 class SpatialPrimitives : public SpatialFixture {};
 
+// The lines spatial_oracle.py prints for a mode, a seed and a count of cases.
+std::istringstream oracleLines(const std::string& arguments) {
+    int exitCode = 0;
+    const std::string out = testing_support::runCommand(
+        "/usr/bin/python3 " VEXIL_SOURCE_DIR "/tests/analysis/spatial_oracle.py " + arguments, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    return std::istringstream(out);
+}
+
 } // namespace
 
 TEST_F(SpatialPrimitives, PointNearSegmentIsInclusiveAndTreatsAZeroSegmentAsItsVertex) {
@@ -213,12 +222,7 @@ TEST_F(SpatialPrimitives, LineIntersectionOfParallelLinesIsTheOrigin) {
 
 TEST_F(SpatialPrimitives, PointNearSegmentAgreesWithShapelyDistance) {
     if (!testing_support::haveTool("/usr/bin/python3")) GTEST_SKIP() << "no python3";
-    int exitCode = 0;
-    const std::string out = testing_support::runCommand(
-        "/usr/bin/python3 " VEXIL_SOURCE_DIR "/tests/analysis/spatial_oracle.py near 20261214 3000",
-        &exitCode);
-    ASSERT_EQ(exitCode, 0);
-    std::istringstream lines(out);
+    std::istringstream lines = oracleLines("near 20261214 3000");
     double v[7];
     int answer = 0, count = 0, nearCount = 0;
     while (lines >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> v[6] >> answer) {
@@ -236,12 +240,7 @@ TEST_F(SpatialPrimitives, PointNearSegmentAgreesWithShapelyDistance) {
 // line equations meet (kilometres away).
 TEST_F(SpatialPrimitives, NearlyParallelCrossingsLieOnBothSegmentsWhereTheExactCrossingIs) {
     if (!testing_support::haveTool("/usr/bin/python3")) GTEST_SKIP() << "no python3";
-    int exitCode = 0;
-    const std::string out = testing_support::runCommand(
-        "/usr/bin/python3 " VEXIL_SOURCE_DIR "/tests/analysis/spatial_oracle.py crossings 20261215 2000",
-        &exitCode);
-    ASSERT_EQ(exitCode, 0);
-    std::istringstream lines(out);
+    std::istringstream lines = oracleLines("crossings 20261215 2000");
     double v[10];
     int count = 0;
     while (lines >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> v[6] >> v[7] >> v[8] >> v[9]) {
