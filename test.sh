@@ -10,7 +10,16 @@ scripts/install-deps.sh --test --bench
 # the build stays a few gigabytes instead of thirteen (full debug information in some sixty
 # sanitized programs filled a CI machine's disk).
 df -h . | tail -n 1 | awk '{print "free disk before the build: " $4}'
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXIL_SANITIZE=ON -DVEXIL_TESTS=ON -DVEXIL_BENCH=ON \
+# The compiler cache: a second build of the same sources in another clone (CI after a local run, a
+# fresh worktree) reuses the objects instead of compiling some eight hundred sanitized files again.
+# Paths are taken relative to the checkout so that clones in other folders share the entries.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    ccache --max-size=20G >/dev/null
+fi
+cmake -S . -B build-test -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DVEXIL_SANITIZE=ON -DVEXIL_TESTS=ON -DVEXIL_BENCH=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1" -DCMAKE_EXE_LINKER_FLAGS="-gz" >/dev/null
 cmake --build build-test
 cd build-test

@@ -21,7 +21,7 @@ test=(
     python3-networkx
     openscad-testing-data librecad-data
     imagemagick libtiff-tools giflib-tools geotiff-bin poppler-utils
-    clang-format xvfb
+    clang-format xvfb ccache
     chromium
 )
 bench=(libbenchmark-dev)
