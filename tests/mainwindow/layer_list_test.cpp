@@ -165,7 +165,7 @@ TEST_F(LayerListTest, RowsShowTheNameAndMarksTheirLayerHasNow) {
     EXPECT_EQ(list.ForeColor(2), QColor(Qt::black));
 
     const std::string copy = LayerTable[2].Path;
-    const std::string renamed = model::ChangeFileExt(copy, "") + "_copy.shp";
+    const std::string renamed = copy.substr(0, copy.size() - 4) + "_copy.shp";
     for (const char* ext : {"shp", "shx", "dbf"})
         std::filesystem::copy_file(model::ChangeFileExt(copy, ext), model::ChangeFileExt(renamed, ext));
     model::OpenLayerFile(2, renamed);
