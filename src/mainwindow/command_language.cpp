@@ -201,17 +201,31 @@ struct VerbRow {
 
 // ---- Actions ------------------------------------------------------------------------------------
 
-// A command never makes a layer over files that exist: a batch has nobody to confirm that a layer's
-// features and table are to be thrown away (the New Layer window asks instead).
+// A command never writes a layer over files it did not make: a batch has nobody to confirm that a
+// layer's features and table are to be thrown away (the New Layer and Save Layer As windows ask
+// instead). Refused when the .shp, .shx or .dbf of the path's set exists, or (for a command that
+// writes the file the path names, such as an image) the file itself.
+void refuseExistingSet(const char* command, const std::string& path, bool pathItself) {
+    std::vector<std::string> files;
+    if (pathItself) files.push_back(path);
+    for (const char* ext : {"shp", "shx", "dbf"})
+        files.push_back(model::findSiblingFile(model::ChangeFileExt(path, "shp"), ext));
+    for (const std::string& existing : files)
+        if (model::FileExists(existing))
+            throw CommandRefused(std::string(command) + " refused: " + existing +
+                                 " exists; a command does not replace a layer's files");
+}
+
+// A loaded layer is not made again: the command would report a layer it did not make.
 void makeLayer(Command& c) {
     const std::string path = c.pathAt(2);
-    if (FindLayerByPath(path) >= 0) return;
+    long loaded = FindLayerByPath(path);
+    if (loaded < 0) loaded = FindLayerByPath(model::ChangeFileExt(path, "shp"));
+    if (loaded >= 0)
+        throw CommandRefused("MAKE LAYER refused: " + path + " is loaded as layer " +
+                             LayerTable[loaded].Name + "; a command does not replace a layer's files");
     const bool typed = c.size() >= 5 && platform::upperAscii(c.word(3)) == "AS";
-    for (const char* ext : {"shp", "shx", "dbf"})
-        if (const std::string existing = model::findSiblingFile(model::ChangeFileExt(path, "shp"), ext);
-            model::FileExists(existing))
-            throw CommandRefused("MAKE LAYER refused: " + existing +
-                                 " exists; a command does not replace a layer's files");
+    refuseExistingSet("MAKE LAYER", path, false);
     std::string target = path;
     view::MainForm().MakeNewShapeFile(typed ? c.word(4) : "POINT", target);
     // The main window gives the path back with the extension "shp"; the line keeps that form.
@@ -348,13 +362,24 @@ void insertVertex(Command& c) {
     model::InsertVertexRefresh(c.layer, f, p, v, x, y, 0, 0);
 }
 
+// True when both paths name the files of one layer set (the same .shp, whatever the extension given).
+bool sameLayerSet(const std::string& a, const std::string& b) {
+    const std::string shpA = model::ChangeFileExt(a, "shp"), shpB = model::ChangeFileExt(b, "shp");
+    std::error_code ec;
+    return shpA == shpB || std::filesystem::equivalent(shpA, shpB, ec);
+}
+
 void saveLayer(Command& c) {
     const std::string path = c.pathAt(2);
     const long layer = FindLayerByPath(path);
     if (layer < 0) refuseUnknownLayer(path);
     if (c.size() >= 5 && platform::upperAscii(c.word(3)) == "AS") {
         const std::string target = c.pathAt(4);
-        if (layer >= 0) view::MainForm().SaveLayerAsFile(layer, target);
+        if (layer < 0) return;
+        // Writing into the layer's own files is the save routine's affair; any other set is not
+        // the command's to replace.
+        if (!sameLayerSet(LayerTable[layer].Path, target)) refuseExistingSet("SAVE LAYER AS", target, true);
+        view::MainForm().SaveLayerAsFile(layer, target);
     } else if (layer >= 0) {
         model::SaveLayerCmd(layer);
     }
@@ -367,11 +392,13 @@ void removeLayer(Command& c) {
 }
 
 // Record numbers count from 1. Only a record the table has is read and written back: one past
-// the end would append a row, and any other number names nothing.
+// the end would append a row, and any other number names nothing, so the command is refused.
 void setData(Command& c) {
     const long layer = c.layer;
     const long r = integer(c.numberAt(3) - 1);
-    if (r < 0 || r >= LayerTable[layer].Table.RecordCount) return;
+    if (const long count = LayerTable[layer].Table.RecordCount; r < 0 || r >= count)
+        throw CommandRefused("SET DATA refused: " + LayerTable[layer].Path + " has no record " + c.word(3) +
+                             " (records 1 to " + std::to_string(count) + ")");
     checkAssignments(layer, c, 4);
     model::ReadDbfRecord(layer, r);
     assignFields(layer, c, 4);

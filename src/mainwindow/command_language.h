@@ -15,8 +15,9 @@
 // part-way, or is refused (a replay verb with no recorded undo step, a field dBASE readers refuse,
 // a number that is not finite, a layer path that matches two layers only by letter case), logs its
 // reason as a notice followed by " *** Error in ArgStrExecute *** ", and its EXIT tail does not run.
-// So does MAKE LAYER over an existing .shp, .shx or .dbf, and a text value that the code page of
-// the layer's table cannot hold (SET DATA and ADD FEATURE store text in that page).
+// So does MAKE LAYER over an existing .shp, .shx or .dbf or of a loaded layer's path, SAVE LAYER ... AS
+// over such files of another set, SET DATA of a record the table does not have, and a text value
+// that the code page of the layer's table cannot hold (SET DATA and ADD FEATURE store text in that page).
 // A layer path that no layer has is logged as a notice and the command does nothing. Unknown verbs,
 // too few words and a feature number above the layer's feature count are silent and do nothing.
 //

@@ -58,6 +58,11 @@ bool isExistingFile(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// A command file (.lst, any case) that exists: OpenDocument runs it.
+bool isCommandFile(const std::string& path) {
+    return isExistingFile(path) && model::GetFileExt(path) == "lst";
+}
+
 } // namespace
 
 std::string StartupLine() {
@@ -110,8 +115,10 @@ void frmMap::Form_Load() {
         const bool endsWithExit = platform::upperAscii(words.back()) == "EXIT";
         // Until the window shows, nobody reads its log: the command line's log goes to standard error.
         StartBatchLog();
-        // A command line that ends with EXIT runs without a person: nothing waits for an answer.
-        if (endsWithExit) StartBatchQuestions();
+        // A command line that ends with EXIT runs without a person, and so does a command file named
+        // on it, wherever its EXIT is written (the window is not shown while it runs): nothing waits
+        // for an answer.
+        if (endsWithExit || isCommandFile(words.front())) StartBatchQuestions();
         ArgStrExecute();
         // Only an existing file is a document; "OPEN LAYER x" must not open a document named OPEN,
         // and the word EXIT alone only ends the program.

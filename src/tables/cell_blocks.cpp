@@ -1,5 +1,7 @@
 #include "tables/cell_blocks.h"
 
+#include "tables/stored_edit_step.h"
+
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -65,24 +67,25 @@ void appendRow(long layer, const Block& b, std::string& text) {
     }
 }
 
-void cutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
+bool cutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
               model::ProgressPanel* window, bool quiet, bool selectedOnly) {
-    if (!loaded(layer)) return;
+    if (!loaded(layer)) return true;
     if (!noClipboard) platform::clipboard().clear();
     const Block b = orderedBlock(layer, recFrom, fldFrom, recTo, fldTo);
-    model::TableUndoNewStep(layer);
+    StoredEditStep step(layer);
+    bool stored = true;
     std::string text;
     walkBlock(layer, b, selectedOnly, "Cut Cells", window, quiet, [&](long r) {
         model::ReadDbfRecord(layer, r - 1);
         if (!noClipboard) appendRow(layer, b, text);
         for (int f = b.f1; f <= b.f2; ++f) {
-            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
+            step.note(r, f);
             model::SetFieldValue(layer, f, model::GetFieldTypeName(layer, f) == "Numeric" ? "0" : "");
         }
-        model::CommitDbfRecord(layer, r - 1);
-        return true;
+        return stored = step.commit(r);
     });
     if (!noClipboard) platform::clipboard().setText(text);
+    return step.finish(stored);
 }
 
 void copyCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, model::ProgressPanel* window,
@@ -103,14 +106,15 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-void pasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
+bool pasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
                 model::ProgressPanel* window, bool quiet, bool selectedOnly) {
-    if (!loaded(layer)) return;
+    if (!loaded(layer)) return true;
     // Read once; a text that does not end in CR gets one, so its last row ends like the others.
     std::string text = platform::clipboard().text();
     if (text.empty() || text.back() != '\r') text += '\r';
     const Block b = orderedBlock(layer, recFrom, fldFrom, recTo, fldTo);
-    model::TableUndoNewStep(layer);
+    StoredEditStep step(layer);
+    bool stored = true;
     std::size_t p = 0;
     walkBlock(layer, b, selectedOnly, "Past Cells", window, quiet, [&](long r) {
         model::ReadDbfRecord(layer, r - 1);
@@ -118,7 +122,7 @@ void pasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
         std::size_t resume = std::string::npos; // just past the row's end, after a fill repeat
         char delimiter = '\r';
         for (int f = b.f1; f <= b.f2; ++f) {
-            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
+            step.note(r, f);
             std::size_t q = text.find_first_of("\t\r\n", p);
             if (q == std::string::npos) q = text.size() - 1; // the text always ends in CR
             // A value pasted back as it is shown keeps its bytes (a long number, an overflow mark).
@@ -135,7 +139,7 @@ void pasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
                 }
             }
         }
-        model::CommitDbfRecord(layer, r - 1);
+        if (!(stored = step.commit(r))) return false;
         if (resume != std::string::npos) {
             p = resume;
         } else if (delimiter == '\t') {
@@ -151,13 +155,15 @@ void pasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
         }
         return true;
     });
+    return step.finish(stored);
 }
 
-void convertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+bool convertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                      model::ProgressPanel* window, bool toText, bool selectedOnly) {
-    if (!loaded(layer)) return;
+    if (!loaded(layer)) return true;
     const Block b = orderedBlock(layer, recFrom, fldFrom, recTo, fldTo);
-    model::TableUndoNewStep(layer);
+    StoredEditStep step(layer);
+    bool stored = true;
     walkBlock(layer, b, selectedOnly, "Convert UTF Cells", window, false, [&](long r) {
         model::ReadDbfRecord(layer, r - 1);
         for (int f = b.f1; f <= b.f2; ++f) {
@@ -170,24 +176,24 @@ void convertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fl
                 converted = platform::windows1252ToUtf8(s);
             }
             if (converted == s) continue;
-            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
+            step.note(r, f);
             model::SetFieldValue(layer, f, converted);
         }
-        model::CommitDbfRecord(layer, r - 1);
-        return true;
+        return stored = step.commit(r);
     });
+    return step.finish(stored);
 }
 
 } // namespace
 
-void CutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
+bool CutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
               model::ProgressPanel* window, bool quiet) {
-    cutCells(layer, recFrom, fldFrom, recTo, fldTo, noClipboard, window, quiet, false);
+    return cutCells(layer, recFrom, fldFrom, recTo, fldTo, noClipboard, window, quiet, false);
 }
 
-void CutCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
+bool CutCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
                      model::ProgressPanel* window) {
-    cutCells(layer, recFrom, fldFrom, recTo, fldTo, noClipboard, window, false, true);
+    return cutCells(layer, recFrom, fldFrom, recTo, fldTo, noClipboard, window, false, true);
 }
 
 void CopyCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, model::ProgressPanel* window,
@@ -200,24 +206,24 @@ void CopyCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long f
     copyCells(layer, recFrom, fldFrom, recTo, fldTo, window, false, true);
 }
 
-void PasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
+bool PasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
                 model::ProgressPanel* window, bool quiet) {
-    pasteCells(layer, recFrom, fldFrom, recTo, fldTo, fill, window, quiet, false);
+    return pasteCells(layer, recFrom, fldFrom, recTo, fldTo, fill, window, quiet, false);
 }
 
-void PasteCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
+bool PasteCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
                        model::ProgressPanel* window) {
-    pasteCells(layer, recFrom, fldFrom, recTo, fldTo, fill, window, false, true);
+    return pasteCells(layer, recFrom, fldFrom, recTo, fldTo, fill, window, false, true);
 }
 
-void ConvertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+bool ConvertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                      model::ProgressPanel* window, bool toText) {
-    convertUtfCells(layer, recFrom, fldFrom, recTo, fldTo, window, toText, false);
+    return convertUtfCells(layer, recFrom, fldFrom, recTo, fldTo, window, toText, false);
 }
 
-void ConvertUtfCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+bool ConvertUtfCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                             model::ProgressPanel* window, bool toText) {
-    convertUtfCells(layer, recFrom, fldFrom, recTo, fldTo, window, toText, true);
+    return convertUtfCells(layer, recFrom, fldFrom, recTo, fldTo, window, toText, true);
 }
 
 std::string GetSeriesStartValue(long layer, long recFrom, long field, long recTo, int viewFilter) {

@@ -2,9 +2,11 @@
 // Operations on a block of a layer's table cells: cut, clear, copy and paste through the clipboard,
 // and the two character-set conversions. A block is records recFrom..recTo (1-based record numbers)
 // by fields fldFrom..fldTo (1-based field numbers), each pair in either order. Every operation that
-// changes values opens one attribute-edit step first and records each cell before it writes it, so
-// one Undo Data Edit restores the whole operation; a stop request ends it after the current record,
-// and what was written stays written (and in the step).
+// changes values records each cell before it writes it, in one attribute-edit step that holds the
+// records stored, so one Undo Data Edit restores the whole operation; a stop request ends it after
+// the current record, and what was written stays written (and in the step). A record that cannot be
+// stored ends the operation there: they answer false, and the step holds only the records stored
+// before it (none: no step).
 //
 // The clipboard text: one row per visited record in ascending order, the block's cells from the
 // first field to the last separated by one Tab, every row (the last included) ending in CR LF, no
@@ -27,9 +29,9 @@ namespace tables {
 // "Cut Cells": the block's texts onto the clipboard (unless noClipboard: Clear Cells), then every
 // cell emptied: "0" into a numeric field, blank into any other. The clipboard is emptied first and
 // gets the rows done so far also after a stop.
-void CutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
+bool CutCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
               model::ProgressPanel* window, bool quiet);
-void CutCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
+bool CutCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool noClipboard,
                      model::ProgressPanel* window);
 
 // "Copy Cells": the block's texts onto the clipboard; nothing changes and no step is opened.
@@ -42,9 +44,9 @@ void CopyCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long f
 // Without fill a row fills as many fields as it has cells (extra cells are ignored) and the paste
 // ends with the text (extra rows are ignored); with fill a row's cells repeat across the block's
 // fields and the rows repeat over the records. An empty clipboard is one empty cell.
-void PasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
+bool PasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
                 model::ProgressPanel* window, bool quiet);
-void PasteCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
+bool PasteCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
                        model::ProgressPanel* window);
 
 // "Convert UTF Cells". toText ("Comnvert UTF8 to Ascii"): a cell holding well-formed UTF-8 with a
@@ -52,9 +54,9 @@ void PasteCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long 
 // code page lacks is left alone. !toText ("Convert Ascii to UTF8"): a cell that is not well-formed
 // UTF-8 is read as Windows-1252 and becomes UTF-8. Other cells are left alone and not recorded.
 // Progress is always shown.
-void ConvertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+bool ConvertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                      model::ProgressPanel* window, bool toText);
-void ConvertUtfCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+bool ConvertUtfCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                             model::ProgressPanel* window, bool toText);
 
 // The text of field `field` in the first record of recFrom..recTo (ascending) that the view admits:

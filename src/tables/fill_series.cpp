@@ -1,5 +1,7 @@
 #include "tables/fill_series.h"
 
+#include "tables/stored_edit_step.h"
+
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -17,12 +19,12 @@ namespace tables {
 
 namespace {
 
-void fillSeries(long layer, long recFrom, long fldFrom, long recTo, long fldTo, const std::string& start,
+bool fillSeries(long layer, long recFrom, long fldFrom, long recTo, long fldTo, const std::string& start,
                 const std::string& step, const std::string& stop, model::ProgressPanel* window,
                 bool selectedOnly) {
     if (!model::IsLayerSlot(layer) || layer > model::LayerCount ||
         model::LayerTable[layer].LoadState == model::LayerNotLoaded)
-        return;
+        return true;
     const std::string name = "Fill Series";
     model::LayerBusyGuard busy(layer, name);
 
@@ -50,14 +52,14 @@ void fillSeries(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
 
     model::ProgressReport progress(window, false);
     progress.start(static_cast<int>(r1), static_cast<int>(r2), name);
-    model::TableUndoNewStep(layer);
+    StoredEditStep undo(layer);
     for (long r = r1; r <= r2; ++r) {
         if (selectedOnly && !model::IsFeatureSelected(layer, r)) continue;
         // A record that cannot be read is left alone: its undo value would be a blank row.
         if (!model::ReadDbfRecord(layer, r - 1)) continue;
         bool ended = false;
         for (int f = f1; f <= f2; ++f) {
-            model::TableUndoAddValue(layer, r, f, model::GetFieldBytes(layer, f));
+            undo.note(r, f);
             model::SetFieldValue(
                 layer, f, dates ? platform::ShortDateText(current) : platform::GeneralNumberText(current));
             current += increment;
@@ -66,11 +68,12 @@ void fillSeries(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
                 break;
             }
         }
-        model::CommitDbfRecord(layer, r - 1);
+        if (!undo.commit(r)) return undo.finish(false);
         platform::DoEvents();
         if (ended || model::CheckLayerStop(layer)) break;
         progress.step(static_cast<int>(r));
     }
+    return undo.finish(true);
 }
 
 } // namespace
@@ -82,15 +85,15 @@ bool IsDateSeries(const std::string& start) {
            model::parseShownDate(platform::TrimBlanks(start), serial);
 }
 
-void FillSeriesAll(long layer, long recFrom, long fldFrom, long recTo, long fldTo, const std::string& start,
+bool FillSeriesAll(long layer, long recFrom, long fldFrom, long recTo, long fldTo, const std::string& start,
                    const std::string& step, const std::string& stop, model::ProgressPanel* window) {
-    fillSeries(layer, recFrom, fldFrom, recTo, fldTo, start, step, stop, window, false);
+    return fillSeries(layer, recFrom, fldFrom, recTo, fldTo, start, step, stop, window, false);
 }
 
-void FillSeriesSelected(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+bool FillSeriesSelected(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                         const std::string& start, const std::string& step, const std::string& stop,
                         model::ProgressPanel* window) {
-    fillSeries(layer, recFrom, fldFrom, recTo, fldTo, start, step, stop, window, true);
+    return fillSeries(layer, recFrom, fldFrom, recTo, fldTo, start, step, stop, window, true);
 }
 
 } // namespace tables

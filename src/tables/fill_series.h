@@ -1,7 +1,8 @@
 #pragma once
 // Fill Series: a block of a layer's cells filled with an arithmetic series of numbers or of dates,
 // running across the block row by row (the fields of record r take consecutive values, record r + 1
-// goes on). The whole fill is one attribute-edit step.
+// goes on). The whole fill is one attribute-edit step of the records stored; a record that cannot be
+// stored ends the fill, which then answers false (no step when nothing was stored).
 //
 // A date series is one whose start text contains "/", reads as a shown date (day first) and holds
 // no decimal separator of the locale; its step counts days and its values are written dd/mm/yyyy.
@@ -30,9 +31,9 @@ bool IsDateSeries(const std::string& start);
 // "Fill Series", progress on the window's panel, a turn of the event loop after each record and a
 // stop at CheckLayerStop. Nothing for a layer that is not loaded. The Selected form fills only the
 // selected records and skips the others without using up values.
-void FillSeriesAll(long layer, long recFrom, long fldFrom, long recTo, long fldTo, const std::string& start,
+bool FillSeriesAll(long layer, long recFrom, long fldFrom, long recTo, long fldTo, const std::string& start,
                    const std::string& step, const std::string& stop, model::ProgressPanel* window);
-void FillSeriesSelected(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
+bool FillSeriesSelected(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                         const std::string& start, const std::string& step, const std::string& stop,
                         model::ProgressPanel* window);
 

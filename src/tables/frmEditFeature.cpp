@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace tables {
 
@@ -326,15 +327,15 @@ int frmEditFeature::rowCode(int row, int col) const {
 }
 
 bool frmEditFeature::commitStep() {
-    editRefused_ = false;
     const int row = grid_.Row();
     const long layer = EditFeatureLink.Layer;
     if (layerLoaded() && row >= grid_.FixedRows())
         GridCommitCellEdit(layer, EditFeatureLink.Record, row - grid_.FixedRows() + 1, grid_, editors_->txt,
                            editors_->cmb, editors_->dtp, rowCode(row, 1), rowCode(row, 2),
                            grid_.TextMatrix(row, 4));
-    if (!SaveEditFeatureGrid(grid_, layer)) editRefused_ = true;
-    return !editRefused_;
+    if (SaveEditFeatureGrid(grid_, layer)) return true;
+    editRefused_ = true;
+    return false;
 }
 
 void frmEditFeature::refreshStep() {
@@ -433,7 +434,8 @@ bool frmEditFeature::guard(int needs) const {
 
 void frmEditFeature::mnuSaveLayer_Click() {
     if (!layerLoaded()) return;
-    SaveLayerFromWindow(EditFeatureLink.Layer, [this] { return commitStep(); });
+    SaveLayerFromWindow(EditFeatureLink.Layer,
+                        [this] { return commitStep() && !std::exchange(editRefused_, false); });
     tblpan->setFocus(Qt::OtherFocusReason);
 }
 
@@ -484,13 +486,13 @@ void frmEditFeature::mnuRedo_Click() {
     tblpan->setFocus(Qt::OtherFocusReason);
 }
 
-void frmEditFeature::cellCommand(int needs, const std::function<void(long, long, long, long)>& op) {
+void frmEditFeature::cellCommand(int needs, const std::function<bool(long, long, long, long)>& op) {
     if (!guard(needs)) return;
     const long layer = EditFeatureLink.Layer;
     model::SetLayerStop(layer, false);
     try {
         const long f1 = grid_.Row() - grid_.FixedRows() + 1, f2 = grid_.RowSel() - grid_.FixedRows() + 1;
-        op(layer, EditFeatureLink.Record, f1, f2);
+        if (!op(layer, EditFeatureLink.Record, f1, f2)) editRefused_ = true;
         RefEditFeature();
         refreshStep();
     } catch (...) {
@@ -500,28 +502,34 @@ void frmEditFeature::cellCommand(int needs, const std::function<void(long, long,
 }
 
 void frmEditFeature::mnuCut_Click() {
-    cellCommand(Editable | Loaded | Records | Idle,
-                [](long l, long r, long f1, long f2) { CutCells(l, r, f1, r, f2, false, nullptr, true); });
+    cellCommand(Editable | Loaded | Records | Idle, [](long l, long r, long f1, long f2) {
+        return CutCells(l, r, f1, r, f2, false, nullptr, true);
+    });
 }
 
 void frmEditFeature::mnuCopy_Click() {
-    cellCommand(Loaded | Records | Idle,
-                [](long l, long r, long f1, long f2) { CopyCells(l, r, f1, r, f2, nullptr, true); });
+    cellCommand(Loaded | Records | Idle, [](long l, long r, long f1, long f2) {
+        CopyCells(l, r, f1, r, f2, nullptr, true);
+        return true;
+    });
 }
 
 void frmEditFeature::mnuPast_Click() {
-    cellCommand(Editable | Loaded | Records | Idle,
-                [](long l, long r, long f1, long f2) { PasteCells(l, r, f1, r, f2, false, nullptr, true); });
+    cellCommand(Editable | Loaded | Records | Idle, [](long l, long r, long f1, long f2) {
+        return PasteCells(l, r, f1, r, f2, false, nullptr, true);
+    });
 }
 
 void frmEditFeature::mnuFillPast_Click() {
-    cellCommand(Editable | Loaded | Records | Idle,
-                [](long l, long r, long f1, long f2) { PasteCells(l, r, f1, r, f2, true, nullptr, true); });
+    cellCommand(Editable | Loaded | Records | Idle, [](long l, long r, long f1, long f2) {
+        return PasteCells(l, r, f1, r, f2, true, nullptr, true);
+    });
 }
 
 void frmEditFeature::mnuClear_Click() {
-    cellCommand(Editable | Loaded | Records | Idle,
-                [](long l, long r, long f1, long f2) { CutCells(l, r, f1, r, f2, true, nullptr, true); });
+    cellCommand(Editable | Loaded | Records | Idle, [](long l, long r, long f1, long f2) {
+        return CutCells(l, r, f1, r, f2, true, nullptr, true);
+    });
 }
 
 void frmEditFeature::mnuRefresh_Click() {

@@ -118,15 +118,17 @@ private:
     // needs: 1 editable, 2 loaded, 4 records, 8 idle (asked last).
     bool guard(int needs) const;
     // A cut, copy, paste or clear over the fields of the grid's selected rows of the record shown.
-    void cellCommand(int needs, const std::function<void(long layer, long record, long f1, long f2)>& op);
+    // op answers false when the record could not be stored.
+    void cellCommand(int needs, const std::function<bool(long layer, long record, long f1, long f2)>& op);
 
     platform::FlexGrid grid_;
     std::unique_ptr<CellEditorWidgets> editors_;
     std::unique_ptr<platform::vbscript::ScriptControl> CalcScript;
     std::shared_ptr<clsVBS> scriptObject_;
     bool loaded_ = false;
-    // The commit step, or one run inside it when hiding the editor took its focus, could not store
-    // an edit.
+    // An edit since the last Save Layer could not be stored (a commit step, one run inside it when
+    // hiding the editor took its focus, or a cell command): that save is called off, never reported
+    // as done.
     bool editRefused_ = false;
 };
 

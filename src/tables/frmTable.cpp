@@ -361,14 +361,14 @@ void frmTable::instTable(bool& noError) {
 
 bool frmTable::commitStep() {
     if (!layerUsable()) return true;
-    editRefused_ = false;
     const int col = grid_.Col();
     GridCommitCellEdit(State.LayerNo, State.Block.RecFrom,
                        static_cast<int>(State.Block.ColFrom - grid_.FixedCols() + 1), grid_, editors_->txt,
                        editors_->cmb, editors_->dtp, headCode(1, col), headCode(2, col),
                        col < grid_.Cols() && grid_.FixedRows() > 4 ? grid_.TextMatrix(4, col) : "0");
-    if (!SaveGridRowEdits(grid_, State.LayerNo)) editRefused_ = true;
-    return !editRefused_;
+    if (SaveGridRowEdits(grid_, State.LayerNo)) return true;
+    editRefused_ = true;
+    return false;
 }
 
 int frmTable::headCode(int headRow, int col) const {

@@ -225,8 +225,9 @@ private:
     // A cell operation on the block: its all-records form in the All view, its selected-records form
     // in the Selected view, nothing in the Deleted view; with refresh the page, the map and the
     // windows showing the layer's values follow (everything but Copy).
+    // An operation answers false when a record could not be stored.
     using BlockOperation =
-        std::function<void(long layer, long recFrom, long fldFrom, long recTo, long fldTo)>;
+        std::function<bool(long layer, long recFrom, long fldFrom, long recTo, long fldTo)>;
     void cellCommand(int needs, const char* handler, bool refresh, const BlockOperation& all,
                      const BlockOperation& selected);
     // Cut (clear: without the clipboard), Paste (fill: Fill Paste) and the two character-set
@@ -281,8 +282,9 @@ private:
     QWidget* client_ = nullptr;
     long gridHeight_ = 0; // twips
     bool layerGone_ = false;
-    // The commit step, or one run inside it when hiding the editor took its focus, could not store
-    // an edit.
+    // An edit since the last Save Layer could not be stored (a commit step, one run inside it when
+    // hiding the editor took its focus, or a cell command): that save is called off, never reported
+    // as done.
     bool editRefused_ = false;
     bool unloaded_ = false;
     std::unique_ptr<CellEditorWidgets> editors_;

@@ -22,10 +22,12 @@ void frmTable::cellCommand(int needs, const char* handler, bool refresh, const B
         // the block.
         commitStep();
         const long r1 = State.Block.RecFrom, r2 = State.Block.RecTo, f1 = fieldFrom(), f2 = fieldTo();
+        bool stored = true;
         if (State.ViewFilter == ViewAllFeatures)
-            all(State.LayerNo, r1, f1, r2, f2);
+            stored = all(State.LayerNo, r1, f1, r2, f2);
         else if (State.ViewFilter == ViewSelectedFeatures)
-            selected(State.LayerNo, r1, f1, r2, f2);
+            stored = selected(State.LayerNo, r1, f1, r2, f2);
+        if (!stored) editRefused_ = true;
     });
 }
 
@@ -33,10 +35,10 @@ void frmTable::cutCommand(const char* handler, bool clear) {
     cellCommand(
         NeedEditable | NeedLoaded | NeedRecords | NeedIdle, handler, true,
         [this, clear](long l, long r1, long f1, long r2, long f2) {
-            CutCells(l, r1, f1, r2, f2, clear, progress_.get(), false);
+            return CutCells(l, r1, f1, r2, f2, clear, progress_.get(), false);
         },
         [this, clear](long l, long r1, long f1, long r2, long f2) {
-            CutCellsSelRecs(l, r1, f1, r2, f2, clear, progress_.get());
+            return CutCellsSelRecs(l, r1, f1, r2, f2, clear, progress_.get());
         });
 }
 
@@ -44,10 +46,10 @@ void frmTable::pasteCommand(const char* handler, bool fill) {
     cellCommand(
         NeedEditable | NeedLoaded | NeedRecords | NeedIdle, handler, true,
         [this, fill](long l, long r1, long f1, long r2, long f2) {
-            PasteCells(l, r1, f1, r2, f2, fill, progress_.get(), false);
+            return PasteCells(l, r1, f1, r2, f2, fill, progress_.get(), false);
         },
         [this, fill](long l, long r1, long f1, long r2, long f2) {
-            PasteCellsSelRecs(l, r1, f1, r2, f2, fill, progress_.get());
+            return PasteCellsSelRecs(l, r1, f1, r2, f2, fill, progress_.get());
         });
 }
 
@@ -55,10 +57,10 @@ void frmTable::convertCommand(const char* handler, bool toAscii) {
     cellCommand(
         NeedEditable | NeedLoaded | NeedRecords | NeedIdle, handler, true,
         [this, toAscii](long l, long r1, long f1, long r2, long f2) {
-            ConvertUtfCells(l, r1, f1, r2, f2, progress_.get(), toAscii);
+            return ConvertUtfCells(l, r1, f1, r2, f2, progress_.get(), toAscii);
         },
         [this, toAscii](long l, long r1, long f1, long r2, long f2) {
-            ConvertUtfCellsSelRecs(l, r1, f1, r2, f2, progress_.get(), toAscii);
+            return ConvertUtfCellsSelRecs(l, r1, f1, r2, f2, progress_.get(), toAscii);
         });
 }
 
@@ -75,9 +77,11 @@ void frmTable::mnuCopy_Click() {
         NeedLoaded | NeedRecords | NeedIdle, "mnuCopy_Click", false,
         [this](long l, long r1, long f1, long r2, long f2) {
             CopyCells(l, r1, f1, r2, f2, progress_.get(), false);
+            return true;
         },
         [this](long l, long r1, long f1, long r2, long f2) {
             CopyCellsSelRecs(l, r1, f1, r2, f2, progress_.get());
+            return true;
         });
 }
 
@@ -123,12 +127,14 @@ void frmTable::mnuFillSeries_Click() {
             // A window closed without OK leaves the step at 0: nothing is filled.
             if (layerUsable() && platform::ParseLocaleNumberLenient(SeriesStep) != 0) {
                 const long r1 = State.Block.RecFrom, r2 = State.Block.RecTo, f1 = fieldFrom(), f2 = fieldTo();
+                bool stored = true;
                 if (State.ViewFilter == ViewAllFeatures)
-                    FillSeriesAll(layer, r1, f1, r2, f2, SeriesStart, SeriesStep, SeriesStop,
-                                  progress_.get());
+                    stored = FillSeriesAll(layer, r1, f1, r2, f2, SeriesStart, SeriesStep, SeriesStop,
+                                           progress_.get());
                 else if (State.ViewFilter == ViewSelectedFeatures)
-                    FillSeriesSelected(layer, r1, f1, r2, f2, SeriesStart, SeriesStep, SeriesStop,
-                                       progress_.get());
+                    stored = FillSeriesSelected(layer, r1, f1, r2, f2, SeriesStart, SeriesStep, SeriesStop,
+                                                progress_.get());
+                if (!stored) editRefused_ = true;
             }
         }
         showChange(layer, Afterwards::PageMapAndValues);

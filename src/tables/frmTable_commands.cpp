@@ -16,13 +16,16 @@
 #include <QAction>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <utility>
 
 namespace tables {
 
 void frmTable::mnuSaveLayer_Click() {
     if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
     State.Busy = true;
-    SaveLayerFromWindow(State.LayerNo, [this] { return commitStep(); });
+    // An edit refused since the last save calls this save off as well: it does not hold that edit.
+    SaveLayerFromWindow(State.LayerNo,
+                        [this] { return commitStep() && !std::exchange(editRefused_, false); });
     State.Busy = false;
 }
 

@@ -18,7 +18,7 @@ namespace view {
 void SetLayerListControls(platform::ListView* list, platform::PictureBox* pic16);
 platform::ListView* LayerListControl();
 
-// Redraws every item's icon and sets every item's check, colour and marks from its layer.
+// Redraws every item's icon and sets every item's text, tag, check, colour and marks from its layer.
 void DrawLayerLegendIcons();
 // Appends the item of layer k, then redraws all icons.
 void AddLayerListItem(long k);

@@ -88,21 +88,14 @@ void drawLegend(long k) {
     GdiRestoreObject(dc, brush, oldBrush);
 }
 
+// Each mark column is set either way: an item that took over another layer's row (after a removal
+// or a move) must not keep that layer's mark.
 void setMarks(platform::ListView& list, long k) {
     const model::LayerRecord& r = model::LayerTable[k];
-    if (!r.Shape.ShapesModified && !r.Table.TableModified) {
-        list.SetForeColor(static_cast<int>(k), Qt::black);
-        list.SetSubItem(static_cast<int>(k), 1, " ");
-        list.SetSubItem(static_cast<int>(k), 2, " ");
-    }
-    if (r.Shape.ShapesModified) {
-        list.SetForeColor(static_cast<int>(k), Qt::red);
-        list.SetSubItem(static_cast<int>(k), 1, "*");
-    }
-    if (r.Table.TableModified) {
-        list.SetForeColor(static_cast<int>(k), Qt::red);
-        list.SetSubItem(static_cast<int>(k), 2, "*");
-    }
+    const int item = static_cast<int>(k);
+    list.SetForeColor(item, r.Shape.ShapesModified || r.Table.TableModified ? Qt::red : Qt::black);
+    list.SetSubItem(item, 1, r.Shape.ShapesModified ? "*" : " ");
+    list.SetSubItem(item, 2, r.Table.TableModified ? "*" : " ");
 }
 
 bool isLayerItem(long k) {
@@ -147,6 +140,9 @@ void DrawLayerLegendIcons() {
     }
     for (int k = 1; k <= count && k <= model::LayerCount; ++k) {
         const model::LayerRecord& r = model::LayerTable[k];
+        // The name and path the layer has now: a Save As reopens it from other files.
+        if (list.Text(k) != text(r.Name)) list.SetText(k, text(r.Name));
+        if (list.Tag(k) != text(r.Path)) list.SetTag(k, text(r.Path));
         list.SetChecked(k, r.Visible);
         if (r.LoadState != model::LayerNotLoaded)
             setMarks(list, k);

@@ -211,9 +211,23 @@ def second_example(d):
 
 
 def wells_kept(d):
-    """The second run refused to make the layer again: the first run's wells are still there."""
+    """The second run refused to make the layer again, kept the first run's wells and, as a command file
+    runs on after a refused command, added its two wells to them."""
     got = shapes_and_records(d + "/wells.shp")
-    return not isinstance(got, str) and [str(r[0]).strip() for r in got[1]][:2] == ["W1", "W2"]
+    return not isinstance(got, str) and [str(r[0]).strip() for r in got[1]] == ["W1", "W2", "W1", "W2"]
+
+
+def side_files_of_roads(d):
+    """roads (not loaded) with the files other programs leave beside a set: a .prj and a spatial index."""
+    open(d + "/roads.prj", "w").write('GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984"]]')
+    for ext in (".sbn", ".sbx"):
+        open(d + "/roads" + ext, "wb").write(b"index of another program")
+
+
+def only_roads_table(d):
+    side_files_of_roads(d)
+    for ext in (".shp", ".shx"):
+        os.remove(d + "/roads" + ext)
 
 
 def other_case_only(d):
@@ -247,6 +261,21 @@ QUESTIONS = [
     ("the page's second example run twice", second_example, None, ["batch.lst", "EXIT"], 1,
      " *** MAKE LAYER refused: {d}/wells.shp exists", wells_kept),
     ("EXIT alone", None, None, ["EXIT"], 0, "", None),
+    ("a command file that ends with EXIT, named alone on the command line", None,
+     "OPEN LAYER '{d}/pts.shp'\nDELETE FEATURE '{d}/pts.shp' 3\nOPEN PROJECT '{d}/other.qvx' EXIT\n",
+     ["batch.lst"], 1, " *** Question in a batch run answered Cancel: Close Project Message Box: ", None),
+    ("SAVE LAYER AS over another set that is not loaded", side_files_of_roads,
+     "OPEN LAYER '{d}/pts.shp'\nDELETE FEATURE '{d}/pts.shp' 3\nSAVE LAYER '{d}/pts.shp' AS '{d}/roads.shp'\n",
+     ["batch.lst", "EXIT"], 1, " *** SAVE LAYER AS refused: {d}/roads.shp exists", None),
+    ("SAVE LAYER AS over a set with only its table left, named in another case", only_roads_table,
+     "OPEN LAYER '{d}/pts.shp'\nSAVE LAYER '{d}/pts.shp' AS '{d}/Roads'\n",
+     ["batch.lst", "EXIT"], 1, " *** SAVE LAYER AS refused: {d}/roads.dbf exists", None),
+    ("MAKE LAYER of a loaded layer's path", None,
+     "OPEN LAYER '{d}/pts.shp'\nMAKE LAYER '{d}/pts.shp' AS POLYGON\n",
+     ["batch.lst", "EXIT"], 1, " *** MAKE LAYER refused: {d}/pts.shp is loaded as layer ", None),
+    ("SET DATA of records the table does not have", None,
+     "OPEN LAYER '{d}/pts.shp'\nSET DATA '{d}/pts.shp' 0 NAME=none\nSET DATA '{d}/pts.shp' 51 NAME=none EXIT\n",
+     ["batch.lst", "EXIT"], 1, " *** SET DATA refused: {d}/pts.shp has no record 51 (records 1 to 50) *** ", None),
     ("DELETE FEATURE names a file in another letter case than the loaded layer's", other_case_only,
      "OPEN LAYER '{d}/Pts.shp'\nDELETE FEATURE '{d}/pts.shp' 3\nSAVE LAYER '{d}/pts.shp' EXIT\n",
      ["batch.lst", "EXIT"], 1, " *** No layer is loaded from {d}/pts.shp; the command did nothing *** ", None),

@@ -354,7 +354,21 @@ const VerbCase VerbCases[] = {
      {"MAKE LAYER '{D}/p.shp' POLYGON"},
      {"MakeNewShapeFile(POINT,{D}/p.shp)"},
      nullptr},
-    {"MakeLayerOfALoadedPath", {"MAKE LAYER '{WU}' AS POLYGON"}, {}, nullptr},
+    // A loaded layer is not made again, whether its files are there or not: the command says why.
+    {"MakeLayerOfALoadedPathIsRefused",
+     {"MAKE LAYER '{W}' AS POLYGON"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(count(t.logLines(), " *** MAKE LAYER refused: " + t.wells +
+                                           " is loaded as layer wells50.shp; a command does not replace a "
+                                           "layer's files *** "),
+                   1);
+     },
+     true,
+     [](CommandFixture& t) {
+         for (const char* ext : {"shp", "shx", "dbf"})
+             std::filesystem::remove(model::ChangeFileExt(t.wells, ext));
+     }},
     {"OpenLayer",
      {"OPEN LAYER '{D}/extra.shp'", "open layer '{WU}'"},
      {"AddShape({D}/extra.shp,False)"},
@@ -394,6 +408,27 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(pyshpRecord(copy, 49, "NAME"), "well 50");
          EXPECT_EQ(count(t.logLines(), "Save Layer wells50.shp As copy.shp"), 1);
      }},
+    // Another set's files, loaded or not, named with or without ".shp": nothing is written.
+    {"SaveLayerAsOverAnotherSetIsRefused",
+     {"SAVE LAYER '{W}' AS '{D}/other'"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(count(t.logLines(), " *** SAVE LAYER AS refused: " + t.dir.file("other.shp") +
+                                           " exists; a command does not replace a layer's files *** "),
+                   1);
+         EXPECT_EQ(LayerTable[1].Path, t.wells);
+     },
+     true,
+     [](CommandFixture& t) {
+         for (const char* ext : {".shp", ".shx", ".dbf"})
+             std::filesystem::copy_file(t.fixture(std::string("lines3") + ext),
+                                        t.dir.file(std::string("other") + ext));
+     }},
+    {"SaveLayerAsOverALoadedLayerIsRefused",
+     {"SAVE LAYER '{W}' AS '{L}'"},
+     {},
+     [](CommandFixture& t) { EXPECT_EQ(LayerTable[1].Path, t.wells); },
+     true},
     {"RemoveLayer",
      {"REMOVE LAYER '{W}'"},
      {"RemoveLayerAt(1,True)"},
@@ -414,10 +449,25 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(t.field(1, 3, "NAME"), "well 4");
          EXPECT_EQ(LayerTable[1].Table.RecordCount, 50);
      }},
-    {"SetDataOutsideTheRecordsDoesNothing",
-     {"SET DATA '{W}' 0 NAME=x", "SET DATA '{W}' 51 NAME=x", "SET DATA '{W}' -4 NAME=x"},
+    {"SetDataBeyondTheRecordsIsRefused",
+     {"SET DATA '{W}' 51 NAME=x"},
      {},
-     nullptr},
+     [](CommandFixture& t) {
+         EXPECT_EQ(count(t.logLines(),
+                         " *** SET DATA refused: " + t.wells + " has no record 51 (records 1 to 50) *** "),
+                   1);
+         EXPECT_FALSE(LayerTable[1].Table.TableModified);
+     },
+     true},
+    {"SetDataOfRecordZeroIsRefused",
+     {"SET DATA '{W}' 0 NAME=x"},
+     {},
+     [](CommandFixture& t) {
+         EXPECT_EQ(count(t.logLines(),
+                         " *** SET DATA refused: " + t.wells + " has no record 0 (records 1 to 50) *** "),
+                   1);
+     },
+     true},
     {"SetDataAddsAnUnloadedLayerFirst",
      {"SET DATA '{D}/more.shp' 2 NAME=Second"},
      {"AddShape({D}/more.shp,False)"},

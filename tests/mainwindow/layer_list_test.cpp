@@ -6,7 +6,9 @@
 #include "editing/tool_window_flags.h"
 #include "mainwindow/tool_window_registry.h"
 #include "model/busy_stop.h"
+#include "model/layer_lifecycle.h"
 #include "model/model_host.h"
+#include "model/path_services.h"
 #include "platform/controls/list_view.h"
 #include "view/layer_list.h"
 
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QTest>
+#include <filesystem>
 #include <set>
 
 using mainwindow_testing::MainWindowFixture;
@@ -126,17 +129,49 @@ TEST_F(LayerListTest, MovedItemsAndRemovedItemsKeepTheListInLayerOrder) {
         addLayer(f);
     platform::ListView& list = *form->LayerList;
     list.SetChecked(1, false);
+    ASSERT_TRUE(model::SwapLayers(1, 3));
     view::MoveLayerListItem(1, 3);
     EXPECT_EQ(list.Text(1), "ogr_polyline.shp");
     EXPECT_EQ(list.Text(2), "ogr_polygon.shp");
     EXPECT_EQ(list.Text(3), "ogr_point.shp");
-    // The icons and checks are redrawn from the layers, which were not moved here.
+    // The icons and checks are redrawn from the layers, whose visible flags the check did not change.
     EXPECT_TRUE(list.Checked(3));
 
     form->RemoveLayerAt(2, false);
     ASSERT_EQ(list.ItemCount(), 2);
     EXPECT_EQ(list.Text(2), "ogr_point.shp");
     EXPECT_EQ(model::LayerCount, 2);
+}
+
+// A removed layer's marks never stay on the row the next layer takes over, and a layer reopened from
+// other files (as Save Layer As does) shows its new name and path.
+TEST_F(LayerListTest, RowsShowTheNameAndMarksTheirLayerHasNow) {
+    start();
+    for (const char* f : {"ogr_point.shp", "ogr_polyline.shp", "ogr_polygon.shp"})
+        addLayer(f);
+    platform::ListView& list = *form->LayerList;
+    LayerTable[1].Shape.ShapesModified = true;
+    LayerTable[1].Table.TableModified = true;
+    LayerTable[2].Shape.ShapesModified = true;
+    model::layerListMarks().MarkLayerModified(1);
+    model::layerListMarks().MarkLayerModified(2);
+    form->RemoveLayerAt(1, false);
+    ASSERT_EQ(list.ItemCount(), 2);
+    EXPECT_EQ(list.Text(1), "ogr_polyline.shp");
+    EXPECT_EQ(list.SubItem(1, 1), "*");
+    EXPECT_EQ(list.SubItem(1, 2), " ");
+    EXPECT_EQ(list.SubItem(2, 1), " ");
+    EXPECT_EQ(list.SubItem(2, 2), " ");
+    EXPECT_EQ(list.ForeColor(2), QColor(Qt::black));
+
+    const std::string copy = LayerTable[2].Path;
+    const std::string renamed = copy.substr(0, copy.size() - 4) + "_copy.shp";
+    for (const char* ext : {"shp", "shx", "dbf"})
+        std::filesystem::copy_file(model::ChangeFileExt(copy, ext), model::ChangeFileExt(renamed, ext));
+    model::OpenLayerFile(2, renamed);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    EXPECT_EQ(list.Text(2), "ogr_polygon_copy.shp");
+    EXPECT_EQ(list.Tag(2).toStdString(), LayerTable[2].Path);
 }
 
 TEST_F(LayerListTest, BusyLayerCheckBoxSnapsBackWithTheNotice) {

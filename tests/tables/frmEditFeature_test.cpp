@@ -2,6 +2,7 @@
 // filling it on a record, writing an edited record back, following the layer's feature count, the
 // editor's Up key, the cell commands over the grid's rows, the one-record script run, and a
 // screenshot for review.
+#include "../support/read_only_folder.h"
 #include "../support/test_support.h"
 #include "model/busy_stop.h"
 #include "model/layer_table.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <functional>
 
 namespace tabletest {
 namespace {
@@ -201,6 +203,53 @@ TEST_F(EditFeatureWindowTest, AValueTheCodePageRefusesIsShownAsStoredAndNeverCal
     EXPECT_EQ(model::LayerTable[1].EditHistory.Position, 0);
     EXPECT_FALSE(model::LayerTable[1].Table.TableModified);
     EXPECT_EQ(testing_support::readFileBytes(dbf), original);
+}
+
+// In a read-only folder: a value typed, taken in with Enter and left with Down, and a Clear of three
+// rows. Neither offers Undo Data Edit, the save after them is called off, and the table keeps its bytes.
+TEST_F(EditFeatureWindowTest, EditsIntoAReadOnlyFolderOfferNoUndoAndTheSaveAfterThemIsCalledOff) {
+    const std::string dbf = model::ChangeFileExt(model::LayerTable[1].Path, "dbf");
+    const auto original = testing_support::readFileBytes(dbf);
+    frmEditFeature& w = openOn(2);
+    w.show();
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"typed, Enter, Down",
+         [&] {
+             grid().SetRow(3);
+             grid().SetCol(5);
+             w.tblpan_DblClick();
+             ASSERT_TRUE(w.tblTxt->isVisible());
+             w.tblTxt->setText("renamed");
+             w.tblTxt_KeyDown(13, 0);
+             w.editor_LostFocus();
+             grid().SetRow(4);
+         }},
+        {"Clear",
+         [&] {
+             grid().SetRow(2);
+             grid().SetRowSel(4);
+             w.menuItem("mnuClear")->trigger();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.log.clear();
+        {
+            testing_support::ReadOnlyFolder folder(std::filesystem::path(dbf).parent_path());
+            if (!folder.locked()) GTEST_SKIP() << "this file system cannot lock a folder for root";
+            c.edit();
+            EXPECT_EQ(model::LayerTable[1].EditHistory.Position, 0);
+            w.menuItem("mnuSaveLayer")->trigger();
+        }
+        EXPECT_GE(host.count(" *** No edit copy can be made for the Table of Layer layer1.shp *** "), 1);
+        EXPECT_EQ(host.log.back(), " *** Save layer layer1.shp has been canceled *** ");
+        EXPECT_EQ(value(2), "name 2");
+        EXPECT_FALSE(model::LayerTable[1].Table.TableModified);
+        EXPECT_EQ(testing_support::readFileBytes(dbf), original);
+    }
 }
 
 TEST_F(EditFeatureWindowTest, EditFeatureScreenshot) {

@@ -2,15 +2,18 @@
 // VAL N10.2): its page size from the grid height, resizing, the page keys, the block following the
 // grid, editing cells, closing, the view filters and Save Layer.
 #include "../support/full_disk.h"
+#include "../support/read_only_folder.h"
 #include "../support/test_support.h"
 #include "model/busy_stop.h"
 #include "model/dbf_file.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
+#include "platform/clipboard.h"
 #include "platform/controls/flex_grid_view.h"
 #include "table_fixture.h"
 #include "tables/frmAppend.h"
+#include "tables/frmSeries.h"
 #include "tables/frmTable.h"
 #include "tables/tool_window_flags.h"
 
@@ -25,11 +28,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
-#include <fcntl.h>
-#include <linux/fs.h>
+#include <functional>
 #include <optional>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace tabletest {
 namespace {
@@ -520,34 +520,7 @@ TEST_F(RealLayerWindowTest, TheTypedCountIsRoundedHalfToEvenAndTheCloseBoxAddsNo
     EXPECT_FALSE(tables::AppendFormOpen);
 }
 
-// A folder nobody may write into, root included: read-only and, for root, immutable.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::filesystem::path& p) : path_(p) {
-        std::filesystem::permissions(p,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        if (::geteuid() == 0) immutable_ = setImmutable(true);
-    }
-    ~ReadOnlyFolder() {
-        if (immutable_) setImmutable(false);
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
-    }
-    bool locked() const { return ::geteuid() != 0 || immutable_; }
-
-private:
-    bool setImmutable(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
-    std::filesystem::path path_;
-    bool immutable_ = false;
-};
+using testing_support::ReadOnlyFolder;
 
 TEST_F(RealLayerWindowTest, SaveLayerIntoAReadOnlyFolderLogsTheCancelNoticeAndKeepsTheFiles) {
     frmTable& w = openReal();
@@ -610,6 +583,73 @@ TEST_F(RealLayerWindowTest, AnEditThatCannotBeStoredShowsTheStoredTextAgainAndIs
         EXPECT_EQ(g.TextMatrix(rowOf(1), 1), "");
         w.mnuEdit_Click();
         EXPECT_FALSE(w.menuItem("mnuUndo")->isEnabled());
+        EXPECT_FALSE(model::LayerTable[layer].Table.TableModified);
+        EXPECT_EQ(testing_support::readFileBytes(dbf), original);
+    }
+}
+
+// Edits into a read-only folder that end before the save: a typed value taken in with Enter and
+// Down, Cut, Paste, Clear and Fill Series on a block. None of them offers Undo Data Edit, the save
+// that follows is called off (never a plain "Save Layer"), and the table keeps every byte.
+TEST_F(RealLayerWindowTest, EditsThatStoredNothingOfferNoUndoAndTheSaveAfterThemIsCalledOff) {
+    platform::RecordingClipboard board;
+    platform::ScopedClipboard installed{board};
+    const std::string dbf = model::ChangeFileExt(shp, "dbf");
+    const auto original = testing_support::readFileBytes(dbf);
+    frmTable& w = openReal();
+    platform::FlexGrid& g = w.grid();
+    const auto onBlock = [&w](void (frmTable::*command)()) {
+        return [&w, command] {
+            w.State.Block.RecFrom = 1;
+            w.State.Block.RecTo = 3;
+            w.State.Block.ColFrom = w.State.Block.ColTo = 2;
+            (w.*command)();
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"typed, Enter, Down",
+         [&] {
+             g.SetRow(rowOf(1));
+             g.SetCol(2);
+             int key = 'K';
+             w.tblpan_KeyPress(key);
+             ASSERT_TRUE(w.tblTxt->isVisible());
+             w.tblTxt->setText("Kabul");
+             w.tblTxt_KeyDown(13, 0);
+             w.tblTxt_LostFocus();
+             g.SetRow(rowOf(2));
+         }},
+        {"Cut", onBlock(&frmTable::mnuCut_Click)},
+        {"Paste", onBlock(&frmTable::mnuPast_Click)},
+        {"Clear", onBlock(&frmTable::mnuClear_Click)},
+        {"Fill Series", onBlock(&frmTable::mnuFillSeries_Click)},
+    };
+    w.showModal = [](QDialog& d) {
+        auto& series = static_cast<tables::frmSeries&>(d);
+        series.StartValue->setText("1");
+        series.StepValue->setText("1");
+        series.Command1_Click();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.setText("pasted\r\n");
+        host.log.clear();
+        {
+            ReadOnlyFolder folder(files.path());
+            if (!folder.locked()) GTEST_SKIP() << "this file system cannot lock a folder for root";
+            c.edit();
+            w.mnuEdit_Click();
+            EXPECT_FALSE(w.menuItem("mnuUndo")->isEnabled());
+            EXPECT_EQ(model::LayerTable[layer].EditHistory.Position, 0);
+            w.menuItem("mnuSaveLayer")->trigger();
+        }
+        EXPECT_GE(host.count(" *** No edit copy can be made for the Table of Layer "), 1);
+        EXPECT_EQ(host.log.back(), " *** Save layer naturalearth_cities.shp has been canceled *** ");
+        EXPECT_FALSE(logged("Save Layer naturalearth_cities.shp"));
+        EXPECT_EQ(g.TextMatrix(rowOf(1), 2), "Vatican City");
         EXPECT_FALSE(model::LayerTable[layer].Table.TableModified);
         EXPECT_EQ(testing_support::readFileBytes(dbf), original);
     }
