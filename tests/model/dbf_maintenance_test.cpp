@@ -19,7 +19,7 @@ class DbfMaintenanceLocaleTest : public dbftest::DbfFixture {
 protected:
     // Layer i with `features` point features and a table of `rows` rows:
     // "name" C 8, "val" N 8.2, "when" D 8, "len" F 10.2, "memo" M 10; row r (0-based) holds
-    // "r<r+1>", r + 1.5 stored as "1.50" (two decimals), 2020-03-(r+1), r + 0.25 and "7".
+    // "r<r+1>", r + 1.5 stored as "1.50" (two decimals), 2020-03-(r+1), r + 0.5 stored as "0.50" and "7".
     // Row 1 has a blank number and a blank date.
     std::string makeTable(long i, const std::string& name, long features, long rows) {
         std::string shp = makePointLayer(i, name, features);
@@ -42,7 +42,7 @@ protected:
             put(1, "r" + std::to_string(r + 1));
             put(2, r == 1 ? "" : "    " + std::to_string(r + 1) + ".50");
             put(3, r == 1 ? "" : "2020030" + std::to_string(r + 1));
-            put(4, "      " + std::to_string(r) + ".25");
+            put(4, "      " + std::to_string(r) + ".50");
             put(5, "         7");
             WriteDbfRecord(i, r);
         }
@@ -91,12 +91,12 @@ TEST_F(DbfMaintenanceLocaleTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFi
     }
     // Names as the table stores them: other programs find the fields by them.
     EXPECT_EQ(names, (std::vector<std::string>{"name", "val", "when", "len", "memo"}));
-    EXPECT_EQ(types, (std::vector<std::string>{"C", "N", "D", "N", "C"}));
-    // Same definitions: byte for byte ("2.50" keeps its zero); "F" became "N": rewritten in its
-    // shortest form; the blank number and the blank date stay blank.
+    EXPECT_EQ(types, (std::vector<std::string>{"C", "N", "D", "F", "C"}));
+    // Same definitions, "F" included: byte for byte ("2.50" and "0.50" keep their zeros); the
+    // blank number and the blank date stay blank.
     // The deleted feature's row carries the dBASE deletion flag.
-    EXPECT_EQ(rowBytes(2, 0), "*" + rowBytes(1, 0).substr(1, 24) + "      0.25" + "         7");
-    EXPECT_EQ(rowBytes(2, 1), " r2" + std::string(6 + 8 + 8, ' ') + "      1.25" + "         7");
+    EXPECT_EQ(rowBytes(2, 0), "*" + rowBytes(1, 0).substr(1, 24) + "      0.50" + "         7");
+    EXPECT_EQ(rowBytes(2, 1), " r2" + std::string(6 + 8 + 8, ' ') + "      1.50" + "         7");
     EXPECT_EQ(rowBytes(2, 2).substr(1, 8), "edited  ");
     EXPECT_EQ(rowBytes(2, 3), std::string(t.RecordLength, ' '));
     EXPECT_TRUE(tempFiles().size() == 1); // the layer's edit copy only
