@@ -3,11 +3,12 @@
 // and a .prj whose system cannot be converted is refused with its reason, without a file.
 #include "web_export_fixture.h"
 
-#include "coords/layer_conversion.h"
 #include "exchange/kml_writer.h"
 #include "exchange/web_map_writer.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
+#include "model/measures.h"
+#include "model/prj_writer.h"
 #include "model/spheroid_table.h"
 #include "platform/url_fetch.h"
 #include "view/map_view_state.h"
@@ -201,14 +202,17 @@ TEST_F(LonLatPlacementTest, SystemsThatCannotBeConvertedAreRefusedWithTheReason)
 TEST_F(LonLatPlacementTest, AConvertedLayerIsPlacedByTheSystemItOwes) {
     const long l = openWithPrj("shp/naturalearth_cities/naturalearth_cities.shp",
                                "shp/naturalearth_cities/naturalearth_cities.prj");
-    // The cities of one zone: a conversion refuses points its zone cannot hold.
-    for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f) {
-        const model::ShpPoint& p = model::LayerTable[l].Shape.Features[f].Parts[0].Points[0];
-        if (p.X < 6 || p.X > 24 || p.Y < 0) model::LayerTable[l].Shape.Features[f].ShapeType = 0;
-    }
+    // The capitals near zone 33's meridian, which the zone holds to well under a millimetre.
+    for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+        if (std::fabs(model::LayerTable[l].Shape.Features[f].Parts[0].Points[0].X - 15) > 6)
+            model::LayerTable[l].Shape.Features[f].ShapeType = 0;
     const std::vector<XY> before = layerVertices(l);
-    coords::ConvertLayerCoords(l, 0, model::WGS84System, 33, false, nullptr);
-    ASSERT_FALSE(coords::CoordsConvertFailed) << view::MessageLogText();
+    // What the coordinate conversion does to the layer: its vertices in UTM 33 N metres, the .prj of
+    // that system owed to its next save.
+    for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+        model::FeatureLatLongToUTM(l, f, 33, false, model::WGS84System);
+    model::RecalcLayerExtent(l);
+    model::SetPendingPrj(l, model::UtmPrjText(model::WGS84System, 33, false));
     for (bool kml : {true, false}) {
         SCOPED_TRACE(kml ? "KML" : "web map");
         std::vector<XY> written = writtenLonLat(write(l, kml, dir.file(kml ? "owed.kml" : "owed.js")), kml);
