@@ -3,6 +3,7 @@
 #include "editing/selection_operations.h"
 #include "layerprops/map_projection.h"
 #include "model/busy_stop.h"
+#include "model/datum_shift.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
 #include "model/image_placement.h"
@@ -47,6 +48,33 @@ model::UTMPair convertPoint(bool toUTM, double x, double y, long crs, long zone,
 // How far a converted point may come back from where it started: a millimetre, in metres.
 constexpr double RoundTripTolerance = 0.001;
 
+// The transverse Mercator projection of a system without its datum shift, as a table entry of its
+// own while it lives (the system itself when it has no shift).
+class ProjectionOnly {
+public:
+    explicit ProjectionOnly(long crs) : index_(crs) {
+        if (!model::hasDatumShift(crs)) return;
+        model::SpheroidRecord copy = systemRecord(crs);
+        copy.ShiftDX = copy.ShiftDY = copy.ShiftDZ = 0;
+        copy.RotXSec = copy.RotYSec = copy.RotZSec = 0;
+        copy.RotXRad = copy.RotYRad = copy.RotZRad = 0;
+        copy.ShiftScale = 0;
+        model::SpheroidTable.push_back(copy);
+        index_ = model::spheroidUpperBound();
+        added_ = true;
+    }
+    ~ProjectionOnly() {
+        if (added_ && model::spheroidUpperBound() == index_) model::SpheroidTable.pop_back();
+    }
+    ProjectionOnly(const ProjectionOnly&) = delete;
+    ProjectionOnly& operator=(const ProjectionOnly&) = delete;
+    long index() const { return index_; }
+
+private:
+    long index_;
+    bool added_ = false;
+};
+
 // Whether the zone's formulas hold the point: its conversion succeeds and, converted back, comes
 // within RoundTripTolerance of where it started. Far from the central meridian the series diverge
 // (thousands of kilometres off, or not a number at all) long before any formula would say so.
@@ -75,6 +103,10 @@ bool holdsPoint(bool toUTM, double x, double y, long crs, long zone, bool south)
 // anything is stored.
 long countUnheldPoints(bool toUTM, long layer, long crs, long zone, bool south) {
     const model::LayerRecord& rec = model::LayerTable[layer];
+    // The zone's formulas are judged on the system's own ellipsoid: a datum shift moves a point by
+    // metres and back only to about a millimetre (its height is not kept), wherever it lies.
+    const ProjectionOnly projection(crs);
+    crs = projection.index();
     long unheld = 0;
     auto check = [&](double x, double y) {
         if (!holdsPoint(toUTM, x, y, crs, zone, south)) ++unheld;

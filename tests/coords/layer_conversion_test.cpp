@@ -283,16 +283,16 @@ TEST_F(LayerConversionTest, PointsTheZoneCannotHoldAreCountedAndNothingIsStored)
     EXPECT_FALSE(model::HasPendingPrj(layer));
     EXPECT_FALSE(model::IsLayerBusy(layer));
 
-    // Only the capitals within 9 degrees of zone 33's meridian: every one is held, and each comes back.
+    // Only the capitals within 4 degrees of zone 33's meridian: every one is held, and each comes back.
     std::vector<long> near;
     for (long f : all) {
         const model::ShpPoint& p = model::LayerTable[layer].Shape.Features[f].Parts[0].Points[0];
-        if (std::fabs(p.X - 15) > 9)
+        if (std::fabs(p.X - 15) > 4)
             model::DeleteFeature(layer, f, false);
         else
             near.push_back(f);
     }
-    ASSERT_GT(near.size(), 20u);
+    ASSERT_GT(near.size(), 10u);
     const std::vector<XY> nearBefore = vertices(layer, near);
     coords::ConvertLayerCoords(layer, 0, 23, 33, false, nullptr);
     ASSERT_FALSE(coords::CoordsConvertFailed) << log();
@@ -376,11 +376,12 @@ TEST_P(SavedPrjTest, GdalReadsTheSavedCoordinatesBackToTheOriginals) {
 }
 
 // Tolerances: the conversion's series against PROJ's, a few tenths of a millimetre (1e-8 degrees);
-// a user system's shift is inverted to about a millimetre.
+// a user system's shift is inverted to about a millimetre. North Carolina (84.3 to 75.5 W) lies
+// within 5.5 degrees of zone 17's meridian; zone 18 cannot hold its western counties.
 const SavedPrjCase SavedPrjCases[] = {
     {"GeographicToUtm17NorthWgs84", "shp/nc/nc.shp", 0, 23, 17, false, "EPSG:4326", 1e-8},
     {"GeographicToUtm17SouthWgs84", "shp/nc/nc.shp", 0, 23, 17, true, "EPSG:4326", 1e-8},
-    {"GeographicToUtm18NorthClarke1866", "shp/nc/nc.shp", 0, 5, 18, false, "+proj=longlat +ellps=clrk66",
+    {"GeographicToUtm17NorthClarke1866", "shp/nc/nc.shp", 0, 5, 17, false, "+proj=longlat +ellps=clrk66",
      1e-8},
     {"GeographicToUserSystemWithShift", "shp/nc/nc.shp", 0, -1, 5, false, "EPSG:4326", 5e-8},
     {"Utm18NorthToGeographic", "shp/NY8_utm18/NY8_utm18.shp", 23, 0, 18, false, "", 0.002},

@@ -165,6 +165,7 @@ TEST_F(ConvertLayerTest, RefusalsLeaveEveryFileAsItWas) {
 // system its coordinates are in (once the old geographic .prj, which GDAL read as degrees with an
 // extent in metres). GDAL takes the copy back to WGS 84 onto the layer's old extent in degrees.
 TEST_F(ConvertLayerTest, ACopyOfAConvertedLayerTakesThePrjItOwes) {
+    model::ClearCoordinateSystems();
     std::string shp;
     for (const char* ext : {"shp", "shx", "dbf", "prj"})
         shp = dir.copyIn(data(std::string("shp/nc/nc.") + ext));
@@ -191,11 +192,12 @@ TEST_F(ConvertLayerTest, ACopyOfAConvertedLayerTakesThePrjItOwes) {
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     ASSERT_EQ(std::sscanf(info.c_str() + at, "Extent: (%lf, %lf) - (%lf, %lf)", &xmin, &ymin, &xmax, &ymax),
               4);
-    // Each edge of the extent is the edge of some vertex: converted and back within a millimetre.
-    EXPECT_NEAR(xmin, degrees.Xmin, 1e-7);
-    EXPECT_NEAR(ymin, degrees.Ymin, 1e-7);
-    EXPECT_NEAR(xmax, degrees.Xmax, 1e-7);
-    EXPECT_NEAR(ymax, degrees.Ymax, 1e-7);
+    // Each edge of the extent is the edge of some vertex, converted and back (ogrinfo gives 6 decimals).
+    EXPECT_NEAR(xmin, degrees.Xmin, 2e-6);
+    EXPECT_NEAR(ymin, degrees.Ymin, 2e-6);
+    EXPECT_NEAR(xmax, degrees.Xmax, 2e-6);
+    EXPECT_NEAR(ymax, degrees.Ymax, 2e-6);
+    model::ClearCoordinateSystems();
 }
 
 } // namespace
