@@ -405,6 +405,9 @@ TEST_F(LayerConversionTest, TheOwedPrjStaysWithTheConvertedLayerWhenItsFileIsOpe
     const std::string prj =
         testing_support::readFileText(model::ChangeFileExt(model::LayerTable[converted].Path, "prj"));
     EXPECT_NE(prj.find("UTM_Zone_17N"), std::string::npos) << prj;
+    // Plain decimals, as other writers give them: "500000", never "5e+05".
+    EXPECT_NE(prj.find("PARAMETER[\"False_Easting\",500000]"), std::string::npos) << prj;
+    EXPECT_EQ(prj.find("e+"), std::string::npos) << prj;
     EXPECT_FALSE(model::HasPendingPrj(converted));
 }
 
