@@ -3,7 +3,9 @@
 #include "editing/selection_operations.h"
 #include "layerprops/map_projection.h"
 #include "model/busy_stop.h"
+#include "model/datum_shift.h"
 #include "model/extents.h"
+#include "model/feature_access.h"
 #include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/measures.h"
@@ -18,6 +20,8 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -39,6 +43,106 @@ const model::SpheroidRecord& systemRecord(long index) {
 model::UTMPair convertPoint(bool toUTM, double x, double y, long crs, long zone, bool south) {
     return toUTM ? model::LatLonToUTMInHemisphere(y, x, zone, south, crs)
                  : model::UTMToLatLon(x, y, zone, south, crs);
+}
+
+// How far a converted point may come back from where it started: a millimetre, in metres.
+constexpr double RoundTripTolerance = 0.001;
+
+// The transverse Mercator projection of a system without its datum shift, as a table entry of its
+// own while it lives (the system itself when it has no shift).
+class ProjectionOnly {
+public:
+    explicit ProjectionOnly(long crs) : index_(crs) {
+        if (!model::hasDatumShift(crs)) return;
+        model::SpheroidRecord copy = systemRecord(crs);
+        copy.ShiftDX = copy.ShiftDY = copy.ShiftDZ = 0;
+        copy.RotXSec = copy.RotYSec = copy.RotZSec = 0;
+        copy.RotXRad = copy.RotYRad = copy.RotZRad = 0;
+        copy.ShiftScale = 0;
+        model::SpheroidTable.push_back(copy);
+        index_ = model::spheroidUpperBound();
+        added_ = true;
+    }
+    ~ProjectionOnly() {
+        if (added_ && model::spheroidUpperBound() == index_) model::SpheroidTable.pop_back();
+    }
+    ProjectionOnly(const ProjectionOnly&) = delete;
+    ProjectionOnly& operator=(const ProjectionOnly&) = delete;
+    long index() const { return index_; }
+
+private:
+    long index_;
+    bool added_ = false;
+};
+
+// Whether the zone's formulas hold the point: its conversion succeeds and, converted back, comes
+// within RoundTripTolerance of where it started. Far from the central meridian the series diverge
+// (thousands of kilometres off, or not a number at all) long before any formula would say so.
+bool holdsPoint(bool toUTM, double x, double y, long crs, long zone, bool south) {
+    model::UTMPair there, back;
+    if (!toUTM) {
+        if (!model::tryUTMToLatLon(x, y, zone, south, crs, there)) return false;
+        // A longitude just across the antimeridian is the same meridian counted the other way.
+        const double lon = there.x > 180 ? there.x - 360 : there.x < -180 ? there.x + 360 : there.x;
+        if (!model::tryLatLonToUTMInHemisphere(there.y, lon, zone, south, crs, back)) return false;
+        return std::hypot(back.x - x, back.y - y) <= RoundTripTolerance;
+    }
+    if (!model::tryLatLonToUTMInHemisphere(y, x, zone, south, crs, there)) return false;
+    if (!model::tryUTMToLatLon(there.x, there.y, zone, south, crs, back)) return false;
+    // Degrees apart to metres on the ground, on the ellipsoid's semi-major axis.
+    double dLon = back.x - x;
+    dLon -= 360 * std::round(dLon / 360);
+    const double a = systemRecord(crs).SemiMajor;
+    const double dx = model::DegToRad(dLon) * a * std::cos(model::DegToRad(y));
+    const double dy = model::DegToRad(back.y - y) * a;
+    return std::hypot(dx, dy) <= RoundTripTolerance;
+}
+
+// The points of the layer that a conversion would move and the zone cannot hold: every vertex of
+// every undeleted feature (of an image layer, the two corners that place it), counted before
+// anything is stored.
+long countUnheldPoints(bool toUTM, long layer, long crs, long zone, bool south) {
+    const model::LayerRecord& rec = model::LayerTable[layer];
+    // The zone's formulas are judged on the system's own ellipsoid: a datum shift moves a point by
+    // metres and back only to about a millimetre (its height is not kept), wherever it lies.
+    const ProjectionOnly projection(crs);
+    crs = projection.index();
+    long unheld = 0;
+    auto check = [&](double x, double y) {
+        if (!holdsPoint(toUTM, x, y, crs, zone, south)) ++unheld;
+    };
+    if (rec.LoadState == model::LayerImageLoaded) {
+        const model::ShpFileHeader& box = rec.Shape.ShpHeader;
+        check(box.Xmin, box.Ymax);
+        check(box.Xmax, box.Ymin);
+        return unheld;
+    }
+    if (rec.LoadState != model::LayerShapeLoaded) return 0;
+    for (long f = 1; f <= rec.Shape.FeatureCount; ++f) {
+        const model::ShpFeature* feature = model::CountedFeature(layer, f);
+        if (!feature) continue;
+        const long t = feature->ShapeType;
+        // The vertices the feature conversion moves; deleted features (type 0) keep their coordinates.
+        if (model::IsPointShapeType(t)) {
+            if (!feature->Parts.empty() && !feature->Parts[0].Points.empty())
+                check(feature->Parts[0].Points[0].X, feature->Parts[0].Points[0].Y);
+        } else if (model::IsMultiPointShapeType(t)) {
+            if (feature->Parts.empty()) continue;
+            const model::ShpPart& part = feature->Parts[0];
+            const std::size_t n =
+                std::min(static_cast<std::size_t>(std::max(feature->NumPoints, 0L)), part.Points.size());
+            for (std::size_t k = 0; k < n; ++k)
+                check(part.Points[k].X, part.Points[k].Y);
+        } else if (model::IsLineOrPolygonType(t)) {
+            const long parts = std::min<long>(feature->NumParts, static_cast<long>(feature->Parts.size()));
+            for (long pi = 0; pi < parts; ++pi) {
+                const model::ShpPart& part = feature->Parts[static_cast<std::size_t>(pi)];
+                for (std::size_t k = 0; k < model::LiveVertexCount(part); ++k)
+                    check(part.Points[k].X, part.Points[k].Y);
+            }
+        }
+    }
+    return unheld;
 }
 
 // The vector pass works on the layer itself; a stopped or failed pass puts back this copy of its
@@ -266,6 +370,27 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
     }
     bool complete = true;
     try {
+        const bool toUTM = source == 0;
+        const long crs = toUTM ? target : source;
+        systemRecord(crs);
+        if (const long unheld = countUnheldPoints(toUTM, layer, crs, zone, south); unheld > 0) {
+            // Nothing is stored: a point the zone cannot hold would land anywhere, up to the far side
+            // of the world, and drag the layer's extent and the map's scale with it.
+            const std::string why = std::to_string(unheld) + " point(s) of Layer " + rec.Name +
+                                    " can not be held by zone " + std::to_string(zone) + " of " +
+                                    systemRecord(crs).Name +
+                                    ": converted and back they would not come within a millimetre of where "
+                                    "they started";
+            CoordsConvertFailed = true;
+            view::LogMessage(" *** " + why + " *** ");
+            view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
+            if (window) {
+                window->setProgressVisible(false);
+                window->setStatusText(why);
+            }
+            model::SetLayerBusy(layer, false, "");
+            return;
+        }
         if (source != 0) {
             if (window)
                 window->setStatusText("Converting Coordinates in Layer " + rec.Name + " from " +

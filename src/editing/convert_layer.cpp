@@ -11,6 +11,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/prj_writer.h"
 #include "model/selection_bits.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
@@ -232,8 +233,11 @@ void ConvertLayerShapes(long src, const std::string& path, int criteria, model::
         ok = ok && model::ReplaceLayerFileSet(path, set);
         set.discard();
     }
-    // The new set describes the source's coordinates; nothing of the set it replaced survives.
+    // The new set describes the source's coordinates; nothing of the set it replaced survives. A
+    // source converted since it was saved owes another .prj than the one beside it: the new set
+    // takes the owed one, as a saved copy does, and the source keeps owing it.
     if (ok) model::ReplaceSideFiles(model::LayerTable[src].Path, path);
+    if (ok && model::HasPendingPrj(src)) ok = model::WritePrjFile(path, model::LayerTable[src].PendingPrj);
     if (ok) {
         if (window)
             window->setStatusText(std::to_string(ConvertedCount) +

@@ -8,8 +8,8 @@
 // and renamed over the destination's files only once it is complete, so a failed run leaves an
 // existing file as it was; a run stopped by the user is complete with the records done so far. A destination
 // whose files belong to a loaded layer, the source included, is refused: replacing them would pull them from
-// under that layer. The new set takes the source's .prj and .cpg; no side file of the set it replaces
-// (projection, spatial index) survives.
+// under that layer. The new set takes the source's .prj (the one a conversion left it owing, if any) and
+// .cpg; no side file of the set it replaces (projection, spatial index) survives.
 #include "model/progress_panel.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "exchange/kml_writer.h"
 
 #include "exchange/feature_criteria.h"
-#include "exchange/kml_coordinates.h"
 #include "exchange/kml_rings.h"
+#include "exchange/lonlat_placement.h"
 #include "exchange/text_output.h"
 #include "exchange/web_text.h"
 #include "model/busy_stop.h"
@@ -96,22 +96,15 @@ std::string placemarkHead(long layer, long r) {
     return head;
 }
 
-// A vertex that has no longitude and latitude ends the export.
-class KmlPointError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string coordinate(const KmlCoordinates& place, const model::ShpPart& p, std::size_t k, bool hasZ) {
+std::string coordinate(const LonLatPlacement& place, const model::ShpPart& p, std::size_t k, bool hasZ) {
     const double z = hasZ && k < p.Z.size() ? p.Z[k] : 0.0;
     double lon = 0, lat = 0;
-    if (!place.toLonLat(p.Points[k].X, p.Points[k].Y, lon, lat))
-        throw KmlPointError("a vertex cannot be converted to longitude and latitude");
+    place.place(p.Points[k].X, p.Points[k].Y, lon, lat);
     return GeneralNumberTextDot(lon) + "," + GeneralNumberTextDot(lat) + "," +
            (hasZ ? GeneralNumberTextDot(z) : std::string("0"));
 }
 
-void WriteKmlPoints(TextOutput& o, const KmlCoordinates& place, long layer, long r, bool hasZ) {
+void WriteKmlPoints(TextOutput& o, const LonLatPlacement& place, long layer, long r, bool hasZ) {
     const model::ShpFeature* f = model::CountedFeature(layer, r);
     if (!f || r < 1) return;
     const std::string head = placemarkHead(layer, r);
@@ -129,7 +122,7 @@ void WriteKmlPoints(TextOutput& o, const KmlCoordinates& place, long layer, long
     ++KmlWrittenCount;
 }
 
-void writeCoordinates(TextOutput& o, const KmlCoordinates& place, const model::ShpPart& p, bool hasZ) {
+void writeCoordinates(TextOutput& o, const LonLatPlacement& place, const model::ShpPart& p, bool hasZ) {
     o.line("<coordinates>");
     const std::size_t n = model::LiveVertexCount(p);
     for (std::size_t k = 0; k < n; ++k)
@@ -138,7 +131,7 @@ void writeCoordinates(TextOutput& o, const KmlCoordinates& place, const model::S
 }
 
 // One placemark per part of a line: a line string.
-void WriteKmlLines(TextOutput& o, const KmlCoordinates& place, long layer, long r, bool hasZ) {
+void WriteKmlLines(TextOutput& o, const LonLatPlacement& place, long layer, long r, bool hasZ) {
     const model::ShpFeature* f = model::CountedFeature(layer, r);
     if (!f || r < 1) return;
     const std::string head = placemarkHead(layer, r);
@@ -153,7 +146,7 @@ void WriteKmlLines(TextOutput& o, const KmlCoordinates& place, long layer, long 
 }
 
 // One placemark per polygon of the feature: an outer ring with its holes as inner boundaries.
-void WriteKmlPolygons(TextOutput& o, const KmlCoordinates& place, long layer, long r, bool hasZ) {
+void WriteKmlPolygons(TextOutput& o, const LonLatPlacement& place, long layer, long r, bool hasZ) {
     const model::ShpFeature* f = model::CountedFeature(layer, r);
     if (!f || r < 1) return;
     const std::string head = placemarkHead(layer, r);
@@ -192,7 +185,7 @@ void ExportLayerToKml(long layer, int criteria, const std::string& path, model::
     if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
     const std::string kmlPath = model::ChangeFileExt(path, "kml");
     const std::string failed = " *** Can not open Google KML File " + kmlPath + " *** ";
-    const KmlCoordinates place(layer);
+    const LonLatPlacement place(layer);
     if (!place.reason().empty()) {
         view::LogMessage(" *** Layer " + model::LayerTable[layer].Name +
                          " can not be written to Google KML File " + kmlPath + ": " + place.reason() +
@@ -236,7 +229,7 @@ void ExportLayerToKml(long layer, int criteria, const std::string& path, model::
             if (model::CheckLayerStop(layer)) break;
             progress.step(static_cast<int>(r));
         }
-    } catch (const KmlPointError& e) {
+    } catch (const PlacementError& e) {
         // The file is never committed: an older file of that name stays as it was.
         view::LogMessage(" *** Layer " + model::LayerTable[layer].Name +
                          " can not be written to Google KML File " + kmlPath + ": " + e.what() +

@@ -4,7 +4,7 @@
 // placemark per point vertex, per polyline part and per polygon, in feature order. Placemarks carry no name:
 // the balloon shows the layer name and the feature's label when the layer's labels are on. A polygon feature
 // gives one placemark per outer ring, its holes written as inner boundaries (kml_rings.h). Coordinates are
-// WGS 84 longitude and latitude, converted from the layer's system where needed (kml_coordinates.h); a layer
+// WGS 84 longitude and latitude, converted from the layer's system where needed (lonlat_placement.h); a layer
 // that cannot be placed so is refused with a message and no file is written.
 //
 // UTF-8, lines ended by CR LF, no indentation; numbers with at most 15 significant digits and "."

@@ -1,6 +1,7 @@
 #include "exchange/web_map_writer.h"
 
 #include "exchange/feature_criteria.h"
+#include "exchange/lonlat_placement.h"
 #include "exchange/text_output.h"
 #include "exchange/web_text.h"
 #include "model/busy_stop.h"
@@ -93,6 +94,17 @@ std::string scriptValue(const std::string& bytes) {
     return ScriptText(HtmlContent(bytes));
 }
 
+// A point of the layer as the page's map takes it: latitude and longitude as text.
+struct LatLng {
+    std::string lat, lng;
+};
+
+LatLng latLng(const LonLatPlacement& place, double x, double y) {
+    double lon = 0, lat = 0;
+    place.place(x, y, lon, lat);
+    return {num(lat), num(lon)};
+}
+
 std::string opacity(int style) {
     return num(1.0 / (style + 1));
 }
@@ -151,15 +163,17 @@ std::string infoWindow(long layer, long n) {
     return "SetGInfoWinContent(Lyr, " + std::to_string(n) + ", '" + BuildGInfoWinHtml(layer) + "') ;";
 }
 
-void WriteGPointFeature(ScriptOut& o, long layer, long r, long& n, bool withTable) {
+void WriteGPointFeature(ScriptOut& o, const LonLatPlacement& place, long layer, long r, long& n,
+                        bool withTable) {
     const model::ShpFeature* f = model::CountedFeature(layer, r);
     if (!f || r < 1) return;
     const long k = view::GetUniqueClassIndex(layer, r);
     for (long part = 0; part < f->NumParts && static_cast<std::size_t>(part) < f->Parts.size(); ++part) {
         const model::ShpPart& p = f->Parts[static_cast<std::size_t>(part)];
         for (std::size_t v = 0; v < model::LiveVertexCount(p); ++v) {
+            const LatLng at = latLng(place, p.Points[v].X, p.Points[v].Y);
             std::string group = WriteGFeatInfo(layer, r, n, k) + "SetGPoint(Lyr, " + std::to_string(n) +
-                                ", " + num(p.Points[v].Y) + "," + num(p.Points[v].X) + ") ;";
+                                ", " + at.lat + "," + at.lng + ") ;";
             if (withTable) group += infoWindow(layer, n);
             o.line(group);
             ++n;
@@ -168,18 +182,22 @@ void WriteGPointFeature(ScriptOut& o, long layer, long r, long& n, bool withTabl
     ++GmapWrittenCount;
 }
 
-void WriteGPathParts(ScriptOut& o, const model::ShpPart& p, long n) {
+void WriteGPathParts(ScriptOut& o, const LonLatPlacement& place, const model::ShpPart& p, long n) {
     const std::size_t count = model::LiveVertexCount(p);
     std::string s = "SetGPath(Lyr, " + std::to_string(n) + ", [ ";
-    for (std::size_t v = 0; v + 1 < count; ++v)
-        s += "{ lat: " + num(p.Points[v].Y) + ", lng: " + num(p.Points[v].X) + " }, ";
-    s += " { lat: " + num(p.Points[count - 1].Y) + ", lng: " + num(p.Points[count - 1].X) + " } ";
+    for (std::size_t v = 0; v + 1 < count; ++v) {
+        const LatLng at = latLng(place, p.Points[v].X, p.Points[v].Y);
+        s += "{ lat: " + at.lat + ", lng: " + at.lng + " }, ";
+    }
+    const LatLng last = latLng(place, p.Points[count - 1].X, p.Points[count - 1].Y);
+    s += " { lat: " + last.lat + ", lng: " + last.lng + " } ";
     o.line(s + "] ) ;");
 }
 
 // A polyline or polygon feature: per part of two or more points its information, its path, the
 // line or polygon statement at the feature's label point and, with table data, its window.
-void WriteGPartsFeature(ScriptOut& o, long layer, long r, long& n, bool withTable, const char* statement) {
+void WriteGPartsFeature(ScriptOut& o, const LonLatPlacement& place, long layer, long r, long& n,
+                        bool withTable, const char* statement) {
     const model::ShpFeature* f = model::CountedFeature(layer, r);
     if (!f || r < 1) return;
     const long k = view::GetUniqueClassIndex(layer, r);
@@ -190,9 +208,10 @@ void WriteGPartsFeature(ScriptOut& o, long layer, long r, long& n, bool withTabl
             f = model::CountedFeature(layer, r);
         }
         o.text(WriteGFeatInfo(layer, r, n, k));
-        WriteGPathParts(o, f->Parts[static_cast<std::size_t>(part)], n);
-        o.line(std::string(statement) + "(Lyr, " + std::to_string(n) + ", " + num(f->LabelY) + ", " +
-               num(f->LabelX) + ") ;");
+        WriteGPathParts(o, place, f->Parts[static_cast<std::size_t>(part)], n);
+        const LatLng label = latLng(place, f->LabelX, f->LabelY);
+        o.line(std::string(statement) + "(Lyr, " + std::to_string(n) + ", " + label.lat + ", " + label.lng +
+               ") ;");
         if (withTable) o.line(infoWindow(layer, n));
         ++n;
     }
@@ -205,13 +224,14 @@ std::string withoutBlanks(std::string s) {
 }
 
 // The image statements of an image layer, and its image copied beside the script.
-void WriteGImageLayer(ScriptOut& o, long layer, const std::string& scriptPath) {
+void WriteGImageLayer(ScriptOut& o, const LonLatPlacement& place, long layer, const std::string& scriptPath) {
     const model::LayerRecord& rec = model::LayerTable[layer];
     const model::ShpFileHeader& h = rec.Shape.ShpHeader;
     const std::string image = withoutBlanks(model::GetFileTitle(rec.Path));
-    o.line("SetGImageFirstPoint(Lyr, " + num(h.Ymax) + " , " + num(h.Xmin) + ") ;" +
-           "SetGImageSecondPoint(Lyr, " + num(h.Ymin) + " , " + num(h.Xmax) + ") ;" + "SetGImage(Lyr, '" +
-           ScriptText(platform::textFromFileBytes(image)) + "') ;");
+    const LatLng topLeft = latLng(place, h.Xmin, h.Ymax), bottomRight = latLng(place, h.Xmax, h.Ymin);
+    o.line("SetGImageFirstPoint(Lyr, " + topLeft.lat + " , " + topLeft.lng + ") ;" +
+           "SetGImageSecondPoint(Lyr, " + bottomRight.lat + " , " + bottomRight.lng + ") ;" +
+           "SetGImage(Lyr, '" + ScriptText(platform::textFromFileBytes(image)) + "') ;");
     GmapWrittenCount += 2;
     const std::string target = model::GetFileDir(scriptPath) + image;
     if (target != rec.Path) model::CopyFileTo(rec.Path, target);
@@ -238,6 +258,15 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
     if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
     const std::string jsPath = model::ChangeFileExt(path, "js");
     const std::string failed = " *** Can not open Google Gmap File " + jsPath + " *** ";
+    // The page's map takes WGS 84 latitude and longitude: a layer that cannot be placed there is
+    // refused before any file is made.
+    const LonLatPlacement place(layer);
+    const std::string refused = " *** Layer " + model::LayerTable[layer].Name +
+                                " can not be written to Google Map Api File " + jsPath + ": ";
+    if (!place.reason().empty()) {
+        view::LogMessage(refused + place.reason() + " *** ");
+        return;
+    }
     TextOutput file;
     if (!file.open(jsPath)) {
         view::LogMessage(failed);
@@ -266,7 +295,7 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
     try {
         if (image) {
             r = count + 1;
-            WriteGImageLayer(o, layer, jsPath);
+            WriteGImageLayer(o, place, layer, jsPath);
         } else {
             long n = 1;
             for (; r <= count; ++r) {
@@ -275,11 +304,11 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
                 const model::ShpFeature* f = model::CountedFeature(layer, r);
                 const long type = f ? f->ShapeType : 0;
                 if (model::IsPointShapeType(type) || model::IsMultiPointShapeType(type))
-                    WriteGPointFeature(o, layer, r, n, withTable);
+                    WriteGPointFeature(o, place, layer, r, n, withTable);
                 else if (model::IsPolyLineShapeType(type))
-                    WriteGPartsFeature(o, layer, r, n, withTable, "SetGPolyline");
+                    WriteGPartsFeature(o, place, layer, r, n, withTable, "SetGPolyline");
                 else if (model::IsPolygonShapeType(type))
-                    WriteGPartsFeature(o, layer, r, n, withTable, "SetGPolygon");
+                    WriteGPartsFeature(o, place, layer, r, n, withTable, "SetGPolygon");
                 platform::DoEvents();
                 if (model::CheckLayerStop(layer)) break;
                 progress.step(static_cast<int>(r));
@@ -291,6 +320,11 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
         const std::string common = FetchWebTemplate("VexilGIS.js", &fetched);
         if (!fetched) ok = false;
         file.text(common);
+    } catch (const PlacementError& e) {
+        // The file is never committed: an older script of that name stays as it was.
+        view::LogMessage(refused + e.what() + " (feature " + std::to_string(r) + ") *** ");
+        progress.finish();
+        return;
     } catch (...) {
         ok = false;
     }

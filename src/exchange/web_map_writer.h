@@ -7,7 +7,9 @@
 //
 // Every point vertex and every polyline or polygon part of two or more points takes the next
 // statement number (from 1 per script), which names one map object of the layer in the page.
-// Coordinates are taken as stored, latitude Y and longitude X. Texts from the table and the labels
+// Coordinates are WGS 84 latitude and longitude, converted from the layer's system where needed
+// (lonlat_placement.h); a layer that cannot be placed so is refused with a message and no file is
+// written. Texts from the table and the labels
 // are HTML-escaped and then put in script-string form, so a value can neither end its string nor
 // become markup in the page. With encryption the function is written as one escaped string that
 // the page evaluates; evaluating it gives exactly the plain function.

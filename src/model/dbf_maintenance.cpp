@@ -56,7 +56,7 @@ void copyField(long i, int k, long t, int kt) {
 }
 
 // The field definitions of layer i for a table that layer t is building: the names as they are
-// stored (other programs find fields by them, in their letter case), the known types by family. A
+// stored (other programs find fields by them, in their letter case), the known types by family (F kept). A
 // type byte of no family is kept as it is. The language-driver byte (header byte 29) goes along: it
 // names the code page of the texts copied.
 void defineFieldsLike(long i, long t) {
@@ -65,9 +65,12 @@ void defineFieldsLike(long i, long t) {
     for (int k = 1; k <= n; ++k) {
         const DbfFieldDesc* d = fieldAt(i, k);
         std::string family = GetFieldTypeName(i, k);
-        std::string type = family.empty() || std::isdigit(static_cast<unsigned char>(family[0]))
-                               ? std::string(1, d->FieldType)
-                               : family.substr(0, 1);
+        // F is a number like N, but other programs tell the two apart: it stays F, and its stored
+        // digits are copied as they stand.
+        std::string type =
+            family.empty() || std::isdigit(static_cast<unsigned char>(family[0])) || d->FieldType == 'F'
+                ? std::string(1, d->FieldType)
+                : family.substr(0, 1);
         AddDbfField(t, d->FieldName.substr(0, d->FieldName.find('\0')), type, d->FieldLength,
                     d->FieldDecimals);
     }

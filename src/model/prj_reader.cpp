@@ -59,11 +59,160 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+bool isWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Position of the "[" of the first clause keyword[...] that stands directly inside the clause whose
+// "[" is at open (not inside one of its own clauses, nor in a quoted name); npos when there is none.
+// The unit of a PROJCS and the unit of its GEOGCS are both UNIT: only the nesting tells them apart.
+std::size_t childClause(const std::string& upper, std::size_t open, const std::string& keyword) {
+    if (open == npos) return npos;
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = open; i < upper.size(); ++i) {
+        const char c = upper[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '[' || c == '(') {
+            ++depth;
+        } else if (c == ']' || c == ')') {
+            if (--depth == 0) return npos;
+        } else if (depth == 1 && !isWordChar(upper[i - 1]) &&
+                   upper.compare(i, keyword.size(), keyword) == 0) {
+            std::size_t j = i + keyword.size();
+            while (j < upper.size() && isBlank(upper[j]))
+                ++j;
+            if (j < upper.size() && upper[j] == '[') return j;
+        }
+    }
+    return npos;
+}
+
+// The first clause keyword[...] anywhere in the text; the position of its "[".
+std::size_t anyClause(const std::string& upper, const std::string& keyword) {
+    const std::size_t at = upper.find(keyword + "[");
+    return at == npos ? npos : at + keyword.size();
+}
+
+// NAME["name",value,...]: the quoted name and the number after it (up to the next "," or "]").
+struct Clause {
+    std::string name;
+    double value = 0;
+    bool hasValue = false;
+};
+
+Clause readClause(const std::string& upper, std::size_t open) {
+    Clause c;
+    if (open == npos) return c;
+    const std::size_t q1 = upper.find('"', open);
+    const std::size_t q2 = findAfter(upper, '"', q1);
+    takeBetween(PrjText, q1, q2, c.name);
+    const std::size_t comma = upper.find(',', q2 == npos ? open : q2);
+    if (comma == npos) return c;
+    const std::size_t end = upper.find_first_of(",]", comma + 1);
+    std::string text;
+    if (takeBetween(PrjText, comma, end, text)) c.hasValue = readPrjNumber(text, c.value);
+    return c;
+}
+
+// TOWGS84[dx,dy,dz,rx,ry,rz,ppm] of the datum into the scratch record; three values are a shift alone.
+void readTowgs84(const std::string& upper, std::size_t open) {
+    if (open == npos) return;
+    const std::size_t end = upper.find(']', open);
+    if (end == npos) return;
+    double v[7] = {0, 0, 0, 0, 0, 0, 0};
+    std::size_t from = open;
+    for (int k = 0; k < 7 && from < end; ++k) {
+        std::size_t to = upper.find(',', from + 1);
+        if (to == npos || to > end) to = end;
+        std::string text;
+        if (takeBetween(PrjText, from, to, text)) readPrjNumber(text, v[k]);
+        from = to;
+    }
+    SpheroidRecord& s = SpheroidScratch;
+    s.ShiftDX = v[0];
+    s.ShiftDY = v[1];
+    s.ShiftDZ = v[2];
+    s.RotXSec = v[3];
+    s.RotYSec = v[4];
+    s.RotZSec = v[5];
+    s.RotXRad = ArcSecToRad(v[3]);
+    s.RotYRad = ArcSecToRad(v[4]);
+    s.RotZRad = ArcSecToRad(v[5]);
+    s.ShiftScale = v[6];
+}
+
+// A unit factor within rounding of the expected one is that unit itself, so that a file in metres or
+// degrees gives exactly the numbers it states.
+double unitFactor(double value, double expected) {
+    return std::abs(value / expected - 1) < 1e-9 ? 1 : value / expected;
+}
+
+// The units, prime meridian, datum shift and projection name of the text; PrjUnreadable says what
+// cannot be honoured.
+void readSystemClauses(const std::string& upper) {
+    for (const char* wkt2 : {"PROJCRS[", "GEOGCRS[", "GEODCRS[", "BASEGEOGCRS["})
+        if (upper.find(wkt2) != npos) {
+            PrjUnreadable =
+                "its .prj file is written in the later form of well-known text (WKT2), which this "
+                "program does not read";
+            return;
+        }
+    const std::size_t projcs = anyClause(upper, "PROJCS");
+    const std::size_t geogcs =
+        projcs != npos ? childClause(upper, projcs, "GEOGCS") : anyClause(upper, "GEOGCS");
+
+    if (projcs != npos) {
+        const std::size_t projection = childClause(upper, projcs, "PROJECTION");
+        if (projection != npos) {
+            const std::string name = platform::upperAscii(readClause(upper, projection).name);
+            PrjIsTransverseMercator = name == "TRANSVERSE_MERCATOR" || name == "GAUSS_KRUGER";
+        }
+        const std::size_t unit = childClause(upper, projcs, "UNIT");
+        if (unit != npos) {
+            const Clause u = readClause(upper, unit);
+            PrjLinearUnitName = u.name;
+            if (!u.hasValue || !(u.value > 0) || !std::isfinite(u.value))
+                PrjUnreadable = "its .prj file names the unit " + u.name + " without its length in metres";
+            else
+                PrjLinearUnit = unitFactor(u.value, 1);
+        }
+    }
+    if (geogcs == npos) return;
+    const std::size_t unit = childClause(upper, geogcs, "UNIT");
+    if (unit != npos) {
+        const Clause u = readClause(upper, unit);
+        if (!u.hasValue || !(u.value > 0) || !std::isfinite(u.value))
+            PrjUnreadable = "its .prj file names the angle unit " + u.name + " without its size in radians";
+        else
+            PrjAngularUnit = unitFactor(u.value, CoordPi / 180);
+    }
+    const Clause primem = readClause(upper, childClause(upper, geogcs, "PRIMEM"));
+    if (primem.hasValue && primem.value != 0)
+        PrjUnreadable =
+            "its .prj file counts longitudes from the prime meridian " + primem.name + ", not from Greenwich";
+    readTowgs84(upper, childClause(upper, childClause(upper, geogcs, "DATUM"), "TOWGS84"));
+}
+
 } // namespace
 
 void ClearPrjReader() {
     PrjText.clear();
     PrjIsTransverseMercator = false;
+    PrjLinearUnit = 1;
+    PrjLinearUnitName.clear();
+    PrjAngularUnit = 1;
+    PrjUnreadable.clear();
+}
+
+void SetPrjText(const std::string& text) {
+    PrjText.clear();
+    // Lines are joined without a separator: a line break inside a number or a name loses nothing.
+    for (char c : text)
+        if (c != '\r' && c != '\n') PrjText += c;
 }
 
 bool readPrjNumber(const std::string& text, double& value) {
@@ -160,13 +309,26 @@ bool ParsePrjText() {
         }
     }
 
+    // Without a PROJECTION clause to name it, the keyword anywhere in the text decides.
     PrjIsTransverseMercator = upper.find("TRANSVERSE_MERCATOR") != npos;
+    PrjLinearUnit = 1;
+    PrjLinearUnitName.clear();
+    PrjAngularUnit = 1;
+    PrjUnreadable.clear();
+    readSystemClauses(upper);
+
+    // The false origin is stated in the linear unit of the projected coordinates, the angles in the
+    // angular unit of the geographic ones; the record keeps metres and degrees.
     readParameter(upper, "FALSE_EASTING", SpheroidScratch.FalseEasting);
     readParameter(upper, "FALSE_NORTHING", SpheroidScratch.FalseNorthing);
+    SpheroidScratch.FalseEasting *= PrjLinearUnit;
+    SpheroidScratch.FalseNorthing *= PrjLinearUnit;
     SpheroidScratch.FalseNorthingSouth = SpheroidScratch.FalseNorthing;
     readParameter(upper, "CENTRAL_MERIDIAN", SpheroidScratch.CentralMeridian);
     readParameter(upper, "SCALE_FACTOR", SpheroidScratch.ScaleFactor);
     readParameter(upper, "LATITUDE_OF_ORIGIN", SpheroidScratch.LatitudeOfOrigin);
+    SpheroidScratch.CentralMeridian *= PrjAngularUnit;
+    SpheroidScratch.LatitudeOfOrigin *= PrjAngularUnit;
 
     if (!haveA || !haveInvF) return false;
     SpheroidScratch.SemiMajor = a;
@@ -190,9 +352,7 @@ bool ReadPrjFile(const std::string& path) {
     if (!in) return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
-    // Lines are joined without a separator: a line break inside a number or a name loses nothing.
-    for (char c : bytes)
-        if (c != '\r' && c != '\n') PrjText += c;
+    SetPrjText(bytes);
     return true;
 }
 
@@ -202,10 +362,21 @@ void LoadPrjProjection(const std::string& path) {
 
     const bool ellipsoidStated = ParsePrjText();
     if (PrjIsTransverseMercator && ellipsoidStated) {
+        // A table entry converts to and from metres: a system in feet would put every converted
+        // point a third of its distance from the false origin off.
+        std::string reason = PrjUnreadable;
+        if (reason.empty() && PrjLinearUnit != 1)
+            reason = "its .prj file gives the coordinates in " + PrjLinearUnitName +
+                     ", and the coordinate systems of this program hold metres only";
         const SpheroidRecord& s = SpheroidScratch;
-        AddSpheroidRecord(s.Name, s.Code, s.SemiMajor, s.SemiMinor, s.InvFlattening, s.FalseEasting,
-                          s.FalseNorthing, s.FalseNorthingSouth, s.CentralMeridian, s.ScaleFactor,
-                          s.LatitudeOfOrigin, 0, 0, 0, 0, 0, 0, 0);
+        if (reason.empty())
+            AddSpheroidRecord(s.Name, s.Code, s.SemiMajor, s.SemiMinor, s.InvFlattening, s.FalseEasting,
+                              s.FalseNorthing, s.FalseNorthingSouth, s.CentralMeridian, s.ScaleFactor,
+                              s.LatitudeOfOrigin, s.ShiftDX, s.ShiftDY, s.ShiftDZ, s.RotXSec, s.RotYSec,
+                              s.RotZSec, s.ShiftScale);
+        else
+            LogMessage(" *** The coordinate system of " + findSiblingFile(path, "prj") +
+                       " can not be added: " + reason + " *** ");
     }
 
     if (DatumFormOpen) {

@@ -11,24 +11,47 @@ inline std::string PrjText;
 // Whether PrjText names the transverse Mercator projection.
 inline bool PrjIsTransverseMercator = false;
 
+// Metres in one unit of the projected coordinates (the UNIT of the PROJCS; 1 for metres and when the
+// text names none). The false easting and northing in SpheroidScratch are already in metres; a
+// layer's coordinates are multiplied by it before they are converted.
+inline double PrjLinearUnit = 1;
+// The name of that unit as the text gives it ("" when it names none).
+inline std::string PrjLinearUnitName;
+// Degrees in one unit of geographic coordinates (the UNIT of the GEOGCS; 1 for degrees). The central
+// meridian and latitude of origin in SpheroidScratch are already in degrees.
+inline double PrjAngularUnit = 1;
+// Why the text cannot be taken as read, in words for a person; empty when it can. Set for a text in
+// a form of well-known text the reader does not know (WKT2), and for longitudes counted from a prime
+// meridian other than Greenwich.
+inline std::string PrjUnreadable;
+
 // Resets the reader's module state (tests call it in SetUp).
 void ClearPrjReader();
 
 // Reads the .prj that belongs to path (any file of the data set: the extension is replaced by
 // "prj"), makes the folder of path the CurrentDir, and, when the file describes a transverse
-// Mercator system with its ellipsoid, appends that system to SpheroidTable with a zero datum shift.
-// While the coordinate-system editor is open its projection list is refilled with the new system
-// selected. A missing or unreadable file adds nothing; nothing is reported.
+// Mercator system with its ellipsoid, appends that system to SpheroidTable with the file's datum
+// shift (zero when it states none). While the coordinate-system editor is open its projection list
+// is refilled with the new system selected. A missing or unreadable file adds nothing silently; a
+// transverse Mercator system the table cannot hold as stated (coordinates in another unit than the
+// metre, a prime meridian other than Greenwich) adds nothing and says why in the message log.
 void LoadPrjProjection(const std::string& path);
 
 // Reads the .prj that belongs to path into PrjText (empty, and false, when there is none or it
 // cannot be read); nothing else changes.
 bool ReadPrjFile(const std::string& path);
+// Takes text (a .prj's content, such as the one a converted layer owes) as PrjText, its line
+// breaks dropped as ReadPrjFile drops them.
+void SetPrjText(const std::string& text);
 
-// Fills SpheroidScratch and PrjIsTransverseMercator from PrjText, starting from a clean record
-// (no name, axes 0, false easting and northing 0, central meridian 0, scale factor 1, latitude of
-// origin 0, no shift) so that nothing of an earlier read leaks into this one. Returns whether the
-// text states the semi-major axis and the inverse flattening of a usable ellipsoid.
+// Fills SpheroidScratch, PrjIsTransverseMercator, the units and PrjUnreadable from PrjText, starting
+// from a clean record (no name, axes 0, false easting and northing 0, central meridian 0, scale
+// factor 1, latitude of origin 0, no shift) so that nothing of an earlier read leaks into this one.
+// Every value the text states is honoured: the false origin in its linear unit, the angles in its
+// angular unit, the datum's TOWGS84 shift (position vector, arc-seconds, parts per million).
+// PrjIsTransverseMercator holds only for the projection of that name (or its synonym Gauss_Kruger),
+// not for its south-orientated variant. Returns whether the text states the semi-major axis and the
+// inverse flattening of a usable ellipsoid.
 bool ParsePrjText();
 
 // The leading number of text with "." as the decimal separator whatever the locale (WKT numbers):

@@ -16,10 +16,12 @@ namespace model {
 
 namespace {
 
-// The shortest text that reads back as v.
+// The shortest text that reads back as v, in plain decimals (500000, not 5e+05) as other writers of
+// .prj files give it: some readers take no exponent.
 std::string number(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    // A Double in fixed notation needs at most 309 digits before the point and 17 significant after.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     return std::string(buf, r.ptr);
 }
 

@@ -251,6 +251,70 @@ TEST_F(LayerConversionTest, UnknownSystemFailsWithTheCancelNoticeAndFreesTheLaye
     EXPECT_FALSE(coords::CoordsConvertFailed);
 }
 
+// A conversion the zone cannot hold stores nothing: the capitals of the world put into zone 14 (most
+// of them thousands of kilometres from its meridian, where the series diverge) are refused with the
+// count of such points; the layer, its box and the map stay as they were. A point whose round trip
+// misses by more than a millimetre counts, in either direction; the capitals near zone 33 convert.
+TEST_F(LayerConversionTest, PointsTheZoneCannotHoldAreCountedAndNothingIsStored) {
+    const long layer =
+        addFileLayer(testing_support::testDataDir() / "shp/naturalearth_cities/naturalearth_cities.shp");
+    std::vector<long> all;
+    for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+        all.push_back(f);
+    const std::vector<XY> before = vertices(layer, all);
+    const model::ShpFileHeader box = model::LayerTable[layer].Shape.ShpHeader;
+    RecordingPanel panel;
+    coords::ConvertLayerCoords(layer, 0, 23, 14, false, &panel);
+    EXPECT_TRUE(coords::CoordsConvertFailed);
+    const std::string text = " point(s) of Layer naturalearth_cities.shp can not be held by zone 14 of ";
+    const std::size_t at = log().find(text);
+    ASSERT_NE(at, std::string::npos) << log();
+    const long counted = std::stol(log().substr(log().rfind(" *** ", at) + 5));
+    // Who counts is for the millimetre to say; the cities of the zone itself are held.
+    EXPECT_GT(counted, 200);
+    EXPECT_LT(counted, static_cast<long>(before.size()));
+    EXPECT_NE(panel.status.find(std::to_string(counted) + text), std::string::npos) << panel.status;
+    EXPECT_NE(log().find(" *** Coordinates System Converting has been canceled *** "), std::string::npos);
+    const std::vector<XY> after = vertices(layer, all);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        ASSERT_TRUE(after[i].x == before[i].x && after[i].y == before[i].y) << "vertex " << i;
+    EXPECT_EQ(model::LayerTable[layer].Shape.ShpHeader.Xmin, box.Xmin);
+    EXPECT_EQ(view::MapViewState.MapProjectionSettings.MapUnit, 0);
+    EXPECT_FALSE(model::HasPendingPrj(layer));
+    EXPECT_FALSE(model::IsLayerBusy(layer));
+
+    // Only the capitals within 4 degrees of zone 33's meridian: every one is held, and each comes back.
+    std::vector<long> near;
+    for (long f : all) {
+        const model::ShpPoint& p = model::LayerTable[layer].Shape.Features[f].Parts[0].Points[0];
+        if (std::fabs(p.X - 15) > 4)
+            model::DeleteFeature(layer, f, false);
+        else
+            near.push_back(f);
+    }
+    ASSERT_GT(near.size(), 10u);
+    const std::vector<XY> nearBefore = vertices(layer, near);
+    coords::ConvertLayerCoords(layer, 0, 23, 33, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed) << log();
+    coords::ConvertLayerCoords(layer, 23, 0, 33, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed) << log();
+    const std::vector<XY> nearAfter = vertices(layer, near);
+    for (std::size_t i = 0; i < nearAfter.size(); ++i) {
+        EXPECT_NEAR(nearAfter[i].x, nearBefore[i].x, 1e-8);
+        EXPECT_NEAR(nearAfter[i].y, nearBefore[i].y, 1e-8);
+    }
+
+    // From UTM: an easting 3000 km from the meridian is refused as well.
+    view::ClearMessageLog();
+    const long utm = addFileLayer(testing_support::testDataDir() / "shp/NY8_utm18/NY8_utm18.shp");
+    model::LayerTable[utm].Shape.Features[1].Parts[0].Points[0].X += 3e6;
+    coords::ConvertLayerCoords(utm, 23, 0, 18, false, nullptr);
+    EXPECT_TRUE(coords::CoordsConvertFailed);
+    EXPECT_NE(log().find(" *** 1 point(s) of Layer NY8_utm18.shp can not be held by zone 18 of "),
+              std::string::npos)
+        << log();
+}
+
 // ---- The saved layer's .prj ---------------------------------------------------------------------
 
 // A converted layer saved in place declares the system its coordinates are now in: GDAL, told by the
@@ -312,11 +376,12 @@ TEST_P(SavedPrjTest, GdalReadsTheSavedCoordinatesBackToTheOriginals) {
 }
 
 // Tolerances: the conversion's series against PROJ's, a few tenths of a millimetre (1e-8 degrees);
-// a user system's shift is inverted to about a millimetre.
+// a user system's shift is inverted to about a millimetre. North Carolina (84.3 to 75.5 W) lies
+// within 5.5 degrees of zone 17's meridian; zone 18 cannot hold its western counties.
 const SavedPrjCase SavedPrjCases[] = {
     {"GeographicToUtm17NorthWgs84", "shp/nc/nc.shp", 0, 23, 17, false, "EPSG:4326", 1e-8},
     {"GeographicToUtm17SouthWgs84", "shp/nc/nc.shp", 0, 23, 17, true, "EPSG:4326", 1e-8},
-    {"GeographicToUtm18NorthClarke1866", "shp/nc/nc.shp", 0, 5, 18, false, "+proj=longlat +ellps=clrk66",
+    {"GeographicToUtm17NorthClarke1866", "shp/nc/nc.shp", 0, 5, 17, false, "+proj=longlat +ellps=clrk66",
      1e-8},
     {"GeographicToUserSystemWithShift", "shp/nc/nc.shp", 0, -1, 5, false, "EPSG:4326", 5e-8},
     {"Utm18NorthToGeographic", "shp/NY8_utm18/NY8_utm18.shp", 23, 0, 18, false, "", 0.002},
@@ -340,6 +405,9 @@ TEST_F(LayerConversionTest, TheOwedPrjStaysWithTheConvertedLayerWhenItsFileIsOpe
     const std::string prj =
         testing_support::readFileText(model::ChangeFileExt(model::LayerTable[converted].Path, "prj"));
     EXPECT_NE(prj.find("UTM_Zone_17N"), std::string::npos) << prj;
+    // Plain decimals, as other writers give them: "500000", never "5e+05".
+    EXPECT_NE(prj.find("PARAMETER[\"False_Easting\",500000]"), std::string::npos) << prj;
+    EXPECT_EQ(prj.find("e+"), std::string::npos) << prj;
     EXPECT_FALSE(model::HasPendingPrj(converted));
 }
 

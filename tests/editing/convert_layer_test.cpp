@@ -6,16 +6,21 @@
 #include "editing/convert_layer.h"
 #include "editing/selection_operations.h"
 #include "model/busy_stop.h"
+#include "model/extents.h"
 #include "model/file_services.h"
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
+#include "model/measures.h"
+#include "model/prj_writer.h"
 #include "model/shape_layer_files.h"
+#include "model/spheroid_table.h"
 #include "platform/do_events.h"
 
 #include "../support/recording_progress_panel.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -154,6 +159,45 @@ TEST_F(ConvertLayerTest, RefusalsLeaveEveryFileAsItWas) {
     EXPECT_EQ(model::ShpIOError, 1);
     EXPECT_EQ(model::DbfError, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+// A layer converted to UTM and not yet saved owes its new .prj: a copy made from it declares the
+// system its coordinates are in (once the old geographic .prj, which GDAL read as degrees with an
+// extent in metres). GDAL takes the copy back to WGS 84 onto the layer's old extent in degrees.
+TEST_F(ConvertLayerTest, ACopyOfAConvertedLayerTakesThePrjItOwes) {
+    model::ClearCoordinateSystems();
+    std::string shp;
+    for (const char* ext : {"shp", "shx", "dbf", "prj"})
+        shp = dir.copyIn(data(std::string("shp/nc/nc.") + ext));
+    const long layer = load(model::ChangeFileExt(shp, "shp"));
+    const model::ShpFileHeader degrees = model::LayerTable[layer].Shape.ShpHeader;
+    // What the coordinate conversion does to the layer: its vertices in UTM 17 N metres, the .prj
+    // of that system owed to its next save.
+    for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+        model::FeatureLatLongToUTM(layer, f, 17, false, model::WGS84System);
+    model::RecalcLayerExtent(layer);
+    model::SetPendingPrj(layer, model::UtmPrjText(model::WGS84System, 17, false));
+
+    const std::string out = dir.file("lines.shp");
+    convert(layer, out, 3);
+    ASSERT_TRUE(editHost.messages.empty() || editHost.messages.back() != editing::ConvertCanceledNotice);
+    EXPECT_TRUE(model::HasPendingPrj(layer)) << "the layer's own files still owe it";
+    const std::string back = dir.file("back.shp");
+    int rc = 0;
+    const std::string info = runCommand(
+        "ogr2ogr -t_srs EPSG:4326 '" + back + "' '" + out + "' && ogrinfo -so '" + back + "' back 2>&1", &rc);
+    ASSERT_EQ(rc, 0) << info;
+    const std::size_t at = info.find("Extent: (");
+    ASSERT_NE(at, std::string::npos) << info;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Extent: (%lf, %lf) - (%lf, %lf)", &xmin, &ymin, &xmax, &ymax),
+              4);
+    // Each edge of the extent is the edge of some vertex, converted and back (ogrinfo gives 6 decimals).
+    EXPECT_NEAR(xmin, degrees.Xmin, 2e-6);
+    EXPECT_NEAR(ymin, degrees.Ymin, 2e-6);
+    EXPECT_NEAR(xmax, degrees.Xmax, 2e-6);
+    EXPECT_NEAR(ymax, degrees.Ymax, 2e-6);
+    model::ClearCoordinateSystems();
 }
 
 } // namespace

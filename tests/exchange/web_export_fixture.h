@@ -7,6 +7,7 @@
 #include "model/shape_types.h"
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,28 @@ protected:
         EXPECT_EQ(code, 0) << structure.substr(0, 300);
     }
 };
+
+// A point as (x, y): a layer's coordinates, or longitude and latitude.
+struct XY {
+    double x = 0, y = 0;
+};
+
+// Where GDAL puts points given in the system of the .prj file prj: gdaltransform to WGS 84 longitude
+// and latitude. scratch is a file the points are handed over in.
+inline std::vector<XY> gdalLonLat(const std::string& prj, const std::vector<XY>& points,
+                                  const std::string& scratch) {
+    std::ostringstream in;
+    in.precision(17);
+    for (const XY& p : points)
+        in << p.x << ' ' << p.y << '\n';
+    testing_support::writeFileText(scratch, in.str());
+    std::istringstream out(testing_support::runCommand("gdaltransform -output_xy -s_srs '" + prj +
+                                                       "' -t_srs EPSG:4326 < '" + scratch + "'"));
+    std::vector<XY> result;
+    for (XY p; out >> p.x >> p.y;)
+        result.push_back(p);
+    return result;
+}
 
 // The lines of a CR LF text file (a last line without CR LF is kept too).
 inline std::vector<std::string> crlfLines(const std::string& path) {

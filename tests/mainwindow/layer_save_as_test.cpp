@@ -8,6 +8,7 @@
 #include "model/geometry_edit.h"
 #include "model/spheroid_table.h"
 
+#include <cmath>
 #include <sstream>
 
 using command_testing::CommandFixture;
@@ -110,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(SaveLayerAs, SaveLayerAsSideFilesTest,
 TEST_F(SaveLayerAsTest, AConvertedLayersCopyDeclaresItsNewSystem) {
     if (!testing_support::haveTool("gdalsrsinfo")) GTEST_SKIP() << "gdal-bin missing";
     model::ClearCoordinateSystems();
+    // The wells within reach of zone 32's meridian (9 E); the others lie beyond what the zone holds
+    // (latitudes up to 100), and a conversion refuses such a layer whole.
+    for (long f = 1; f <= LayerTable[1].Shape.FeatureCount; ++f)
+        if (std::fabs(LayerTable[1].Shape.Features[f].Parts[0].Points[0].X - 9) > 3)
+            model::DeleteFeature(1, f, false);
     coords::ConvertLayerCoords(1, 0, model::WGS84System, 32, false, nullptr);
     ASSERT_FALSE(coords::CoordsConvertFailed);
     std::filesystem::create_directory(dir.file("out"));

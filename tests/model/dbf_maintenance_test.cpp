@@ -3,6 +3,7 @@
 #include "dbf_test_support.h"
 #include "model/busy_stop.h"
 #include "model/dbf_maintenance.h"
+#include "model/layer_lifecycle.h"
 #include "model/selection_bits.h"
 #include "model/table_services.h"
 #include "platform/vb_runtime.h"
@@ -91,9 +92,9 @@ TEST_F(DbfMaintenanceLocaleTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFi
     }
     // Names as the table stores them: other programs find the fields by them.
     EXPECT_EQ(names, (std::vector<std::string>{"name", "val", "when", "len", "memo"}));
-    EXPECT_EQ(types, (std::vector<std::string>{"C", "N", "D", "N", "C"}));
-    // Same definitions: byte for byte ("2.50" keeps its zero); "F" became "N": rewritten in its
-    // shortest form; the blank number and the blank date stay blank.
+    EXPECT_EQ(types, (std::vector<std::string>{"C", "N", "D", "F", "C"}));
+    // Same definitions, "F" included: byte for byte ("2.50" keeps its zero); the
+    // blank number and the blank date stay blank.
     // The deleted feature's row carries the dBASE deletion flag.
     EXPECT_EQ(rowBytes(2, 0), "*" + rowBytes(1, 0).substr(1, 24) + "      0.25" + "         7");
     EXPECT_EQ(rowBytes(2, 1), " r2" + std::string(6 + 8 + 8, ' ') + "      1.25" + "         7");
@@ -111,6 +112,35 @@ TEST_F(DbfMaintenanceLocaleTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFi
     EXPECT_EQ(host.count("Save Dbf As of Layer src.shp has failed"), 1);
     EXPECT_FALSE(IsLayerBusy(0));
     EXPECT_FALSE(LayerTable[0].Table.TableLoaded);
+}
+
+// The Norwegian borders' LENGTH is an F 20.5 field: its copy stays F 20.5 and every row keeps the
+// digits as stored, so GDAL reads the copy exactly as it reads the original.
+TEST_F(DbfMaintenanceLocaleTest, ARealTablesFFieldKeepsItsTypeAndStoredDigits) {
+    const auto data = testing_support::testDataDir() / "shp/fylk-val";
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        std::filesystem::copy_file(data / (std::string("fylk-val") + ext),
+                                   dir.file(std::string("fylk-val") + ext));
+    AddLayerFromFile(dir.file("fylk-val.shp"));
+    ASSERT_EQ(LayerLoadResult, 0);
+    const std::string out = dir.file("copy.shp");
+    SaveDbfAs(LayerCount, out);
+    ASSERT_EQ(DbfError, 0);
+    const std::vector<std::uint8_t> before = readFileBytes(dir.file("fylk-val.dbf")),
+                                    after = readFileBytes(dir.file("copy.dbf"));
+    ASSERT_GT(after.size(), 32u + 5 * 32u);
+    EXPECT_EQ(after[32 + 4 * 32 + 11], 'F');
+    // GDAL reads the same table.
+    const std::string csv = "ogr2ogr -f CSV /vsistdout/ '";
+    int rc = 0;
+    const std::string original = testing_support::runCommand(csv + dir.file("fylk-val.dbf") + "'", &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(testing_support::runCommand(csv + dir.file("copy.dbf") + "'", &rc), original);
+    // The rows byte for byte: the F field keeps the digits as stored.
+    auto rows = [](const std::vector<std::uint8_t>& b) {
+        return std::vector<std::uint8_t>(b.begin() + (b[8] | (b[9] << 8)), b.end());
+    };
+    EXPECT_EQ(rows(after), rows(before));
 }
 
 TEST_F(DbfMaintenanceLocaleTest, CleanDbfFileDropsTheRowsOfDeletedFeatures) {

@@ -361,4 +361,93 @@ TEST_F(PrjReaderLocaleTest, NumbersAreReadWithAPointWhateverTheLocale) {
     }
 }
 
+struct LogRecorder : UserMessages {
+    std::string log;
+    void logMessage(const std::string& m) override { log += m + "\n"; }
+};
+
+// Every unit, shift and meridian a file states is honoured or the system is refused with the reason:
+// the Arizona schools in US survey feet (false easting 699998.6 feet, latitude of origin 31) and a
+// State Plane in international feet cannot become a system in metres; grads are read as grads, a
+// datum's TOWGS84 becomes the entry's shift; longitudes from Paris and the south-orientated variant of
+// transverse Mercator are refused.
+TEST_F(PrjReaderLocaleTest, UnitsShiftsAndMeridiansAreHonouredOrRefusedWithTheReason) {
+    ASSERT_TRUE(haveTool("projinfo")) << "proj-bin is not installed";
+    LogRecorder host;
+    InstallModelHostRoles(&host);
+    const std::string tm = R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",500000],)"
+                           R"(PARAMETER["Central_Meridian",10],PARAMETER["Scale_Factor",1],)"
+                           R"(PARAMETER["Latitude_Of_Origin",50],UNIT["Meter",1]])";
+    const std::string bessel = R"(SPHEROID["Bessel_1841",6377397.155,299.1528128])";
+    struct Case {
+        const char* name;
+        std::string text;
+        long added;
+        std::string reason; // in the log when nothing is added; "" for silence
+        double unit, falseEasting, meridian, latitude;
+    } cases[] = {
+        {"schools", readFileText(testDataDir() / "shp/schools/schools.prj"), 0,
+         "its .prj file gives the coordinates in Foot_US, and the coordinate systems of this program hold "
+         "metres only",
+         0.3048006096012192, 699998.6 * 0.3048006096012192, -111.9166666666667, 31},
+        {"epsg2223", testing_support::runCommand("projinfo -q -o WKT1_GDAL EPSG:2223"), 0,
+         "its .prj file gives the coordinates in foot, and the coordinate systems of this program hold "
+         "metres "
+         "only",
+         0.3048, 700000 * 0.3048, -111.916666666667, 31},
+        {"grads",
+         R"(PROJCS["G",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(],PRIMEM["Greenwich",0],UNIT["Grad",0.015707963267948967]],)" + tm,
+         1, "", 1, 500000, 9, 45},
+        {"towgs84",
+         R"(PROJCS["S",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(,TOWGS84[598.1,73.7,418.2,0.202,0.045,-2.455,6.7]],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],)" +
+             tm,
+         1, "", 1, 500000, 10, 50},
+        {"paris",
+         R"(PROJCS["P",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(],PRIMEM["Paris",2.33722917],UNIT["Degree",0.0174532925199433]],)" + tm,
+         0, "its .prj file counts longitudes from the prime meridian Paris, not from Greenwich", 1, 500000,
+         10, 50},
+        {"southOrientated",
+         R"(PROJCS["L",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(]],PROJECTION["Transverse_Mercator_South_Orientated"],)"
+             R"(PARAMETER["Central_Meridian",19],UNIT["Meter",1]])",
+         0, "", 1, 0, 19, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.log.clear();
+        EXPECT_EQ(load(c.name, c.text), c.added);
+        EXPECT_EQ(PrjLinearUnit, c.unit);
+        EXPECT_NEAR(SpheroidScratch.FalseEasting, c.falseEasting, 1e-6);
+        EXPECT_NEAR(SpheroidScratch.CentralMeridian, c.meridian, 1e-12);
+        EXPECT_NEAR(SpheroidScratch.LatitudeOfOrigin, c.latitude, 1e-12);
+        if (c.reason.empty())
+            EXPECT_EQ(host.log, "");
+        else
+            EXPECT_EQ(host.log, " *** The coordinate system of " + dir.file(std::string(c.name) + ".prj") +
+                                    " can not be added: " + c.reason + " *** \n");
+    }
+    // The stated shift converts as PROJ converts with it (metres, arc-seconds, parts per million).
+    ASSERT_EQ(load("towgs84", cases[3].text), 1);
+    const SpheroidRecord& r = SpheroidTable.back();
+    EXPECT_EQ(r.ShiftDX, 598.1);
+    EXPECT_EQ(r.RotZSec, -2.455);
+    EXPECT_EQ(r.ShiftScale, 6.7);
+    std::vector<ToolRun> runs{
+        {"cs2cs -f %.6f +proj=longlat +datum=WGS84 +to +proj=tmerc +lat_0=50 +lon_0=10 +k=1 "
+         "+x_0=500000 +y_0=0 +ellps=bessel +towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7",
+         "10.5 51\n8 48.5\n"}};
+    const auto rows = runTools(dir, runs);
+    ASSERT_EQ(rows.size(), 2u);
+    const double points[2][2] = {{51, 10.5}, {48.5, 8}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const UTMPair p = LatLonToUTM(points[i][0], points[i][1], 1, false, spheroidUpperBound());
+        // The shift is inverted to first order, as the table's systems convert.
+        EXPECT_NEAR(p.x, rows[i][0], 0.01);
+        EXPECT_NEAR(p.y, rows[i][1], 0.01);
+    }
+}
+
 } // namespace
