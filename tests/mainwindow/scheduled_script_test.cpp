@@ -151,8 +151,6 @@ TEST_F(ScheduledScriptRunTest, AProjectsScheduleAsksAfterSaveLayerAsAndShowsTheW
 TEST_F(ScheduledScriptRunTest, TheScheduleQuestionBeginsWithTheFactsOfEachLayer) {
     mainwindow::frmMap& f = start();
     const long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
-    platform::ScriptedDialogs dialogs;
-    platform::ScopedDialogs installed(dialogs);
     model::LayerRecord& r = model::LayerTable[cities];
     r.Name = "cities\r\nLayer file: /home/me/harmless.shp, every 60 minutes, 1 line of script\r\n\r\n\r\n";
     r.ScriptPeriod = 1;
