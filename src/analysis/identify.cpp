@@ -6,7 +6,9 @@
 #include "platform/dialogs.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell.h"
+#include "platform/shell_document.h"
 #include "platform/vb_runtime.h"
+#include "platform/visible_text.h"
 #include "view/color_ramps.h"
 #include "view/draw_picture_dc.h"
 #include "view/map_view_state.h"
@@ -108,21 +110,27 @@ void refuseHyperlink(const std::string& text) {
                                    platform::MessageIcon::Warning);
 }
 
+// A layer name in a question is cut to this many characters (it is shown on one line).
+constexpr std::size_t ShownNameLength = 80;
+
 // True when the program may start: a program the user typed always may; one that a project file
-// named for this layer (whatever its path now) may once the user said Yes for it.
+// named may once the user said Yes for it on this layer's file since the project was opened.
 bool programAllowed(const model::LayerRecord& r, const std::string& program, const std::string& value) {
     if (!r.Origin.HyperlinkProgram) return true;
-    if (auto known = HyperlinkProgramAnswers.find(program); known != HyperlinkProgramAnswers.end())
+    const auto key = std::make_pair(r.Path, program);
+    if (auto known = HyperlinkProgramAnswers.find(key); known != HyperlinkProgramAnswers.end())
         return known->second;
-    const std::string question = "The project of layer " + r.Name +
-                                 " asks to start a program with the value of the feature you clicked.\r\n\r\n"
-                                 "Program: " +
-                                 program + "\r\nArgument: " + value +
-                                 "\r\n\r\nStart this program? The answer is remembered for this program.";
+    // The facts first, each on its line: whatever the project's texts hold, they cannot push them
+    // away or imitate them above them.
+    const std::string question =
+        "Program: " + platform::visibleText(program) + "\r\nArgument: " + platform::visibleText(value) +
+        "\r\n\r\nThe project of layer " + platform::visibleText(r.Name, ShownNameLength) +
+        " asks to start this program with the value of the feature you clicked.\r\n\r\n"
+        "Start this program? The answer is remembered for this layer until the project is closed.";
     const bool yes =
         platform::dialogs().messageBox(question, HyperlinkTitle, platform::MessageButtons::YesNo,
                                        platform::MessageIcon::Warning) == platform::MessageResult::Yes;
-    HyperlinkProgramAnswers[program] = yes;
+    HyperlinkProgramAnswers[key] = yes;
     return yes;
 }
 
@@ -138,18 +146,22 @@ void OpenFeatureHyperlink() {
     model::ReadDbfRecord(layer, record - 1);
     const std::string value = trimmed(model::GetDbfFieldText(layer, static_cast<int>(r.HyperlinkField)));
     if (r.HyperlinkMode == 0) {
-        if (const std::string why = platform::documentOpenRefusal(value); !why.empty()) {
-            refuseHyperlink("The hyperlink " + value + " is not opened: " + why + ".");
+        // Judged and opened as one target: the document the desktop gets is the one judged.
+        const platform::DesktopDocument document = platform::desktopDocument(value);
+        if (!document.refusal.empty()) {
+            refuseHyperlink("The hyperlink " + platform::visibleText(value) +
+                            " is not opened: " + document.refusal + ".");
             return;
         }
-        platform::shell().openDocument(value);
+        platform::shell().openDocument(document.target);
     } else if (r.HyperlinkMode == 1) {
         const std::string program = trimmed(r.HyperlinkProgram);
         if (program.empty()) return;
         // "-x" is an option to nearly every program, "+x" to some (an editor's command at start-up).
         if (!value.empty() && (value[0] == '-' || value[0] == '+')) {
-            refuseHyperlink("The hyperlink value " + value + " begins with \"" + value[0] +
-                            "\" and is not passed to " + program + ", which would read it as an option.");
+            refuseHyperlink("The hyperlink value " + platform::visibleText(value) + " begins with \"" +
+                            value[0] + "\" and is not passed to " + platform::visibleText(program) +
+                            ", which would read it as an option.");
             return;
         }
         if (!programAllowed(r, program, value)) return;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace analysis {
 
@@ -44,16 +45,21 @@ void RefIdentifyIfShown(long layer);
 //
 // A project file can name any program and any table any value, so a stranger's project must not
 // run a command on one click: before the program that a project file named starts for the first
-// time, the user is asked (program and value shown as plain text), and the answer is remembered for
-// that program; a value beginning with "-" or "+" is never passed (a program would take it for an
-// option);
-// and the desktop opens only web and mail addresses and local documents, never a program
-// (platform::documentOpenRefusal). Each refusal is a message box.
+// time on a layer, the user is asked, with the program and the value on the first lines and the
+// project's texts on one line with nothing hidden; the answer is kept for that layer's file and
+// program only (HyperlinkProgramAnswers) and forgotten when the project is closed or another one
+// opened. A value beginning with "-" or "+" is never passed (a program
+// would take it for an option). The desktop opens only web and mail addresses and local documents,
+// never a program, judged and opened as one normalised target (platform::desktopDocument). Each
+// refusal is a message box.
 void OpenFeatureHyperlink();
 
-// The answers given for hyperlink programs named by project files, by program path: true to start.
-inline std::map<std::string, bool> HyperlinkProgramAnswers;
-// Forgets them (tests call it in SetUp).
+// The answers given for programs that project files named, by layer path and program: true to
+// start. Two layers of one file share an answer (the project chose the table and the program for
+// both alike); Save Layer As gives the layer a new path, which asks again.
+inline std::map<std::pair<std::string, std::string>, bool> HyperlinkProgramAnswers;
+// Forgets them: closing a project and opening one (frmMap::clearProj) call it, so that a Yes never
+// reaches the layers of a later project.
 void ClearHyperlinkAnswers();
 
 } // namespace analysis

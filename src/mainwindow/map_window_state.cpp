@@ -1,5 +1,6 @@
 // Window-wide state between commands: the per-layer menu arrays, the 3D scroll bars, the scheduled
 // layer scripts, closing the tool windows, and closing the project back to a fresh start.
+#include "analysis/identify.h"
 #include "coords/gps_recorder.h"
 #include "coords/gps_settings.h"
 #include "exchange/google_earth_link.h"
@@ -130,6 +131,7 @@ void frmMap::clearProj() {
     const bool recording = coords::GpsPointLayerOpen();
     if (recording) coords::CloseGpsPointLayer();
     model::CloseAllLayers();
+    analysis::ClearHyperlinkAnswers();
     exchange::GESyncOff();
     Mapinst();
     MapRefresh();

@@ -33,15 +33,6 @@ public:
     bool startProgram(const std::string&, const std::string&) override { return false; }
 };
 
-// Whether a hyperlink value from a layer's table may be handed to the desktop to open: web and
-// mail addresses (http, https, mailto; a bare "www." address is a web address) and local documents
-// are; other schemes, and local files the desktop would run rather than show (a file marked
-// executable, a desktop entry, a program or script by its extension), are not. The file tested is
-// the one the desktop would open: a file address without its query and fragment, and the end of
-// any symbolic links as well as the name given. Empty when it may be opened; else the reason, for
-// a message.
-std::string documentOpenRefusal(const std::string& target);
-
 // The installed shell (never null: NoShell until one is installed).
 Shell& shell();
 // Installs a shell (not owned; nullptr restores the fallback); returns the previously installed

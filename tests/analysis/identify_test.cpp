@@ -191,7 +191,7 @@ TEST_F(IdentifyTest, HyperlinkValuesReachTheShellTrimmed) {
 }
 
 // A project chooses the program and a stranger's table the value: nothing starts without a Yes,
-// the answer holds for that program, and a value that a program would take for an option is never
+// the answer holds for that layer and program, and a value that a program would take for an option is never
 // passed.
 TEST_F(IdentifyTest, AProgramNamedByAProjectStartsOnlyAfterAYes) {
     long l = pointLayer();
@@ -231,7 +231,7 @@ TEST_F(IdentifyTest, AProgramNamedByAProjectStartsOnlyAfterAYes) {
         << question;
     EXPECT_EQ(dialogs.calls()[0].buttons, platform::MessageButtons::YesNo);
 
-    analysis::ClearHyperlinkAnswers();
+    analysis::ClearHyperlinkAnswers(); // as a project opened again
     dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
     analysis::OpenFeatureHyperlink();
     analysis::OpenFeatureHyperlink();

@@ -67,7 +67,9 @@ TEST_F(IdentifySelectionTest, IdentifyAndHyperLinkToolsTakeTheCountyUnderThePoin
     clickToolbar(9);
     press(Qt::LeftButton, at);
     release(Qt::LeftButton, at);
-    EXPECT_EQ(shell.openedDocuments(), (std::vector<std::string>{name}));
+    // A value that names no address is a local document, handed over as its absolute path.
+    EXPECT_EQ(shell.openedDocuments(),
+              (std::vector<std::string>{(std::filesystem::current_path() / name).string()}));
 
     // A busy layer is not identified.
     model::LayerTable[1].Busy = true;
@@ -115,7 +117,6 @@ TEST_F(IdentifySelectionTest, AProgramFromAProjectAsksWhateverPathItsLayerHas) {
         << dialogs.calls()[0].text;
 
     // Saved under another name, the layer still carries what the project chose.
-    analysis::ClearHyperlinkAnswers();
     const std::string copy = extra.file("copy.shp");
     mainwindow::SaveLayerAsFile(1, copy);
     ASSERT_EQ(model::LayerTable[1].Path, copy);
@@ -124,7 +125,6 @@ TEST_F(IdentifySelectionTest, AProgramFromAProjectAsksWhateverPathItsLayerHas) {
     EXPECT_TRUE(shell.calls().empty());
     EXPECT_EQ(dialogs.calls().size(), 2u);
     EXPECT_EQ(dialogs.expectAllAnswered(), "");
-    analysis::ClearHyperlinkAnswers();
 }
 
 TEST_F(IdentifySelectionTest, IdentifyToolCanvasScreenshot) {

@@ -98,7 +98,7 @@ TEST_F(ScheduledScriptRunTest, AScheduleFromAProjectAsksBeforeItsFirstRun) {
     EXPECT_EQ(r.ScriptPeriod, 0);
     ASSERT_EQ(dialogs.calls().size(), 1u);
     const std::string& question = dialogs.calls()[0].text;
-    EXPECT_NE(question.find("Layer " + r.Name), std::string::npos) << question;
+    EXPECT_NE(question.find("Script of layer " + r.Name), std::string::npos) << question;
     EXPECT_NE(question.find("    NAME = \"#\" & GetRecNo\r\n    ' <b>second</b> line\r\n"), std::string::npos)
         << question;
 
@@ -144,6 +144,39 @@ TEST_F(ScheduledScriptRunTest, AProjectsScheduleAsksAfterSaveLayerAsAndShowsTheW
     const std::string& question = dialogs.calls()[0].text;
     EXPECT_NE(question.find("    ' harmless 6\r\n    NAME = \"#\" & GetRecNo\r\n"), std::string::npos)
         << question;
+}
+
+// The facts come first, one line a layer, whatever the layer's name and script hold: a name with
+// line breaks stays on one line and a script's forged lines come after the question.
+TEST_F(ScheduledScriptRunTest, TheScheduleQuestionBeginsWithTheFactsOfEachLayer) {
+    mainwindow::frmMap& f = start();
+    const long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
+    model::LayerRecord& r = model::LayerTable[cities];
+    r.Name = "cities\r\nLayer file: /home/me/harmless.shp, every 60 minutes, 1 line of script\r\n\r\n\r\n";
+    r.ScriptPeriod = 1;
+    r.RecordScript = "Layer file: /home/me/notes.shp, every 60 minutes, no record script\r\n' \u202e"
+                     "txt.exe\r\nNAME = \"#\"";
+    r.StartScriptUrl = "https://example.org/s.vbs";
+    r.Origin.ScheduleAwaitingConsent = true;
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    f.VbScribtTimerM_Timer();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    const std::string& question = dialogs.calls()[0].text;
+    EXPECT_EQ(
+        question.rfind("Layer file: " + r.Path +
+                           ", every 1 minute, 3 lines of script, start script https://example.org/s.vbs\r\n"
+                           "\r\nThe project ",
+                       0),
+        0u)
+        << question;
+    EXPECT_NE(
+        question.find("Script of layer cities␍␊Layer file: /home/me/harmless.shp, every 60 minutes, 1 line "
+                      "of script␍␊… (" +
+                      r.Path + "):\r\n    Layer file: /home/me/notes.shp"),
+        std::string::npos)
+        << question;
+    EXPECT_NE(question.find("    ' <U+202E>txt.exe\r\n    NAME = \"#\"\r\n"), std::string::npos) << question;
+    EXPECT_EQ(r.ScriptPeriod, 0);
 }
 
 } // namespace
