@@ -14,6 +14,9 @@ using model::Distance2D;
 using model::IsBetweenTol;
 
 bool PointNearSegment(double px, double py, double x1, double y1, double x2, double y2, double tol) {
+    // At tolerance 0 only exact contact counts: the rounded distance of a point one rounding step off
+    // the segment can come out 0.
+    if (tol <= 0) return pointOnSegmentExactly(px, py, x1, y1, x2, y2);
     const double d = Distance2D(x1, y1, x2, y2);
     if (d == 0) return Distance2D(px, py, x1, y1) <= tol;
     // u: position of the foot of the perpendicular along the segment (0 at P1, 1 at P2).
@@ -76,7 +79,8 @@ bool snapByDistance(double px, double py, double x1, double y1, double x2, doubl
 
 bool SnapPointToSegment(double px, double py, double x1, double y1, double x2, double y2, bool record,
                         double tol) {
-    if (snapByDistance(px, py, x1, y1, x2, y2, record, tol)) return true;
+    // At tolerance 0 the exact test alone decides: a rounded distance of 0 proves no contact.
+    if (tol > 0 && snapByDistance(px, py, x1, y1, x2, y2, record, tol)) return true;
     // Rounding can put a point that lies exactly on the segment a little off it; it still touches.
     if (tol < 0 || !pointOnSegmentExactly(px, py, x1, y1, x2, y2)) return false;
     if (record) {
@@ -112,7 +116,11 @@ bool RayCrossesEdge(double px, double py, double x1, double y1, double x2, doubl
     if (y1 == y2) return false;
     if (y1 > py && y2 > py) return false;
     if (y1 <= py && y2 <= py) return false;
-    return (py - y1) * (x2 - x1) / (y2 - y1) + x1 > px;
+    // The edge meets the ray's height right of the point exactly when the point lies left of the
+    // edge taken upward. Decided by the exact orientation sign: the rounded meeting point puts a
+    // point one rounding step inside an edge on the wrong side of it.
+    return y1 < y2 ? orientationSign(x1, y1, x2, y2, px, py) > 0
+                   : orientationSign(x2, y2, x1, y1, px, py) > 0;
 }
 
 bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,

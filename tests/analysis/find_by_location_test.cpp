@@ -9,8 +9,10 @@
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/extents.h"
 #include "model/layer_lifecycle.h"
 #include "model/selection_bits.h"
+#include "model/shape_store.h"
 #include "model/table_services.h"
 
 #include <map>
@@ -199,6 +201,24 @@ TEST_F(FindByLocationTest, AStopKeepsWhatWasFoundWithoutZoom) {
     EXPECT_EQ(view::MapViewState.ViewRecord.TargetXMax, 0);
     EXPECT_FALSE(model::IsLayerBusy(pts));
     EXPECT_FALSE(model::IsLayerBusy(grid));
+}
+
+// A line whose end lies one rounding step inside an edge of Boston's census tract 81 (rational
+// arithmetic and Shapely agree) lies completely inside the tract, and inside or on it.
+TEST_F(FindByLocationTest, ALineEndOneRoundingStepInsideAnEdgeIsInside) {
+    const long tracts = addFileLayer(testing_support::testDataDir() / "shp/boston_tracts/boston_tracts.shp");
+    const long line = addBareLayer("line", 3);
+    model::AddNewFeature(line);
+    model::AddPart(line, 1);
+    model::AppendVertex(line, 1, 0, -71.07636076980754, 42.315698624999996, 0, 0);
+    model::AppendVertex(line, 1, 0, -71.07464981000001, 42.317598345, 0, 0);
+    model::RecalcFeatureExtent(line, 1);
+    for (const int relation : {RelCompletelyInside, RelInsideOrIntersect}) {
+        SCOPED_TRACE(relation);
+        run(line, tracts, 1, 1, relation);
+        EXPECT_EQ(selected(line), std::vector<long>{1});
+        EXPECT_EQ(FindFeatureByLocation(line, tracts, 1, 1, relation, true, 0), 81);
+    }
 }
 
 TEST_F(FindByLocationTest, FirstFeatureByLocation) {

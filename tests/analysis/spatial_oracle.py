@@ -13,8 +13,17 @@ outlines A.shp B.shp
     whose rings are not valid polygons, where the containment answers are undefined).
 random folder seed
     Writes seeded random polylines (lines.shp) and polygons, some with a hole (polygons.shp).
+edgelines B.shp folder seed
+    Writes short polylines (lines.shp), one per third polygon of B: from a point of one of its edges, taken
+    in double arithmetic and so lying on the edge or one rounding step beside it, a short way toward
+    the polygon's inside or outside; and one line on the edge itself, as a user draws along an outline.
 near seed count
     Lines "px py x1 y1 x2 y2 tol answer" for seeded points and segments, answer = distance <= tol.
+beside seed count
+    Lines "px py x1 y1 x2 y2 ray on" for seeded edges at map coordinates and points taken along them in
+    double arithmetic (so on the edge or one rounding step beside it), with two answers of rational
+    arithmetic: ray, the edge crosses the ray from the point toward +X (an end at the ray's height
+    counting as below it); on, the point lies exactly on the edge.
 crossings seed count
     Lines "ax1 ay1 ax2 ay2 bx1 by1 bx2 by2 x y" for seeded segments at map coordinates that cross
     nearly parallel (A short, its ends a little off the long B on either side, as a piece's cut edge
@@ -108,6 +117,33 @@ def random_layers(folder, seed):
             w.record(k + 1)
 
 
+def edge_lines(b_path, folder, seed):
+    rng = random.Random(int(seed))
+    with shapefile.Reader(b_path) as r, shapefile.Writer(folder + "/lines", shapeType=shapefile.POLYLINE) as w:
+        w.field("ID", "N", 10)
+        k = 0
+        for i, s in enumerate(r.shapes()):
+            # Every third polygon: enough lines, and the pairs stay few.
+            if i % 3 or s.shapeType == 0 or len(s.points) < 2:
+                continue
+            end = s.parts[1] if len(s.parts) > 1 else len(s.points)
+            v = rng.randrange(0, end - 1)
+            (x1, y1), (x2, y2) = s.points[v], s.points[v + 1]
+            if (x1, y1) == (x2, y2):
+                continue
+            t = rng.uniform(0.2, 0.8)
+            px, py = x1 + t * (x2 - x1), y1 + t * (y2 - y1)
+            # A step of a few edge lengths' hundredths across the edge, to either side.
+            step = rng.choice([-1, 1]) * rng.uniform(0.01, 0.3)
+            qx, qy = px - step * (y2 - y1), py + step * (x2 - x1)
+            line = [(qx, qy), (px, py)] if rng.random() < 0.5 else [(px, py), (qx, qy)]
+            if rng.random() < 0.1:
+                line = [(x1 + 0.1 * (x2 - x1), y1 + 0.1 * (y2 - y1)), (px, py)]
+            w.line([line])
+            k += 1
+            w.record(k)
+
+
 def near(seed, count):
     rng = random.Random(int(seed))
     for _ in range(int(count)):
@@ -121,6 +157,29 @@ def near(seed, count):
         if abs(d - tol) < 1e-9:
             continue
         print(*(repr(v) for v in (px, py, x1, y1, x2, y2, tol)), int(d <= tol))
+
+
+def beside(seed, count):
+    from fractions import Fraction as F
+    rng = random.Random(int(seed))
+    for _ in range(int(count)):
+        # Lon/lat degrees with eight decimals, as census outlines are stored, or UTM metres.
+        if rng.random() < 0.5:
+            x1, y1 = round(rng.uniform(-180, 180), 8), round(rng.uniform(-80, 80), 8)
+            x2, y2 = round(x1 + rng.uniform(-0.01, 0.01), 8), round(y1 + rng.uniform(-0.01, 0.01), 8)
+        else:
+            x1, y1 = rng.uniform(2e5, 8e5), rng.uniform(0, 9e6)
+            x2, y2 = x1 + rng.uniform(-500, 500), y1 + rng.uniform(-500, 500)
+        t = rng.choice([0, 1]) if rng.random() < 0.1 else rng.uniform(0, 1)
+        px, py = x1 + t * (x2 - x1), y1 + t * (y2 - y1)
+        P, A, B = (F(px), F(py)), (F(x1), F(y1)), (F(x2), F(y2))
+        cross = (B[0] - A[0]) * (P[1] - A[1]) - (B[1] - A[1]) * (P[0] - A[0])
+        on = cross == 0 and min(A[0], B[0]) <= P[0] <= max(A[0], B[0]) and \
+            min(A[1], B[1]) <= P[1] <= max(A[1], B[1])
+        ray = False
+        if A[1] != B[1] and not (A[1] > P[1] and B[1] > P[1]) and not (A[1] <= P[1] and B[1] <= P[1]):
+            ray = (P[1] - A[1]) * (B[0] - A[0]) / (B[1] - A[1]) + A[0] > P[0]
+        print(*(repr(v) for v in (px, py, x1, y1, x2, y2)), int(ray), int(on))
 
 
 def crossings(seed, count):
@@ -165,8 +224,12 @@ if __name__ == "__main__":
         outlines(sys.argv[2], sys.argv[3])
     elif command == "random":
         random_layers(sys.argv[2], sys.argv[3])
+    elif command == "edgelines":
+        edge_lines(sys.argv[2], sys.argv[3], sys.argv[4])
     elif command == "near":
         near(sys.argv[2], sys.argv[3])
+    elif command == "beside":
+        beside(sys.argv[2], sys.argv[3])
     elif command == "crossings":
         crossings(sys.argv[2], sys.argv[3])
     else:

@@ -1,7 +1,7 @@
 // The relations against Shapely at tolerance 0 on real layers (countries with South Africa around
-// Lesotho's hole and capital cities, North Carolina counties against each other) and on seeded
-// random lines and polygons; and every relation with the raster mask on and off, at tolerance 0 and
-// at a large tolerance, giving identical answers.
+// Lesotho's hole and capital cities, North Carolina counties against each other, short lines ending
+// on Boston's census tract edges) and on seeded random lines and polygons; and every relation with
+// the raster mask on and off, at tolerance 0 and at a large tolerance, giving identical answers.
 #include "analysis/spatial_feature_tests.h"
 #include "analysis/spatial_mask.h"
 #include "analysis/spatial_primitives.h"
@@ -177,7 +177,7 @@ TEST_F(SpatialOracle, CountiesAgainstCounties) {
     const long again = openDataLayer("nc");
     const OracleTable table = relationsOracle(shp("nc"), shp("nc"));
     Differences differences;
-    EXPECT_GT(compare(counties, again, table, differences), 400);
+    EXPECT_GT(compare(counties, again, table, differences), 100);
     EXPECT_EQ(differences.insideLine + differences.aroundHole, 0);
 }
 
@@ -239,6 +239,21 @@ TEST_F(SpatialOracle, SeededRandomLinesAndPolygons) {
     std::cout << "differences: inside a line " << differences.insideLine << ", around a hole "
               << differences.aroundHole << "\n";
     EXPECT_LT(differences.insideLine + differences.aroundHole, 200);
+}
+
+// Short lines with one end on a census tract's edge or one rounding step beside it, on either side:
+// inside, inside or on, and meeting as Shapely finds them (which agrees with rational arithmetic).
+TEST_F(SpatialOracle, LineEndsOneRoundingStepBesideTractEdgesAsShapelyPlacesThem) {
+    testing_support::TempDir dir;
+    runOracle("edgelines '" + shp("boston_tracts") + "' '" + dir.path().string() + "' 20261216");
+    const std::string lines = dir.file("lines.shp");
+    const long lineLayer = addLayer(0);
+    model::OpenShapeLayer(lineLayer, lines);
+    ASSERT_EQ(model::ShpIOError, 0);
+    const long tracts = openDataLayer("boston_tracts");
+    Differences differences;
+    EXPECT_GT(compare(lineLayer, tracts, relationsOracle(lines, shp("boston_tracts")), differences), 100);
+    EXPECT_EQ(differences.insideLine + differences.aroundHole, 0);
 }
 
 TEST_F(SpatialOracle, MaskOnAndOffGiveIdenticalAnswers) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <sstream>
 
 using namespace analysis;
@@ -261,4 +262,27 @@ TEST_F(SpatialPrimitives, NearlyParallelCrossingsLieOnBothSegmentsWhereTheExactC
         EXPECT_EQ(target().Y, c.Y);
     }
     EXPECT_EQ(count, 2000);
+}
+
+// Points taken along edges in double arithmetic lie on the edge or one rounding step beside it (a
+// line's end on a census tract's outline). At tolerance 0 the ray step and the contact test give
+// what rational arithmetic gives, on either side however near.
+TEST_F(SpatialPrimitives, PointsOneRoundingStepBesideAnEdgeAreOnTheirExactSide) {
+    if (!testing_support::haveTool("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    std::istringstream lines = oracleLines("beside 20261216 3000");
+    double v[6];
+    int ray = 0, on = 0, count = 0, crossing = 0, onCount = 0;
+    while (lines >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> ray >> on) {
+        ++count;
+        crossing += ray;
+        onCount += on;
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << v[0] << " " << v[1] << " " << v[2] << " "
+                                        << v[3] << " " << v[4] << " " << v[5]);
+        EXPECT_EQ(RayCrossesEdge(v[0], v[1], v[2], v[3], v[4], v[5]), ray == 1);
+        EXPECT_EQ(PointNearSegment(v[0], v[1], v[2], v[3], v[4], v[5], 0), on == 1);
+        EXPECT_EQ(SnapPointToSegment(v[0], v[1], v[2], v[3], v[4], v[5], false, 0), on == 1);
+    }
+    EXPECT_EQ(count, 3000);
+    EXPECT_GT(crossing, 1000) << "both sides are exercised";
+    EXPECT_GT(onCount, 200) << "exact contacts are exercised";
 }
