@@ -121,7 +121,8 @@ TEST(ScriptLimits, AbortCheckRunsWhileLargeValuesAreBuilt) {
 
 // Built-ins busy with one large value or many small ones: each statement starts on values made
 // before, and a stop requested while it runs ends it at its first stop check with "User interrupt
-// occurred", nothing assigned; run without a stop, what it builds stays within the run's budget.
+// occurred", nothing assigned; run without a stop, the built-in checks for a stop slice after slice
+// and what it builds stays within the run's budget.
 struct BusyBuiltin {
     const char* name;
     const char* setup; // run before, without a stop
@@ -180,7 +181,9 @@ TEST(ScriptLimits, BusyBuiltInsStayWithinTheRunsBudget) {
         // is sampled.
         const std::size_t base = vbs::allocatedBytes();
         std::size_t peak = base;
+        int checks = 0;
         control.setAbortCheck([&] {
+            ++checks;
             peak = std::max(peak, vbs::allocatedBytes());
             return false;
         });
@@ -190,6 +193,8 @@ TEST(ScriptLimits, BusyBuiltInsStayWithinTheRunsBudget) {
             EXPECT_EQ(control.Error().Number, 7) << control.Error().Description;
         }
         EXPECT_LE(peak - base, budget);
+        // A walk over millions of bytes or elements looks at the stop again and again.
+        if (c.scans) EXPECT_GE(checks, 4);
     }
 }
 } // namespace
