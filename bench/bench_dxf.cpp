@@ -1,6 +1,7 @@
 // DXF import and export at size: a seeded drawing of about 100 MB (LINEs and LWPOLYLINEs written by
 // python3-ezdxf) converted to a shapefile, and a layer of one million vertices written as DXF; each
-// beside the same work done by GDAL's ogr2ogr.
+// beside the same work done by GDAL's ogr2ogr. Then hostile drawings: small files of nested
+// insertions whose LINEs carry padding groups, which must be refused within seconds.
 #include "large_layer.h"
 
 #include "exchange/dxf_reader.h"
@@ -11,7 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -97,5 +100,53 @@ void BM_Ogr2ogrExportDxf(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Ogr2ogrExportDxf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Nested insertions (levels of ten INSERTs of the level below, down to a LINE) after one LINE padded
+// with `padding` groups of `code`: the padding is what would buy the insertions their expansion.
+std::string writePaddedBomb(const fs::path& folder, int padding, const std::string& code) {
+    const std::string path = (folder / ("padded_" + code + "_" + std::to_string(padding) + ".dxf")).string();
+    std::ofstream out(path);
+    out << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n";
+    for (int i = 0; i < padding; ++i)
+        out << code << "\nx\n";
+    out << "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
+    out << "0\nBLOCK\n2\nK0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nENDBLK"
+           "\n";
+    for (int k = 1; k <= 7; ++k) {
+        out << "0\nBLOCK\n2\nK" << k << "\n10\n0\n20\n0\n";
+        for (int c = 0; c < 10; ++c)
+            out << "0\nINSERT\n8\n0\n2\nK" << k - 1 << "\n10\n" << c << "\n20\n" << k << "\n";
+        out << "0\nENDBLK\n";
+    }
+    out << "0\nINSERT\n8\n0\n2\nK7\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    return path;
+}
+
+// Arguments: padding groups, and 0 for a code no reader takes (5, the handle) or 1 for one they
+// take (8, the layer).
+void BM_ImportPaddedInsertBomb(benchmark::State& state) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("vexil-bench-dxf-bomb-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path =
+        writePaddedBomb(folder, static_cast<int>(state.range(0)), state.range(1) ? "8" : "5");
+    for (auto _ : state)
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, nullptr);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["refused"] = exchange::DxfImportFailed;
+    state.counters["features"] = static_cast<double>(exchange::DxfImportCount);
+    state.counters["dxf_KB"] = static_cast<double>(fs::file_size(path)) / 1e3;
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1e3;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+BENCHMARK(BM_ImportPaddedInsertBomb)
+    ->Args({60'000, 0})
+    ->Args({60'000, 1})
+    ->Args({250'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

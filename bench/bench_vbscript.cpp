@@ -1,12 +1,16 @@
 // Speed of the script engine on a per-record field script: a five-line script compiled once and
 // run for one million records, the fields read back after each record as the record runner does.
 // A second benchmark measures the runner's present way, which compiles the prologue and the script
-// text again for every record.
+// text again for every record. The last ones time built-ins busy with a large value or many small
+// ones, and the longest gap between two of their stop checks (a stop waits at most that long).
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/script_control.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -141,5 +145,52 @@ void BM_FieldScriptRecompiledPerRecord(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FieldScriptRecompiledPerRecord)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct BusyCall {
+    const char* setup;
+    const char* call;
+};
+
+const BusyCall kBusyCalls[] = {
+    {"s = Space(64000000) & \"x\"", "r = Mid(s, 3, 5)"},
+    {"s = Space(64000000) & \"x\"", "r = Left(s, 63999999)"},
+    {"s = String(32000000, ChrW(233))", "r = Right(s, 5)"},
+    {"s = Space(32000000) & \"x\" & Space(32000000)", "r = Trim(s)"},
+    {"s = Space(64000000)", "r = s & \"x\""},
+    {"s = String(2000000, \",\")", "r = Split(s, \",\")"},
+    {"a = Split(String(2000000, \",\"), \",\")", "r = Filter(a, \"x\", False)"},
+    {"a = Split(String(2000000, \",\"), \",\")", "r = Join(a, \"ab\")"},
+    {"a = Split(String(2000000, \",\"), \",\")", "r = a"},
+};
+
+void BM_BusyBuiltin(benchmark::State& state) {
+    const BusyCall& c = kBusyCalls[state.range(0)];
+    state.SetLabel(c.call);
+    vbs::ScriptControl control;
+    if (!control.ExecuteStatement(c.setup)) throw std::runtime_error(control.Error().Description);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last;
+    Clock::duration gap{};
+    control.setAbortCheck([&] {
+        const auto now = Clock::now();
+        gap = std::max(gap, now - last);
+        last = now;
+        return false;
+    });
+    for (auto _ : state) {
+        last = Clock::now();
+        if (!control.ExecuteStatement(c.call)) throw std::runtime_error(control.Error().Description);
+        gap = std::max(gap, Clock::now() - last);
+        state.PauseTiming();
+        control.ExecuteStatement("r = Empty");
+        state.ResumeTiming();
+    }
+    state.counters["longest_stop_gap_ms"] = std::chrono::duration<double, std::milli>(gap).count();
+}
+BENCHMARK(BM_BusyBuiltin)
+    ->DenseRange(0, static_cast<int>(std::size(kBusyCalls)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 } // namespace

@@ -44,7 +44,13 @@ constexpr std::size_t MaxInsertDepth = 16;
 // the reader does not take add nothing to what it may expand to.
 constexpr long long ReplayGroupsPerStoredGroup = 256;
 constexpr long long MinReplayGroups = 100'000;
+// A feature made in a replay costs its record and more than a group, and each of its vertices as much
+// as one: both count as groups handed out, so that a block of bare entities, or of curves whose few
+// groups become hundreds of vertices, expands no further in memory than one of full entities.
+constexpr long long ReplayFeatureGroups = 16;
+constexpr long long MinImportVertices = 1'000'000;
 constexpr long long MaxImportVertices = 10'000'000;
+constexpr long long VerticesPerFileByte = 2;
 constexpr int EllipseHalfSteps = 32;
 
 struct DxfGroup {
@@ -137,10 +143,27 @@ void CloseDxfInput(long slot) {
     Reader.InputOpen = false;
 }
 
+// The group codes the entity readers take something from: names and texts, layers, coordinates,
+// sizes, angles and flags. Groups of other codes inside an entity are skipped and store nothing.
+bool isTakenCode(int code) {
+    return code == 0 || code == 1 || code == 2 || code == 8 || (code >= 10 && code <= 42) || code == 50 ||
+           code == 51 || code == 70;
+}
+
 // The groups replays may hand out so far: ReplayGroupsPerStoredGroup for every group stored.
 long long replayLimit() {
     const long long byStored = std::min(Reader.StoredGroups, 1ll << 40) * ReplayGroupsPerStoredGroup;
     return std::min(DxfReplayBudget, std::max(MinReplayGroups, byStored));
+}
+
+// Counts work of replays against the limit: each group handed out, and what the features they make
+// hold (see ReplayFeatureGroups).
+void chargeReplay(long long groups) {
+    Reader.ReplayedGroups += groups;
+    if (Reader.ReplayedGroups > replayLimit())
+        throw DxfInputError("block insertions expand to more than " + std::to_string(replayLimit()) +
+                            " groups (" + std::to_string(ReplayGroupsPerStoredGroup) +
+                            " per group the drawing stores)");
 }
 
 // Makes the next group current: the next pair of the innermost replay, the group that ended its
@@ -151,10 +174,7 @@ void ReadDxfGroup() {
         DxfReplay& r = Reader.Replays.back();
         const std::vector<DxfGroup>& pairs = Reader.Blocks[r.Block].Pairs;
         if (r.Position < pairs.size()) {
-            if (++Reader.ReplayedGroups > replayLimit())
-                throw DxfInputError("block insertions expand to more than " + std::to_string(replayLimit()) +
-                                    " groups (" + std::to_string(ReplayGroupsPerStoredGroup) +
-                                    " per group the drawing stores)");
+            chargeReplay(1);
             Reader.Current = pairs[r.Position++];
             return;
         }
@@ -168,7 +188,7 @@ void ReadDxfGroup() {
     const int code = ParseDxfGroupCode(line);
     if (!Reader.Input.readLine(Reader.Current.Value)) throw DxfInputError("end of file inside a group");
     Reader.Current.Code = code;
-    if (Reader.InStoredEntity && code != 999) ++Reader.StoredGroups;
+    if (Reader.InStoredEntity && isTakenCode(code)) ++Reader.StoredGroups;
 }
 
 // ---- The frame every entity reader shares --------------------------------------------------------
@@ -195,6 +215,7 @@ EntityFrame beginEntity(long layer) {
         copy.LayerName = r.LayerName;
         e.Insertions.push_back(std::move(copy));
     }
+    if (!e.Insertions.empty()) chargeReplay(ReplayFeatureGroups);
     model::AddNewFeature(layer);
     e.Feature = model::LayerTable[layer].Shape.FeatureCount;
     model::AddPart(layer, e.Feature);
@@ -243,20 +264,43 @@ bool inHeaderRange(double v) {
     return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
+// The vertices an import may make: VerticesPerFileByte for every byte of the file (at least
+// MinImportVertices, at most MaxImportVertices). Curves make hundreds of vertices from a few groups,
+// so a small file of them cannot fill the memory.
+long long vertexLimit() {
+    const auto byBytes = static_cast<long long>(std::min<std::uint64_t>(Reader.Input.size(), 1ull << 40)) *
+                         VerticesPerFileByte;
+    return std::min(MaxImportVertices, std::max(MinImportVertices, byBytes));
+}
+
+void checkVertexCount(long long vertices) {
+    if (vertices > vertexLimit())
+        throw DxfInputError("more than " + std::to_string(vertexLimit()) + " vertices");
+}
+
 void checkVertices(const EntityFrame& e) {
     const model::ShpFeature* f = model::CountedFeature(e.Layer, e.Feature);
     if (!f) return;
     for (const model::ShpPart& p : f->Parts) {
         const std::size_t n = model::LiveVertexCount(p);
         Reader.Vertices += static_cast<long long>(n);
+        if (!e.Insertions.empty()) chargeReplay(static_cast<long long>(n));
         for (std::size_t k = 0; k < n; ++k) {
             const double z = k < p.Z.size() ? p.Z[k] : 0.0;
             if (!inHeaderRange(p.Points[k].X) || !inHeaderRange(p.Points[k].Y) || !inHeaderRange(z))
                 throw DxfInputError("a coordinate out of range");
         }
     }
-    if (Reader.Vertices > MaxImportVertices)
-        throw DxfInputError("more than " + std::to_string(MaxImportVertices) + " vertices");
+    checkVertexCount(Reader.Vertices);
+}
+
+// A curve grows by hundreds of vertices a set: refused while it grows, before it holds them all.
+void checkGrowingCurve(const EntityFrame& e) {
+    long long n = Reader.Vertices;
+    if (const model::ShpFeature* f = model::CountedFeature(e.Layer, e.Feature))
+        for (const model::ShpPart& p : f->Parts)
+            n += static_cast<long long>(model::LiveVertexCount(p));
+    checkVertexCount(n);
 }
 
 void endEntity(const EntityFrame& e) {
@@ -368,6 +412,7 @@ void readCurveSets(const EntityFrame& e, const std::array<int, N>& codes, std::s
     };
     auto take = [&] {
         if (!append(value)) throw DxfInputError("curve without bound");
+        checkGrowingCurve(e);
         given.fill(false);
         value[zSlot] = 0;
     };

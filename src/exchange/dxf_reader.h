@@ -25,8 +25,10 @@
 // header's box (that of a single, about 3.4e38) or that becomes so, a value that asks for an
 // unbounded curve, blocks nested deeper than 16 levels, replays beyond 256 groups per group stored in
 // the drawing's block definitions and in the entities it reads (at least 100,000, at most
-// DxfReplayBudget; comments and skipped groups count for nothing) or more than 10,000,000 vertices
-// take the failure path: the reason with the file's line number
+// DxfReplayBudget; a feature a replay makes counts as 16 groups and each of its vertices as one;
+// comments and groups the entity's reader skips store nothing) or more vertices than two per byte
+// of the file (at least 1,000,000, at most 10,000,000) take the failure path: the reason with the file's line
+// number
 // (" *** DXF File <path>, line <n>: <reason> *** "), then " *** Can not open DXF File <path> *** ",
 // nothing saved; never a crash.
 #include "model/progress_panel.h"
@@ -39,8 +41,8 @@ namespace exchange {
 inline long DxfImportCount = 0;
 inline int DxfImportFailed = 0;
 // Groups that replays of blocks may hand out in one import at most, whatever the drawing stores
-// (every INSERT replays its whole block).
-inline long long DxfReplayBudget = 10'000'000;
+// (every INSERT replays its whole block): about what a few seconds and 100 MB of features allow.
+inline long long DxfReplayBudget = 2'000'000;
 
 // Converts the DXF of path (its extension forced to "dxf") into a shapefile of shapeType (1, 3, 5, 8,
 // 11, 13, 15, 18, 21, 23, 25 or 28) beside it, driving the window's progress (nullptr: none).

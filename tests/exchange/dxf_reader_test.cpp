@@ -476,6 +476,85 @@ TEST_F(DxfFixture, ReplayBudgetFollowsTheStoredGroups) {
     EXPECT_EQ(importDxf(writeDxf("big.dxf", big), model::ShapeTypeCode::PolyLine).size(), 40000u);
 }
 
+// Groups inside an entity that its reader skips store nothing: padding a LINE with them buys a
+// nested-insert bomb no expansion. Padding with groups a reader takes buys at most the ceiling, and
+// what the features made in replays hold counts against it.
+TEST_F(DxfFixture, PaddingInsideEntitiesBuysReplaysNothingBeyondTheCeiling) {
+    auto bomb = [](int padding, const std::string& code) {
+        L g = head;
+        g.insert(g.end(), {"0", "LINE", "8", "0"});
+        for (int i = 0; i < padding; ++i)
+            g.insert(g.end(), {code, "x"});
+        g.insert(g.end(), {"10", "0", "20", "0", "30", "0", "11", "1", "21", "0", "31", "0"});
+        const L k0 =
+            cat({{"0", "BLOCK", "2", "K0", "10", "0", "20", "0"}, line("0", 0, 0, 1, 0), {"0", "ENDBLK"}});
+        g.insert(g.end(), k0.begin(), k0.end());
+        for (int k = 1; k <= 7; ++k) {
+            g.insert(g.end(), {"0", "BLOCK", "2", "K" + std::to_string(k), "10", "0", "20", "0"});
+            for (int c = 0; c < 10; ++c) {
+                const L i = insert("K" + std::to_string(k - 1), "0", c, k, 1, 0);
+                g.insert(g.end(), i.begin(), i.end());
+            }
+            g.insert(g.end(), {"0", "ENDBLK"});
+        }
+        return cat({g, insert("K7", "0", 0, 0, 1, 0), eof});
+    };
+    struct Case {
+        const char* name;
+        int padding;
+        std::string code, limit;
+    } cases[] = {
+        // Some 240 KB of handles and of extended data: what the groups of the bomb itself buy.
+        {"Handles", 60000, "5", "178432"},
+        {"ExtendedData", 30000, "1000", "178432"},
+        // Some 1 MB of layer groups, which the reader takes: the ceiling.
+        {"Layers", 250000, "8", std::to_string(exchange::DxfReplayBudget)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view::ClearMessageLog();
+        const std::string path = writeDxf(std::string(c.name) + ".dxf", bomb(c.padding, c.code));
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+        EXPECT_EQ(exchange::DxfImportFailed, 1);
+        EXPECT_TRUE(logHas(": block insertions expand to more than " + c.limit + " groups"))
+            << view::MessageLogText();
+        EXPECT_FALSE(std::filesystem::exists(model::ChangeFileExt(path, "shp")));
+    }
+    // Replayed features count with what they hold: a block of bare POINTs (one group each) inserted
+    // 1,000 times makes no more features than the ceiling allows for features.
+    L points = cat({head, {"0", "BLOCK", "2", "P", "10", "0", "20", "0"}});
+    for (int i = 0; i < 5000; ++i)
+        points.insert(points.end(), {"0", "POINT"});
+    points.insert(points.end(), {"0", "ENDBLK"});
+    for (int i = 0; i < 1000; ++i) {
+        const L in = insert("P", "0", i, 0, 1, 0);
+        points.insert(points.end(), in.begin(), in.end());
+    }
+    view::ClearMessageLog();
+    exchange::ImportDxfToShape(writeDxf("points.dxf", cat({points, eof})), model::ShapeTypeCode::PolyLine,
+                               &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(": block insertions expand to more than ")) << view::MessageLogText();
+    EXPECT_LT(exchange::DxfImportCount, exchange::DxfReplayBudget / 16);
+}
+
+// Curves make hundreds of vertices from a few groups: what an import may make follows the file's
+// size (two vertices a byte, at least 1,000,000).
+TEST_F(DxfFixture, CurveVerticesAreBoundedByTheFilesSize) {
+    // One ARC with 2,000 sets of two turns at a one-degree step: 1,442,000 vertices from 70 KB.
+    L arcs = cat({head, {"0", "ARC", "8", "0"}});
+    for (int i = 0; i < 2000; ++i)
+        arcs.insert(arcs.end(), {"10", "0", "20", "0", "30", "0", "40", "99", "50", "0", "51", "720"});
+    const std::string path = writeDxf("arcs.dxf", cat({arcs, eof}));
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(": more than 1000000 vertices *** ")) << view::MessageLogText();
+    // A tenth of them is read.
+    arcs.resize(head.size() + 4 + 200 * 12);
+    EXPECT_EQ(importDxf(writeDxf("fewer_arcs.dxf", cat({arcs, eof})), model::ShapeTypeCode::PolyLine).size(),
+              1u);
+}
+
 // Texts are stored as the drawing's bytes, and the new set's .cpg names the drawing's page: GDAL and
 // pyshp (in that page) read the text as it was written.
 TEST_F(DxfFixture, TheNewTableNamesTheDrawingsCodePage) {

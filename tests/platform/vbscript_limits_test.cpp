@@ -1,6 +1,9 @@
 // A hostile or runaway script fails with a run-time or compilation error; it never exhausts the
 // stack or the memory of the program.
+#include "platform/vbscript/run_limits.h"
 #include "platform/vbscript/script_control.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,85 @@ TEST(ScriptLimits, AbortCheckRunsWhileLargeValuesAreBuilt) {
     EXPECT_FALSE(control.ExecuteStatement("For i = 1 To 40\r\ns = String(30000000, \"x\")\r\nNext"));
     EXPECT_EQ(control.Error().Number, 18);
     EXPECT_EQ(calls, 1);
+}
+
+// Built-ins busy with one large value or many small ones: each statement starts on values made
+// before, and a stop requested while it runs ends it at its first stop check with "User interrupt
+// occurred", nothing assigned; run without a stop, the built-in checks for a stop slice after slice
+// and what it builds stays within the run's budget.
+struct BusyBuiltin {
+    const char* name;
+    const char* setup; // run before, without a stop
+    const char* call;  // assigns r
+    bool scans;        // walks the value or its elements (a trim only cuts and copies)
+};
+
+const BusyBuiltin kBusyBuiltins[] = {
+    {"Mid", "s = Space(8000000) & \"x\"", "r = Mid(s, 7999990, 5)", true},
+    {"Mid to the end", "s = Space(8000000) & \"x\"", "r = Mid(s, 4000000)", true},
+    {"Left", "s = Space(8000000) & \"x\"", "r = Left(s, 7999999)", true},
+    {"Right", "s = Space(8000000) & \"x\"", "r = Right(s, 5)", true},
+    {"Right of a text with accents", "s = String(4000000, ChrW(233)) & \"x\"", "r = Right(s, 5)", true},
+    {"Len", "s = Space(8000000) & \"x\"", "r = Len(s)", true},
+    {"Trim", "s = Space(4000000) & \"x\" & Space(4000000)", "r = Trim(s)", false},
+    {"LTrim", "s = Space(8000000) & \"x\"", "r = LTrim(s)", false},
+    {"StrReverse", "s = Space(8000000) & \"x\"", "r = StrReverse(s)", true},
+    {"Split", "s = String(500000, \",\")", "r = Split(s, \",\")", true},
+    {"Filter", "a = Split(String(500000, \",\"), \",\")", "r = Filter(a, \"x\", False)", true},
+    {"Join", "a = Split(String(500000, \",\"), \",\")", "r = Join(a, \"ab\")", true},
+    {"Replace", "s = String(500000, \",\")", "r = Replace(s, \",\", \"ab\")", true},
+    {"array copy", "a = Split(String(500000, \",\"), \",\")", "r = a", true},
+    {"Format of a text", "s = Space(8000000) & \"x\"", "r = Format(s, \"@@\")", true},
+};
+
+TEST(ScriptLimits, AStopEndsEveryBusyBuiltInAtItsFirstCheck) {
+    for (const BusyBuiltin& c : kBusyBuiltins) {
+        if (!c.scans) continue;
+        SCOPED_TRACE(c.name);
+        vbs::ScriptControl control;
+        ASSERT_TRUE(control.ExecuteStatement(c.setup));
+        int checks = 0;
+        control.setAbortCheck([&] {
+            ++checks;
+            return true;
+        });
+        // One statement is far fewer than the engine's own interval: only the built-in checks.
+        EXPECT_FALSE(control.ExecuteStatement(c.call));
+        EXPECT_EQ(control.Error().Number, 18);
+        EXPECT_EQ(checks, 1);
+        control.setAbortCheck(nullptr);
+        vbs::Variant r;
+        ASSERT_TRUE(control.Eval("IsEmpty(r)", r));
+        EXPECT_EQ(vbs::toText(r, '.'), "True");
+    }
+}
+
+TEST(ScriptLimits, BusyBuiltInsStayWithinTheRunsBudget) {
+    constexpr std::size_t budget = std::size_t{96} << 20;
+    for (const BusyBuiltin& c : kBusyBuiltins) {
+        SCOPED_TRACE(c.name);
+        vbs::ScriptControl control;
+        ASSERT_TRUE(control.ExecuteStatement(c.setup));
+        control.setMemoryLimit(budget);
+        // The stop check runs at every slice of the built-in's work: what the process holds there
+        // is sampled.
+        const std::size_t base = vbs::allocatedBytes();
+        std::size_t peak = base;
+        int checks = 0;
+        control.setAbortCheck([&] {
+            ++checks;
+            peak = std::max(peak, vbs::allocatedBytes());
+            return false;
+        });
+        const bool ok = control.ExecuteStatement(c.call);
+        peak = std::max(peak, vbs::allocatedBytes());
+        if (!ok) {
+            EXPECT_EQ(control.Error().Number, 7) << control.Error().Description;
+        }
+        EXPECT_LE(peak - base, budget);
+        // A walk over millions of bytes or elements looks at the stop again and again.
+        if (c.scans) EXPECT_GE(checks, 4);
+    }
 }
 } // namespace
 

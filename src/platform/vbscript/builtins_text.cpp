@@ -26,50 +26,6 @@ void checkLength(std::size_t bytes) {
     if (bytes > kMaxStringLength) raise(err::OutOfStringSpace);
 }
 
-// Character positions of a text, found by walking it from the last position asked for: sequential
-// use costs one pass over the text and no index of it (a script may search a long text often). A
-// long walk looks at the run's stop between slices.
-class CharCursor {
-public:
-    explicit CharCursor(std::string_view text) : text_(text) {}
-    // The number of characters.
-    std::size_t count() const {
-        byteOf(npos);
-        return char_;
-    }
-    // Byte offset of character k, or the text's size when it has fewer characters.
-    std::size_t byteOf(std::size_t k) const {
-        if (k < char_) restart();
-        while (char_ < k && byte_ < text_.size())
-            step();
-        return byte_;
-    }
-    // Character index of the character starting at byte; npos inside a character.
-    std::size_t charAt(std::size_t byte) const {
-        if (byte < byte_) restart();
-        while (byte_ < byte && byte_ < text_.size())
-            step();
-        return byte_ == byte ? char_ : npos;
-    }
-
-private:
-    void restart() const {
-        char_ = byte_ = 0;
-        nextSlice_ = kWorkSliceBytes;
-    }
-    void step() const {
-        if (byte_ >= nextSlice_) {
-            workSlice();
-            nextSlice_ = byte_ + kWorkSliceBytes;
-        }
-        const Utf8Step s = decodeUtf8At(text_, byte_);
-        byte_ += s.wellFormed ? s.length : 1;
-        ++char_;
-    }
-    std::string_view text_;
-    mutable std::size_t char_ = 0, byte_ = 0, nextSlice_ = kWorkSliceBytes;
-};
-
 // Finds a text in another in time linear in both (Knuth-Morris-Pratt: the scan never steps back in
 // the text, whatever the two texts repeat), so no pair of texts a script builds makes a search
 // quadratic; the run's stop check runs after every slice of the text scanned.
@@ -180,26 +136,49 @@ std::size_t countArg(const Arguments& a, std::size_t i) {
     return static_cast<std::size_t>(n);
 }
 
+// The argument's text, taken from the argument itself when it is one (the arguments are the call's
+// own values): a long text is not copied once more to be cut or trimmed.
+std::string takeText(Arguments& a, std::size_t i) {
+    Variant& v = a.mutableAt(i);
+    if (v.isString()) return std::move(v.s);
+    return toText(v, a.decimalSeparator());
+}
+
+// Left and Right: the first or last n characters.
 Variant cut(Arguments& a, bool fromRight) {
     const Variant& v = a.at(0);
     std::size_t n = countArg(a, 1);
     if (v.isNull()) return Variant::null();
-    std::string s = toText(v, a.decimalSeparator());
-    std::size_t chars = characterCount(s);
-    if (n >= chars) return Variant::string(std::move(s));
-    return Variant::string(characterSlice(s, fromRight ? chars - n : 0, n));
+    std::string s = takeText(a, 0);
+    const CharCursor at(s);
+    const std::size_t begin = fromRight ? at.byteOf(at.count() > n ? at.count() - n : 0) : 0;
+    const std::size_t end = fromRight ? s.size() : at.byteOf(n);
+    if (begin == 0 && end == s.size()) return Variant::string(std::move(s));
+    // The cut is a text of its own: the long one is not kept behind it.
+    reserveText(end - begin);
+    return Variant::string(s.substr(begin, end - begin));
 }
 
 Variant caseOf(Arguments& a, std::string (*map)(std::string_view)) {
     const Variant& v = a.at(0);
     if (v.isNull()) return Variant::null();
+    if (v.isString()) return Variant::string(map(v.s));
     return Variant::string(map(toText(v, a.decimalSeparator())));
 }
 
+// The blanks go from the text in place: no second copy of a long text.
 Variant trimmed(Arguments& a, bool left, bool right) {
-    const Variant& v = a.at(0);
-    if (v.isNull()) return Variant::null();
-    return Variant::string(TrimBlanks(toText(v, a.decimalSeparator()), left, right));
+    if (a.at(0).isNull()) return Variant::null();
+    std::string s = takeText(a, 0);
+    std::size_t b = 0, e = s.size();
+    if (left) b = std::min(s.find_first_not_of(' '), e);
+    if (right)
+        while (e > b && s[e - 1] == ' ')
+            --e;
+    s.erase(e);
+    s.erase(0, b);
+    if (s.capacity() > 2 * s.size() + 64) s.shrink_to_fit();
+    return Variant::string(std::move(s));
 }
 
 // Windows-1252 code of a code point (Asc's ANSI meaning); "?" for characters the code page lacks.
@@ -232,13 +211,49 @@ std::string repeatText(const std::string& unit, std::size_t n) {
     return out;
 }
 
-Variant stringArray(std::vector<std::string> items) {
-    reserveArray(items.size());
-    auto data = std::make_shared<ArrayData>();
-    data->counts.push_back(static_cast<std::int32_t>(items.size()));
-    for (auto& s : items)
-        data->items.push_back(Variant::string(std::move(s)));
-    return Variant::array(std::move(data));
+// The pieces Split and Filter return, kept as the elements of the array to be: each growth of the
+// list charged to the run before it is made (more than an array may hold refused), each piece as
+// it is added, and the stop check run between slices of the pieces.
+class TextList {
+public:
+    std::size_t size() const { return items_.size(); }
+    void add(std::string piece) {
+        if (items_.size() >= kMaxArrayElements) raise(err::OutOfMemory);
+        if (items_.size() == items_.capacity()) {
+            const std::size_t grown =
+                std::min(kMaxArrayElements, std::max<std::size_t>(16, 2 * items_.capacity()));
+            reserveArray(grown);
+            items_.reserve(grown);
+        }
+        chargeScriptMemory(piece.size());
+        items_.push_back(Variant::string(std::move(piece)));
+        meter_.elements();
+    }
+    Variant array() {
+        auto data = std::make_shared<ArrayData>();
+        data->counts.push_back(static_cast<std::int32_t>(items_.size()));
+        data->items = std::move(items_);
+        return Variant::array(std::move(data));
+    }
+
+private:
+    std::vector<Variant> items_;
+    WorkMeter meter_;
+};
+
+// Appends to a text being built: its length checked, each growth of its buffer charged to the run
+// before it is made, the stop check run between slices of the work.
+void appendText(std::string& out, std::string_view piece, WorkMeter& meter) {
+    const std::size_t need = out.size() + piece.size();
+    checkLength(need);
+    if (need > out.capacity()) {
+        const std::size_t grown = std::min(kMaxStringLength, std::max(need, 2 * out.capacity()));
+        chargeScriptMemory(grown);
+        out.reserve(grown);
+    }
+    out.append(piece);
+    meter.bytes(piece.size());
+    meter.elements();
 }
 
 // Format without a picture and with VB's named formats; other pictures go to the picture engine.
@@ -302,7 +317,9 @@ void addTextBuiltins(BuiltinTable& t) {
     addBuiltin(t, "Len", 1, 1, [](Runtime&, Arguments& a) {
         const Variant& v = a.at(0);
         if (v.isNull()) return Variant::null();
-        return Variant::longValue(static_cast<std::int32_t>(characterCount(toText(v, a.decimalSeparator()))));
+        if (v.isString()) return Variant::longValue(static_cast<std::int32_t>(countCharacters(v.s)));
+        return Variant::longValue(
+            static_cast<std::int32_t>(countCharacters(toText(v, a.decimalSeparator()))));
     });
     addBuiltin(t, "Left", 2, 2, [](Runtime&, Arguments& a) { return cut(a, false); });
     addBuiltin(t, "Right", 2, 2, [](Runtime&, Arguments& a) { return cut(a, true); });
@@ -312,6 +329,8 @@ void addTextBuiltins(BuiltinTable& t) {
         if (start < 1) raise(err::InvalidCall);
         std::size_t length = a.isMissing(2) ? npos : countArg(a, 2);
         if (v.isNull()) return Variant::null();
+        if (v.isString())
+            return Variant::string(characterSlice(v.s, static_cast<std::size_t>(start - 1), length));
         return Variant::string(
             characterSlice(toText(v, a.decimalSeparator()), static_cast<std::size_t>(start - 1), length));
     });
@@ -377,7 +396,9 @@ void addTextBuiltins(BuiltinTable& t) {
         const Variant& hay = a.at(base);
         const Variant& find = a.at(base + 1);
         if (hay.isNull() || find.isNull()) return Variant::null();
-        std::string h = toText(hay, a.decimalSeparator()), f = toText(find, a.decimalSeparator());
+        std::string hayText, findText;
+        const std::string& h = hay.isString() ? hay.s : (hayText = toText(hay, a.decimalSeparator()));
+        const std::string& f = find.isString() ? find.s : (findText = toText(find, a.decimalSeparator()));
         Searcher s(h, f, text);
         if (static_cast<std::size_t>(start) > s.chars()) return Variant::longValue(0);
         if (f.empty()) return Variant::longValue(start);
@@ -392,7 +413,9 @@ void addTextBuiltins(BuiltinTable& t) {
         const Variant& hay = a.at(0);
         const Variant& find = a.at(1);
         if (hay.isNull() || find.isNull()) return Variant::null();
-        std::string h = toText(hay, a.decimalSeparator()), f = toText(find, a.decimalSeparator());
+        std::string hayText, findText;
+        const std::string& h = hay.isString() ? hay.s : (hayText = toText(hay, a.decimalSeparator()));
+        const std::string& f = find.isString() ? find.s : (findText = toText(find, a.decimalSeparator()));
         Searcher s(h, f, text);
         std::size_t chars = s.chars();
         if (start == -1) start = static_cast<std::int32_t>(chars);
@@ -415,22 +438,24 @@ void addTextBuiltins(BuiltinTable& t) {
         return Variant::integer(static_cast<std::int16_t>(c < 0 ? -1 : c > 0 ? 1 : 0));
     });
     addBuiltin(t, "StrReverse", 1, 1, [](Runtime&, Arguments& a) {
-        std::string s = textArg(a, 0);
+        std::string s = takeText(a, 0);
         reserveText(s.size());
         // Each character is copied to the mirror place of the result, bytes kept in order.
         std::string out(s.size(), '\0');
+        WorkMeter meter;
         for (std::size_t i = 0, end = s.size(); i < s.size();) {
             const Utf8Step c = decodeUtf8At(s, i);
             const std::size_t n = c.wellFormed ? c.length : 1;
             end -= n;
             out.replace(end, n, s, i, n);
             i += n;
+            meter.bytes(n);
         }
         return Variant::string(std::move(out));
     });
     // Replace(text, find, with[, start[, count[, compare]]]): the result begins at `start`.
     addBuiltin(t, "Replace", 3, 6, [](Runtime&, Arguments& a) {
-        std::string s = textArg(a, 0), find = textArg(a, 1), with = textArg(a, 2);
+        std::string s = takeText(a, 0), find = textArg(a, 1), with = textArg(a, 2);
         std::int32_t start = longArg(a, 3, 1), count = longArg(a, 4, -1);
         if (start < 1 || count < -1) raise(err::InvalidCall);
         bool text = textCompareArg(a, 5);
@@ -439,60 +464,65 @@ void addTextBuiltins(BuiltinTable& t) {
         if (static_cast<std::size_t>(start) > searcher.chars()) return Variant::string("");
         std::size_t from = static_cast<std::size_t>(start - 1);
         std::string out;
+        WorkMeter meter;
+        const std::string_view whole(s);
         if (!find.empty()) {
             std::size_t need = searcher.needleChars();
             for (std::int32_t done = 0; count < 0 || done < count; ++done) {
                 std::size_t k = searcher.find(from);
                 if (k == npos) break;
                 const std::size_t first = at.byteOf(from);
-                out.append(s, first, at.byteOf(k) - first);
-                out += with;
-                checkLength(out.size());
+                appendText(out, whole.substr(first, at.byteOf(k) - first), meter);
+                appendText(out, with, meter);
                 from = k + need;
             }
         }
-        out.append(s, at.byteOf(from), npos);
-        reserveText(out.size());
+        appendText(out, whole.substr(at.byteOf(from)), meter);
         return Variant::string(std::move(out));
     });
     // Split(text[, delimiter[, count[, compare]]]).
     addBuiltin(t, "Split", 1, 4, [](Runtime&, Arguments& a) {
-        std::string s = textArg(a, 0), delimiter = textArg(a, 1, " ");
+        std::string s = takeText(a, 0), delimiter = textArg(a, 1, " ");
         std::int32_t count = longArg(a, 2, -1);
         if (count < -1) raise(err::InvalidCall);
         bool text = textCompareArg(a, 3);
-        std::vector<std::string> items;
-        if (s.empty() || count == 0) return stringArray(std::move(items));
-        if (delimiter.empty()) return stringArray({s});
+        TextList items;
+        if (s.empty() || count == 0) return items.array();
+        if (delimiter.empty()) {
+            items.add(std::move(s));
+            return items.array();
+        }
         Searcher searcher(s, delimiter, text);
         const CharCursor at(s);
         std::size_t need = searcher.needleChars(), from = 0;
         while (count < 0 || static_cast<std::int32_t>(items.size()) < count - 1) {
             std::size_t k = searcher.find(from);
             if (k == npos) break;
-            // The pieces become one array: more than an array may hold fails before they are kept.
-            if (items.size() + 1 >= kMaxArrayElements) raise(err::OutOfMemory);
-            const std::size_t first = at.byteOf(from);
-            chargeScriptMemory(sizeof(std::string) + at.byteOf(k) - first);
-            items.push_back(s.substr(first, at.byteOf(k) - first));
+            const std::size_t first = at.byteOf(from), length = at.byteOf(k) - first;
+            if (length >= kWorkSliceBytes) reserveText(length);
+            items.add(s.substr(first, length));
             from = k + need;
         }
-        items.push_back(s.substr(at.byteOf(from)));
-        return stringArray(std::move(items));
+        const std::size_t rest = at.byteOf(from);
+        if (s.size() - rest >= kWorkSliceBytes) reserveText(s.size() - rest);
+        items.add(s.substr(rest));
+        return items.array();
     });
     addBuiltin(t, "Join", 1, 2, [](Runtime&, Arguments& a) {
         const Variant& list = a.at(0);
         if (!list.isArray() || list.arr->dims() != 1) raise(err::TypeMismatch);
         std::string delimiter = textArg(a, 1, " ");
         std::string out;
+        WorkMeter meter;
         bool first = true;
         for (const Variant& item : list.arr->items) {
-            if (!first) out += delimiter;
+            if (!first) appendText(out, delimiter, meter);
             first = false;
-            if (!item.isNull()) out += toText(item, a.decimalSeparator());
-            checkLength(out.size());
+            if (item.isString())
+                appendText(out, item.s, meter);
+            else if (!item.isNull())
+                appendText(out, toText(item, a.decimalSeparator()), meter);
         }
-        reserveText(out.size());
         return Variant::string(std::move(out));
     });
     // Filter(list, value[, include[, compare]]): the items that hold (or lack) value.
@@ -503,13 +533,16 @@ void addTextBuiltins(BuiltinTable& t) {
         std::string value = textArg(a, 1);
         bool include = a.isMissing(2) ? true : toBool(a.at(2), a.decimalSeparator());
         bool text = textCompareArg(a, 3);
-        std::vector<std::string> out;
+        TextList out;
+        WorkMeter meter;
         for (const Variant& item : list.arr->items) {
             std::string s = item.isNull() ? std::string() : toText(item, a.decimalSeparator());
+            meter.bytes(s.size());
+            meter.elements();
             bool holds = Searcher(s, value, text).find(0) != npos;
-            if (holds == include) out.push_back(std::move(s));
+            if (holds == include) out.add(std::move(s));
         }
-        return stringArray(std::move(out));
+        return out.array();
     });
 
     // StrConv(text, conversion): upper (1), lower (2) and proper case (3).

@@ -87,6 +87,24 @@ void chargeScriptMemory(std::size_t bytes);
 // A built-in finished one slice of its work on a large value: the active run's stop check runs
 // (nothing outside a run). May raise "User interrupt occurred".
 void workSlice();
+// The work of a built-in busy with many small pieces (the elements of an array, the pieces of a
+// text), counted so that the stop check runs after every slice of it as after a slice of work on
+// one large value.
+class WorkMeter {
+public:
+    void bytes(std::size_t n) { add(n); }
+    void elements(std::size_t n = 1) { add(n * (kWorkSliceBytes / kWorkSliceElements)); }
+
+private:
+    void add(std::size_t work) {
+        done_ += work;
+        if (done_ < kWorkSliceBytes) return;
+        done_ = 0;
+        workSlice();
+    }
+    std::size_t done_ = 0;
+};
+
 // A text of that many bytes is about to be built: "Out of string space" (14) beyond the longest
 // text a script may hold, else charged to the run.
 void reserveText(std::size_t bytes);

@@ -2,6 +2,7 @@
 
 #include "platform/utf8.h"
 #include "platform/vbscript/builtin_support.h"
+#include "platform/vbscript/run_limits.h"
 #include "platform/vbscript/utf8_text.h"
 
 #include <algorithm>
@@ -84,9 +85,15 @@ Section parseSection(const std::string& section) {
 std::string formatSection(const Section& s, std::string text) {
     if (s.letterCase < 0) text = lowerCase(text);
     if (s.letterCase > 0) text = upperCase(text);
-    const std::vector<std::size_t> at = characterOffsets(text);
-    const auto count = static_cast<long>(at.size()) - 1;
-    auto character = [&](long k) { return text.substr(at[k], at[k + 1] - at[k]); };
+    reserveText(text.size());
+    // The picture asks for characters in order: a cursor finds them without an index of the text.
+    const CharCursor cursor(text);
+    auto at = [&](long k) { return cursor.byteOf(static_cast<std::size_t>(k)); };
+    const auto count = static_cast<long>(cursor.count());
+    auto character = [&](long k) {
+        const std::size_t begin = at(k);
+        return text.substr(begin, at(k + 1) - begin);
+    };
     std::string out;
     if (s.placeholders == 0) {
         for (const Element& e : s.elements)
@@ -103,13 +110,13 @@ std::string formatSection(const Section& s, std::string text) {
             out += e.literal;
             continue;
         }
-        if (p == 0 && !s.fromLeft && extra > 0) out += text.substr(0, at[extra]);
+        if (p == 0 && !s.fromLeft && extra > 0) out += text.substr(0, at(extra));
         const long k = first + p;
         if (k >= 0 && k < count)
             out += character(k);
         else if (e.placeholder == '@')
             out += ' ';
-        if (p == s.placeholders - 1 && s.fromLeft && extra > 0) out += text.substr(at[s.placeholders]);
+        if (p == s.placeholders - 1 && s.fromLeft && extra > 0) out += text.substr(at(s.placeholders));
         ++p;
     }
     return out;

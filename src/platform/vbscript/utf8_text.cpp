@@ -4,6 +4,9 @@
 #include "platform/utf8.h"
 #include "platform/vbscript/run_limits.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform::vbscript {
 
 namespace {
@@ -50,6 +53,7 @@ bool isLetter(std::uint32_t c) {
 
 // The run's stop is looked at between slices of a long text.
 template <typename Map> std::string mapCase(std::string_view text, Map map) {
+    reserveText(text.size());
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0, nextSlice = kWorkSliceBytes; i < text.size();) {
@@ -76,12 +80,62 @@ template <typename Map> std::string mapCase(std::string_view text, Map map) {
 
 } // namespace
 
+std::size_t CharCursor::count() const {
+    walk(std::string_view::npos, std::string_view::npos);
+    return char_;
+}
+
+std::size_t CharCursor::byteOf(std::size_t k) const {
+    if (k < char_) restart();
+    walk(k, std::string_view::npos);
+    return byte_;
+}
+
+std::size_t CharCursor::charAt(std::size_t byte) const {
+    if (byte < byte_) restart();
+    walk(std::string_view::npos, byte);
+    return byte_ == byte ? char_ : std::string_view::npos;
+}
+
+void CharCursor::restart() const {
+    char_ = byte_ = nextSlice_ = 0;
+}
+
+void CharCursor::walk(std::size_t chars, std::size_t bytes) const {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::size_t end = std::min(bytes, text_.size());
+    while (char_ < chars && byte_ < end) {
+        if (byte_ >= nextSlice_) {
+            if (byte_ > 0) workSlice();
+            nextSlice_ = byte_ + kWorkSliceBytes;
+        }
+        // Eight ASCII bytes are eight characters.
+        const std::size_t stop = std::min(end, nextSlice_);
+        while (byte_ + 8 <= stop && chars - char_ >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text_.data() + byte_, 8);
+            if (word & kHighBits) break;
+            byte_ += 8;
+            char_ += 8;
+        }
+        for (std::size_t n = 0; n < 8 && char_ < chars && byte_ < end; ++n) {
+            const Utf8Step s = decodeUtf8At(text_, byte_);
+            byte_ += s.wellFormed ? s.length : 1;
+            ++char_;
+        }
+    }
+}
+
+std::size_t countCharacters(std::string_view text) {
+    return CharCursor(text).count();
+}
+
 std::string characterSlice(std::string_view text, std::size_t first, std::size_t count) {
-    auto offsets = characterOffsets(text);
-    std::size_t chars = offsets.size() - 1;
-    if (first >= chars) return {};
-    std::size_t last = count > chars - first ? chars : first + count;
-    return std::string(text.substr(offsets[first], offsets[last] - offsets[first]));
+    const CharCursor at(text);
+    const std::size_t begin = at.byteOf(first);
+    const std::size_t end = count > text.size() ? text.size() : at.byteOf(first + count);
+    reserveText(end - begin);
+    return std::string(text.substr(begin, end - begin));
 }
 
 std::uint32_t firstCodePoint(std::string_view text) {

@@ -92,13 +92,26 @@ std::size_t ArrayData::offset(const std::vector<std::int32_t>& index) const {
     return off;
 }
 
+// Copied an element at a time: the texts of the elements are charged to the run too, and the stop
+// check runs between slices of a large array.
 Variant copyValue(const Variant& v) {
     if (v.type != VType::Array || !v.arr) return v;
-    reserveArray(v.arr->items.size());
-    auto copy = std::make_shared<ArrayData>(*v.arr);
-    copy->fixed = false;
-    for (auto& item : copy->items)
-        if (item.type == VType::Array) item = copyValue(item);
+    const ArrayData& from = *v.arr;
+    reserveArray(from.items.size());
+    auto copy = std::make_shared<ArrayData>();
+    copy->counts = from.counts;
+    copy->items.reserve(from.items.size());
+    WorkMeter meter;
+    for (const Variant& item : from.items) {
+        if (item.type == VType::Array) {
+            copy->items.push_back(copyValue(item));
+        } else {
+            if (item.isString()) chargeScriptMemory(item.s.size());
+            copy->items.push_back(item);
+        }
+        meter.elements();
+        meter.bytes(item.s.size());
+    }
     return Variant::array(std::move(copy));
 }
 
