@@ -25,9 +25,9 @@ protected:
         ASSERT_EQ(LayerLoadResult, 0) << shp;
         LayerTable[1].Editable = true;
     }
-    static std::vector<std::string> shownNames() {
+    static std::vector<std::string> shownNames(const std::string& field = "NAME") {
         std::vector<std::string> names;
-        const int k = FindFieldIndex(1, "NAME");
+        const int k = FindFieldIndex(1, field);
         for (long r = 0; r < LayerTable[1].Table.RecordCount; ++r) {
             ReadDbfRecord(1, r);
             names.push_back(platform::TrimBlanks(GetFieldShownText(1, k)));
@@ -45,9 +45,11 @@ protected:
 };
 
 TEST_F(GdalCodePagesTest, TextIsShownAsGdalReadsItAndTypedTextReadsBackInGdal) {
+    int n = 0;
     for (const auto& page : gdalPages()) {
         SCOPED_TRACE(page.encoding);
-        const std::string shp = makeGdalTable(dir.path().string(), "held", page.encoding, page.names);
+        const std::string shp = makeGdalTable(dir.path().string(), std::string("held") + std::to_string(++n),
+                                              page.encoding, page.names);
         open(shp);
         EXPECT_EQ(codePageName(TableCodePage(1)), std::string(page.shownName));
         EXPECT_EQ(shownNames(), gdalValues(shp));
@@ -58,14 +60,15 @@ TEST_F(GdalCodePagesTest, TextIsShownAsGdalReadsItAndTypedTextReadsBackInGdal) {
         std::vector<std::string> want = page.names;
         want[2] = page.held;
         EXPECT_EQ(gdalValues(shp), want);
-        RemoveLayer(1);
     }
 }
 
 TEST_F(GdalCodePagesTest, TextThePageCannotHoldIsRefusedByNameAndTheTableStaysByteForByte) {
+    int n = 0;
     for (const auto& page : gdalPages()) {
         SCOPED_TRACE(page.encoding);
-        const std::string shp = makeGdalTable(dir.path().string(), "refused", page.encoding, page.names);
+        const std::string shp = makeGdalTable(
+            dir.path().string(), std::string("refused") + std::to_string(++n), page.encoding, page.names);
         const auto before = testing_support::readFileBytes(dbfOf(shp));
         open(shp);
         host.log.clear();
@@ -76,7 +79,6 @@ TEST_F(GdalCodePagesTest, TextThePageCannotHoldIsRefusedByNameAndTheTableStaysBy
             host.count("cannot be written in the code page " + std::string(page.shownName) + " of Layer"), 1);
         SaveLayerIfModified(1);
         EXPECT_EQ(testing_support::readFileBytes(dbfOf(shp)), before);
-        RemoveLayer(1);
     }
 }
 
@@ -92,17 +94,16 @@ TEST_F(GdalCodePagesTest, AFieldOfTwoByteCharactersIsNeverCutInsideACharacter) {
         {"SHIFT_JIS", "ｶ東京大阪名古屋", "ｶ東京大阪"}, {"SHIFT_JIS", "東京大阪名古屋", "東京大阪名"},
         {"SHIFT_JIS", "ｶﾀｶﾅｶﾀｶﾅｶﾀｶﾅ", "ｶﾀｶﾅｶﾀｶﾅｶﾀ"},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        const std::string shp = makeGdalTable(dir.path().string(), "cut", c.encoding, {"x"}, 10);
+        const std::string shp = makeGdalTable(dir.path().string(), std::string("cut") + std::to_string(++n),
+                                              c.encoding, {"x"}, 10);
         open(shp);
         EXPECT_TRUE(type(0, c.typed));
         EXPECT_EQ(shownNames(), std::vector<std::string>{c.kept});
         EXPECT_TRUE(SaveLayerIfModified(1));
         EXPECT_EQ(gdalValues(shp), std::vector<std::string>{c.kept});
-        RemoveLayer(1);
-        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
-            std::filesystem::remove(ChangeFileExt(shp, ext + 1));
     }
 }
 
@@ -115,7 +116,8 @@ TEST_F(GdalCodePagesTest, TheCpgNamesThePageEvenWhereTheBytesWereWrittenInAnothe
     const std::string shp = dir.file("point.shp");
     open(shp);
     EXPECT_EQ(codePageName(TableCodePage(1)), std::string("CP852"));
-    EXPECT_EQ(shownNames(), gdalValues(shp, "NAZEV"));
+    EXPECT_EQ(shownNames("NAZEV"), gdalValues(shp, "NAZEV"));
+    EXPECT_EQ(shownNames("NAZEV"), std::vector<std::string>{"St°Ýte× nad Ludinou"});
 }
 
 // A page iconv cannot convert (the language-driver byte 104 names Kamenicky, CP895; a .cpg may name
@@ -147,7 +149,6 @@ TEST_F(GdalCodePagesTest, APageThatCannotBeConvertedTakesOnlyAsciiText) {
         EXPECT_TRUE(type(0, "Plzen"));
         EXPECT_TRUE(SaveLayerIfModified(1));
         EXPECT_EQ(gdalValues(shp), (std::vector<std::string>{"Plzen", "Praha"}));
-        RemoveLayer(1);
         host.log.clear();
     }
 }

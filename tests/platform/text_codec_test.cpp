@@ -3,6 +3,7 @@
 
 #include "../support/test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -249,12 +250,16 @@ TEST(TextCodec, SingleBytePagesDecodeAsGdalReadsThem) {
         unsigned char driver;
         const char* cpg;
     };
+    // One language-driver byte of each page.
     std::vector<Named> tables;
+    std::vector<CodePage> seen;
     for (int d = 1; d < 256; ++d) {
         CodePage page;
         if (codePageOfLanguageDriver(static_cast<unsigned char>(d), page) && codePageHandled(page) &&
-            !codePageMultiByte(page))
+            !codePageMultiByte(page) && std::find(seen.begin(), seen.end(), page) == seen.end()) {
+            seen.push_back(page);
             tables.push_back({static_cast<unsigned char>(d), nullptr});
+        }
     }
     for (const char* cpg : {"1251", "CP1250", "cp866", "852", "88592", "ISO-8859-7", "windows-1253", "KOI8-R",
                             "ISO-8859-15", "874"})

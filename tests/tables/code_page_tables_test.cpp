@@ -316,7 +316,6 @@ TEST_F(CodePageTablesTest, TablesOfEveryPageTakeTypedAndPastedTextAsGdalReadsIt)
         w.mnuSaveLayer_Click();
         EXPECT_EQ(gdalValues(shp), (std::vector<std::string>{page.names[0], page.held, page.held}));
         delete window;
-        model::RemoveLayer(1);
     }
 }
 
