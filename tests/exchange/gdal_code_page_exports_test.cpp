@@ -44,7 +44,10 @@ TEST_F(GdalCodePageExportTest, WebMapPopupsShowTheNamesGdalReads) {
         exchange::WriteGmapLayerJs(l, 1, js, false, true, nullptr);
         const std::string got = calls(js, "Set" + exchange::GmapLayerIdentifier(l) + "GLayer");
         for (std::size_t k = 0; k < names.size(); ++k) {
-            EXPECT_NE(got.find("[\"SetGFeatInfo\",1," + std::to_string(k + 1) + ",\"" + names[k] + "\""),
+            // The first field (x, the feature's number here) and the label, NAME.
+            const std::string number = std::to_string(k + 1);
+            EXPECT_NE(got.find("[\"SetGFeatInfo\",1," + number + ",\"" + number + ".000000000000000\",\"" +
+                               names[k] + "\""),
                       std::string::npos)
                 << got;
             EXPECT_NE(got.find("<td>&nbsp;" + names[k] + "</td>"), std::string::npos) << got;
