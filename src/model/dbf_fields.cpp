@@ -282,7 +282,11 @@ void SetFieldValue(long i, int k, const std::string& value) {
         s = value;
         if (s.size() > len) {
             s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-            s = cutToBytes(s, len);
+            // A field's width is in bytes: in a page of characters of several bytes the text is cut
+            // before the character that does not fit whole.
+            const platform::CodePage page = TableCodePage(i);
+            s = platform::codePageMultiByte(page) ? platform::cutInCodePage(page, s, len)
+                                                  : cutToBytes(s, len);
         }
     }
     if (s.size() > len) s = cutToBytes(s, len);

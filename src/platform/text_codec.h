@@ -6,6 +6,7 @@
 // page of files written by older programs), and text typed for it is stored as UTF-8 unchanged.
 #include "platform/utf8.h" // isValidUtf8, the check textFromFileBytes makes
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,21 +27,59 @@ std::string textFromFileBytes(const std::string& bytes);
 std::string fileBytesFromTypedText(const std::string& text);
 
 // ---- Code pages of attribute tables -----------------------------------------------------------
-enum class CodePage { Windows1252, Latin1, Cp850, Cp437, Utf8 };
+// Every page a ".cpg" or a dBASE language-driver byte can name, converted by glibc's iconv as GDAL
+// converts it. A page is a small handle into a table kept for the whole run, so it copies and
+// compares cheaply; the five below exist from the start, others are added as files name them.
+class CodePage {
+public:
+    static const CodePage Windows1252, Latin1, Cp850, Cp437, Utf8;
+    constexpr CodePage() = default;
+    friend constexpr bool operator==(CodePage, CodePage) = default;
+    // The page's place in the codec's table of pages, and the page at a place (the codec's own use).
+    constexpr int id() const { return id_; }
+    static constexpr CodePage withId(int id) { return CodePage(id); }
 
-// The page a ".cpg" file names ("UTF-8", "65001", "1252", "ANSI 1252", "850", "OEM 850", "437",
-// "ISO-8859-1", "88591", letter case and blanks ignored); false for any other text.
+private:
+    constexpr explicit CodePage(int id) : id_(id) {}
+    int id_ = 0;
+};
+inline constexpr CodePage CodePage::Windows1252{0};
+inline constexpr CodePage CodePage::Latin1{1};
+inline constexpr CodePage CodePage::Cp850{2};
+inline constexpr CodePage CodePage::Cp437{3};
+inline constexpr CodePage CodePage::Utf8{4};
+
+// The page of an iconv name ("CP1251", "windows-1251", "GBK", "ISO-8859-2"); one iconv does not know
+// (or that does not keep ASCII as it is) is a page that cannot be handled, kept under that name.
+CodePage codePageNamed(std::string_view name);
+// False for a page that cannot be handled: it shows only ASCII and takes only ASCII text.
+bool codePageHandled(CodePage page);
+// True for a page of characters of one or more bytes (the East Asian pages, UTF-8).
+bool codePageMultiByte(CodePage page);
+
+// The page a ".cpg" file names, read as GDAL reads it: its first line; "UTF-8", "UTF8", "65001";
+// a number 437..950 or 1250..1258 as that Windows or OEM page ("1251", also "ANSI 1252", "OEM 850");
+// "8859-n", "88592" as ISO-8859-n; any other text as an iconv name ("CP1251", "cp866", "GBK",
+// "SHIFT_JIS", "Big5"), a page that cannot be handled when iconv does not know it. Letter case and
+// blanks are ignored. False only for an empty text, which names no page.
 bool codePageOfCpg(std::string_view text, CodePage& page);
-// The page of a dBASE language-driver byte (1 and 0x7D+ OEM 437, 2 OEM 850, 3 and 0x57..0x59
-// Windows ANSI); false for 0 and the drivers of other pages.
+// The page of a dBASE language-driver byte (header byte 29) as GDAL maps it (1 CP437, 2 CP850,
+// 3 Windows-1252, 0x57 ISO-8859-1, 0x26 CP866, 0x64 CP852, 0x7A CP936, 0xC8..0xCC Windows-1250,
+// -1251, -1254, -1253, -1257, ...); false for 0 and the bytes GDAL names no page for.
 bool codePageOfLanguageDriver(unsigned char driver, CodePage& page);
-// "Windows-1252", "ISO-8859-1", "CP850", "CP437", "UTF-8".
+// The page's name for a person: "Windows-1252", "ISO-8859-1", "CP850", "CP437", "UTF-8",
+// "Windows-1251", "GBK", or the name a file gave a page that cannot be handled.
 const char* codePageName(CodePage page);
 
-// Bytes of the page as UTF-8. A UTF-8 page decodes as textFromFileBytes does.
+// Bytes of the page as UTF-8. A UTF-8 page decodes as textFromFileBytes does. A byte the page does
+// not define shows as U+FFFD, or, at 80..9F of a single-byte page, as the C1 control of its number
+// (as Windows decodes them); a page that cannot be handled shows its ASCII and U+FFFD for the rest.
 std::string decodeCodePage(CodePage page, std::string_view bytes);
-// UTF-8 text as bytes of the page; false (bytes untouched) when a character has no byte there.
-// The UTF-8 page takes the text as it stands.
+// UTF-8 text as bytes of the page; false (bytes untouched) when a character has no byte there. The
+// UTF-8 page takes the text as it stands; a page that cannot be handled takes only ASCII.
 bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes);
+// The first bytes of bytes in the page, at most n of them and never part of a character: a
+// character of several bytes that does not fit whole is left out with what follows it.
+std::string cutInCodePage(CodePage page, std::string_view bytes, std::size_t n);
 
 } // namespace platform

@@ -162,18 +162,23 @@ bool convertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fl
                      model::ProgressPanel* window, bool toText, bool selectedOnly) {
     if (!loaded(layer)) return true;
     const Block b = orderedBlock(layer, recFrom, fldFrom, recTo, fldTo);
+    // "Text" is in the table's own page; a UTF-8 table converts between UTF-8 and Windows-1252. A
+    // page that cannot be converted leaves every cell as it is.
+    platform::CodePage page = model::TableCodePage(layer);
+    if (page == platform::CodePage::Utf8) page = platform::CodePage::Windows1252;
+    const bool convertible = platform::codePageHandled(page);
     StoredEditStep step(layer);
     bool stored = true;
     walkBlock(layer, b, selectedOnly, "Convert UTF Cells", window, false, [&](long r) {
         model::ReadDbfRecord(layer, r - 1);
-        for (int f = b.f1; f <= b.f2; ++f) {
+        for (int f = b.f1; f <= b.f2 && convertible; ++f) {
             const std::string s = model::GetDbfFieldText(layer, f);
             std::string converted;
             if (toText) {
-                if (!platform::isValidUtf8(s) || !Utf8ToWindows1252(s, converted)) continue;
+                if (!platform::isValidUtf8(s) || !platform::encodeCodePage(page, s, converted)) continue;
             } else {
                 if (platform::isValidUtf8(s)) continue;
-                converted = platform::windows1252ToUtf8(s);
+                converted = platform::decodeCodePage(page, s);
             }
             if (converted == s) continue;
             step.note(r, f);
@@ -236,10 +241,6 @@ std::string GetSeriesStartValue(long layer, long recFrom, long field, long recTo
         return model::GetDbfFieldText(layer, static_cast<int>(field));
     }
     return {};
-}
-
-bool Utf8ToWindows1252(const std::string& utf8, std::string& out) {
-    return platform::encodeCodePage(platform::CodePage::Windows1252, utf8, out);
 }
 
 } // namespace tables

@@ -49,11 +49,12 @@ bool PasteCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo, 
 bool PasteCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo, bool fill,
                        model::ProgressPanel* window);
 
-// "Convert UTF Cells". toText ("Comnvert UTF8 to Ascii"): a cell holding well-formed UTF-8 with a
-// character beyond ASCII becomes the same text in Windows-1252 bytes; a cell with a character that
-// code page lacks is left alone. !toText ("Convert Ascii to UTF8"): a cell that is not well-formed
-// UTF-8 is read as Windows-1252 and becomes UTF-8. Other cells are left alone and not recorded.
-// Progress is always shown.
+// "Convert UTF Cells", between UTF-8 and the table's code page (Windows-1252 for a UTF-8 table).
+// toText ("Comnvert UTF8 to Ascii"): a cell holding well-formed UTF-8 with a character beyond ASCII
+// becomes the same text in bytes of that page; a cell with a character the page lacks is left
+// alone. !toText ("Convert Ascii to UTF8"): a cell that is not well-formed UTF-8 is read in that
+// page and becomes UTF-8. Other cells, and every cell of a page that cannot be converted, are left
+// alone and not recorded. Progress is always shown.
 bool ConvertUtfCells(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
                      model::ProgressPanel* window, bool toText);
 bool ConvertUtfCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, long fldTo,
@@ -63,10 +64,5 @@ bool ConvertUtfCellsSelRecs(long layer, long recFrom, long fldFrom, long recTo, 
 // any record when viewFilter is 0, a selected one otherwise; "" when none is admitted or the layer
 // is not loaded.
 std::string GetSeriesStartValue(long layer, long recFrom, long field, long recTo, int viewFilter);
-
-// ---- The conversions of single texts ----
-// Windows-1252 bytes of a well-formed UTF-8 text; false (out untouched) when a character has no
-// byte in that code page.
-bool Utf8ToWindows1252(const std::string& utf8, std::string& out);
 
 } // namespace tables

@@ -3,8 +3,10 @@
 // (the document describes it), file lines, and the node and Python checks of the written files.
 #include "exchange_fixture.h"
 
+#include "exchange/web_map_writer.h"
 #include "model/layer_lifecycle.h"
 #include "model/shape_types.h"
+#include "platform/url_fetch.h"
 
 #include <filesystem>
 #include <sstream>
@@ -75,6 +77,30 @@ inline std::vector<XY> gdalLonLat(const std::string& prj, const std::vector<XY>&
         result.push_back(p);
     return result;
 }
+
+// Web-map layer scripts written from the template base "file:///webmap/", whose common script is
+// empty, so that the recording stand-ins of tests/webmap are what a layer's function reaches.
+class WebMapFixture : public WebExportFixture {
+protected:
+    void SetUp() override {
+        WebExportFixture::SetUp();
+        exchange::WebTemplateBase = "file:///webmap/";
+        fetch.documents["file:///webmap/VexilGIS.js"] = "";
+    }
+    void TearDown() override {
+        exchange::WebTemplateBase.clear();
+        WebExportFixture::TearDown();
+    }
+    // The calls the script at path makes when its function runs with layer number 1.
+    std::string calls(const std::string& path, const std::string& function) {
+        int code = 0;
+        const std::string out = node("webmap_calls.js", path + " " + function, code);
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    }
+    platform::FakeUrlFetch fetch;
+    platform::ScopedUrlFetch fetchGuard{fetch};
+};
 
 // The lines of a CR LF text file (a last line without CR LF is kept too).
 inline std::vector<std::string> crlfLines(const std::string& path) {

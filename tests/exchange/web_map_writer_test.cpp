@@ -16,29 +16,7 @@ namespace {
 
 namespace T = model::ShapeTypeCode;
 
-class WebMapWriterTest : public WebExportFixture {
-protected:
-    void SetUp() override {
-        WebExportFixture::SetUp();
-        exchange::WebTemplateBase = "file:///webmap/";
-        // The common script is left empty here, so the recording stand-ins are what the layer
-        // function reaches.
-        fetch.documents["file:///webmap/VexilGIS.js"] = "";
-    }
-    void TearDown() override {
-        exchange::WebTemplateBase.clear();
-        WebExportFixture::TearDown();
-    }
-    // The calls the script at path makes when its function runs with layer number 1.
-    std::string calls(const std::string& path, const std::string& function) {
-        int code = 0;
-        const std::string out = node("webmap_calls.js", path + " " + function, code);
-        EXPECT_EQ(code, 0) << out;
-        return out;
-    }
-    platform::FakeUrlFetch fetch;
-    platform::ScopedUrlFetch fetchGuard{fetch};
-};
+class WebMapWriterTest : public WebMapFixture {};
 
 class WebMapWriterLocaleTest : public WebMapWriterTest {};
 

@@ -3,6 +3,8 @@
 
 #include "../support/test_support.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -155,34 +157,203 @@ TEST(TextCodec, ACharacterThePageCannotHoldIsRefused) {
     EXPECT_EQ(bytes, "\xce\xa9");
 }
 
+// The names of a .cpg and the language-driver bytes as GDAL's shapefile driver maps them; the
+// decoding test below checks the pages themselves against GDAL.
 TEST(TextCodec, TheCpgTextAndTheLanguageDriverNameThePage) {
     const struct {
         const char* cpg;
-        bool known;
-        CodePage page;
-    } cpgs[] = {{"UTF-8", true, CodePage::Utf8},        {"utf8\r\n", true, CodePage::Utf8},
-                {"65001", true, CodePage::Utf8},        {"ANSI 1252", true, CodePage::Windows1252},
-                {"1252", true, CodePage::Windows1252},  {"OEM 850", true, CodePage::Cp850},
-                {"ISO-8859-1", true, CodePage::Latin1}, {"88591", true, CodePage::Latin1},
-                {"Big5", false, CodePage::Windows1252}, {"", false, CodePage::Windows1252}};
+        const char* page; // nullptr: no page named
+        bool handled;
+    } cpgs[] = {{"UTF-8", "UTF-8", true},
+                {"utf8\r\n", "UTF-8", true},
+                {"\xEF\xBB\xBFUTF-8", "UTF-8", true},
+                {"65001", "UTF-8", true},
+                {"ANSI 1252", "Windows-1252", true},
+                {"1252", "Windows-1252", true},
+                {"OEM 850", "CP850", true},
+                {"ISO-8859-1", "ISO-8859-1", true},
+                {"88591", "ISO-8859-1", true},
+                {" 1251\r\nmore", "Windows-1251", true},
+                {"CP1251", "Windows-1251", true},
+                {"windows-1250", "Windows-1250", true},
+                {"cp866", "CP866", true},
+                {"852", "CP852", true},
+                {"8859-2", "ISO-8859-2", true},
+                {"ISO-8859-7", "ISO-8859-7", true},
+                {"Big5", "BIG5", true},
+                {"GBK", "GBK", true},
+                {"SHIFT_JIS", "SHIFT_JIS", true},
+                {"28592", "28592", false},                       // no name GDAL or iconv knows
+                {"CP1251//TRANSLIT", "CP1251//TRANSLIT", false}, // iconv gets plain names only
+                {"ISO-2022-JP", "ISO-2022-JP", false},           // shifts state inside a field
+                {"", nullptr, false},
+                {"\r\n1251", nullptr, false}};
     for (const auto& c : cpgs) {
         SCOPED_TRACE(c.cpg);
         CodePage page = CodePage::Windows1252;
-        EXPECT_EQ(codePageOfCpg(c.cpg, page), c.known);
-        EXPECT_EQ(page, c.page);
+        ASSERT_EQ(codePageOfCpg(c.cpg, page), c.page != nullptr);
+        if (!c.page) continue;
+        EXPECT_EQ(codePageName(page), std::string(c.page));
+        EXPECT_EQ(codePageHandled(page), c.handled);
     }
     const struct {
         unsigned char driver;
-        bool known;
-        CodePage page;
-    } drivers[] = {{0x01, true, CodePage::Cp437},        {0x02, true, CodePage::Cp850},
-                   {0x03, true, CodePage::Windows1252},  {0x57, true, CodePage::Windows1252},
-                   {0x00, false, CodePage::Windows1252}, {0x4D, false, CodePage::Windows1252}};
+        const char* page;
+        bool handled;
+    } drivers[] = {{0x01, "CP437", true},        {0x02, "CP850", true},        {0x03, "Windows-1252", true},
+                   {0x57, "ISO-8859-1", true},   {0x26, "CP866", true},        {0x64, "CP852", true},
+                   {0xC8, "Windows-1250", true}, {0xC9, "Windows-1251", true}, {0x4D, "CP936", true},
+                   {0x13, "CP932", true},        {0x68, "CP895", false},       {0x00, nullptr, false},
+                   {0x09, nullptr, false},       {0xFF, nullptr, false}};
     for (const auto& d : drivers) {
         SCOPED_TRACE(int(d.driver));
         CodePage page = CodePage::Windows1252;
-        EXPECT_EQ(codePageOfLanguageDriver(d.driver, page), d.known);
-        EXPECT_EQ(page, d.page);
+        ASSERT_EQ(codePageOfLanguageDriver(d.driver, page), d.page != nullptr);
+        if (!d.page) continue;
+        EXPECT_EQ(codePageName(page), std::string(d.page));
+        EXPECT_EQ(codePageHandled(page), d.handled);
+    }
+    CodePage a, b;
+    codePageOfCpg("CP1251", a);
+    codePageOfLanguageDriver(0xC9, b);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, CodePage::Windows1252);
+}
+
+// Writes a .dbf of one character field, one record per byte 80..FF holding that byte alone.
+void writeHighByteTable(const std::string& path, unsigned char driver) {
+    std::string dbf(32, '\0');
+    dbf[0] = 3;
+    dbf[4] = static_cast<char>(128); // records
+    dbf[8] = 32 + 32 + 1;            // header length
+    dbf[10] = 2;                     // record length: deletion byte and the field
+    dbf[29] = static_cast<char>(driver);
+    std::string field(32, '\0');
+    field[0] = 'T';
+    field[11] = 'C';
+    field[16] = 1;
+    dbf += field + '\r';
+    for (int b = 0x80; b <= 0xFF; ++b)
+        dbf += std::string(" ") + static_cast<char>(b);
+    testing_support::writeFileText(path, dbf);
+}
+
+// Every byte 80..FF of every single-byte page a language-driver byte or a .cpg can name, decoded as
+// GDAL decodes it (GDAL shows nothing for a byte the page leaves undefined, where we show the byte's
+// fallback). Windows-1258 is left out: GDAL holds back the last letter of its field names, as
+// iconv composes the page's letters with the accents that may follow them.
+TEST(TextCodec, SingleBytePagesDecodeAsGdalReadsThem) {
+    ASSERT_TRUE(testing_support::haveTool("ogrinfo"));
+    testing_support::TempDir dir;
+    const std::string dbf = dir.file("high.dbf");
+    struct Named {
+        unsigned char driver;
+        const char* cpg;
+    };
+    // One language-driver byte of each page.
+    std::vector<Named> tables;
+    std::vector<CodePage> seen;
+    for (int d = 1; d < 256; ++d) {
+        CodePage page;
+        if (codePageOfLanguageDriver(static_cast<unsigned char>(d), page) && codePageHandled(page) &&
+            !codePageMultiByte(page) && std::find(seen.begin(), seen.end(), page) == seen.end()) {
+            seen.push_back(page);
+            tables.push_back({static_cast<unsigned char>(d), nullptr});
+        }
+    }
+    for (const char* cpg : {"1251", "CP1250", "cp866", "852", "88592", "ISO-8859-7", "windows-1253", "KOI8-R",
+                            "ISO-8859-15", "874"})
+        tables.push_back({0, cpg});
+    for (const Named& t : tables) {
+        SCOPED_TRACE(t.cpg ? t.cpg : std::to_string(t.driver));
+        writeHighByteTable(dbf, t.driver);
+        std::filesystem::remove(dir.file("high.cpg"));
+        if (t.cpg) testing_support::writeFileText(dir.file("high.cpg"), t.cpg);
+        CodePage page;
+        ASSERT_TRUE(t.cpg ? codePageOfCpg(t.cpg, page) : codePageOfLanguageDriver(t.driver, page));
+        std::istringstream out(testing_support::runCommand("ogrinfo -q -al " + dbf + " 2>/dev/null"));
+        int b = 0x80, compared = 0;
+        for (std::string line; std::getline(out, line);) {
+            const auto at = line.find("T (String) = ");
+            if (at == std::string::npos) continue;
+            const std::string gdal = line.substr(at + 13);
+            const std::string ours = decodeCodePage(page, std::string(1, static_cast<char>(b)));
+            if (!gdal.empty()) {
+                EXPECT_EQ(hexOf(ours), hexOf(gdal)) << std::hex << b;
+                ++compared;
+            }
+            ++b;
+        }
+        EXPECT_EQ(b, 0x100);
+        EXPECT_GT(compared, 90);
+    }
+}
+
+TEST(TextCodec, TextIsStoredInThePageOrRefused) {
+    CodePage cp1251, gbk, sjis, unknown;
+    codePageOfCpg("CP1251", cp1251);
+    codePageOfCpg("GBK", gbk);
+    codePageOfCpg("SHIFT_JIS", sjis);
+    codePageOfCpg("X-Unknown-Page", unknown);
+    const struct {
+        CodePage page;
+        const char* text;
+        const char* bytes; // nullptr: refused
+    } cases[] = {
+        {cp1251, "Мир", "\xCC\xE8\xF0"},
+        {cp1251, "Café", nullptr},
+        {gbk, "北京 a", "\xB1\xB1\xBE\xA9 a"},
+        {gbk, "한국", nullptr},
+        {sjis, "東京ｶ", "\x93\x8C\x8B\x9E\xB6"},
+        {sjis, "a\\b", nullptr}, // its byte reads back as the yen sign
+        {sjis, "\xC2\xA5", "\\"},
+        {unknown, "plain", "plain"},
+        {unknown, "Plzeň", nullptr},
+        {CodePage::Windows1252, "\xC2\x81", "\x81"}, // a byte Windows-1252 leaves undefined, as shown
+        {cp1251, "\xC2\x98", "\x98"},
+        {cp1251, "\xC2\x81", nullptr}, // 81 is a letter there
+        {gbk, "\xFF", nullptr},        // no UTF-8 at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string bytes = "kept";
+        ASSERT_EQ(encodeCodePage(c.page, c.text, bytes), c.bytes != nullptr);
+        if (!c.bytes) {
+            EXPECT_EQ(bytes, "kept");
+            continue;
+        }
+        EXPECT_EQ(hexOf(bytes), hexOf(c.bytes));
+        EXPECT_EQ(decodeCodePage(c.page, bytes), c.text);
+    }
+    // Bytes that are no character of the page show as U+FFFD, and the text after them as it stands.
+    EXPECT_EQ(decodeCodePage(gbk, "a\x81\x30z\xFF"), "a\xEF\xBF\xBD"
+                                                     "0z\xEF\xBF\xBD");
+    EXPECT_EQ(decodeCodePage(unknown, "a\xE9"), "a\xEF\xBF\xBD");
+}
+
+// A field's width is in bytes; a cut never ends inside a character of the page.
+TEST(TextCodec, TextIsCutAtACharacterBoundaryOfItsPage) {
+    CodePage gbk, sjis;
+    codePageOfCpg("GBK", gbk);
+    codePageOfCpg("SHIFT_JIS", sjis);
+    std::string beijing, mixed;
+    ASSERT_TRUE(encodeCodePage(gbk, "a北京", beijing));
+    ASSERT_TRUE(encodeCodePage(sjis, "ｶ東ｶ", mixed));
+    const struct {
+        CodePage page;
+        std::string bytes;
+        std::size_t n;
+        std::size_t kept;
+    } cases[] = {
+        {gbk, beijing, 5, 5},         {gbk, beijing, 4, 3},
+        {gbk, beijing, 2, 1},         {sjis, mixed, 3, 3},
+        {sjis, mixed, 2, 1},          {sjis, mixed, 1, 1},
+        {CodePage::Utf8, "aé", 2, 1}, {CodePage::Cp850, "\x82\x82", 1, 1},
+        {gbk, "a\x81", 2, 2}, // a lead byte at the end, whole within the width, stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hexOf(c.bytes) + " " + std::to_string(c.n));
+        EXPECT_EQ(cutInCodePage(c.page, c.bytes, c.n), c.bytes.substr(0, c.kept));
     }
 }
 

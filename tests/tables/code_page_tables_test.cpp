@@ -4,6 +4,7 @@
 // each byte the user did not change as it was: the tables are read back raw with Python after the
 // layer is saved, and their text is compared with what GDAL reads.
 #include "../support/test_support.h"
+#include "gdal_code_page_tables.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/layer_lifecycle.h"
@@ -286,6 +287,56 @@ TEST_F(CodePageTablesTest, ANumberCutToAShorterTextFieldIsCounted) {
     ASSERT_TRUE(tables::ModifyLayerStructure(grid, 1, nullptr));
     EXPECT_EQ(host.count("3 texts cut to fit their fields"), 1);
     EXPECT_EQ(cell(1, 1, BIG), "-12345");
+}
+
+// Tables GDAL wrote in the Windows, DOS, ISO and East Asian pages: the window shows each name as GDAL
+// reads it; a typed and a pasted text the page holds read back in GDAL as they were; a pasted text
+// it cannot hold is refused with the page's name and its cell keeps its bytes.
+TEST_F(CodePageTablesTest, TablesOfEveryPageTakeTypedAndPastedTextAsGdalReadsIt) {
+    platform::RecordingClipboard board;
+    platform::ScopedClipboard installed{board};
+    int n = 0;
+    for (const GdalPage& page : gdalPages()) {
+        SCOPED_TRACE(page.encoding);
+        const std::string shp =
+            makeGdalTable(dir.path().string(), "t" + std::to_string(++n), page.encoding, page.names);
+        model::OpenLayerFile(1, shp);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        model::LayerTable[1].Editable = true;
+        tables::frmTable& w = openWindow(1);
+        const int name = model::FindFieldIndex(1, "NAME");
+        for (long r = 1; r <= 3; ++r)
+            EXPECT_EQ(platform::TrimBlanks(w.grid().TextMatrix(rowOf(r), w.grid().FixedCols() + name - 1)),
+                      page.names[static_cast<std::size_t>(r - 1)]);
+        typeInto(3, name, page.held);
+        host.log.clear();
+        board.content = std::string(page.refused) + "\r\n" + page.held + "\r\n";
+        tables::PasteCells(1, 1, name, 2, name, false, nullptr, true);
+        EXPECT_EQ(host.count("cannot be written in the code page " + std::string(page.shownName)), 1);
+        w.mnuSaveLayer_Click();
+        EXPECT_EQ(gdalValues(shp), (std::vector<std::string>{page.names[0], page.held, page.held}));
+        delete window;
+    }
+}
+
+// The UTF-8 conversions of the Edit menu go between UTF-8 and the table's own page: UTF-8 bytes that
+// another program stored in a Windows-1251 table become its Cyrillic as GDAL reads it, and back.
+TEST_F(CodePageTablesTest, CellConversionsGoBetweenUtf8AndTheTablesPage) {
+    const std::string shp = makeGdalTable(dir.path().string(), "convert", "CP1251", {"x"});
+    model::OpenLayerFile(1, shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    model::LayerTable[1].Editable = true;
+    model::InitTableUndo(1);
+    const int name = model::FindFieldIndex(1, "NAME");
+    model::ReadDbfRecord(1, 0);
+    model::SetFieldValue(1, name, "Мир");
+    model::CommitDbfRecord(1, 0);
+    RecordingPanel panel;
+    tables::ConvertUtfCells(1, 1, name, 1, name, &panel, true);
+    EXPECT_TRUE(saved(1));
+    EXPECT_EQ(gdalValues(shp), std::vector<std::string>{"Мир"});
+    tables::ConvertUtfCells(1, 1, name, 1, name, &panel, false);
+    EXPECT_EQ(platform::TrimBlanks(model::GetFieldBytes(1, name)), "Мир");
 }
 
 } // namespace
