@@ -6,6 +6,7 @@
 #include "model/dbf_maintenance.h"
 #include "model/image_placement.h"
 #include "model/layer_lifecycle.h"
+#include "model/layer_set_save.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "model/prj_writer.h"
@@ -63,22 +64,26 @@ void SaveLayerAsFile(long i, const std::string& path) {
     const std::string name = LayerTable[i].Name;
     {
         model::LayerBusyGuard busy(i, "Save as Layer");
+        std::string reopen = path;
         try {
             if (LayerTable[i].Shape.ShpHeader.ShapeType != model::ShapeTypeCode::RasterImage) {
-                model::SaveShapeLayer(i, path);
-                // Reopening from files that were not written would lose the layer's features.
-                if (model::ShpIOError != 0) throw std::runtime_error("shapes not written");
-                model::SaveDbfAs(i, path);
-                if (model::DbfError != 0) throw std::runtime_error("table not written");
+                // The .shp, .shx and .dbf go in place together, never over the layer's own files;
+                // reopening from files that were not written would lose the layer's features.
+                if (!model::SaveLayerFileSetAs(i, path)) throw std::runtime_error("layer not written");
                 // The copy declares what the layer holds: its .prj and .cpg, or the system it was
                 // converted into; nothing of a set it replaced stays beside it.
-                model::ReplaceSideFiles(LayerTable[i].Path, path);
-                if (!model::WritePendingPrj(i, path)) throw std::runtime_error("projection not written");
+                const std::string written = model::SaveAsTarget(i, path, "shp");
+                model::ReplaceSideFiles(LayerTable[i].Path, written);
+                if (!model::WritePendingPrj(i, written))
+                    view::LogMessage(" *** The coordinate system of Layer " + name +
+                                     " could not be written to " +
+                                     model::GetFileTitle(model::ChangeFileExt(written, "prj")) + " *** ");
+                reopen = written;
             } else {
                 view::SaveImageLayerAs(i, path);
                 if (model::ImageIOOk != 0) throw std::runtime_error("image not written");
             }
-            model::OpenLayerFile(i, path);
+            model::OpenLayerFile(i, reopen);
             model::CurrentDir = model::GetFileDir(path);
             view::LogMessage("Save Layer " + name + " As " + model::GetFileTitle(path));
         } catch (...) {

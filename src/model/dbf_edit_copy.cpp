@@ -1,6 +1,7 @@
 // The edit copy: changed rows are collected in a "qvx" temporary file beside the table, one slot
 // per edited row (a row edited again reuses its slot), until SaveDbf copies them into the table.
 // Closing without saving deletes the copy and leaves the table as it was.
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/dbf_handles.h"
@@ -142,6 +143,90 @@ void AppendBlankRecord(long i, long r) {
     }
 }
 
+namespace {
+
+constexpr std::uint8_t kEndMark = 0x1A;
+
+// The rows of a table being created go into it in place: the new file replaces nothing until it
+// is put in place whole (finishNewTable).
+bool saveRowsIntoNewTable(long i) {
+    LayerDbfState& t = LayerTable[i].Table;
+    bool ok = true;
+    for (long r = 0; ok && r < t.RecordCount; ++r)
+        if (t.EditCopyOpen && t.EditSlot[static_cast<std::size_t>(r)] != -1) {
+            ok = readDbfRow(i, r, true) && writeDbfRecordChecked(i, r);
+            t.BufferDirty = false;
+        }
+    return ok && setDbfRecordCountChecked(i, t.RecordCount) && finishNewTable(i);
+}
+
+} // namespace
+
+bool writeTableTo(long i, const std::string& target, bool withFlags) {
+    if (!IsLayerSlot(i)) return false;
+    LayerDbfState& t = LayerTable[i].Table;
+    if (!t.TableLoaded || t.RecordLength <= 0 || t.HeaderLength < 32) return false;
+    EnsureDbfOpen(i);
+    TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
+    if (!f || f->creating()) return false;
+    ensureSlots(t);
+    const auto length = static_cast<std::uint64_t>(t.RecordLength);
+    const auto headerLength = static_cast<std::uint64_t>(t.HeaderLength);
+    const std::uint64_t size = f->size();
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(headerLength));
+    bool ok = size >= headerLength && f->readAt(0, header.data(), header.size());
+    // The rows the file holds; a byte after the last one is its end-of-file mark when it is 0x1A,
+    // and the new file keeps the mark when the old one had it.
+    const long fileRows = ok ? static_cast<long>((size - headerLength) / length) : 0;
+    std::uint8_t tail = 0;
+    const bool endMark = ok && size > headerLength + fileRows * length &&
+                         f->readAt(headerLength + fileRows * length, &tail, 1) && tail == kEndMark;
+    const long rows = std::max<long>(t.RecordCount, 0);
+    for (int b = 0; b < 4; ++b)
+        header[4 + static_cast<std::size_t>(b)] =
+            static_cast<std::uint8_t>(static_cast<std::uint32_t>(rows) >> (8 * b));
+
+    BinaryWriter out;
+    ok = ok && out.open(target);
+    if (ok) out.write(header.data(), header.size());
+    TableFile* copy = t.EditCopyOpen ? fileByNumber(t.EditCopyFileNum) : nullptr;
+    // Blocks of about a megabyte: the rows of the file, then the edited rows in their places.
+    const long perBlock = static_cast<long>(std::max<std::uint64_t>(1, (1u << 20) / length));
+    std::vector<std::uint8_t> block;
+    for (long first = 0; ok && first < rows; first += perBlock) {
+        const long count = std::min(perBlock, rows - first);
+        block.assign(static_cast<std::size_t>(count * length), ' ');
+        const long present = std::clamp<long>(fileRows - first, 0, count);
+        if (present > 0) ok = f->readAt(headerLength + first * length, block.data(), present * length);
+        for (long r = first; ok && r < first + count; ++r) {
+            const long slot = t.EditSlot[static_cast<std::size_t>(r)];
+            if (slot != -1)
+                ok = copy && copy->readAt(static_cast<std::uint64_t>(slot) * length,
+                                          block.data() + (r - first) * length, length);
+            else
+                ok = r < fileRows; // a row that is neither in the file nor edited is lost
+        }
+        if (ok && withFlags) ApplyDeletionFlags(i, first, count, block.data());
+        if (ok) out.write(block.data(), block.size());
+    }
+    if (ok && endMark) out.u8(kEndMark);
+    ok = ok && !out.failed();
+    // The table may be replaced under its own name: its open file would keep the old one.
+    closeDbfFile(i, true);
+    if (ok) return out.commit();
+    out.abandon();
+    return false;
+}
+
+void dbfEditsSaved(long i) {
+    if (!IsLayerSlot(i)) return;
+    LayerDbfState& t = LayerTable[i].Table;
+    t.TableModified = false;
+    t.BufferDirty = false;
+    CloseDbfEditCopy(i);
+    markTableChanged(i);
+}
+
 void SaveDbf(long i) {
     DbfError = 0;
     if (!IsLayerSlot(i)) return;
@@ -149,36 +234,17 @@ void SaveDbf(long i) {
     if (!t.TableModified) return;
     EnsureDbfOpen(i);
     ensureSlots(t);
-    std::vector<long> rows;
-    if (t.EditCopyOpen)
-        for (long r = 0; r < t.RecordCount; ++r)
-            if (t.EditSlot[static_cast<std::size_t>(r)] != -1) rows.push_back(r);
-    // Rows first, the count last; the edit copy is given up only once everything is on disk, so a
-    // failed save can be repeated.
-    bool ok = t.FileOpen;
-    // Rows appended past the end write over the end-of-file mark; it is put back after them.
-    const bool endMark = ok && dbfFileHasEndMark(i);
-    for (long r : rows) {
-        if (!ok) break;
-        ok = readDbfRow(i, r, true) && writeDbfRecordChecked(i, r);
-        t.BufferDirty = false;
-    }
-    ok = ok && setDbfRecordCountChecked(i, t.RecordCount);
-    if (endMark) ok = ok && writeDbfEndMark(i);
-    // (An image layer's table is closed again after every write, which flushed it already.)
     TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
-    ok = ok && (!t.FileOpen || (f && (f->creating() ? finishNewTable(i) : f->finish())));
+    // A saved table is written whole beside the old one and renamed over it: a failed save (a full
+    // disk) leaves the old file as it was and the edits in the edit copy, so it can be repeated.
+    const bool ok = f && (f->creating() ? saveRowsIntoNewTable(i) : writeTableTo(i, f->path(), false));
     if (!ok) {
         layerNotice(i, "The Table could not be saved");
         AutoCloseDbf(i);
         DbfError = 1; // the callers take their failure path on it
         return;
     }
-    for (long r : rows)
-        t.EditSlot[static_cast<std::size_t>(r)] = -1;
-    t.TableModified = false;
-    CloseDbfEditCopy(i);
-    markTableChanged(i);
+    dbfEditsSaved(i);
     AutoCloseDbf(i);
 }
 

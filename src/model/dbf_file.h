@@ -110,5 +110,14 @@ bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows);
 bool writeDbfRecordChecked(long i, long r);
 bool commitDbfRecordChecked(long i, long r);
 bool setDbfRecordCountChecked(long i, long count);
+// Writes layer i's table as it stands (the rows of its file with the edited rows of the edit copy
+// in their places, RecordCount rows, the end-of-file mark when the file had one) to a new file that
+// replaces target only once it is complete; withFlags: every row's deletion byte follows its
+// feature (dbf_deletion_flags.h). The layer's table file is closed first (target may be the table
+// itself; it reopens on demand). False when it could not be written: target is then as it was and
+// the edits stay in the edit copy.
+bool writeTableTo(long i, const std::string& target, bool withFlags);
+// After the table's new file is in place: the edits are saved, the edit copy goes.
+void dbfEditsSaved(long i);
 
 } // namespace model

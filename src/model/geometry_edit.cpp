@@ -40,6 +40,7 @@ void DeleteFeature(long layer, long feature, bool refresh) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return;
     f->ShapeType = 0;
+    f->NullRecord = false; // deleted here: its row is flagged deleted when saved
     if (IsFeatureSelected(layer, feature)) UnselectFeature(layer, feature);
     LayerTable[layer].Shape.ShapesModified = true;
     if (refresh) RecalcLayerExtent(layer);

@@ -2,9 +2,10 @@
 #include "model/image_placement.h"
 
 #include "model/busy_stop.h"
-#include "model/dbf_deletion_flags.h"
 #include "model/dbf_file.h"
 #include "model/dbf_layouts.h"
+#include "model/file_services.h"
+#include "model/layer_set_save.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/network_state.h"
@@ -35,16 +36,6 @@ bool isPointLayerType(long t) {
 bool layerHasUnsavedChanges(long i) {
     const LayerRecord& r = LayerTable[i];
     return r.Shape.ShapesModified || r.Table.TableModified || HasPendingPrj(i);
-}
-
-// The .prj of converted features beside the layer's own files; it is owed until it is written.
-bool savePendingPrj(long i, const std::string& path) {
-    if (!WritePendingPrj(i, path)) {
-        LogMessage(" *** The coordinate system of Layer " + LayerTable[i].Name + " could not be written to " +
-                   GetFileTitle(ChangeFileExt(path, "prj")) + " *** ");
-        return false;
-    }
-    return true;
 }
 
 // The question before a layer goes (removed or reloaded). A Yes to saving goes on only when the
@@ -291,34 +282,39 @@ static bool saveImagePicture(long i, const std::string& path) {
     return true;
 }
 
-LayerSaveResult SaveModifiedLayerFiles(long i) {
+namespace {
+
+// The one save of a layer, for every caller. command: Layers > Save Layer and SAVE LAYER, which
+// also write a set that lacks its .shx and an image layer's picture whether or not it changed.
+// Shapes and a table that did not change are not rewritten; the shapefile set is written whole or
+// not at all (layer_set_save.h). An image layer's picture and world file, files of their own, are
+// written first, so that a save refused there has not touched the set either.
+LayerSaveResult saveLayer(long i, bool command) {
     if (!isUserLayer(i)) return LayerSaveResult::Unchanged;
     const LayerRecord& r = LayerTable[i];
-    const bool shapes = r.Shape.ShapesModified;
+    // A slot whose files could not be read has nothing that could be written.
+    if (r.LoadState == LayerNotLoaded) return command ? LayerSaveResult::Failed : LayerSaveResult::Unchanged;
+    const bool shapes = r.Shape.ShapesModified || (command && r.LoadState == LayerShapeLoaded &&
+                                                   !FileExists(findSiblingFile(r.Path, "shx")));
     const bool table = r.Table.TableModified;
-    const bool prj = HasPendingPrj(i);
-    if (!shapes && !table && !prj) return LayerSaveResult::Unchanged;
+    if (!command && !shapes && !table && !HasPendingPrj(i)) return LayerSaveResult::Unchanged;
+    const bool picture =
+        r.Image.PictureModified || (command && r.Shape.WorkShapeType == ShapeTypeCode::RasterImage);
     SetLayerStop(i, false);
     LayerBusyGuard busy(i, "Save Layer");
     const std::string path = r.Path;
-    bool failed = false;
-    if (shapes) {
-        SaveShapeLayer(i, path);
-        failed = failed || ShpIOError != 0;
-    }
-    // The table is written in place; after shapes that could not be written it would no longer
-    // pair with them, so it waits for the next save.
-    if (table && !failed) {
-        DbfError = 0;
-        SaveDbf(i);
-        failed = DbfError != 0;
-    }
-    // Deletions change only with the shapes.
-    if (shapes && !failed) failed = !SyncDbfDeletionFlags(i);
-    if (prj && !failed) failed = !savePendingPrj(i, path);
-    if (LayerTable[i].Image.PictureModified) failed = !saveImagePicture(i, path) || failed;
-    if (LayerTable[i].Image.HasWorldFile) failed = !SaveImageWorldFile(i, GetWorldFilePath(path)) || failed;
-    return failed ? LayerSaveResult::Failed : LayerSaveResult::Saved;
+    if (picture && !saveImagePicture(i, path)) return LayerSaveResult::Failed;
+    if (LayerTable[i].Image.HasWorldFile && !SaveImageWorldFile(i, GetWorldFilePath(path)))
+        return LayerSaveResult::Failed;
+    LayerSetWritten written;
+    if (!SaveLayerFileSet(i, shapes, table, written)) return LayerSaveResult::Failed;
+    return LayerSaveResult::Saved;
+}
+
+} // namespace
+
+LayerSaveResult SaveModifiedLayerFiles(long i) {
+    return saveLayer(i, false);
 }
 
 bool SaveLayerIfModified(long i) {
@@ -336,7 +332,7 @@ bool SaveLayerIfModified(long i) {
     case LayerSaveResult::Failed:
         break;
     }
-    // A save that did not reach the files is no save.
+    // A save that did not reach the files is no save; no file changed.
     LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
     return false;
 }
@@ -347,21 +343,7 @@ void SaveLayerCmd(long i) {
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
         return;
     }
-    SetLayerStop(i, false);
-    LayerBusyGuard busy(i, "Save Layer");
-    const std::string path = LayerTable[i].Path;
-    SaveShapeLayer(i, path);
-    bool failed = ShpIOError != 0;
-    DbfError = 0;
-    SaveDbf(i);
-    failed = failed || DbfError != 0;
-    if (!failed) failed = !SyncDbfDeletionFlags(i);
-    if (!failed) failed = !savePendingPrj(i, path);
-    // The picture is written unconditionally; only an image layer has one to write.
-    if (LayerTable[i].Shape.WorkShapeType == ShapeTypeCode::RasterImage)
-        failed = !saveImagePicture(i, path) || failed;
-    if (LayerTable[i].Image.HasWorldFile) failed = !SaveImageWorldFile(i, GetWorldFilePath(path)) || failed;
-    if (failed)
+    if (saveLayer(i, true) == LayerSaveResult::Failed)
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
     else
         LogMessage("Save Layer " + LayerTable[i].Name);

@@ -52,15 +52,18 @@ long MovedLayerReference(long ref, long i, long j);
 
 // What a save of the changed parts of a layer came to.
 enum class LayerSaveResult { Unchanged, Saved, Failed };
-// Saves what changed of layer i (shapes, table, picture, world file) under the busy mark
-// "Save Layer", without the busy check and without a log line; Failed when a file was not written
-// (ShpIOError, DbfError or the picture), the old files then stay as they were (a table whose shapes
-// failed is not written either).
+// Saves what changed of layer i (shapes, table, owed .prj, picture, world file) under the busy mark
+// "Save Layer", without the busy check and without a log line. The .shp, .shx and .dbf are written
+// together or not at all (layer_set_save.h): Failed means that no file changed and the layer keeps
+// its unsaved changes. A picture or world file that fails after the set was saved is logged.
 LayerSaveResult SaveModifiedLayerFiles(long i);
-// SaveModifiedLayerFiles after the busy check, logging the outcome; a busy layer refuses with a
-// notice. False when the layer was busy or a file was not written.
+// SaveModifiedLayerFiles after the busy check, logging the outcome ("Save Layer <name>", or
+// " *** Save Layer <name> has been canceled *** " when no file changed); a busy layer refuses with
+// a notice. False when the layer was busy or nothing was written.
 bool SaveLayerIfModified(long i);
-// Saves layer i's shapes, table and picture whether or not they changed (Layers > Save Layer).
+// Layers > Save Layer and SAVE LAYER: the same save, which also writes a layer whose .shx is missing
+// and an image layer's picture; shapes and table that did not change are not rewritten. Logs
+// "Save Layer <name>", or the canceled notice when no file changed.
 void SaveLayerCmd(long i);
 
 // Questions; true = go on.

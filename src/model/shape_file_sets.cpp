@@ -58,6 +58,9 @@ void ReplaceSideFiles(const std::string& source, const std::string& dest) {
     for (const char* ext : SideFileExts) {
         if (sameSet && (std::string(ext) == "prj" || std::string(ext) == "cpg")) continue;
         const std::string found = existingSibling(dest, ext);
+        // A name that differs from the source's only in letter case finds the source's own file.
+        const std::string own = existingSibling(source, ext);
+        if (!own.empty() && !found.empty() && fs::equivalent(own, found, ec)) continue;
         if (!found.empty()) DeleteFileIfExists(found);
     }
     for (const char* ext : {"prj", "cpg"}) {
@@ -114,37 +117,49 @@ bool FileSetComplete(const std::string& shp, long features, long records) {
     return rows == static_cast<std::uint64_t>(records) && d.size() >= headerLength + rows * recordLength;
 }
 
-bool ReplaceLayerFileSet(const std::string& layerPath, const TemporaryFileSet& files) {
-    struct Replaced {
-        std::string target;
-        std::string backup;
-    };
-    std::vector<Replaced> done;
+bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
+    // Every old file is kept under a second name before anything is renamed: an old file that
+    // cannot be kept stops the whole replacement while nothing has changed.
+    std::vector<std::string> backups(files.size());
     bool ok = true;
-    for (const char* ext : LayerFileExts) {
-        const std::string target = findSiblingFile(layerPath, ext);
-        Replaced r{target, FileExists(target) ? ChangeFileExt(files.placeholder, std::string("o") + ext)
-                                              : std::string()};
+    for (std::size_t k = 0; ok && k < files.size(); ++k) {
+        if (!FileExists(files[k].to)) continue;
+        backups[k] = files[k].from + ".old";
         std::error_code ec;
-        if (!r.backup.empty()) {
-            fs::create_hard_link(target, r.backup, ec);
-            if (ec) r.backup.clear();
-        }
-        fs::rename(files.file(ext), target, ec);
+        fs::create_hard_link(files[k].to, backups[k], ec);
         if (ec) {
-            if (!r.backup.empty()) DeleteFileIfExists(r.backup);
+            backups[k].clear();
             ok = false;
-            break;
         }
-        done.push_back(r);
     }
-    for (const Replaced& r : done) {
+    std::size_t replaced = 0;
+    for (; ok && replaced < files.size(); ++replaced) {
         std::error_code ec;
-        if (!ok && !r.backup.empty()) fs::rename(r.backup, r.target, ec);
-        if (!r.backup.empty()) DeleteFileIfExists(r.backup);
+        fs::rename(files[replaced].from, files[replaced].to, ec);
+        if (ec) ok = false;
     }
-    if (ok) RemoveSpatialIndexes(findSiblingFile(layerPath, "shp"));
+    if (!ok && replaced > 0) replaced -= 1; // the rename that failed replaced nothing
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        std::error_code ec;
+        if (!ok && k < replaced) {
+            // Put the old file back; a file that replaced none goes again.
+            if (!backups[k].empty())
+                fs::rename(backups[k], files[k].to, ec);
+            else
+                fs::remove(files[k].to, ec);
+        }
+        if (!backups[k].empty()) fs::remove(backups[k], ec);
+    }
     return ok;
+}
+
+bool ReplaceLayerFileSet(const std::string& layerPath, const TemporaryFileSet& files) {
+    std::vector<FileReplacement> moves;
+    for (const char* ext : LayerFileExts)
+        moves.push_back({files.file(ext), findSiblingFile(layerPath, ext)});
+    if (!ReplaceFilesTogether(moves)) return false;
+    RemoveSpatialIndexes(findSiblingFile(layerPath, "shp"));
+    return true;
 }
 
 } // namespace model

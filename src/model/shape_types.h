@@ -108,6 +108,9 @@ struct ShpFeature {
     double LabelX = 0;
     double LabelY = 0;
     double LabelAngle = 0; // degrees, polylines and mask layouts
+    // Read as a null record from a file (another program's feature without geometry), not deleted
+    // here: its row stays live, with the deletion byte it was read with.
+    bool NullRecord = false;
     std::vector<ShpPart, vertex_pool::Allocator<ShpPart>> Parts;
     // The values of the parts' slices as read (empty once nothing was read, and in a copy).
     VertexBlock Block;

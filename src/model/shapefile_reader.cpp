@@ -338,6 +338,7 @@ Located readRecord(long layer, long r) {
     if (!IsKnownShapeType(t)) return where; // keeps its code, gets no parts
     bool ok = true;
     if (t == ShapeTypeCode::Null) {
+        f.NullRecord = true;
         f.Parts.resize(1);
         f.Parts[0].Points.resize(1);
     } else if (IsPointShapeType(t)) {

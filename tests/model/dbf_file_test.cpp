@@ -438,12 +438,17 @@ TEST_F(DbfFileTest, AFullDiskRefusesTheRowThatDoesNotFitAndKeepsEveryRowStoredBe
                   platform::TrimBlanks(GetDbfFieldText(1, name)) == "Row " + std::to_string(r + 1))
             << r;
     }
-    // On a full disk the rows written in place need no room; the file-size limit, though, refuses
-    // every write beyond it, so it is lifted first.
-    if (!disk.realDisk()) disk.release();
+    // A saved table is written whole beside the old one: a full disk refuses the save and leaves
+    // the table as it was, the edits waiting in the edit copy for the next save.
+    if (disk.realDisk()) {
+        SaveDbf(1);
+        EXPECT_EQ(DbfError, 1);
+        EXPECT_EQ(readFileBytes(dbf), original);
+        EXPECT_TRUE(t.TableModified);
+    }
+    disk.release();
     SaveDbf(1);
     EXPECT_EQ(DbfError, 0);
-    disk.release();
 
     auto expected = original;
     const std::size_t start = static_cast<std::size_t>(t.Fields[name].FieldStart);

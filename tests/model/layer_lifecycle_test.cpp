@@ -223,7 +223,8 @@ TEST_F(LayerLifecycleTest, AnImageLayerSaveReportsTheImageModulesResult) {
             EXPECT_EQ(log().back(), c.line);
             EXPECT_EQ(LayerTable[i].Image.PictureModified, !c.picture)
                 << "an unwritten picture stays changed";
-            EXPECT_EQ(std::filesystem::exists(dir.file("photo.tfw")), c.worldFile);
+            // A picture that cannot be written cancels the save before anything else is written.
+            EXPECT_EQ(std::filesystem::exists(dir.file("photo.tfw")), c.worldFile && c.picture);
             std::filesystem::remove(dir.file("photo.tfw"));
         }
 }
