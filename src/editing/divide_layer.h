@@ -50,13 +50,9 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
 // as its first vertex). A split that appends a record counts in DividedLineCount.
 void DividePolylineAtCrossing(model::ProgressPanel* window);
 
-// One hit of the polygons run: the crossing becomes a vertex as above; the first crossing is held,
-// and a second one on the same ring with the same cutting part another vertex away splits the ring
-// along the cutting part between the two (SplitPolygonAlongLine), when that cut divides the ring:
-// no other crossing lies between the two along the cutting line and the line runs inside the ring
-// there. Any other crossing, and one that did not split, takes the held one's place, so crossings
-// pair in their order along the cutting line. A crossing inside a ring segment that runs along the
-// cutting segment (a piece's own cut edge) is no crossing. A split counts in DividedPolygonCount.
+// One hit of the polygons run: the polygon feature it names is cut along the whole cutting feature
+// it met (SplitPolygonByFeature), so the run goes on with the next source. Each record appended
+// counts in DividedPolygonCount. When nothing was cut the crossing is held (DivideCrossState 1).
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window);
 
 } // namespace editing
