@@ -295,7 +295,12 @@ void DividePolylineAtCrossing(model::ProgressPanel* window) {
         const long vertex = placeAsVertex(place);
         const long before = featureCount(source.Layer);
         SplitPolylineAtVertex(source.Layer, source.Feature, source.Part, vertex, -1);
-        if (featureCount(source.Layer) > before) DividedLineCount += 1;
+        if (featureCount(source.Layer) > before) {
+            DividedLineCount += 1;
+            // The record now starts at the cut: the search goes on from there, so the crossings
+            // further along the same part are met in this run rather than in the next ones.
+            view::MapViewState.SnapSource.Vertex = 0;
+        }
     }
     showCaption(window, std::to_string(DividedLineCount) +
                             " PolyLine(s) have been Divided Successfully in Layer " +
