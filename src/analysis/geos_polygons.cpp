@@ -212,6 +212,54 @@ Geometry unionOf(const std::vector<PolygonRings>& polygons, std::vector<PolygonR
     return merged;
 }
 
+double areaOf(const GEOSGeometry* g) {
+    double a = 0;
+    return GEOSArea_r(context(), g, &a) == 1 ? a : 0;
+}
+
+// The length of the border two faces of one polygonized linework share (their edges are the same
+// noded segments, so the intersection is exact).
+double sharedBorder(const GEOSGeometry* a, const GEOSGeometry* b) {
+    const Geometry ba(GEOSBoundary_r(context(), a)), bb(GEOSBoundary_r(context(), b));
+    if (!ba || !bb) return 0;
+    const Geometry shared(GEOSIntersection_r(context(), ba.get(), bb.get()));
+    double length = 0;
+    return shared && GEOSLength_r(context(), shared.get(), &length) == 1 ? length : 0;
+}
+
+// Faces smaller than minArea join the neighbour they share the longest border with (a sliver that
+// touches none stays as it is).
+void mergeSlivers(std::vector<Geometry>& faces, double minArea) {
+    std::vector<bool> alone(faces.size(), false);
+    while (faces.size() > 1) {
+        std::size_t smallest = faces.size();
+        double least = minArea;
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            if (!alone[k] && areaOf(faces[k].get()) < least) {
+                least = areaOf(faces[k].get());
+                smallest = k;
+            }
+        if (smallest == faces.size()) return;
+        std::size_t best = faces.size();
+        double longest = 0;
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            if (k != smallest)
+                if (const double d = sharedBorder(faces[smallest].get(), faces[k].get()); d > longest) {
+                    longest = d;
+                    best = k;
+                }
+        Geometry joined(best < faces.size() ? GEOSUnion_r(context(), faces[best].get(), faces[smallest].get())
+                                            : nullptr);
+        if (!joined || GEOSGeomTypeId_r(context(), joined.get()) != GEOS_POLYGON) {
+            alone[smallest] = true;
+            continue;
+        }
+        faces[best] = std::move(joined);
+        faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(smallest));
+        alone.erase(alone.begin() + static_cast<std::ptrdiff_t>(smallest));
+    }
+}
+
 bool subtract(const std::vector<PolygonRings>& polygons, const GEOSGeometry* cut,
               std::vector<PolygonRings>& out) {
     const Geometry area = unionOf(polygons);
@@ -284,6 +332,56 @@ double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vec
         return -1;
     double d = -1;
     return GEOSDistance_r(context(), area.get(), cut.get(), &d) == 1 ? d : -1;
+}
+
+bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
+                         double sliverShare, std::vector<PolygonRings>& pieces) {
+    pieces.clear();
+    const Geometry shape = makePolygon(polygon);
+    if (!shape || GEOSisValid_r(context(), shape.get()) != 1) return false;
+    // The outline and the lines noded together (every crossing a node, overlaps dissolved); the
+    // faces of that linework are the pieces, those outside the polygon (its holes, loops of the
+    // lines beyond it) left out.
+    std::vector<RingPoints> linework;
+    for (RingPoints ring : polygon) {
+        if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
+        linework.push_back(std::move(ring));
+    }
+    linework.insert(linework.end(), lines.begin(), lines.end());
+    const Geometry all = makeLines(linework);
+    const Geometry noded(all ? GEOSUnaryUnion_r(context(), all.get()) : nullptr);
+    if (!noded) return false;
+    const GEOSGeometry* input = noded.get();
+    const Geometry faces(GEOSPolygonize_r(context(), &input, 1));
+    if (!faces) return false;
+    // A face lies wholly inside or wholly outside the polygon; which, its overlap with the polygon
+    // tells (a point inside a face can fall within rounding of the outline, where a point test is
+    // no answer: a thin pocket between the line and the outline).
+    std::vector<Geometry> inside;
+    for (int k = 0, n = GEOSGetNumGeometries_r(context(), faces.get()); k < n; ++k) {
+        const GEOSGeometry* face = GEOSGetGeometryN_r(context(), faces.get(), k);
+        const Geometry common(GEOSIntersection_r(context(), face, shape.get()));
+        if (!common) return false;
+        if (areaOf(common.get()) > 0.5 * areaOf(face)) inside.emplace_back(GEOSGeom_clone_r(context(), face));
+    }
+    mergeSlivers(inside, sliverShare * areaOf(shape.get()));
+    for (const Geometry& face : inside)
+        readPolygons(face.get(), pieces);
+    // The piece that keeps the outer ring's first vertex (noding keeps the input's vertices) first.
+    const model::ShpPoint first = polygon[0].empty() ? model::ShpPoint{} : polygon[0][0];
+    const auto holds = std::find_if(pieces.begin(), pieces.end(), [&first](const PolygonRings& p) {
+        return std::find(p[0].begin(), p[0].end(), first) != p[0].end();
+    });
+    if (holds != pieces.end()) std::rotate(pieces.begin(), holds, holds + 1);
+    return true;
+}
+
+bool SegmentInsidePolygon(const PolygonRings& polygon, const model::ShpPoint& a, const model::ShpPoint& b) {
+    if (a == b) return false;
+    const Geometry shape = makePolygon(polygon),
+                   segment = makeLines(std::vector<RingPoints>{RingPoints{a, b}});
+    // Interior of the segment within the polygon's interior, nowhere on its boundary or outside it.
+    return shape && segment && GEOSRelatePattern_r(context(), segment.get(), shape.get(), "1FF******") == 1;
 }
 
 } // namespace analysis

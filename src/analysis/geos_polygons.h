@@ -45,4 +45,16 @@ bool PolygonsWithin(const std::vector<PolygonRings>& polygons, const std::vector
 // The least distance between the polygons and the lines; -1 when either is empty or GEOS fails.
 double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines);
 
+// The pieces into which the lines cut the polygon: its rings noded with the lines and polygonized,
+// the faces that lie inside the polygon (what shapely.ops.split gives; each face valid, the faces
+// tiling the polygon). A face smaller than sliverShare of the polygon's area joins the neighbour it
+// shares the longest border with. pieces[0] is the piece that holds the outer ring's first vertex.
+// A polygon GEOS finds invalid is not cut: its rings would be cut where they cross themselves. False
+// when the polygon is invalid or GEOS refuses the input; pieces is then empty.
+bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
+                         double sliverShare, std::vector<PolygonRings>& pieces);
+
+// The segment a-b runs through the polygon's inside, meeting its boundary at most at its two ends.
+bool SegmentInsidePolygon(const PolygonRings& polygon, const model::ShpPoint& a, const model::ShpPoint& b);
+
 } // namespace analysis

@@ -1,7 +1,6 @@
 #include "editing/divide_layer.h"
 
 #include "analysis/feature_box_grid.h"
-#include "analysis/polygon_rings.h"
 #include "analysis/selection_choices.h"
 #include "analysis/spatial_relations.h"
 #include "analysis/spatial_vertex_search.h"
@@ -17,7 +16,6 @@
 #include "view/map_view_state.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -34,12 +32,6 @@ constexpr std::uint8_t KindSecondEnd = 4; // at its second vertex
 
 // The caption txtFunc shows now; the end of a run appends the re-divide request to it.
 std::string caption;
-
-// The crossings of the ring and cutting part of the held one that a polygons run has met since the
-// ring's last split, in the order met (the held one last), as copies of SnapSource (at the crossing's
-// ring vertex) and SnapTarget. A forward scan inserts vertices only after them, so their vertex
-// numbers stay right until the ring is split.
-std::vector<std::array<view::PickHit, 2>> ringCrossings;
 
 void showCaption(model::ProgressPanel* window, const std::string& text) {
     caption = text;
@@ -91,55 +83,125 @@ VertexValues crossingValues(const view::PickHit& source, double x, double y) {
     return ValuesOnSegment(*p, source.Vertex, source.Vertex + 1 < n ? source.Vertex + 1 : 0, x, y);
 }
 
-// Makes the recorded crossing a vertex of the divided feature and gives its index (-1: no crossing
-// to cut at). A crossing inside A's segment is inserted after the segment's first vertex and
-// SnapSource then names it; one at either end of the segment, or within rounding of it, is that
-// vertex. A contact at the second vertex is taken there rather than left to the next segment: the
-// vertex may lie a rounding step past the line (the crossing point kept on the segment lands on
-// it), where the next segment does not meet the line at all. SnapSource then stays on the segment,
-// so the search goes on from there and never back.
-long crossingAsVertex() {
-    view::PickHit& source = view::MapViewState.SnapSource;
-    const view::PickHit& target = view::MapViewState.SnapTarget;
-    if (source.Kind == KindInside) {
-        if (atVertex(partVertex(source, source.Vertex, false), target.X, target.Y)) return source.Vertex;
-        if (const model::ShpPoint* next = partVertex(source, source.Vertex, true);
-            atVertex(next, target.X, target.Y))
-            return next == partVertex(source, source.Vertex + 1, false) ? source.Vertex + 1 : 0;
-        const VertexValues v = crossingValues(source, target.X, target.Y);
-        source.Vertex += 1;
-        model::InsertVertex(source.Layer, source.Feature, source.Part, source.Vertex, target.X, target.Y, v.M,
-                            v.Z);
-        return source.Vertex;
-    }
-    if (source.Kind == KindSecondEnd) {
-        const model::ShpPoint* next = partVertex(source, source.Vertex, true);
-        if (!next) return -1;
-        return next == partVertex(source, source.Vertex + 1, false) ? source.Vertex + 1 : 0;
-    }
-    return source.Kind == KindFirstEnd ? source.Vertex : -1;
-}
+// Where the recorded crossing cuts the divided feature: at an existing vertex, or at a point inside
+// the segment that starts at SnapSource's vertex, to be inserted after it. A crossing inside A's
+// segment within rounding of either end is that vertex. A contact at the second vertex is taken
+// there rather than left to the next segment: the vertex may lie a rounding step past the line (the
+// crossing point kept on the segment lands on it), where the next segment does not meet the line at
+// all. SnapSource then stays on the segment, so the search goes on from there and never back.
+struct CutPlace {
+    long vertex = -1;    // the vertex cut at (after the insertion, when insert)
+    bool insert = false; // the crossing point becomes a new vertex at index vertex
+    model::ShpPoint point{};
+};
 
-// The recorded crossing lies inside a segment of the divided ring that runs along the cutting
-// segment, both its ends within rounding of the cutting line: a piece's own cut edge, whose ends were
-// computed on that line. By exact signs it may cross the line anywhere along its length, but it
-// divides nothing there.
-bool crossesAlongItsOwnEdge() {
+CutPlace crossingPlace() {
     const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
-    if (source.Kind != KindInside) return false;
-    const model::ShpPoint* a = partVertex(source, source.Vertex, false);
-    const model::ShpPoint* b = partVertex(source, source.Vertex, true);
-    const model::ShpPoint* c = partVertex(target, target.Vertex, false);
-    const model::ShpPoint* d = partVertex(target, target.Vertex, true);
-    if (!a || !b || !c || !d) return false;
-    const double length = std::hypot(d->X - c->X, d->Y - c->Y);
-    if (!(length > 0)) return false;
-    const double scale = std::max({1.0, std::fabs(a->X), std::fabs(a->Y), std::fabs(b->X), std::fabs(b->Y)});
-    auto offLine = [&](const model::ShpPoint& p) {
-        return std::fabs((d->X - c->X) * (p.Y - c->Y) - (d->Y - c->Y) * (p.X - c->X)) / length;
+    CutPlace c;
+    auto atIndex = [&](const model::ShpPoint* v) {
+        c.point = *v;
+        c.vertex = v == partVertex(source, source.Vertex + 1, false) ? source.Vertex + 1 : 0;
     };
-    return offLine(*a) <= 1e-12 * scale && offLine(*b) <= 1e-12 * scale;
+    if (source.Kind == KindInside) {
+        if (const model::ShpPoint* v = partVertex(source, source.Vertex, false);
+            atVertex(v, target.X, target.Y)) {
+            c.vertex = source.Vertex;
+            c.point = *v;
+        } else if (const model::ShpPoint* next = partVertex(source, source.Vertex, true);
+                   atVertex(next, target.X, target.Y)) {
+            atIndex(next);
+        } else {
+            c.vertex = source.Vertex + 1;
+            c.insert = true;
+            c.point = {target.X, target.Y};
+        }
+    } else if (source.Kind == KindSecondEnd) {
+        if (const model::ShpPoint* next = partVertex(source, source.Vertex, true)) atIndex(next);
+    } else if (source.Kind == KindFirstEnd) {
+        if (const model::ShpPoint* v = partVertex(source, source.Vertex, false)) {
+            c.vertex = source.Vertex;
+            c.point = *v;
+        }
+    }
+    return c;
+}
+
+// Makes the place a vertex of the divided feature (SnapSource then names an inserted one).
+long placeAsVertex(const CutPlace& c) {
+    view::PickHit& source = view::MapViewState.SnapSource;
+    if (!c.insert) return c.vertex;
+    const VertexValues v = crossingValues(source, c.point.X, c.point.Y);
+    source.Vertex += 1;
+    model::InsertVertex(source.Layer, source.Feature, source.Part, source.Vertex, c.point.X, c.point.Y, v.M,
+                        v.Z);
+    return source.Vertex;
+}
+
+double distance(const model::ShpPoint& a, const model::ShpPoint& b) {
+    return std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
+// From the cut point toward `toward` (a neighbouring vertex of the polyline) the polyline runs along
+// a segment of the cutting feature: both within rounding of that segment's line, and the segment going
+// on from the point in that direction.
+bool runsAlongCut(const model::ShpPoint& at, const model::ShpPoint& toward, const view::PickHit& target,
+                  double rounding) {
+    const model::ShpFeature* f = model::CountedFeature(target.Layer, target.Feature);
+    if (!f) return false;
+    const bool ring = model::IsPolygonShapeType(f->ShapeType);
+    for (const model::ShpPart& part : f->Parts) {
+        const std::size_t n = model::LiveVertexCount(part);
+        for (std::size_t k = 0; k + 1 < n || (ring && n > 2 && k + 1 == n); ++k) {
+            const model::ShpPoint& c = part.Points[k];
+            const model::ShpPoint& d = part.Points[k + 1 < n ? k + 1 : 0];
+            const double length = distance(c, d);
+            if (!(length > 0)) continue;
+            auto offLine = [&](const model::ShpPoint& p) {
+                return std::fabs((d.X - c.X) * (p.Y - c.Y) - (d.Y - c.Y) * (p.X - c.X)) / length;
+            };
+            if (offLine(at) > rounding || offLine(toward) > rounding) continue;
+            auto along = [&](const model::ShpPoint& p) {
+                return ((p.X - c.X) * (d.X - c.X) + (p.Y - c.Y) * (d.Y - c.Y)) / (length * length);
+            };
+            const double ta = along(at), tb = along(toward), slack = rounding / length;
+            if (ta < -slack || ta > 1 + slack || tb == ta) continue;
+            if (tb > ta ? ta < 1 - slack : ta > slack) return true;
+        }
+    }
+    return false;
+}
+
+// A cut the polyline should take: it leaves no piece shorter than a millionth of the part (a cutting
+// line nearly parallel to a segment meets it again beside the vertex a cut inserted, micrometres
+// away), and where the polyline runs along the cutting feature it is cut only at the two ends of that
+// stretch, never inside it.
+bool cutWanted(const CutPlace& c) {
+    const view::PickHit& source = view::MapViewState.SnapSource;
+    model::ShpFeature* f = model::CountedFeature(source.Layer, source.Feature);
+    const model::ShpPart* p = f ? model::CountedPart(*f, source.Part) : nullptr;
+    if (!p) return false;
+    const long n = static_cast<long>(model::LiveVertexCount(*p));
+    // The vertices on either side of the cut point.
+    const long before = c.vertex - 1, after = c.insert ? c.vertex : c.vertex + 1;
+    if (before < 0 || after >= n) return false;
+    const auto& v = p->Points;
+    double head = distance(v[static_cast<std::size_t>(before)], c.point), tail = 0, scale = 1;
+    for (long k = 0; k < n; ++k) {
+        scale = std::max({scale, std::fabs(v[static_cast<std::size_t>(k)].X),
+                          std::fabs(v[static_cast<std::size_t>(k)].Y)});
+        if (k == 0) continue;
+        const double d = distance(v[static_cast<std::size_t>(k - 1)], v[static_cast<std::size_t>(k)]);
+        if (k <= before) head += d;
+        if (k > after) tail += d;
+    }
+    tail += distance(c.point, v[static_cast<std::size_t>(after)]);
+    const double least = 1e-6 * (head + tail);
+    if (!(head >= least && tail >= least)) return false;
+    const double rounding = 1e-13 * scale;
+    return !(
+        runsAlongCut(c.point, v[static_cast<std::size_t>(before)], view::MapViewState.SnapTarget, rounding) &&
+        runsAlongCut(c.point, v[static_cast<std::size_t>(after)], view::MapViewState.SnapTarget, rounding));
 }
 
 // A resumable search of feature A against feature B from the given starts (FeatureIntersects,
@@ -155,9 +217,9 @@ bool intersects(long layerA, long featureA, long layerB, long featureB, bool rec
 // The run both engines share: both layers busy under functionName; every selected target t of
 // toLayer against every source s of layer that criteria takes (the source count read when t's pass
 // begins, so records appended by splits wait for the next target); each hit handed to onHit and the
-// search resumed after it; a yield and a stop poll after each source, a stop poll on toLayer after
-// each target. count is the run's split counter; the end appends the re-divide request when it is
-// above 0 and redraws unless a stop was asked for on layer.
+// search resumed after it, unless onHit answers that the source is done with this target; a yield and a stop
+// poll after each source, a stop poll on toLayer after each target. count is the run's split counter; the end
+// appends the re-divide request when it is above 0 and redraws unless a stop was asked for on layer.
 template <class OnHit>
 void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* window, const char* functionName,
                const long& count, const char* rerunText, Search search, double tolerance, bool skipSelf,
@@ -196,7 +258,7 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
                     bool hit = search(layer, s, toLayer, t, true, tolerance, 0, 0, 0, 0);
                     const bool changed = hit;
                     while (hit) {
-                        onHit();
+                        if (onHit()) break;
                         hit = search(layer, s, toLayer, t, true, tolerance, source.Part, source.Vertex,
                                      target.Part, target.Vertex + 1);
                     }
@@ -226,66 +288,39 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
 } // namespace
 
 void DividePolylineAtCrossing(model::ProgressPanel* window) {
-    const long vertex = crossingAsVertex();
-    if (vertex < 0) return;
+    const CutPlace place = crossingPlace();
+    if (place.vertex < 0) return;
     const view::PickHit& source = view::MapViewState.SnapSource;
-    const long before = featureCount(source.Layer);
-    SplitPolylineAtVertex(source.Layer, source.Feature, source.Part, vertex, -1);
-    if (featureCount(source.Layer) > before) DividedLineCount += 1;
+    if (cutWanted(place)) {
+        const long vertex = placeAsVertex(place);
+        const long before = featureCount(source.Layer);
+        SplitPolylineAtVertex(source.Layer, source.Feature, source.Part, vertex, -1);
+        if (featureCount(source.Layer) > before) {
+            DividedLineCount += 1;
+            // The record now starts at the cut: the search goes on from there, so the crossings
+            // further along the same part are met in this run rather than in the next ones.
+            view::MapViewState.SnapSource.Vertex = 0;
+        }
+    }
     showCaption(window, std::to_string(DividedLineCount) +
                             " PolyLine(s) have been Divided Successfully in Layer " +
                             layerName(source.Layer));
 }
 
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
-    // A hole is cut together with the outer ring that holds it, never on its own.
-    {
-        const view::PickHit& hit = view::MapViewState.SnapSource;
-        const model::ShpFeature* f = model::CountedFeature(hit.Layer, hit.Feature);
-        if (f && analysis::IsHolePart(*f, hit.Part)) return;
-    }
-    if (crossesAlongItsOwnEdge()) return;
-    const long vertex = crossingAsVertex();
-    if (vertex < 0) return;
-    // The crossing as held and paired: at its ring vertex.
-    view::PickHit source = view::MapViewState.SnapSource;
-    source.Vertex = static_cast<std::int32_t>(vertex);
+    const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
-    view::PickHit& heldSource = view::MapViewState.DivideHits[0];
-    view::PickHit& heldTarget = view::MapViewState.DivideHits[1];
-    const bool sameRing = DivideCrossState == 1 && heldSource.Layer == source.Layer &&
-                          heldSource.Feature == source.Feature && heldSource.Part == source.Part &&
-                          heldTarget.Layer == target.Layer && heldTarget.Feature == target.Feature &&
-                          heldTarget.Part == target.Part;
-    if (!sameRing)
-        ringCrossings.clear();
-    else if (ringCrossings.empty()) // held before this run's list began
-        ringCrossings.push_back({heldSource, heldTarget});
-    const long before = featureCount(source.Layer);
-    bool split = false;
-    // The held crossing first, then the earlier ones of this ring, latest first: a crossing where
-    // the line only touches the ring (a piece's cut vertex) may stand between two that pair.
-    for (auto k = ringCrossings.rbegin(); sameRing && !split && k != ringCrossings.rend(); ++k) {
-        const view::PickHit& from = (*k)[0];
-        if (from.Vertex == source.Vertex) continue;
-        SplitPolygonAlongLine(from.Layer, from.Feature, from.Part, from.Vertex, source.Vertex, -1,
-                              (*k)[1].Layer, (*k)[1].Feature, (*k)[1].Part, (*k)[1].Vertex, target.Vertex,
-                              buffer);
-        split = featureCount(source.Layer) > before;
-    }
-    if (split) {
+    // The whole feature against the whole cutting feature: every crossing of this pair is cut at once.
+    const long added =
+        SplitPolygonByFeature(source.Layer, source.Feature, target.Layer, target.Feature, buffer);
+    if (added > 0) {
         DivideCrossState = 0;
-        ringCrossings.clear();
+        DividedPolygonCount += added;
     } else {
-        // Nothing held yet, or no earlier crossing pairs with this one (another ring or cutting part,
-        // another crossing between them along the cutting line, the line outside the ring between
-        // them): this one is held, and a later crossing may pair with it.
+        // Nothing cut (a line that ends inside, one along the outline): the crossing stays held.
         DivideCrossState = 1;
-        heldSource = source;
-        heldTarget = target;
-        ringCrossings.push_back({source, target});
+        view::MapViewState.DivideHits = {source, target};
     }
-    if (split) DividedPolygonCount += 1;
     showCaption(window, std::to_string(DividedPolygonCount) +
                             " Polygon(s) have been Divided Successfully in Layer " + layerName(source.Layer));
 }
@@ -298,8 +333,10 @@ void DivideLinesOnLayer(long layer, long toLayer, int criteria, int relation, mo
               " Please Re-Divide again until \"0 Vertexe(s) have been Divided\"", search, tolerance, false,
               [&] {
                   // Contacts at the cutting feature's own vertices do not cut for "Lines".
-                  if (relation == RelationLines && view::MapViewState.SnapTarget.Kind != KindInside) return;
+                  if (relation == RelationLines && view::MapViewState.SnapTarget.Kind != KindInside)
+                      return false;
                   DividePolylineAtCrossing(window);
+                  return false;
               });
 }
 
@@ -307,10 +344,12 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
                            double buffer) {
     DividedPolygonCount = 0;
     DivideCrossState = 0;
-    ringCrossings.clear();
     runDivide(layer, toLayer, criteria, window, "Divide Polygons on", DividedPolygonCount,
               " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", &intersects, 0.0, true,
-              [&] { DividePolygonAtCrossing(buffer, window); });
+              [&] {
+                  DividePolygonAtCrossing(buffer, window);
+                  return true;
+              });
 }
 
 } // namespace editing

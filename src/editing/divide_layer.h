@@ -1,15 +1,15 @@
 #pragma once
 // Dividing the features of one layer where they meet the selected features of another layer (or of
 // the same layer): polylines are cut at their crossings with, or their vertices near, the other
-// features; polygons are cut along the lines or polygon outlines that cross one of their rings
-// twice, optionally pulled back from the cut by a buffer on each side.
+// features; polygons are cut along the lines or polygon outlines that cross them, optionally pulled
+// back from the cut by a buffer on each side.
 //
 // The search walks the snap records (SnapSource: the divided feature's part and vertex; SnapTarget:
-// the cutting feature's part and vertex and the contact point) and resumes after each hit in the
-// feature as the split left it, from the old vertex position. A split keeps the divided record at
-// the later piece, so the vertices before that position are new ones and the cuts beyond a skipped
-// stretch are only found by another run: the runs end by asking the user to divide again until a
-// run divides nothing.
+// the cutting feature's part and vertex and the contact point) and resumes after each hit. A
+// polyline split keeps the divided record at the later piece and the search goes on from the cut;
+// a crossing of that first stretch with an earlier segment of the cutting feature is only found by
+// another run. A polygon is cut along the whole cutting feature at its first hit. The runs end by
+// asking the user to divide again until a run divides nothing.
 //
 // Both runs hold the two layers busy, yield once per source feature, report into the window's
 // progress panel and push no undo step (the windows tell the user to reload the layer instead).
@@ -50,13 +50,9 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
 // as its first vertex). A split that appends a record counts in DividedLineCount.
 void DividePolylineAtCrossing(model::ProgressPanel* window);
 
-// One hit of the polygons run: the crossing becomes a vertex as above; the first crossing is held,
-// and a second one on the same ring with the same cutting part another vertex away splits the ring
-// along the cutting part between the two (SplitPolygonAlongLine), when that cut divides the ring:
-// no other crossing lies between the two along the cutting line and the line runs inside the ring
-// there. Any other crossing, and one that did not split, takes the held one's place, so crossings
-// pair in their order along the cutting line. A crossing inside a ring segment that runs along the
-// cutting segment (a piece's own cut edge) is no crossing. A split counts in DividedPolygonCount.
+// One hit of the polygons run: the polygon feature it names is cut along the whole cutting feature
+// it met (SplitPolygonByFeature), so the run goes on with the next source. Each record appended
+// counts in DividedPolygonCount. When nothing was cut the crossing is held (DivideCrossState 1).
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window);
 
 } // namespace editing

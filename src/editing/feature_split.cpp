@@ -335,6 +335,25 @@ void ensurePulledBack(long layer, long record, const model::ShpFeature& unshifte
     ReplaceFeaturePolygons(layer, record, rest, &unshifted);
 }
 
+// Faces of a cut below this share of their polygon's area are no pieces of their own: a cutting line
+// within rounding of an edge would leave slivers nanometres wide.
+constexpr double PieceSliverShare = 1e-7;
+
+// The record's rings are stored open (the last vertex does not repeat the first).
+bool storedOpen(const model::ShpFeature& f) {
+    for (const model::ShpPart& p : f.Parts) {
+        const std::size_t n = model::LiveVertexCount(p);
+        if (n > 1) return !(p.Points[0] == p.Points[n - 1]);
+    }
+    return false;
+}
+
+void openRings(std::vector<analysis::PolygonRings>& polygons) {
+    for (analysis::PolygonRings& polygon : polygons)
+        for (analysis::RingPoints& ring : polygon)
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+}
+
 } // namespace
 
 void SplitPolylineAtVertex(long layer, long record, long part, long vertex, long newRecord) {
@@ -351,7 +370,8 @@ void SplitPolylineAtVertex(long layer, long record, long part, long vertex, long
 void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, long vertexB,
                               long newRecord) {
     const long n = liveCount(layer, record, part);
-    if (n < 0 || !ringPairSplits(n, vertexA, vertexB) || !DivideFeatureRefusal(layer, record, part).empty() ||
+    if (n < 0 || !ringPairSplits(n, vertexA, vertexB) ||
+        !DivideFeatureRefusal(layer, record, part, vertexA, vertexB).empty() ||
         !closedRingPairSplits(layer, record, part, n, vertexA, vertexB))
         return;
     const HoledSplit holes = holedSplit(layer, record, part);
@@ -437,6 +457,56 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
     finishPieces(layer, record, piece);
 }
 
+long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer) {
+    if (!isLoaded(layer) || record < 1) return 0;
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f || !model::IsPolygonShapeType(f->ShapeType)) return 0;
+    const std::vector<analysis::RingPoints> lines = cuttingLines(cutLayer, cutRecord);
+    if (lines.empty()) return 0;
+    const model::ShpFeature original = *f;
+    // The record's polygons as they stand; each polygon cut leaves its first piece here with the
+    // polygons after it, as one split after another would.
+    std::vector<analysis::PolygonRings> kept = analysis::FeaturePolygons(original);
+    std::vector<std::vector<analysis::PolygonRings>> made; // the other records' polygons
+    for (std::size_t at = 0; at < kept.size(); ++at) {
+        std::vector<analysis::PolygonRings> faces;
+        if (!analysis::SplitPolygonByLines(kept[at], lines, PieceSliverShare, faces) || faces.size() < 2)
+            continue;
+        std::vector<std::vector<analysis::PolygonRings>> pieces;
+        for (const analysis::PolygonRings& face : faces) {
+            std::vector<analysis::PolygonRings> rest{face};
+            if (buffer > 0 && !analysis::SubtractLineBuffer({face}, lines, buffer, 8, rest)) rest.clear();
+            if (!rest.empty()) pieces.push_back(std::move(rest));
+        }
+        if (pieces.size() < 2) continue;
+        std::vector<analysis::PolygonRings> first(kept.begin(),
+                                                  kept.begin() + static_cast<std::ptrdiff_t>(at));
+        first.insert(first.end(), pieces[1].begin(), pieces[1].end());
+        made.push_back(std::move(first));
+        for (std::size_t k = 2; k < pieces.size(); ++k)
+            made.push_back(std::move(pieces[k]));
+        std::vector<analysis::PolygonRings> rest = std::move(pieces[0]);
+        const std::size_t later = rest.size();
+        rest.insert(rest.end(), kept.begin() + static_cast<std::ptrdiff_t>(at) + 1, kept.end());
+        kept = std::move(rest);
+        at = later - 1;
+    }
+    if (made.empty()) return 0;
+    if (storedOpen(original)) {
+        openRings(kept);
+        for (std::vector<analysis::PolygonRings>& polygons : made)
+            openRings(polygons);
+    }
+    for (const std::vector<analysis::PolygonRings>& polygons : made) {
+        const long piece = makeNewRecord(layer, record, -1);
+        ReplaceFeaturePolygons(layer, piece, polygons, &original);
+        finishPieces(layer, piece, piece);
+    }
+    ReplaceFeaturePolygons(layer, record, kept, &original);
+    finishPieces(layer, record, record);
+    return static_cast<long>(made.size());
+}
+
 void DivideFeatureAtVertex(long layer, long record, long part, long vertex1, long vertex2, long newRecord) {
     if (!model::IsLayerSlot(layer) || record < 1 || record > model::LayerTable[layer].Shape.FeatureCount)
         return;
@@ -451,11 +521,31 @@ void DivideFeatureAtVertex(long layer, long record, long part, long vertex1, lon
         SplitRingBetweenVertices(layer, record, part, vertex1, vertex2, newRecord);
 }
 
-std::string DivideFeatureRefusal(long layer, long record, long part) {
+std::string DivideFeatureRefusal(long layer, long record, long part, long vertex1, long vertex2) {
     const model::ShpFeature* f = model::CountedFeature(layer, record);
-    if (!f || !model::IsPolygonShapeType(f->ShapeType) || !analysis::IsHolePart(*f, part)) return "";
-    return "Part " + std::to_string(part) + " of Feature " + std::to_string(record) +
-           " is a hole: divide the polygon across its outer ring";
+    if (!f || !model::IsPolygonShapeType(f->ShapeType)) return "";
+    if (analysis::IsHolePart(*f, part))
+        return "Part " + std::to_string(part) + " of Feature " + std::to_string(record) +
+               " is a hole: divide the polygon across its outer ring";
+    // Pairs the split's own guard refuses (neighbours, out of range) are left to it.
+    const long n = liveCount(layer, record, part);
+    if (vertex1 < 0 || vertex2 < 0 || n < 0 || !ringPairSplits(n, vertex1, vertex2) ||
+        !closedRingPairSplits(layer, record, part, n, vertex1, vertex2))
+        return "";
+    for (const std::vector<long>& group : analysis::PolygonPartGroups(*f)) {
+        if (group[0] != part) continue;
+        analysis::PolygonRings rings;
+        for (long p : group)
+            rings.push_back(liveRing(f->Parts[static_cast<std::size_t>(p)]));
+        const model::ShpPart& ring = f->Parts[static_cast<std::size_t>(part)];
+        if (analysis::SegmentInsidePolygon(rings, ring.Points[static_cast<std::size_t>(vertex1)],
+                                           ring.Points[static_cast<std::size_t>(vertex2)]))
+            return "";
+        return "The chord from vertex " + std::to_string(vertex1) + " to vertex " + std::to_string(vertex2) +
+               " of Part " + std::to_string(part) + " of Feature " + std::to_string(record) +
+               " does not lie inside the polygon";
+    }
+    return "";
 }
 
 void UndivideFeature(long layer, long recordA, long recordB) {

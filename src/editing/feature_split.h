@@ -37,16 +37,31 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
                            long cutLayer, long cutRecord, long cutPart, long cutFrom, long cutTo,
                            double buffer);
 
+// Cuts every polygon of the record (an outer ring with its holes) along all parts of the cutting
+// feature at once, into the faces the outline and the cutting lines bound inside it
+// (analysis::SplitPolygonByLines): a bent or winding line cuts along its own path, a line along an
+// edge cuts where it leaves it, and every piece is valid. A face below a ten-millionth of its polygon's
+// area stays joined to its neighbour. With buffer > 0 (map units) each piece loses what lies within the
+// buffer of the cutting lines; a piece that loses everything is dropped, and a polygon left with fewer
+// than two pieces is not cut. Of the pieces of one polygon the one holding its first vertex stays in
+// the record, with the polygons after it; the first other piece takes the polygons before it, and each
+// further piece gets a record of its own (appended with its attribute row, selected when the record
+// is). Rings stay open when the record's were. Nothing changes for a polygon GEOS finds invalid. The
+// number of records appended.
+long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer);
+
 // A polyline at vertex1, or a polygon ring between vertex1 and vertex2, under the busy name "Divide
 // Feature". Nothing for a record beyond the feature count or another shape type, nor for a hole
 // (DivideFeatureRefusal).
 void DivideFeatureAtVertex(long layer, long record, long part, long vertex1, long vertex2, long newRecord);
 
-// The reason, for the log, why a ring split of this part is refused whatever its vertices: the part
-// is a hole, and a chord between two of its vertices runs through the hole or across the land
-// around it; cutting the hole's ring alone would turn part of the hole into land. "" for any other
-// part.
-std::string DivideFeatureRefusal(long layer, long record, long part);
+// The reason, for the log, why a ring split between vertex1 and vertex2 of this part is refused: the
+// part is a hole, and a chord between two of its vertices runs through the hole or across the land
+// around it (cutting the hole's ring alone would turn part of the hole into land); or the chord does
+// not lie inside the polygon (it leaves the outline, crosses it, or runs along it), where the two
+// pieces would overlap or one would cross itself. "" when the split may go ahead (and for other shape
+// types). vertex1 or vertex2 below 0 asks only about the part.
+std::string DivideFeatureRefusal(long layer, long record, long part, long vertex1 = -1, long vertex2 = -1);
 
 // The undo of a divide: recordA gets back the feature copy kept with the current undo step (on the
 // layer the copy was taken from) and recordB of layer is deleted softly. Nothing when recordA is

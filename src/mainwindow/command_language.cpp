@@ -304,7 +304,8 @@ void uncombineFeature(Command& c) {
 // Divide Feature path f p v1 v2 n: feature f split (a polyline at v1, a ring between v1 and v2), the
 // piece going to record n (appended when n is past the count, copied over record n otherwise).
 void divideFeature(Command& c) {
-    if (const std::string refusal = editing::DivideFeatureRefusal(c.layer, c.integerAt(3), c.integerAt(4));
+    if (const std::string refusal = editing::DivideFeatureRefusal(c.layer, c.integerAt(3), c.integerAt(4),
+                                                                  c.integerAt(5), c.integerAt(6));
         !refusal.empty())
         throw CommandRefused("DIVIDE FEATURE refused: " + refusal + "; nothing was changed");
     editing::DivideFeatureAtVertex(c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5), c.integerAt(6),

@@ -81,7 +81,8 @@ void frmMap::mnuDivideFeature_Click() {
             } else if (ToolMenuState(DivideTool) == ToolComplete) {
                 s.EditVertexState[DivideTool][2] = t;
                 const view::PickHit start = s.EditVertexState[DivideTool][1];
-                if (const std::string refusal = editing::DivideFeatureRefusal(t.Layer, t.Feature, t.Part);
+                if (const std::string refusal =
+                        editing::DivideFeatureRefusal(t.Layer, t.Feature, t.Part, start.Vertex, t.Vertex);
                     !refusal.empty()) {
                     view::LogMessage(" *** " + refusal + " *** ");
                     view::LogMessage(" *** Divide Feature " + std::to_string(t.Feature) + " in layer " +

@@ -176,7 +176,8 @@ TEST_F(DivideLayerTest, SeededPolylinesRunAgainUntilNothingIsCutMatchShapelySpli
     } while (editing::DividedLineCount > 0 && ++runs < 100);
     EXPECT_EQ(editing::DividedLineCount, 0);
     EXPECT_EQ(panel.status, "0 PolyLine(s) have been Divided Successfully in Layer lines.shp");
-    EXPECT_GT(runs, 1) << "one pass leaves cuts for the next";
+    // Each pass goes on from every cut it makes: a few passes find them all.
+    EXPECT_LE(runs, 3);
 
     std::string multi = "MULTILINESTRING (";
     for (std::size_t k = 0; k < cutters.size(); ++k)

@@ -15,12 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace editing_test {
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
+
+// A zigzag of `vertices` vertices from x0 to x1, its vertices `amplitude` above and below y.
+Points zigzag(double x0, double x1, double y, double amplitude, int vertices) {
+    Points line;
+    for (int k = 0; k < vertices; ++k)
+        line.emplace_back(x0 + (x1 - x0) * k / (vertices - 1), y + (k % 2 ? amplitude : -amplitude));
+    return line;
+}
 
 class DivideRealLayersTest : public FileLayerFixture {
 protected:
@@ -108,6 +117,41 @@ TEST_F(DivideRealLayersTest, RedividingEndsWithShapelysValidPiecesInsideTheOrigi
           {{10.0001, -90}, {9.9999, 90}},
           {{-170, -60}, {170, 75}},
           {{100, -60}, {100, 80}}}},
+        // Lines drawn by hand: bent and zigzag (the pieces' new edges run along the line's path, also
+        // where a vertex of the line lies outside the polygon between two crossings), along an edge
+        // and then out through the ring, nearly parallel to an edge.
+        {"Columbus 32, a bend inside",
+         "shp/columbus/columbus.shp",
+         32,
+         32,
+         {{{10.189453298023768, 13.753994703292847},
+           {10.59152571133205, 11.777084589004517},
+           {10.993598124640329, 13.753994703292847}}}},
+        {"Eire 21, a zigzag with vertices outside",
+         "shp/eire/eire.shp",
+         21,
+         21,
+         {zigzag(90, 166, 6014, 22, 15)}},
+        {"all Eire, two zigzags",
+         "shp/eire/eire.shp",
+         1,
+         26,
+         {zigzag(-10, 310, 5900, 40, 23), zigzag(-10, 310, 6050, 25, 31)}},
+        {"all Columbus, zigzags",
+         "shp/columbus/columbus.shp",
+         1,
+         49,
+         {zigzag(5.8, 11.3, 12.0, 0.6, 17), zigzag(5.8, 11.3, 14.0, 0.3, 25)}},
+        {"Olinda 166, along its edge and out",
+         "shp/olinda1/olinda1.shp",
+         166,
+         166,
+         {{{-34.896544729409165, -7.998504837606828}, {-34.890202270590834, -7.993268162393171}}}},
+        {"Olinda 166, a millionth of a radian off its edge",
+         "shp/olinda1/olinda1.shp",
+         166,
+         166,
+         {{{-34.893935599602194, -7.9963506004818}, {-34.891044801989004, -7.993963797590999}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,6 +217,97 @@ TEST_F(DivideRealLayersTest, AHoleIsNeverDividedOnItsOwn) {
     }
     editing::DivideFeatureAtVertex(l, 97, 0, 0, 120, -1);
     EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+}
+
+// Divide Feature with a chord that leaves the county and comes back (from the Edit menu or a command
+// file) would store one piece crossing itself and both overlapping: it is refused with its reason,
+// and the county stays as it was. A chord through the inside still divides.
+TEST_F(DivideRealLayersTest, AChordThatLeavesThePolygonIsRefused) {
+    const long l = openCopy("shp/co51_d90/co51_d90.shp");
+    const long count = model::LayerTable[l].Shape.FeatureCount;
+    const model::ShpFeature before = feature(l, 9);
+    EXPECT_EQ(editing::DivideFeatureRefusal(l, 9, 0, 3, 63),
+              "The chord from vertex 3 to vertex 63 of Part 0 of Feature 9 does not lie inside the polygon");
+    editing::DivideFeatureAtVertex(l, 9, 0, 3, 63, count + 1);
+    EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count);
+    EXPECT_EQ(edit_test::featureDifference(feature(l, 9), before), "");
+    // Neighbouring vertices are the split's own quiet refusal, not a chord to report.
+    EXPECT_EQ(editing::DivideFeatureRefusal(l, 9, 0, 3, 4), "");
+    EXPECT_EQ(editing::DivideFeatureRefusal(l, 9, 0, 7, 108), "");
+    editing::DivideFeatureAtVertex(l, 9, 0, 7, 108, count + 1);
+    EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+}
+
+// Roads cut by lines drawn nearly parallel to a segment (crossing it once) and along segments of
+// roads: a road is cut at a crossing once, and along a line only where the stretch on it begins and
+// ends, never into pieces micrometres long; re-dividing ends within a few runs. Checked by shapely
+// (divided_roads_oracle.py).
+TEST_F(DivideRealLayersTest, RoadsCutNearlyParallelOrAlongALineKeepNoTinyPieces) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    const char* file = "shp/kiritimati/kiritimati_primary_roads.shp";
+    const long roads = openCopy(file);
+    const long count = model::LayerTable[roads].Shape.FeatureCount;
+    std::vector<Points> lines;
+    // Nearly parallel: through a point of road 26's longest segment, 3e-7 rad off it.
+    {
+        const Points road = points(roads, 26, 0);
+        std::size_t longest = 0;
+        for (std::size_t k = 1; k + 1 < road.size(); ++k)
+            if (std::hypot(road[k + 1].first - road[k].first, road[k + 1].second - road[k].second) >
+                std::hypot(road[longest + 1].first - road[longest].first,
+                           road[longest + 1].second - road[longest].second))
+                longest = k;
+        const auto [ax, ay] = road[longest];
+        const auto [bx, by] = road[longest + 1];
+        const double length = std::hypot(bx - ax, by - ay), angle = std::atan2(by - ay, bx - ax) + 3e-7;
+        const double mx = ax + 0.4 * (bx - ax), my = ay + 0.4 * (by - ay);
+        lines.push_back({{mx - 0.3 * length * std::cos(angle), my - 0.3 * length * std::sin(angle)},
+                         {mx + 0.5 * length * std::cos(angle), my + 0.5 * length * std::sin(angle)}});
+    }
+    // Along two segments of eight roads (through a road vertex), then away from the road.
+    for (long r = 1, taken = 0; r <= count && taken < 8; ++r) {
+        const Points road = points(roads, r, 0);
+        if (feature(roads, r).NumParts != 1 || road.size() < 4) continue;
+        const std::size_t k = road.size() / 2;
+        const auto [px, py] = road[k - 1];
+        lines.push_back(
+            {road[k - 1],
+             road[k],
+             road[k + 1],
+             {road[k + 1].first + (py - road[k + 1].second), road[k + 1].second - (px - road[k + 1].first)}});
+        ++taken;
+    }
+    const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+    std::string wkt;
+    for (const Points& line : lines) {
+        model::SelectFeature(cuts, addFeature(cuts, line));
+        wkt += "LINESTRING (" + coordText(line) + ")\n";
+    }
+    int runs = 0;
+    do {
+        editing::DivideLinesOnLayer(roads, cuts, 1, editing::RelationVertexesOrLines, nullptr, 0);
+    } while (editing::DividedLineCount > 0 && ++runs < 30);
+    EXPECT_LE(runs, 3);
+
+    model::RecalcLayerExtent(roads);
+    const std::string out = dir.file("divided.shp");
+    model::SaveShapeLayer(roads, out);
+    ASSERT_EQ(model::ShpIOError, 0);
+    const std::string linesFile = dir.file("lines.wkt");
+    testing_support::writeFileText(linesFile, wkt);
+    int code = 0;
+    const std::string text = testing_support::runCommand(
+        "/usr/bin/python3 '" VEXIL_SOURCE_DIR "/tests/editing/divided_roads_oracle.py' '" +
+            testing_support::testDataDir().string() + "/" + file + "' '" + out + "' '" + linesFile + "'",
+        &code);
+    ASSERT_EQ(code, 0) << text;
+    std::istringstream read(text);
+    long ours = -1, expected = -2;
+    double shortest = 0;
+    read >> ours >> expected >> shortest;
+    EXPECT_GT(expected, count + 8) << text;
+    EXPECT_EQ(ours, expected) << text;
+    EXPECT_GE(shortest, 1e-6) << text;
 }
 
 } // namespace

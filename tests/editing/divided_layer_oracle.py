@@ -5,7 +5,8 @@ RECORDS: the 1-based records of ORIGINAL that were divided (comma-separated, FIR
 The pieces are those records in DIVIDED and every record DIVIDED holds beyond ORIGINAL's count: a
 divided record is a piece of its own original, an appended one of the original it overlaps most. The expected pieces of an
 original are shapely.ops.split of each of its polygons by every line of LINES_WKT_FILE (one
-LINESTRING a line) in turn. Originals that shapely finds invalid (as some real layers hold) and their
+LINESTRING a line) in turn; a piece below 1e-7 of its original's area may stay joined to a neighbour,
+so such slivers (below 1e-7 of the polygon they are cut from) are not counted and their area is allowed in the match. Originals that shapely finds invalid (as some real layers hold) and their
 pieces are left out.
 
 Prints: ours expected invalid outside worst_area worst_match
@@ -37,10 +38,14 @@ def polygons(g):
 
 
 def expected_pieces(g, lines):
-    pieces = polygons(g)
-    for line in lines:
-        pieces = [q for p in pieces for q in split(p, line).geoms]
-    return pieces
+    """Every piece of each polygon of g, and whether it is a sliver below 1e-7 of that polygon."""
+    out = []
+    for polygon in polygons(g):
+        pieces = [polygon]
+        for line in lines:
+            pieces = [q for p in pieces for q in split(p, line).geoms]
+        out.extend((q, q.area < 1e-7 * polygon.area) for q in pieces)
+    return out
 
 
 def area_of(op):
@@ -93,7 +98,9 @@ def main():
     for r, og in originals.items():
         if not og.is_valid:
             continue
-        theirs = expected_pieces(og, lines)
+        every = expected_pieces(og, lines)
+        theirs = [p for p, sliver in every if not sliver]
+        slivers = sum(p.area for p, sliver in every if sliver)
         count += len(ours[r])
         expected += len(theirs)
         if len(ours[r]) != len(theirs):
@@ -101,7 +108,8 @@ def main():
         area = sum(p.area for p in ours[r])
         worst_area = max(worst_area, abs(area - og.area) / og.area)
         for p in ours[r] if theirs else []:
-            worst_match = max(worst_match, min(area_of(lambda: p.symmetric_difference(e)) for e in theirs) / og.area)
+            nearest = min(area_of(lambda: p.symmetric_difference(e)) for e in theirs)
+            worst_match = max(worst_match, max(0.0, nearest - slivers) / og.area)
     print(count, expected, invalid, outside, "%.3g" % worst_area, "%.3g" % worst_match)
     for line in report:
         print(line)

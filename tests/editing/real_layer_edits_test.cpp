@@ -111,8 +111,10 @@ TEST_F(RealLayerEditsTest, ChordFromVertexZeroToTheOneBeforeTheClosingVertexIsRe
         EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count) << a << " " << b;
         EXPECT_EQ(edit_test::featureDifference(feature(l, 1), original), "");
     }
-    // A true chord still divides.
+    // A true chord still divides (the one to vertex n / 2 leaves the county and is refused).
     editing::DivideFeatureAtVertex(l, 1, 0, 0, n / 2, -1);
+    EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count);
+    editing::DivideFeatureAtVertex(l, 1, 0, 0, 11, -1);
     EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
 }
 
