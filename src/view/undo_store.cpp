@@ -177,6 +177,8 @@ bool RestoreUndoFeature(long layer, long feature) {
     auto& features = model::LayerTable[layer].Shape.Features;
     if (feature < 0 || feature >= static_cast<long>(features.size())) return false;
     features[static_cast<std::size_t>(feature)] = step->FeatureSnapshot;
+    // A save writes only shapes that changed: the restored copy must reach the file.
+    model::LayerTable[layer].Shape.ShapesModified = true;
     return true;
 }
 

@@ -59,7 +59,9 @@ TEST_F(ImageControlPointTest, VerticesZeroAndOneGoIntoTheTableTwoDoesNot) {
     EXPECT_EQ(mainForm.rectifyChecked, 0);
     EXPECT_EQ(mainForm.unRectifyChecked, 1);
 
-    model::SaveLayerCmd(layer);
+    // The layer has no picture here, so Save Layer, which also writes the picture, would be called
+    // off; saving what changed writes the moved control points and their rows.
+    ASSERT_TRUE(model::SaveLayerIfModified(layer));
     ASSERT_EQ(model::ShpIOError, 0);
     const std::string script =
         "import shapefile\n"

@@ -164,12 +164,11 @@ def other_cases():
         status, err = run(d, "OPEN LAYER '{d}/world.shp'\nDELETE FEATURE '{d}/world.shp' 1\n"
                              "SAVE LAYER '{d}/world.shp' AS '{d}/WORLD.SHP'\nREMOVE LAYER '{d}/WORLD.SHP'\n")
         name = "SAVE LAYER world.shp AS WORLD.SHP"
-        check(name + ": saved", status == 0, "%s %s" % (status, err))
-        after = checksums(d)
-        new = {n: after.pop(n, None) for n in ("WORLD.SHP", "WORLD.SHX", "WORLD.DBF")}
-        after.pop("WORLD.prj", None)  # the copy of the original .prj beside the new set
-        check(name + ": the original byte for byte", after == before, "%s\n%s" % (before, after))
-        check(name + ": the new set", None not in new.values() and ogr_features(d + "/WORLD.SHP") == 176, str(new))
+        # Another spelling of the layer's own files: a command refuses it as it refuses any set that
+        # exists in some letter case, and the original keeps every byte.
+        check(name + ": refused", status == 1 and "SAVE LAYER AS refused" in err, "%s %s" % (status, err))
+        check(name + ": the original byte for byte and no new set", checksums(d) == before,
+              "%s\n%s" % (before, checksums(d)))
 
     with tempfile.TemporaryDirectory() as top:
         d = os.path.join(top, "layer")

@@ -711,12 +711,11 @@ TEST_F(FullDiskWindowTest, AfterAScriptStoppedByAFullDiskRowOneShowsAndSavesItsO
     int key = 'K';
     w.tblpan_KeyPress(key);
     w.tblTxt->setText("Kabul");
-    // Rows written in place need no room on a full disk; the file-size limit refuses every write
-    // beyond it, so it is lifted for the save.
-    if (!disk.realDisk()) disk.release();
+    // A save writes the whole table beside the old one before it takes its place, so it needs room:
+    // the disk is given back for the save.
+    disk.release();
     w.mnuSaveLayer_Click();
     EXPECT_EQ(host.log.back(), "Save Layer countries.shp");
-    disk.release();
 
     const auto saved = testing_support::readFileBytes(dbf);
     ASSERT_EQ(saved.size(), original.size());
