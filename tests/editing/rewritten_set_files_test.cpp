@@ -2,6 +2,7 @@
 // read them: the source's .prj and no side file of the replaced set, no spatial index of the old
 // records, temporary names that never meet a user's file, group sums that never overflow into a
 // wrong number, and "no data" where a source has no M.
+#include "../support/ogr_features.h"
 #include "convert_fixture.h"
 
 #include "editing/convert_feature.h"
@@ -63,11 +64,7 @@ protected:
         return out;
     }
     long ogrFeatures(const std::string& shp, const std::string& args, std::string& warnings) const {
-        const std::string out = ogrinfo(shp, "-al -q " + args, warnings);
-        long n = 0;
-        for (std::size_t at = 0; (at = out.find("OGRFeature(", at)) != std::string::npos; ++at)
-            ++n;
-        return n;
+        return testing_support::countOgrFeatures(ogrinfo(shp, "-al -q " + args, warnings));
     }
     void spatialIndex(const std::string& shp) {
         std::string warnings;

@@ -4,6 +4,7 @@
 // the fault is gone the same save writes the whole set, which pyshp and GDAL read. Shapes that did
 // not change are not rewritten, a null record read from another program's file stays a live row,
 // and a save under another name never writes into the layer's own files.
+#include "../support/ogr_features.h"
 #include "lifecycle_fixture.h"
 
 #include "../support/full_disk.h"
@@ -54,21 +55,8 @@ private:
     bool ok_ = false;
 };
 
-class LayerSetSaveTest : public layer_test::LifecycleFixture {
+class LayerSetSaveTest : public layer_test::FileLifecycleFixture {
 protected:
-    testing_support::TempDir dir;
-
-    void SetUp() override {
-        LifecycleFixture::SetUp();
-        ClearShapeLayerFiles();
-        ClearDbfModule();
-    }
-    void TearDown() override {
-        CloseAllLayers();
-        ClearShapeLayerFiles();
-        ClearDbfModule();
-        LifecycleFixture::TearDown();
-    }
     // The set tests/data/shp/<set>/<set>.* copied into folder and added as a layer.
     long addCopy(const std::string& set, const fs::path& folder) {
         for (const auto& e : fs::directory_iterator(testing_support::testDataDir() / "shp" / set))
@@ -95,11 +83,7 @@ protected:
                           "', encoding='latin-1'); print(" + expression + ")\" 2>&1");
     }
     long ogrFeatures() const {
-        const std::string out = runCommand("ogrinfo -al -q '" + shp + "' 2>/dev/null");
-        long n = 0;
-        for (std::size_t at = 0; (at = out.find("OGRFeature(", at)) != std::string::npos; ++at)
-            ++n;
-        return n;
+        return testing_support::countOgrFeatures(runCommand("ogrinfo -al -q '" + shp + "' 2>/dev/null"));
     }
     std::string shp;
 };

@@ -5,9 +5,11 @@
 #include "../support/test_support.h"
 #include "layer_fixture.h"
 
+#include "model/dbf_file.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
 #include "model/project_file.h"
+#include "model/shape_layer_files.h"
 #include "model/spheroid_table.h"
 
 #include <deque>
@@ -69,6 +71,25 @@ protected:
         LayerFixture::TearDown();
     }
     const std::vector<std::string>& log() const { return lhost.messages; }
+};
+
+// The lifecycle fixture for layers read from and saved to real files in a folder of their own:
+// the shape and table modules start empty and every layer is closed afterwards.
+class FileLifecycleFixture : public LifecycleFixture {
+protected:
+    testing_support::TempDir dir;
+
+    void SetUp() override {
+        LifecycleFixture::SetUp();
+        model::ClearShapeLayerFiles();
+        model::ClearDbfModule();
+    }
+    void TearDown() override {
+        model::CloseAllLayers();
+        model::ClearShapeLayerFiles();
+        model::ClearDbfModule();
+        LifecycleFixture::TearDown();
+    }
 };
 
 } // namespace layer_test

@@ -20,21 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProjectScenarioTest : public layer_test::LifecycleFixture {
+class ProjectScenarioTest : public layer_test::FileLifecycleFixture {
 protected:
-    testing_support::TempDir dir;
-
-    void SetUp() override {
-        LifecycleFixture::SetUp();
-        ClearShapeLayerFiles();
-        ClearDbfModule();
-    }
-    void TearDown() override {
-        CloseAllLayers();
-        ClearShapeLayerFiles();
-        ClearDbfModule();
-        LifecycleFixture::TearDown();
-    }
     // The files of a folder of tests/data/shp copied into folder; returns folder/set.shp.
     std::string copy(const std::string& set, const std::string& folder) {
         fs::create_directories(folder);

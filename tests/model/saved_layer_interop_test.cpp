@@ -1,6 +1,7 @@
 // Layers edited and saved here, read next by GDAL (ogrinfo, its spatial filter) and pyshp: no
 // spatial index of the old records survives, the header box holds every vertex, a deleted feature
 // is skipped by them while it keeps its number here, and every polygon ring is closed.
+#include "../support/ogr_features.h"
 #include "lifecycle_fixture.h"
 
 #include "model/dbf_fields.h"
@@ -58,11 +59,7 @@ protected:
     }
     // The features ogrinfo lists (-al, optionally with a spatial filter).
     long ogrFeatures(const std::string& args, std::string& warnings) const {
-        const std::string out = ogrinfo("-al -q " + args, warnings);
-        long n = 0;
-        for (std::size_t at = 0; (at = out.find("OGRFeature(", at)) != std::string::npos; ++at)
-            ++n;
-        return n;
+        return testing_support::countOgrFeatures(ogrinfo("-al -q " + args, warnings));
     }
     std::string shp;
 };
