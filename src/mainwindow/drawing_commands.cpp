@@ -34,8 +34,9 @@ bool isImageOrMask(long shapeType) {
     return shapeType == model::ShapeTypeCode::RasterImage || shapeType == model::ShapeTypeCode::MaskLayer;
 }
 
-// A polygon ring ends where it began: the first vertex is appended once more, as its own undo step,
-// so that the layer, its files and an undo of the last click all agree.
+// A polygon ring ends where it began: the first vertex is appended once more. Its lines join the
+// step of the last click, so the first Undo after finishing takes that click away with the closure
+// (an undo of the closing vertex alone would show nothing: the ring is drawn closed either way).
 void closeDrawnRing(const view::PickHit& c) {
     model::ShpFeature* f = model::CountedFeature(c.Layer, c.Feature);
     const model::ShpPart* p = f ? model::CountedPart(*f, c.Part) : nullptr;
@@ -45,8 +46,8 @@ void closeDrawnRing(const view::PickHit& c) {
     if (first.X == last.X && first.Y == last.Y) return;
     const long closing = p->NumPoints;
     model::AppendVertex(c.Layer, c.Feature, c.Part, first.X, first.Y, 0, 0);
-    view::AddUndoStep(AddVertexLine(c.Layer, c.Feature, c.Part, first.X, first.Y),
-                      DeleteVertexLine(c.Layer, c.Feature, c.Part, closing));
+    view::ExtendUndoStep(AddVertexLine(c.Layer, c.Feature, c.Part, first.X, first.Y),
+                         DeleteVertexLine(c.Layer, c.Feature, c.Part, closing));
 }
 
 } // namespace
@@ -75,8 +76,8 @@ void frmMap::mnuFinishDrawing_Click() {
     if (model::IsPolygonShapeType(c.ShapeType)) {
         closeDrawnRing(c);
         if (OrientDrawnRing(c.Layer, c.Feature, c.Part))
-            view::AddUndoStep(InvertPartLine(c.Layer, c.Feature, c.Part),
-                              InvertPartLine(c.Layer, c.Feature, c.Part));
+            view::ExtendUndoStep(InvertPartLine(c.Layer, c.Feature, c.Part),
+                                 InvertPartLine(c.Layer, c.Feature, c.Part));
     }
     s.EditTarget = c;
     model::RecalcLayerExtent(c.Layer);

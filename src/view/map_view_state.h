@@ -138,6 +138,10 @@ struct UndoLayerSelection {
 struct UndoStep {
     std::string UndoText; // command line that undoes the step
     std::string RedoText; // command line that performs it again
+    // Lines a finishing action added to the step: Redo runs them after RedoText in order, Undo
+    // runs them before UndoText, so that one press takes the whole step back.
+    std::vector<std::string> RedoTail;
+    std::vector<std::string> UndoHead;
     model::ShpFeature FeatureSnapshot;
     long FeatureSnapshotLayer = 0; // the layer FeatureSnapshot was taken from (0: none taken)
     // Indexed 0..LayerCount as it was when the step was added.

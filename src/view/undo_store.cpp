@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace view {
 
@@ -96,10 +98,19 @@ template <typename Drop> void dropSteps(Drop drop) {
     UpdateUndoButtons();
 }
 
-// Hands the line to the interpreter and refreshes what it may have changed.
-void replay(const std::string& line) {
-    model::ParseArgStr(line);
-    MainForm().ArgStrExecute();
+// Any line of the step, the extended ones included, passes the test.
+template <typename Test> bool anyLine(const UndoStep& s, Test test) {
+    if (test(s.UndoText) || test(s.RedoText)) return true;
+    return std::any_of(s.RedoTail.begin(), s.RedoTail.end(), test) ||
+           std::any_of(s.UndoHead.begin(), s.UndoHead.end(), test);
+}
+
+// Hands the lines to the interpreter in order and refreshes what they may have changed.
+void replay(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        model::ParseArgStr(line);
+        MainForm().ArgStrExecute();
+    }
     MainForm().RefAllTableData();
     RedrawMap();
     MainForm().Show();
@@ -133,6 +144,17 @@ void AddUndoStep(const std::string& redoLine, const std::string& undoLine) {
     u.Steps.resize(static_cast<std::size_t>(u.UndoCount + 1));
     u.Steps[static_cast<std::size_t>(u.UndoPos)].LayerSelections.assign(
         static_cast<std::size_t>(std::max(model::LayerCount, 0L) + 1), UndoLayerSelection{});
+}
+
+void ExtendUndoStep(const std::string& redoLine, const std::string& undoLine) {
+    UndoListRecord& u = undoList();
+    UndoStep* step = u.UndoPos >= 1 && u.UndoPos < u.UndoCount ? stepAt(u.UndoPos) : nullptr;
+    if (!step) {
+        AddUndoStep(redoLine, undoLine);
+        return;
+    }
+    step->RedoTail.push_back(redoLine);
+    step->UndoHead.insert(step->UndoHead.begin(), undoLine);
 }
 
 void SaveUndoSelection(long layer) {
@@ -195,7 +217,7 @@ void DropLayerUndoSteps(long layer) {
     if (!model::IsLayerSlot(layer)) return;
     const std::string needle = lowerAscii(UndoQuotedPath(model::LayerTable[layer].Path));
     dropSteps([&](const UndoStep& s) {
-        return containsLayer(s.UndoText, needle) || containsLayer(s.RedoText, needle);
+        return anyLine(s, [&](const std::string& line) { return containsLayer(line, needle); });
     });
 }
 
@@ -204,7 +226,7 @@ void DropFeatureUndoSteps(long layer, long feature) {
     const std::string needle =
         lowerAscii(UndoQuotedPath(model::LayerTable[layer].Path)) + " " + std::to_string(feature);
     dropSteps([&](const UndoStep& s) {
-        return containsFeature(s.UndoText, needle) || containsFeature(s.RedoText, needle);
+        return anyLine(s, [&](const std::string& line) { return containsFeature(line, needle); });
     });
 }
 
@@ -223,8 +245,10 @@ void UndoEdit() {
     UndoListRecord& u = undoList();
     // Position 1 with nothing stored (a fresh store) names the spare: nothing to undo.
     if (u.UndoPos > 0 && u.UndoPos < u.UndoCount) {
-        const std::string line = u.Steps[static_cast<std::size_t>(u.UndoPos)].UndoText;
-        replay(line);
+        const UndoStep& step = u.Steps[static_cast<std::size_t>(u.UndoPos)];
+        std::vector<std::string> lines = step.UndoHead;
+        lines.push_back(step.UndoText);
+        replay(lines);
         u.UndoPos -= 1;
     }
     if (u.UndoPos == 0) setUndo(false);
@@ -236,8 +260,10 @@ void RedoEdit() {
     UndoListRecord& u = undoList();
     if (u.UndoPos < u.UndoCount - 1) {
         u.UndoPos += 1;
-        const std::string line = u.Steps[static_cast<std::size_t>(u.UndoPos)].RedoText;
-        replay(line);
+        const UndoStep& step = u.Steps[static_cast<std::size_t>(u.UndoPos)];
+        std::vector<std::string> lines{step.RedoText};
+        lines.insert(lines.end(), step.RedoTail.begin(), step.RedoTail.end());
+        replay(lines);
     }
     if (u.UndoPos >= 1) setUndo(true);
     if (u.UndoPos == u.UndoCount - 1) setRedo(false);

@@ -26,6 +26,9 @@ void InitUndoList();
 // Adds a step after the current one (note the order: the redo line first). Undone steps after the
 // current one are dropped.
 void AddUndoStep(const std::string& redoLine, const std::string& undoLine);
+// Adds a pair of lines to the current step instead of a step of their own: the redo line runs
+// after the step's lines, the undo line before them. With no current step it adds one.
+void ExtendUndoStep(const std::string& redoLine, const std::string& undoLine);
 // Keeps a copy of the layer's selection bits with the current step.
 void SaveUndoSelection(long layer);
 // Exchanges the layer's selection bits with the copy kept with the current step (when there is

@@ -289,7 +289,7 @@ TEST_F(CanvasEditingTest, AToolChangeOrAnArrowKeyTakesTheRubberVertexOffAndDrawi
     EXPECT_NEAR(vertex(a, 2, 1).Y, 70, 1);
     EXPECT_EQ(vertex(a, 2, 2).X, vertex(a, 2, 0).X);
     EXPECT_EQ(vertex(a, 2, 2).Y, vertex(a, 2, 0).Y);
-    EXPECT_EQ(steps().size(), 3u);
+    EXPECT_EQ(steps().size(), 2u); // the closing vertex joins the second click's step
 }
 
 TEST_F(CanvasEditingTest, APointLayerCompletesInOneClick) {

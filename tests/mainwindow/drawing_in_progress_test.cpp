@@ -237,7 +237,7 @@ TEST_F(DrawingInProgressTest, CustomScaleNeedsALayer) {
 
 // ---- Polygon rings -------------------------------------------------------------------------------
 
-TEST_F(DrawingInProgressTest, ADrawnPolygonIsSavedWithAClosedRingAndUndoTakesTheClosingVertexFirst) {
+TEST_F(DrawingInProgressTest, ADrawnPolygonIsSavedWithAClosedRingAndOneUndoTakesTheLastClickWithTheClosure) {
     layer = makeLayer("parcels", "Polygon", {{{0, 0}, {0, 100}, {100, 100}, {0, 0}}});
     placePixels();
     const QPoint p1 = px(10, 10), p2 = px(10, 50), p3 = px(50, 50), p4 = px(50, 10);
@@ -256,9 +256,15 @@ TEST_F(DrawingInProgressTest, ADrawnPolygonIsSavedWithAClosedRingAndUndoTakesThe
     EXPECT_EQ(info.find("Non closed ring"), std::string::npos) << info;
     EXPECT_NE(info.find("POLYGON (("), std::string::npos) << info;
 
-    ASSERT_EQ(steps().size(), 5u); // four clicks and the closing vertex
+    // The closing vertex joins the last click's step: the first Undo takes p4 off with it, a
+    // change the map shows (the closing vertex alone would not).
+    ASSERT_EQ(steps().size(), 4u);
     view::UndoEdit();
-    EXPECT_EQ(part(layer, 2).NumPoints, 4);
+    EXPECT_EQ(part(layer, 2).NumPoints, 3);
+    EXPECT_EQ(text({{vertex(layer, 2, 2).X, vertex(layer, 2, 2).Y}}), text(mapPoints({p3})));
+    view::UndoEdit();
+    EXPECT_EQ(part(layer, 2).NumPoints, 2);
+    view::RedoEdit();
     view::RedoEdit();
     model::SaveLayerCmd(layer);
     EXPECT_EQ(savedText(2), text(ring));
@@ -266,7 +272,7 @@ TEST_F(DrawingInProgressTest, ADrawnPolygonIsSavedWithAClosedRingAndUndoTakesThe
 
 // A part added to a polygon through the Edit menu, four clicks and Finish Drawing, then Layers >
 // Save Layer: drawn inside the polygon (either way round) it is saved as a hole, drawn beside it as
-// a second outer ring; pyshp and shapely read a valid polygon. Turning the ring is a step of its own.
+// a second outer ring; pyshp and shapely read a valid polygon.
 TEST_F(DrawingInProgressTest, APartDrawnInsideAPolygonIsSavedAsItsHoleAndOneBesideItAsAnOuterRing) {
     struct Case {
         const char* name;
@@ -310,12 +316,17 @@ TEST_F(DrawingInProgressTest, APartDrawnInsideAPolygonIsSavedAsItsHoleAndOneBesi
         EXPECT_EQ(testing_support::runCommand("/usr/bin/python3 " + script + " '" +
                                               model::LayerTable[layer].Path + "'"),
                   std::string(c.shapely) + "\n");
-        // The closing vertex, then the turn when the ring was drawn the other way.
-        ASSERT_EQ(steps().size(), before + (c.turned ? 2 : 1));
-        if (c.turned) {
-            EXPECT_EQ(steps().back().redo, "Invert Part " + quoted(layer) + " 1 1");
-            EXPECT_EQ(steps().back().undo, steps().back().redo);
-        }
+        // The closing vertex and the turn (when the ring was drawn the other way) join the last
+        // click's step; one Undo takes back that click with both, and Redo gives the same ring.
+        ASSERT_EQ(steps().size(), before);
+        const view::UndoStep& last = view::MapViewState.UndoList.Steps.at(before);
+        ASSERT_EQ(last.RedoTail.size(), c.turned ? 2u : 1u);
+        if (c.turned) EXPECT_EQ(last.RedoTail.back(), "Invert Part " + quoted(layer) + " 1 1");
+        const std::string saved = bits(layer);
+        view::UndoEdit();
+        EXPECT_EQ(part(layer, 1, 1).NumPoints, 3);
+        view::RedoEdit();
+        EXPECT_EQ(bits(layer), saved);
     }
 }
 
