@@ -115,15 +115,17 @@ bool writePackedIndex(const std::string& shp) {
 struct LayerStateBeforePacking {
     std::vector<std::uint8_t> selBits;
     bool shapesModified;
+    bool geometryEdited;
     long savedCount;
     bool projectModified;
 
     explicit LayerStateBeforePacking(const model::LayerRecord& r)
-        : selBits(r.SelBits), shapesModified(r.Shape.ShapesModified), savedCount(r.SavedCount),
-          projectModified(model::ProjectModified) {}
+        : selBits(r.SelBits), shapesModified(r.Shape.ShapesModified), geometryEdited(r.Shape.GeometryEdited),
+          savedCount(r.SavedCount), projectModified(model::ProjectModified) {}
     void restore(model::LayerRecord& r) const {
         r.SelBits = selBits;
         r.Shape.ShapesModified = shapesModified;
+        r.Shape.GeometryEdited = geometryEdited;
         r.SavedCount = savedCount;
         model::ProjectModified = projectModified;
     }

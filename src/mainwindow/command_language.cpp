@@ -580,7 +580,7 @@ void exitTail(long layer) {
     model::SaveLayerCmd(layer);
     if (layer > model::LayerCount) return;
     const model::LayerRecord& r = LayerTable[layer];
-    if (r.Shape.ShapesModified || r.Table.TableModified) return;
+    if (model::ShapesChanged(r.Shape) || r.Table.TableModified) return;
     view::MainForm().RemoveLayerAt(layer, true);
 }
 

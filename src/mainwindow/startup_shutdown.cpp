@@ -184,7 +184,7 @@ void frmMap::EndBatchRun() {
     for (long i = 1; i <= model::LayerCount; ++i) {
         if (!model::LayerTable.contains(i)) continue;
         const model::LayerRecord& r = model::LayerTable[i];
-        if (r.Shape.ShapesModified || r.Table.TableModified)
+        if (model::ShapesChanged(r.Shape) || r.Table.TableModified)
             view::LogMessage(" *** Layer " + r.Path +
                              " has unsaved changes; the batch ends without saving them *** ");
     }

@@ -28,6 +28,7 @@ long appendFeatureSlot(long layer) {
     r.Shape.Features.resize(static_cast<std::size_t>(c) + 1);
     ResizeSelectionBits(r.SelBits, c);
     r.Shape.FeatureCount = c;
+    r.Shape.GeometryEdited = true;
     return c;
 }
 
@@ -104,6 +105,7 @@ void CopyFeatureToLayer(long sourceLayer, long sourceFeature, long targetLayer, 
     ShpFeature& f = s.Features[static_cast<std::size_t>(slot)];
     f = std::move(*source);
     FitFeatureToShapeType(f, s.WorkShapeType);
+    s.GeometryEdited = true;
     if (refresh) RecalcLayerExtent(targetLayer);
 }
 

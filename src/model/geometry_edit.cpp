@@ -51,6 +51,7 @@ void UndeleteFeature(long layer, long feature, bool refresh) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f || f->NumPoints == 0) return;
     f->ShapeType = LayerTable[layer].Shape.WorkShapeType;
+    LayerTable[layer].Shape.GeometryEdited = true;
     RecalcFeatureExtent(layer, feature);
     // Without the refresh the layer stays unmarked until a later refresh marks it.
     if (refresh) RecalcLayerExtent(layer);
@@ -94,6 +95,7 @@ void UndeletePart(long layer, long feature, long part, bool refresh) {
     if (p->NumPoints != 0) return;
     p->NumPoints = static_cast<long>(p->Points.size());
     f->NumPoints += p->NumPoints;
+    LayerTable[layer].Shape.GeometryEdited = true;
     // Undeleting a part revives a deleted feature.
     if (f->NumPoints != 0) f->ShapeType = LayerTable[layer].Shape.WorkShapeType;
     if (refresh) {
@@ -105,6 +107,7 @@ void UndeletePart(long layer, long feature, long part, bool refresh) {
 void DeleteVertices(long layer, long feature, long part, long start, long count) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return;
+    LayerTable[layer].Shape.GeometryEdited = true;
     const long t = f->ShapeType;
     if (IsPointShapeType(t)) {
         // A point is deleted as a whole; its vertex stays in the store for an undelete.
@@ -163,6 +166,7 @@ void DeleteVertexRangeWrap(long layer, long feature, long part, long from, long 
 void InsertVertex(long layer, long feature, long part, long index, double x, double y, double m, double z) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return;
+    LayerTable[layer].Shape.GeometryEdited = true;
     if (f->ShapeType == 0) f->ShapeType = LayerTable[layer].Shape.WorkShapeType;
     const long t = f->ShapeType;
     if (!(IsLineOrPolygonType(t) || IsMultiPointShapeType(t))) return;

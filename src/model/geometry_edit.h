@@ -13,6 +13,8 @@
 //   DeleteVertices, InsertVertex                     no (DeleteVertices only when it deletes the feature)
 //   DeleteVerticesRefresh, InsertVertexRefresh,
 //   AppendVertexRefresh                              always (they end with RecalcLayerExtent)
+// Every one of them sets GeometryEdited, which the saves and the close questions read, so a change
+// whose mark waits for a refresh is still written.
 //
 // Nothing is reported. Feature indexes beyond the count are ignored; part indexes, vertex
 // positions and counts outside their part are clamped or ignored rather than trusted.

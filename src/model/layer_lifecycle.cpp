@@ -35,7 +35,7 @@ bool isPointLayerType(long t) {
 
 bool layerHasUnsavedChanges(long i) {
     const LayerRecord& r = LayerTable[i];
-    return r.Shape.ShapesModified || r.Table.TableModified || HasPendingPrj(i);
+    return ShapesChanged(r.Shape) || r.Table.TableModified || HasPendingPrj(i);
 }
 
 // The question before a layer goes (removed or reloaded). A Yes to saving goes on only when the
@@ -294,7 +294,7 @@ LayerSaveResult saveLayer(long i, bool command) {
     const LayerRecord& r = LayerTable[i];
     // A slot whose files could not be read has nothing that could be written.
     if (r.LoadState == LayerNotLoaded) return command ? LayerSaveResult::Failed : LayerSaveResult::Unchanged;
-    const bool shapes = r.Shape.ShapesModified || (command && r.LoadState == LayerShapeLoaded &&
+    const bool shapes = ShapesChanged(r.Shape) || (command && r.LoadState == LayerShapeLoaded &&
                                                    !FileExists(findSiblingFile(r.Path, "shx")));
     const bool table = r.Table.TableModified;
     if (!command && !shapes && !table && !HasPendingPrj(i)) return LayerSaveResult::Unchanged;

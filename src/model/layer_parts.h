@@ -31,11 +31,20 @@ struct LayerShpState {
     bool ShxOpen = false;
     // The geometry changed since it was read or saved.
     bool ShapesModified = false;
+    // Set by every change to the geometry, also by the edits that leave ShapesModified (and the
+    // layer list's mark) to a later refresh: a save writes the shapes when either is set, so that a
+    // change never waits in memory while the save reports the layer saved.
+    bool GeometryEdited = false;
     // A bulk operation changed features without recomputing the layer extent.
     bool ExtentPending = false;
     // Slots 0..at least FeatureCount; slot 0 is the image footprint of an image layer.
     std::vector<ShpFeature> Features;
 };
+
+// The geometry holds changes the files do not: what a save writes and the close questions ask about.
+inline bool ShapesChanged(const LayerShpState& s) {
+    return s.ShapesModified || s.GeometryEdited;
+}
 
 // ---- Table state -------------------------------------------------------------------------------
 

@@ -43,11 +43,13 @@ bool deletionFlagsChange(long i) {
 // The shape state a failed save gives back.
 struct ShapeSaveState {
     bool modified;
+    bool edited;
     long savedCount;
 };
 
 void restoreShapes(long i, const ShapeSaveState& before) {
     LayerTable[i].Shape.ShapesModified = before.modified;
+    LayerTable[i].Shape.GeometryEdited = before.edited;
     LayerTable[i].SavedCount = before.savedCount;
     layerListMarks().MarkLayerModified(i);
 }
@@ -86,7 +88,7 @@ bool SaveLayerFileSet(long i, bool shapes, bool table, LayerSetWritten& written)
 
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
-    const ShapeSaveState before{rec.Shape.ShapesModified, rec.SavedCount};
+    const ShapeSaveState before{rec.Shape.ShapesModified, rec.Shape.GeometryEdited, rec.SavedCount};
     std::vector<FileReplacement> moves;
     bool ok = true;
     if (shapes) {
@@ -131,7 +133,7 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
     LayerRecord& rec = LayerTable[i];
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
-    const ShapeSaveState before{rec.Shape.ShapesModified, rec.SavedCount};
+    const ShapeSaveState before{rec.Shape.ShapesModified, rec.Shape.GeometryEdited, rec.SavedCount};
     std::vector<FileReplacement> moves;
     SaveShapeLayer(i, set.shp);
     bool ok = ShpIOError == 0;

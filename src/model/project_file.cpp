@@ -383,7 +383,7 @@ void SaveProject(const std::string& path) {
             SaveLayerIfModified(k);
             const LayerRecord& r = LayerTable[k];
             if (unsaved.empty() &&
-                (r.Shape.ShapesModified || r.Table.TableModified || r.Image.PictureModified))
+                (ShapesChanged(r.Shape) || r.Table.TableModified || r.Image.PictureModified))
                 unsaved = r.Name;
             writeLayerBlock(out, k);
         }

@@ -110,7 +110,7 @@ void saveShapeLayer(long layer, const std::string& path, bool packed,
     LayerRecord& rec = LayerTable[layer];
     LayerShpState& s = rec.Shape;
     // What a failed save must leave as it was.
-    const bool wasModified = s.ShapesModified;
+    const bool wasModified = s.ShapesModified, wasEdited = s.GeometryEdited;
     const std::vector<std::uint8_t> selection = packed ? rec.SelBits : std::vector<std::uint8_t>{};
     const bool projectModified = ProjectModified;
     bool ok = false;
@@ -131,6 +131,7 @@ void saveShapeLayer(long layer, const std::string& path, bool packed,
     CloseShapeFiles(layer);
     if (!ok) {
         s.ShapesModified = wasModified;
+        s.GeometryEdited = wasEdited;
         if (packed) {
             rec.SelBits = selection;
             ProjectModified = projectModified;

@@ -68,6 +68,7 @@ void AddNewFeature(long layer) {
         ResizeSelectionBits(r.SelBits, c);
     }
     s.FeatureCount = c;
+    s.GeometryEdited = true;
     ShpFeature& f = s.Features[static_cast<std::size_t>(c)];
     const long type = s.WorkShapeType;
     f.ShapeType = type;
@@ -86,6 +87,7 @@ void AddNewFeature(long layer) {
 void AddPart(long layer, long feature) {
     ShpFeature* f = countedFeature(layer, feature);
     if (!f || f->ShapeType <= 0 || f->ShapeType > 100) return;
+    LayerTable[layer].Shape.GeometryEdited = true;
     const long t = f->ShapeType;
     if (IsPointShapeType(t) || IsMultiPointShapeType(t)) {
         f->NumParts = 1;
@@ -108,6 +110,7 @@ void AddPart(long layer, long feature) {
 void AppendVertex(long layer, long feature, long part, double x, double y, double m, double z) {
     ShpFeature* f = countedFeature(layer, feature);
     if (!f) return;
+    LayerTable[layer].Shape.GeometryEdited = true;
     if (f->ShapeType == 0) f->ShapeType = LayerTable[layer].Shape.WorkShapeType;
     const long t = f->ShapeType;
     if (IsPointShapeType(t)) {

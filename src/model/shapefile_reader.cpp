@@ -387,6 +387,7 @@ void OpenShpFile(long layer, const std::string& path) {
     LayerShpState* s = shapeState(layer);
     if (!s) return;
     s->ShapesModified = false;
+    s->GeometryEdited = false;
     s->ShpOpen = false;
     const std::string shp = findSiblingFile(path, "shp");
     if (!FileExists(shp)) return;
@@ -470,6 +471,7 @@ void ReadAllShapes(long layer) {
     mapStateHooks().dropLayerUndoSteps(layer);
     RecalcLayerExtent(layer);
     s->ShapesModified = false;
+    s->GeometryEdited = false;
 }
 
 } // namespace model

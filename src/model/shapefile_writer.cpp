@@ -330,6 +330,7 @@ template <typename FeatureOf> bool writeShapes(long layer, LayerShpState& s, Fea
     }
     finishHeader(layer, s, written);
     s.ShapesModified = false;
+    s.GeometryEdited = false;
     layerListMarks().MarkLayerModified(layer);
     return true;
 }
@@ -498,6 +499,7 @@ void WriteUndeletedShapes(long layer) {
     }
     finishHeader(layer, *s, n > 0);
     s->ShapesModified = false;
+    s->GeometryEdited = false;
 }
 
 void RewriteShpHeader(long layer) {

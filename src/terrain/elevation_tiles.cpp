@@ -194,7 +194,10 @@ void OpenDemFile(long layer, const std::string& path) {
         if (DemFileOpen && DemKind == 2) model::ParseTiffHeader(Tile);
         if (!DemFileOpen) Tile.close();
     }
-    if (model::IsLayerSlot(layer)) model::LayerTable[layer].Shape.ShapesModified = false;
+    if (model::IsLayerSlot(layer)) {
+        model::LayerTable[layer].Shape.ShapesModified = false;
+        model::LayerTable[layer].Shape.GeometryEdited = false;
+    }
 }
 
 void MakeDemShapeFile(long layer, const std::string& path) {

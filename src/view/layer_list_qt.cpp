@@ -93,8 +93,8 @@ void drawLegend(long k) {
 void setMarks(platform::ListView& list, long k) {
     const model::LayerRecord& r = model::LayerTable[k];
     const int item = static_cast<int>(k);
-    list.SetForeColor(item, r.Shape.ShapesModified || r.Table.TableModified ? Qt::red : Qt::black);
-    list.SetSubItem(item, 1, r.Shape.ShapesModified ? "*" : " ");
+    list.SetForeColor(item, model::ShapesChanged(r.Shape) || r.Table.TableModified ? Qt::red : Qt::black);
+    list.SetSubItem(item, 1, model::ShapesChanged(r.Shape) ? "*" : " ");
     list.SetSubItem(item, 2, r.Table.TableModified ? "*" : " ");
 }
 

@@ -334,6 +334,25 @@ TEST_F(RecordScriptLocaleTest, DoubledPopulationEqualsGdalsRowByRow) {
             << k;
 }
 
+// A script that adds a vertex and then fails leaves the layer's mark to a later refresh; the save
+// must still write the vertex the map shows, and the close question must still ask.
+TEST_F(RecordScriptLocaleTest, AVertexAddedBeforeTheScriptFailedIsSavedWithTheShapes) {
+    const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
+    model::OpenLayerFile(1, shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    // Whether pyshp finds the added vertex in the first record.
+    const std::string holdsVertex = "/usr/bin/python3 -c \"import shapefile, sys; "
+                                    "print(any(abs(x + 81.47) < 1e-9 and abs(y - 36.23) < 1e-9 "
+                                    "for x, y in shapefile.Reader(sys.argv[1]).shape(0).points))\" " +
+                                    shellQuoted(shp);
+    ASSERT_EQ(testing_support::runCommand(holdsVertex), "False\n");
+    EXPECT_FALSE(run(1, "QVXVBS.AddVertex -81.47, 36.23\nX = 1 / 0"));
+    EXPECT_TRUE(model::AnyLayerModified());
+    model::SaveLayerCmd(1);
+    EXPECT_EQ(testing_support::runCommand(holdsVertex), "True\n");
+    EXPECT_FALSE(model::AnyLayerModified());
+}
+
 TEST_F(RecordScriptLocaleTest, OnNcTheVariableAreaIsTheFieldAndTheObjectMeasuresInMetres) {
     const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
     model::OpenLayerFile(1, shp);
