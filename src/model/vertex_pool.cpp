@@ -1,5 +1,7 @@
 #include "model/vertex_pool.h"
 
+#include "model/memory_pages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -41,12 +43,19 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kHeadRoom = 64; // the mapping's head, then the first block's head
 constexpr std::size_t kBlockHead = 16;
 
+// Whether a mapping's pages are asked for as large pages, decided at its first block that has more
+// to come: only while the kernel has them free, as compacting memory for them costs more than the
+// faults they save.
+enum class LargePages : unsigned char { Undecided, Ask, Leave };
+
 // At the start of every mapping.
 struct Mapping {
     std::size_t mapped;  // bytes mapped from here
     std::size_t used;    // bytes handed out from here (heads included)
     std::size_t advised; // bytes from here marked for large pages
     std::size_t live;    // blocks not yet released
+    bool carving;        // a thread carves its small blocks from here
+    LargePages largePages;
 };
 static_assert(sizeof(Mapping) <= kHeadRoom);
 
@@ -56,7 +65,6 @@ struct BlockHead {
 };
 
 std::mutex guard;
-Mapping* current = nullptr; // where small blocks are carved now
 std::size_t totalMapped = 0;
 
 std::size_t pageSize() {
@@ -81,7 +89,7 @@ Mapping* mapAligned(std::size_t bytes) {
     const std::uintptr_t end = start + reserve;
     if (end > aligned + bytes) ::munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
     auto* m = reinterpret_cast<Mapping*>(aligned);
-    *m = Mapping{bytes, kHeadRoom - kBlockHead, 0, 0};
+    *m = Mapping{bytes, kHeadRoom - kBlockHead, 0, 0, false, LargePages::Undecided};
     totalMapped += bytes;
     VEXIL_SCAN(m, bytes);
     return m;
@@ -100,8 +108,15 @@ void adviseUpTo(Mapping* m, std::size_t upto) {
     const std::size_t from = roundUp(m->advised, kLargePage);
     const std::size_t to = std::min(upto, m->mapped) / kLargePage * kLargePage;
     if (to <= from) return;
+    if (m->largePages == LargePages::Undecided) {
+        const LargePageAdvice advice = largePageAdvice(m->mapped - from);
+        m->largePages = advice == LargePageAdvice::Ask ? LargePages::Ask : LargePages::Leave;
+#ifdef MADV_NOHUGEPAGE
+        if (advice == LargePageAdvice::Refuse) ::madvise(m, m->mapped, MADV_NOHUGEPAGE);
+#endif
+    }
 #ifdef MADV_HUGEPAGE
-    ::madvise(bytesOf(m) + from, to - from, MADV_HUGEPAGE);
+    if (m->largePages == LargePages::Ask) ::madvise(bytesOf(m) + from, to - from, MADV_HUGEPAGE);
 #endif
     m->advised = to;
 }
@@ -110,6 +125,7 @@ void adviseUpTo(Mapping* m, std::size_t upto) {
 // block lives in it.
 void retire(Mapping* m) {
     if (!m) return;
+    m->carving = false;
     if (m->live == 0) {
         unmap(m);
         return;
@@ -136,6 +152,18 @@ void* carve(Mapping* m, std::size_t span, std::size_t moreToCome) {
     return head + kBlockHead;
 }
 
+// The mapping the calling thread carves its small blocks from. Every thread has its own, so that
+// threads filling blocks side by side neither share pages nor wait for each other's faults; a
+// thread's mapping is retired when the thread ends.
+struct Carver {
+    Mapping* current = nullptr;
+    ~Carver() {
+        std::lock_guard<std::mutex> lock(guard);
+        retire(current);
+    }
+};
+thread_local Carver carver;
+
 } // namespace
 
 void* allocate(std::size_t bytes, std::size_t moreToCome) {
@@ -147,10 +175,12 @@ void* allocate(std::size_t bytes, std::size_t moreToCome) {
         if (!own) throw std::bad_alloc();
         return carve(own, span, 0);
     }
+    Mapping*& current = carver.current;
     if (!current || current->used + span > current->mapped) {
         Mapping* next = mapAligned(kMapping);
         if (!next) throw std::bad_alloc();
         retire(current);
+        next->carving = true;
         current = next;
     }
     return carve(current, span, moreToCome);
@@ -164,7 +194,7 @@ void release(void* block) {
         reinterpret_cast<Mapping*>(reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{kMapping} - 1));
     VEXIL_UNPOISON(head, kBlockHead);
     const std::size_t span = kBlockHead + reinterpret_cast<BlockHead*>(head)->bytes;
-    if (--m->live == 0 && m != current) {
+    if (--m->live == 0 && !m->carving) {
         unmap(m);
         return;
     }
