@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace model {
@@ -30,14 +33,12 @@ LayerShpState* shapeState(long layer) {
 // before reading it.
 class Content {
 public:
-    Content(BinaryReader& in, std::uint64_t start, std::uint64_t size)
-        : in_(in), start_(start), size_(size) {}
+    // until: where the records read after this one by the same thread end.
+    Content(BinaryReader& in, std::uint64_t start, std::uint64_t size, std::uint64_t until)
+        : in_(in), start_(start), size_(size), until_(until) {}
     bool has(std::uint64_t bytes) const { return bytes <= size_ - pos_; }
-    // Bytes of the file behind this record.
-    std::uint64_t fileAfter() const {
-        const std::uint64_t total = in_.size();
-        return total > start_ + size_ ? total - start_ - size_ : 0;
-    }
+    // Bytes of the file behind this record that the same thread reads.
+    std::uint64_t fileAfter() const { return until_ > start_ + size_ ? until_ - start_ - size_ : 0; }
     std::int32_t i32() {
         std::int32_t v;
         take(&v, 4);
@@ -84,6 +85,7 @@ private:
     BinaryReader& in_;
     std::uint64_t start_;
     std::uint64_t size_;
+    std::uint64_t until_;
     std::uint64_t pos_ = 0;
     std::uint64_t windowStart_ = 0;
     std::uint64_t windowLength_ = 0; // bytes of this record in the window
@@ -315,27 +317,37 @@ Located locateRecord(long layer, long r) {
     return Located::Ok;
 }
 
-// Reads record r into its slot; what positioning found.
-Located readRecord(long layer, long r) {
-    LayerShpState& s = LayerTable[layer].Shape;
-    if (r < 1 || static_cast<std::size_t>(r) >= s.Features.size()) return Located::None;
-    Located where = locateRecord(layer, r);
-    if (where == Located::None) return where; // the slot stays as it is
-    ShpFeature& f = s.Features[static_cast<std::size_t>(r)];
-    if (where == Located::Bad) {
-        makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
-        return where;
-    }
-    OpenShapeFile* shp = ShapeFileEntry(s.ShpFileNum);
-    Content c(shp->Reader, shp->ContentStart, shp->ContentEnd - shp->ContentStart);
+// Where the content of a record lies, as positioning found it. A position that holds no record
+// is an empty content (the record becomes a placeholder, as a record too short for its type does);
+// no record at all (the slot stays as it is) is an end before the start.
+struct RecordSpan {
+    std::uint64_t start = 1;
+    std::uint64_t end = 0;
+    bool found() const { return end >= start; }
+};
+
+RecordSpan spanOf(long layer, Located where) {
+    if (where == Located::None) return {};
+    if (where == Located::Bad) return {0, 0};
+    const OpenShapeFile* shp = ShapeFileEntry(LayerTable[layer].Shape.ShpFileNum);
+    return {shp->ContentStart, shp->ContentEnd};
+}
+
+// Parses the record whose content lies at span of in into f; the records that the same thread
+// parses after it end at until. Reads nothing but in and the layer's header and type (which stay as
+// they are), so that records can be parsed side by side.
+void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, std::uint64_t until,
+                 const LayerShpState& s) {
+    if (!span.found()) return; // the slot stays as it is
+    Content c(in, span.start, span.end - span.start, until);
     if (!c.has(4)) {
         makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
-        return where;
+        return;
     }
     const long t = c.i32();
     f = ShpFeature{};
     f.ShapeType = t;
-    if (!IsKnownShapeType(t)) return where; // keeps its code, gets no parts
+    if (!IsKnownShapeType(t)) return; // keeps its code, gets no parts
     bool ok = true;
     if (t == ShapeTypeCode::Null) {
         f.NullRecord = true;
@@ -349,7 +361,93 @@ Located readRecord(long layer, long r) {
         ok = parseMultiPart(f, t, c);
     }
     if (!ok) makePlaceholder(f, t, s.ShpHeader);
+}
+
+// Reads record r into its slot; what positioning found.
+Located readRecord(long layer, long r) {
+    LayerShpState& s = LayerTable[layer].Shape;
+    if (r < 1 || static_cast<std::size_t>(r) >= s.Features.size()) return Located::None;
+    const Located where = locateRecord(layer, r);
+    if (where != Located::None) {
+        BinaryReader& in = ShapeFileEntry(s.ShpFileNum)->Reader;
+        parseRecord(s.Features[static_cast<std::size_t>(r)], in, spanOf(layer, where), in.size(), s);
+    }
     return where;
+}
+
+// Record spans[k] of the layer's .shp into slot k + 1: on the calling thread, or for a file large
+// enough on several threads at once (each with a reader of its own, over a run of records of about
+// equal bytes), which then also ask the kernel for the pages of the blocks they fill side by side.
+// Every record is parsed by the same code whichever thread takes it, so the features come out the
+// same. A failure on any thread (no memory) is thrown here once every thread has ended.
+void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
+    OpenShapeFile& shp = *ShapeFileEntry(s.ShpFileNum);
+    // More threads than four gain little: they then wait for each other's page faults.
+    constexpr unsigned kMostThreads = 4;
+    const std::uint64_t perThread = std::max<std::uint64_t>(1, ShapeReadBytesPerThread);
+    std::uint64_t total = 0;
+    for (const RecordSpan& span : spans)
+        if (span.found()) total += span.end - span.start;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto runs = static_cast<unsigned>(
+        std::min<std::uint64_t>({kMostThreads, cores, std::max<std::uint64_t>(1, total / perThread)}));
+
+    // Run i parses spans [bounds[i], bounds[i + 1]).
+    std::vector<std::size_t> bounds{0};
+    std::uint64_t done = 0;
+    for (std::size_t k = 0; k < spans.size() && bounds.size() < runs; ++k) {
+        if (spans[k].found()) done += spans[k].end - spans[k].start;
+        if (done * runs >= total * bounds.size()) bounds.push_back(k + 1);
+    }
+    bounds.push_back(spans.size());
+    const auto parseRun = [&](std::size_t run, BinaryReader& in) {
+        // Where the run's records end: the blocks of a thread are marked for large pages only as
+        // far as it fills them.
+        std::uint64_t until = 0;
+        for (std::size_t k = bounds[run]; k < bounds[run + 1]; ++k)
+            if (spans[k].found()) until = std::max(until, spans[k].end);
+        for (std::size_t k = bounds[run]; k < bounds[run + 1]; ++k)
+            parseRecord(s.Features[k + 1], in, spans[k], until, s);
+    };
+
+    const std::size_t count = bounds.size() - 1;
+    std::vector<std::exception_ptr> failures(count);
+    std::vector<char> leftOver(count, 0); // runs no thread of their own could take
+    std::vector<std::thread> threads;
+    for (std::size_t run = 1; run < count; ++run) {
+        try {
+            threads.emplace_back([&, run] {
+                try {
+                    BinaryReader own;
+                    if (own.open(shp.Target))
+                        parseRun(run, own);
+                    else
+                        leftOver[run] = 1;
+                } catch (...) {
+                    failures[run] = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            leftOver[run] = 1;
+        }
+    }
+    try {
+        parseRun(0, shp.Reader);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t run = 1; run < count && !failures[0]; ++run) {
+        if (!leftOver[run]) continue;
+        try {
+            parseRun(run, shp.Reader);
+        } catch (...) {
+            failures[run] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -402,6 +500,7 @@ void OpenShpFile(long layer, const std::string& path) {
         return;
     }
     h.NextRecord = ShapeHeaderBytes;
+    h.Target = shp;
     s->WorkShapeType = s->ShpHeader.ShapeType;
     s->ShpFileNum = num;
     s->ShpOpen = true;
@@ -436,36 +535,27 @@ void ReadShpRecord(long layer, long r) {
 void ReadAllShapes(long layer) {
     LayerShpState* s = shapeState(layer);
     if (!s) return;
+    // The records are found one after another first (without index only the record before tells
+    // where the next one starts), then parsed.
+    std::vector<RecordSpan> spans;
     if (s->ShxOpen) {
         s->Features.assign(static_cast<std::size_t>(s->FeatureCount) + 1, ShpFeature{});
+        spans.reserve(static_cast<std::size_t>(s->FeatureCount));
         for (long r = 1; r <= s->FeatureCount; ++r)
-            readRecord(layer, r);
+            spans.push_back(spanOf(layer, locateRecord(layer, r)));
     } else {
         s->FeatureCount = 0;
         s->Features.clear();
-        OpenShapeFile* shp = s->ShpOpen ? ShapeFileEntry(s->ShpFileNum) : nullptr;
-        const long step = s->ShpHeader.ShapeType == ShapeTypeCode::RasterImage ? 5
-                          : s->ShpHeader.ShapeType == ShapeTypeCode::MaskLayer ? 500
-                                                                               : 100000;
-        long capacity = 0;
-        long r = 0;
-        while (shp && shp->NextRecord + 8 <= shp->Reader.size()) {
-            r = s->FeatureCount + 1;
-            if (r > capacity) {
-                // Grow by the layer's step, but never by more slots than the rest of the file can
-                // hold records (each takes at least its 8-byte header).
-                const auto left = static_cast<long>(
-                    std::min<std::uint64_t>((shp->Reader.size() - shp->NextRecord) / 8, 1u << 30));
-                capacity += std::max(1L, std::min(step, left));
-                s->Features.resize(static_cast<std::size_t>(capacity) + 1);
-            }
-            if (readRecord(layer, r) != Located::Ok) break;
-            s->FeatureCount = r;
+        while (s->ShpOpen) {
+            const Located where = locateRecord(layer, s->FeatureCount + 1);
+            if (where != Located::Ok) break;
+            spans.push_back(spanOf(layer, where));
+            ++s->FeatureCount;
         }
         // Slots 0..FeatureCount + 1: the pass that found no record leaves its slot, cleared.
-        s->Features.resize(static_cast<std::size_t>(s->FeatureCount) + 2);
-        s->Features.back() = ShpFeature{};
+        s->Features.assign(static_cast<std::size_t>(s->FeatureCount) + 2, ShpFeature{});
     }
+    if (s->ShpOpen && !spans.empty()) parseRecords(*s, spans);
     NewImageFootprint(layer);
     mapStateHooks().dropLayerUndoSteps(layer);
     RecalcLayerExtent(layer);
