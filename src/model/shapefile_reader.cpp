@@ -33,12 +33,11 @@ LayerShpState* shapeState(long layer) {
 // before reading it.
 class Content {
 public:
-    // until: where the records read after this one by the same thread end.
-    Content(BinaryReader& in, std::uint64_t start, std::uint64_t size, std::uint64_t until)
-        : in_(in), start_(start), size_(size), until_(until) {}
+    // after: the bytes of the records that the same thread reads after this one.
+    Content(BinaryReader& in, std::uint64_t start, std::uint64_t size, std::uint64_t after)
+        : in_(in), start_(start), size_(size), after_(after) {}
     bool has(std::uint64_t bytes) const { return bytes <= size_ - pos_; }
-    // Bytes of the file behind this record that the same thread reads.
-    std::uint64_t fileAfter() const { return until_ > start_ + size_ ? until_ - start_ - size_ : 0; }
+    std::uint64_t fileAfter() const { return after_; }
     std::int32_t i32() {
         std::int32_t v;
         take(&v, 4);
@@ -85,7 +84,7 @@ private:
     BinaryReader& in_;
     std::uint64_t start_;
     std::uint64_t size_;
-    std::uint64_t until_;
+    std::uint64_t after_;
     std::uint64_t pos_ = 0;
     std::uint64_t windowStart_ = 0;
     std::uint64_t windowLength_ = 0; // bytes of this record in the window
@@ -154,8 +153,8 @@ BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t 
                           std::uint64_t fileAfter) {
     const std::uint64_t zm = live + n; // a head (one double) per live part and the values
     const std::uint64_t count = 2 * n + (HasZValues(t) ? zm : 0) + (HasMValues(t) ? zm : 0);
-    // When the whole file is read, a quarter of its rest becomes blocks: a record with values takes
-    // at most four times their bytes (a multipoint of one point). Where the guess fails (null
+    // A quarter of the records the thread reads after this one becomes blocks: a record with values
+    // takes at most four times their bytes (a multipoint of one point). Where the guess fails (null
     // records, a partial read) at most one large page stays partly unfilled.
     const std::uint64_t moreToCome = fileAfter / 4 / sizeof(double);
     BlockLayout b;
@@ -333,13 +332,13 @@ RecordSpan spanOf(long layer, Located where) {
     return {shp->ContentStart, shp->ContentEnd};
 }
 
-// Parses the record whose content lies at span of in into f; the records that the same thread
-// parses after it end at until. Reads nothing but in and the layer's header and type (which stay as
+// Parses the record whose content lies at span of in into f; after: the bytes of the records the
+// same thread parses after it. Reads nothing but in and the layer's header and type (which stay as
 // they are), so that records can be parsed side by side.
-void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, std::uint64_t until,
+void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, std::uint64_t after,
                  const LayerShpState& s) {
     if (!span.found()) return; // the slot stays as it is
-    Content c(in, span.start, span.end - span.start, until);
+    Content c(in, span.start, span.end - span.start, after);
     if (!c.has(4)) {
         makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
         return;
@@ -370,14 +369,52 @@ Located readRecord(long layer, long r) {
     const Located where = locateRecord(layer, r);
     if (where != Located::None) {
         BinaryReader& in = ShapeFileEntry(s.ShpFileNum)->Reader;
-        parseRecord(s.Features[static_cast<std::size_t>(r)], in, spanOf(layer, where), in.size(), s);
+        const RecordSpan span = spanOf(layer, where);
+        parseRecord(s.Features[static_cast<std::size_t>(r)], in, span,
+                    in.size() - std::min(in.size(), span.end), s);
     }
     return where;
 }
 
+std::uint64_t bytesOf(const RecordSpan& span) {
+    return span.found() ? span.end - span.start : 0;
+}
+
+// Which of runs threads parses each record, for runs of about equal bytes. The records of more than
+// an eighth of a share go first, each to the run with the fewest bytes so far (a layer's largest
+// records often hold a good part of it); the others then fill the runs in file order up to their
+// share, so that a thread reads neighbouring records.
+std::vector<std::uint8_t> assignRuns(const std::vector<RecordSpan>& spans, unsigned runs,
+                                     std::uint64_t total) {
+    std::vector<std::uint8_t> runOf(spans.size(), 0);
+    if (runs <= 1) return runOf;
+    const std::uint64_t share = (total + runs - 1) / runs;
+    std::vector<std::uint64_t> load(runs, 0);
+    std::vector<std::size_t> large; // at most eight times runs
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        if (bytesOf(spans[k]) > share / 8) large.push_back(k);
+    std::stable_sort(large.begin(), large.end(),
+                     [&](std::size_t a, std::size_t b) { return bytesOf(spans[a]) > bytesOf(spans[b]); });
+    for (std::size_t k : large) {
+        const auto run = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        runOf[k] = static_cast<std::uint8_t>(run);
+        load[run] += bytesOf(spans[k]);
+    }
+    std::size_t run = 0;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const std::uint64_t bytes = bytesOf(spans[k]);
+        if (bytes > share / 8) continue;
+        while (run + 1 < runs && load[run] + bytes > share)
+            ++run;
+        runOf[k] = static_cast<std::uint8_t>(run);
+        load[run] += bytes;
+    }
+    return runOf;
+}
+
 // Record spans[k] of the layer's .shp into slot k + 1: on the calling thread, or for a file large
-// enough on several threads at once (each with a reader of its own, over a run of records of about
-// equal bytes), which then also ask the kernel for the pages of the blocks they fill side by side.
+// enough on several threads at once (each with a reader of its own, over records of about equal
+// bytes), which then also have the kernel hand out the pages of the blocks they fill side by side.
 // Every record is parsed by the same code whichever thread takes it, so the features come out the
 // same. A failure on any thread (no memory) is thrown here once every thread has ended.
 void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
@@ -387,34 +424,28 @@ void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
     const std::uint64_t perThread = std::max<std::uint64_t>(1, ShapeReadBytesPerThread);
     std::uint64_t total = 0;
     for (const RecordSpan& span : spans)
-        if (span.found()) total += span.end - span.start;
+        total += bytesOf(span);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto runs = static_cast<unsigned>(
         std::min<std::uint64_t>({kMostThreads, cores, std::max<std::uint64_t>(1, total / perThread)}));
-
-    // Run i parses spans [bounds[i], bounds[i + 1]).
-    std::vector<std::size_t> bounds{0};
-    std::uint64_t done = 0;
-    for (std::size_t k = 0; k < spans.size() && bounds.size() < runs; ++k) {
-        if (spans[k].found()) done += spans[k].end - spans[k].start;
-        if (done * runs >= total * bounds.size()) bounds.push_back(k + 1);
-    }
-    bounds.push_back(spans.size());
+    const std::vector<std::uint8_t> runOf = assignRuns(spans, runs, total);
     const auto parseRun = [&](std::size_t run, BinaryReader& in) {
-        // Where the run's records end: the blocks of a thread are marked for large pages only as
-        // far as it fills them.
-        std::uint64_t until = 0;
-        for (std::size_t k = bounds[run]; k < bounds[run + 1]; ++k)
-            if (spans[k].found()) until = std::max(until, spans[k].end);
-        for (std::size_t k = bounds[run]; k < bounds[run + 1]; ++k)
-            parseRecord(s.Features[k + 1], in, spans[k], until, s);
+        // The bytes the run reads after each record: its blocks are marked for large pages only as
+        // far as the thread fills them.
+        std::uint64_t after = 0;
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (runOf[k] == run) after += bytesOf(spans[k]);
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (runOf[k] == run) {
+                after -= bytesOf(spans[k]);
+                parseRecord(s.Features[k + 1], in, spans[k], after, s);
+            }
     };
 
-    const std::size_t count = bounds.size() - 1;
-    std::vector<std::exception_ptr> failures(count);
-    std::vector<char> leftOver(count, 0); // runs no thread of their own could take
+    std::vector<std::exception_ptr> failures(runs);
+    std::vector<char> leftOver(runs, 0); // runs no thread of their own could take
     std::vector<std::thread> threads;
-    for (std::size_t run = 1; run < count; ++run) {
+    for (std::size_t run = 1; run < runs; ++run) {
         try {
             threads.emplace_back([&, run] {
                 try {
@@ -438,7 +469,7 @@ void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
     }
     for (std::thread& t : threads)
         t.join();
-    for (std::size_t run = 1; run < count && !failures[0]; ++run) {
+    for (std::size_t run = 1; run < runs && !failures[0]; ++run) {
         if (!leftOver[run]) continue;
         try {
             parseRun(run, shp.Reader);
