@@ -10,17 +10,14 @@ namespace model {
 // faults; where the kernel declines, nothing changes.
 void prepareForFilling(void* data, std::size_t bytes);
 
-// What to tell the kernel about large pages for a mapping of which about `bytes` will be filled.
-enum class LargePageAdvice {
-    Ask,    // ask for large pages: they come without the kernel compacting memory first
-    Leave,  // say nothing: the kernel's own choice costs no compaction either
-    Refuse, // refuse them: the kernel would compact memory on the first touch even unasked
-};
-// Large pages save a fault per 4 KB, but where the kernel's defrag setting makes a fault of an
-// advised (or any) mapping compact memory when no large page is free, as the common "madvise"
-// setting does, the compaction on a machine whose memory has been busy costs several times the
-// faults saved. So large pages are asked for only when the free lists of the kernel (/proc/buddyinfo)
-// hold enough of them, or when the setting never compacts at fault time.
-LargePageAdvice largePageAdvice(std::size_t bytes);
+// Has the kernel back [data, data + bytes) (a new mapping) with small pages when its defrag setting
+// would otherwise make a fault there compact memory for a large page ("always"). Large pages save a
+// fault per 4 KB, but compacting memory for them on a machine whose memory has been busy costs
+// several times the faults saved, and in a virtual machine that hands its free memory back to the
+// host (free page reporting) even a free large page must first be brought back by the host, while
+// small pages come from blocks it still backs. Small pages filled by several threads at once open a
+// large layer faster than large pages on one; so they are never asked for, and refused where the
+// kernel would compact for them unasked.
+void avoidLargePageCompaction(void* data, std::size_t bytes);
 
 } // namespace model

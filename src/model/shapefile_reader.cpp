@@ -33,11 +33,9 @@ LayerShpState* shapeState(long layer) {
 // before reading it.
 class Content {
 public:
-    // after: the bytes of the records that the same thread reads after this one.
-    Content(BinaryReader& in, std::uint64_t start, std::uint64_t size, std::uint64_t after)
-        : in_(in), start_(start), size_(size), after_(after) {}
+    Content(BinaryReader& in, std::uint64_t start, std::uint64_t size)
+        : in_(in), start_(start), size_(size) {}
     bool has(std::uint64_t bytes) const { return bytes <= size_ - pos_; }
-    std::uint64_t fileAfter() const { return after_; }
     std::int32_t i32() {
         std::int32_t v;
         take(&v, 4);
@@ -84,7 +82,6 @@ private:
     BinaryReader& in_;
     std::uint64_t start_;
     std::uint64_t size_;
-    std::uint64_t after_;
     std::uint64_t pos_ = 0;
     std::uint64_t windowStart_ = 0;
     std::uint64_t windowLength_ = 0; // bytes of this record in the window
@@ -149,16 +146,11 @@ struct BlockLayout {
     double* z = nullptr; // first head of the Z values
     double* m = nullptr;
 };
-BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live,
-                          std::uint64_t fileAfter) {
+BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live) {
     const std::uint64_t zm = live + n; // a head (one double) per live part and the values
     const std::uint64_t count = 2 * n + (HasZValues(t) ? zm : 0) + (HasMValues(t) ? zm : 0);
-    // A quarter of the records the thread reads after this one becomes blocks: a record with values
-    // takes at most four times their bytes (a multipoint of one point). Where the guess fails (null
-    // records, a partial read) at most one large page stays partly unfilled.
-    const std::uint64_t moreToCome = fileAfter / 4 / sizeof(double);
     BlockLayout b;
-    b.points = f.Block.allocate(static_cast<std::size_t>(count), static_cast<std::size_t>(moreToCome));
+    b.points = f.Block.allocate(static_cast<std::size_t>(count));
     prepareForFilling(b.points, static_cast<std::size_t>(count) * sizeof(double));
     double* next = b.points + 2 * n;
     if (HasZValues(t)) {
@@ -172,7 +164,7 @@ BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t 
 // The vertices of the live parts (read as one run), their Z section (required in Z types) and
 // their M section ("no data" when the record does not hold it), as slices of the feature's block.
 void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Content& c) {
-    const BlockLayout b = allocateBlock(f, t, n, live, c.fileAfter());
+    const BlockLayout b = allocateBlock(f, t, n, live);
     c.take(b.points, 16 * n);
     auto* points = reinterpret_cast<ShpPoint*>(b.points);
     for (ShpPart& p : f.Parts)
@@ -332,13 +324,11 @@ RecordSpan spanOf(long layer, Located where) {
     return {shp->ContentStart, shp->ContentEnd};
 }
 
-// Parses the record whose content lies at span of in into f; after: the bytes of the records the
-// same thread parses after it. Reads nothing but in and the layer's header and type (which stay as
-// they are), so that records can be parsed side by side.
-void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, std::uint64_t after,
-                 const LayerShpState& s) {
+// Parses the record whose content lies at span of in into f. Reads nothing but in and the layer's
+// header and type (which stay as they are), so that records can be parsed side by side.
+void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, const LayerShpState& s) {
     if (!span.found()) return; // the slot stays as it is
-    Content c(in, span.start, span.end - span.start, after);
+    Content c(in, span.start, span.end - span.start);
     if (!c.has(4)) {
         makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
         return;
@@ -368,10 +358,8 @@ Located readRecord(long layer, long r) {
     if (r < 1 || static_cast<std::size_t>(r) >= s.Features.size()) return Located::None;
     const Located where = locateRecord(layer, r);
     if (where != Located::None) {
-        BinaryReader& in = ShapeFileEntry(s.ShpFileNum)->Reader;
-        const RecordSpan span = spanOf(layer, where);
-        parseRecord(s.Features[static_cast<std::size_t>(r)], in, span,
-                    in.size() - std::min(in.size(), span.end), s);
+        parseRecord(s.Features[static_cast<std::size_t>(r)], ShapeFileEntry(s.ShpFileNum)->Reader,
+                    spanOf(layer, where), s);
     }
     return where;
 }
@@ -414,7 +402,8 @@ std::vector<std::uint8_t> assignRuns(const std::vector<RecordSpan>& spans, unsig
 
 // Record spans[k] of the layer's .shp into slot k + 1: on the calling thread, or for a file large
 // enough on several threads at once (each with a reader of its own, over records of about equal
-// bytes), which then also have the kernel hand out the pages of the blocks they fill side by side.
+// bytes), which then also have the kernel hand out the pages of the blocks they fill side by side:
+// handing out fresh pages costs more than the parse.
 // Every record is parsed by the same code whichever thread takes it, so the features come out the
 // same. A failure on any thread (no memory) is thrown here once every thread has ended.
 void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
@@ -430,16 +419,8 @@ void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
         std::min<std::uint64_t>({kMostThreads, cores, std::max<std::uint64_t>(1, total / perThread)}));
     const std::vector<std::uint8_t> runOf = assignRuns(spans, runs, total);
     const auto parseRun = [&](std::size_t run, BinaryReader& in) {
-        // The bytes the run reads after each record: its blocks are marked for large pages only as
-        // far as the thread fills them.
-        std::uint64_t after = 0;
         for (std::size_t k = 0; k < spans.size(); ++k)
-            if (runOf[k] == run) after += bytesOf(spans[k]);
-        for (std::size_t k = 0; k < spans.size(); ++k)
-            if (runOf[k] == run) {
-                after -= bytesOf(spans[k]);
-                parseRecord(s.Features[k + 1], in, spans[k], after, s);
-            }
+            if (runOf[k] == run) parseRecord(s.Features[k + 1], in, spans[k], s);
     };
 
     std::vector<std::exception_ptr> failures(runs);

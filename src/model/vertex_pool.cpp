@@ -39,23 +39,15 @@ namespace {
 // Mappings are aligned to their reserved size, so that a block finds its mapping's head by masking
 // its address. A block of more than half of it gets a mapping of its own.
 constexpr std::size_t kMapping = std::size_t{64} << 20;
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kHeadRoom = 64; // the mapping's head, then the first block's head
 constexpr std::size_t kBlockHead = 16;
 
-// Whether a mapping's pages are asked for as large pages, decided at its first block that has more
-// to come: only while the kernel has them free, as compacting memory for them costs more than the
-// faults they save.
-enum class LargePages : unsigned char { Undecided, Ask, Leave };
-
 // At the start of every mapping.
 struct Mapping {
-    std::size_t mapped;  // bytes mapped from here
-    std::size_t used;    // bytes handed out from here (heads included)
-    std::size_t advised; // bytes from here marked for large pages
-    std::size_t live;    // blocks not yet released
-    bool carving;        // a thread carves its small blocks from here
-    LargePages largePages;
+    std::size_t mapped; // bytes mapped from here
+    std::size_t used;   // bytes handed out from here (heads included)
+    std::size_t live;   // blocks not yet released
+    bool carving;       // a thread carves its small blocks from here
 };
 static_assert(sizeof(Mapping) <= kHeadRoom);
 
@@ -89,7 +81,8 @@ Mapping* mapAligned(std::size_t bytes) {
     const std::uintptr_t end = start + reserve;
     if (end > aligned + bytes) ::munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
     auto* m = reinterpret_cast<Mapping*>(aligned);
-    *m = Mapping{bytes, kHeadRoom - kBlockHead, 0, 0, false, LargePages::Undecided};
+    *m = Mapping{bytes, kHeadRoom - kBlockHead, 0, false};
+    avoidLargePageCompaction(m, bytes);
     totalMapped += bytes;
     VEXIL_SCAN(m, bytes);
     return m;
@@ -101,24 +94,6 @@ void unmap(Mapping* m) {
     VEXIL_UNPOISON(m, bytes);
     totalMapped -= bytes;
     ::munmap(m, bytes);
-}
-
-// Marks the whole large pages of [advised, upto) for large pages: they will be filled.
-void adviseUpTo(Mapping* m, std::size_t upto) {
-    const std::size_t from = roundUp(m->advised, kLargePage);
-    const std::size_t to = std::min(upto, m->mapped) / kLargePage * kLargePage;
-    if (to <= from) return;
-    if (m->largePages == LargePages::Undecided) {
-        const LargePageAdvice advice = largePageAdvice(m->mapped - from);
-        m->largePages = advice == LargePageAdvice::Ask ? LargePages::Ask : LargePages::Leave;
-#ifdef MADV_NOHUGEPAGE
-        if (advice == LargePageAdvice::Refuse) ::madvise(m, m->mapped, MADV_NOHUGEPAGE);
-#endif
-    }
-#ifdef MADV_HUGEPAGE
-    if (m->largePages == LargePages::Ask) ::madvise(bytesOf(m) + from, to - from, MADV_HUGEPAGE);
-#endif
-    m->advised = to;
 }
 
 // The mapping small blocks no longer come from: its unused pages go back, and all of it once no
@@ -141,12 +116,11 @@ void retire(Mapping* m) {
     }
 }
 
-void* carve(Mapping* m, std::size_t span, std::size_t moreToCome) {
+void* carve(Mapping* m, std::size_t span) {
     unsigned char* head = bytesOf(m) + m->used;
     reinterpret_cast<BlockHead*>(head)->bytes = span - kBlockHead;
     m->used += span;
     ++m->live;
-    adviseUpTo(m, moreToCome > m->mapped ? m->mapped : m->used + moreToCome);
     VEXIL_UNPOISON(head + kBlockHead, span - kBlockHead);
     VEXIL_POISON(head, kBlockHead);
     return head + kBlockHead;
@@ -166,14 +140,14 @@ thread_local Carver carver;
 
 } // namespace
 
-void* allocate(std::size_t bytes, std::size_t moreToCome) {
+void* allocate(std::size_t bytes) {
     const std::size_t span = kBlockHead + roundUp(bytes == 0 ? 1 : bytes, kBlockHead);
     if (span < bytes) throw std::bad_alloc();
     std::lock_guard<std::mutex> lock(guard);
     if (span > kMapping / 2) {
         Mapping* own = mapAligned(roundUp(kHeadRoom - kBlockHead + span, pageSize()));
         if (!own) throw std::bad_alloc();
-        return carve(own, span, 0);
+        return carve(own, span);
     }
     Mapping*& current = carver.current;
     if (!current || current->used + span > current->mapped) {
@@ -183,7 +157,7 @@ void* allocate(std::size_t bytes, std::size_t moreToCome) {
         next->carving = true;
         current = next;
     }
-    return carve(current, span, moreToCome);
+    return carve(current, span);
 }
 
 void release(void* block) {

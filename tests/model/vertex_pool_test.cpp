@@ -35,14 +35,14 @@ bool holds(const void* block, std::size_t bytes, unsigned seed) {
 TEST(VertexPool, BlocksOfEverySizeKeepTheirValuesAndGoBackToTheSystem) {
     const std::size_t before = vertex_pool::mappedBytes();
     // Small, odd, page-sized, large (several to a mapping, forcing new ones) and one larger than
-    // half a mapping (a mapping of its own); some with a promise of more to come.
+    // half a mapping (a mapping of its own).
     const std::size_t sizes[] = {1, 24, 4096, 100000, 3 * MB, 9 * MB, 40 * MB, 7 * MB, 20 * MB, 16 + 8};
     std::vector<std::pair<void*, std::size_t>> blocks;
     std::size_t live = 0;
     unsigned seed = 1;
     for (int round = 0; round < 3; ++round)
         for (std::size_t bytes : sizes) {
-            void* b = vertex_pool::allocate(bytes, round == 1 ? 64 * MB : 0);
+            void* b = vertex_pool::allocate(bytes);
             ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u) << bytes;
             fill(b, bytes, seed++);
             blocks.emplace_back(b, bytes);
@@ -90,7 +90,7 @@ TEST(VertexPool, BlocksOfSeveralThreadsKeepTheirValuesAndTheirMappingsGoBackAfte
         threads.emplace_back([&, t] {
             for (int k = 0; k < kBlocks; ++k) {
                 const std::size_t bytes = sizes[k % 4];
-                void* b = vertex_pool::allocate(bytes, 16 * MB);
+                void* b = vertex_pool::allocate(bytes);
                 fill(b, bytes, static_cast<unsigned>(t * kBlocks + k));
                 blocks[static_cast<std::size_t>(t)].push_back(b);
             }
