@@ -9,9 +9,10 @@
 // shapes under a new name, and BM_Ogr2ogrCopyLarge copies the same file with ogr2ogr;
 // BM_OpenLargeLayerMemory gives the memory the open takes over the size of the .shp, and
 // BM_OpenLargeLayerFirst times the user's first open in a fresh process beside GDAL's read of the file.
-// The first open is bound by the kernel handing out fresh pages, so its time depends on the machine:
-// large_page_MB tells how much of the layer came in large pages (none where memory is fragmented,
-// after long builds, when the reader takes small pages rather than wait for the kernel to compact).
+// The first open is bound by the kernel handing out fresh pages, so its time depends on the state of
+// the machine's memory: run it once right after a large build and once on a quiet machine.
+// large_page_MB tells how much of the layer came in large pages (the reader asks for none; a kernel
+// set to give them to every mapping may still do so).
 #include "large_layer.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
