@@ -9,6 +9,10 @@
 // shapes under a new name, and BM_Ogr2ogrCopyLarge copies the same file with ogr2ogr;
 // BM_OpenLargeLayerMemory gives the memory the open takes over the size of the .shp, and
 // BM_OpenLargeLayerFirst times the user's first open in a fresh process beside GDAL's read of the file.
+// The first open is bound by the kernel handing out fresh pages, so its time depends on the state of
+// the machine's memory: run it once right after a large build and once on a quiet machine.
+// large_page_MB tells how much of the layer came in large pages (the reader asks for none; a kernel
+// set to give them to every mapping may still do so).
 #include "large_layer.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
@@ -194,12 +198,25 @@ void BM_SaveLargeLayer(benchmark::State& state) {
 BENCHMARK(BM_SaveLargeLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // What one open in a fresh child process cost: wall and CPU time, page faults, the growth of the
-// resident set from before the open to its highest point, and the heap bytes in use once the layer is
-// open (the last two in bytes).
+// resident set from before the open to its highest point, the heap bytes in use once the layer is
+// open, and the bytes of the process in large pages then (the last three in bytes).
 struct ChildOpen {
     double wallMs = 0, userMs = 0, sysMs = 0, minorFaults = 0, majorFaults = 0, peakGrowth = 0,
-           heapGrowth = 0;
+           heapGrowth = 0, largePageBytes = 0;
 };
+
+// Anonymous memory of this process in large pages, from /proc (bytes).
+double largePageBytes() {
+    std::FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    double kb = 0;
+    if (f) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "AnonHugePages:", 14) == 0) kb = std::atof(line + 14);
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
 
 double milliseconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
@@ -234,6 +251,7 @@ bool openHere(const std::string& shp, bool addLayer, long vertices, ChildOpen& r
     r.majorFaults = static_cast<double>(usageAfter.ru_majflt - usageBefore.ru_majflt);
     r.peakGrowth = residentBytes("VmHWM:") - before;
     r.heapGrowth = heapAfter - heapBefore;
+    r.largePageBytes = largePageBytes();
     return LayerLoadResult == 0 && LayerCount == 1 && vertexCount() == vertices;
 }
 
@@ -337,6 +355,7 @@ void BM_OpenLargeLayerFirst(benchmark::State& state) {
     state.counters["minor_faults"] = open.minorFaults;
     state.counters["major_faults"] = open.majorFaults;
     state.counters["peak_rss_over_shp"] = open.peakGrowth / bench_data::largeLayerFiles().shpBytes(shp);
+    state.counters["large_page_MB"] = open.largePageBytes / 1e6;
     state.counters["gdal_ms"] = gdalWhole ? gdal[0] : -1;
     state.counters["gdal_cpu_ms"] = gdalWhole ? gdal[1] : -1;
     state.counters["ratio"] = gdalWhole ? open.wallMs / gdal[0] : 0;

@@ -48,6 +48,7 @@ void ClearShapeLayerFiles() {
     while (!OpenShapeFiles.empty())
         ReleaseShapeFile(OpenShapeFiles.begin()->first);
     ShpIOError = 0;
+    ShapeReadBytesPerThread = DefaultShapeReadBytesPerThread;
 }
 
 void CloseShapeFiles(long layer) {

@@ -54,7 +54,8 @@ OpenShapeFile* ShapeFileEntry(long fileNum);
 // Closes and forgets one file: readers are closed, files updated in place are flushed, new files
 // not yet committed are removed. False when flushing a file updated in place failed.
 bool ReleaseShapeFile(long fileNum);
-// Closes every registered file and resets ShpIOError (tests call it in SetUp).
+// Closes every registered file and resets ShpIOError and ShapeReadBytesPerThread (tests call it in
+// SetUp).
 void ClearShapeLayerFiles();
 
 // Reads the .shx and .shp of path (any file of the set) into the slot; stores Path and SavedCount,

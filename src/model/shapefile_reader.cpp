@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace model {
@@ -33,11 +36,6 @@ public:
     Content(BinaryReader& in, std::uint64_t start, std::uint64_t size)
         : in_(in), start_(start), size_(size) {}
     bool has(std::uint64_t bytes) const { return bytes <= size_ - pos_; }
-    // Bytes of the file behind this record.
-    std::uint64_t fileAfter() const {
-        const std::uint64_t total = in_.size();
-        return total > start_ + size_ ? total - start_ - size_ : 0;
-    }
     std::int32_t i32() {
         std::int32_t v;
         take(&v, 4);
@@ -148,16 +146,11 @@ struct BlockLayout {
     double* z = nullptr; // first head of the Z values
     double* m = nullptr;
 };
-BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live,
-                          std::uint64_t fileAfter) {
+BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live) {
     const std::uint64_t zm = live + n; // a head (one double) per live part and the values
     const std::uint64_t count = 2 * n + (HasZValues(t) ? zm : 0) + (HasMValues(t) ? zm : 0);
-    // When the whole file is read, a quarter of its rest becomes blocks: a record with values takes
-    // at most four times their bytes (a multipoint of one point). Where the guess fails (null
-    // records, a partial read) at most one large page stays partly unfilled.
-    const std::uint64_t moreToCome = fileAfter / 4 / sizeof(double);
     BlockLayout b;
-    b.points = f.Block.allocate(static_cast<std::size_t>(count), static_cast<std::size_t>(moreToCome));
+    b.points = f.Block.allocate(static_cast<std::size_t>(count));
     prepareForFilling(b.points, static_cast<std::size_t>(count) * sizeof(double));
     double* next = b.points + 2 * n;
     if (HasZValues(t)) {
@@ -171,7 +164,7 @@ BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t 
 // The vertices of the live parts (read as one run), their Z section (required in Z types) and
 // their M section ("no data" when the record does not hold it), as slices of the feature's block.
 void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Content& c) {
-    const BlockLayout b = allocateBlock(f, t, n, live, c.fileAfter());
+    const BlockLayout b = allocateBlock(f, t, n, live);
     c.take(b.points, 16 * n);
     auto* points = reinterpret_cast<ShpPoint*>(b.points);
     for (ShpPart& p : f.Parts)
@@ -315,27 +308,35 @@ Located locateRecord(long layer, long r) {
     return Located::Ok;
 }
 
-// Reads record r into its slot; what positioning found.
-Located readRecord(long layer, long r) {
-    LayerShpState& s = LayerTable[layer].Shape;
-    if (r < 1 || static_cast<std::size_t>(r) >= s.Features.size()) return Located::None;
-    Located where = locateRecord(layer, r);
-    if (where == Located::None) return where; // the slot stays as it is
-    ShpFeature& f = s.Features[static_cast<std::size_t>(r)];
-    if (where == Located::Bad) {
-        makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
-        return where;
-    }
-    OpenShapeFile* shp = ShapeFileEntry(s.ShpFileNum);
-    Content c(shp->Reader, shp->ContentStart, shp->ContentEnd - shp->ContentStart);
+// Where the content of a record lies, as positioning found it. A position that holds no record
+// is an empty content (the record becomes a placeholder, as a record too short for its type does);
+// no record at all (the slot stays as it is) is an end before the start.
+struct RecordSpan {
+    std::uint64_t start = 1;
+    std::uint64_t end = 0;
+    bool found() const { return end >= start; }
+};
+
+RecordSpan spanOf(long layer, Located where) {
+    if (where == Located::None) return {};
+    if (where == Located::Bad) return {0, 0};
+    const OpenShapeFile* shp = ShapeFileEntry(LayerTable[layer].Shape.ShpFileNum);
+    return {shp->ContentStart, shp->ContentEnd};
+}
+
+// Parses the record whose content lies at span of in into f. Reads nothing but in and the layer's
+// header and type (which stay as they are), so that records can be parsed side by side.
+void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, const LayerShpState& s) {
+    if (!span.found()) return; // the slot stays as it is
+    Content c(in, span.start, span.end - span.start);
     if (!c.has(4)) {
         makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
-        return where;
+        return;
     }
     const long t = c.i32();
     f = ShpFeature{};
     f.ShapeType = t;
-    if (!IsKnownShapeType(t)) return where; // keeps its code, gets no parts
+    if (!IsKnownShapeType(t)) return; // keeps its code, gets no parts
     bool ok = true;
     if (t == ShapeTypeCode::Null) {
         f.NullRecord = true;
@@ -349,7 +350,116 @@ Located readRecord(long layer, long r) {
         ok = parseMultiPart(f, t, c);
     }
     if (!ok) makePlaceholder(f, t, s.ShpHeader);
+}
+
+// Reads record r into its slot; what positioning found.
+Located readRecord(long layer, long r) {
+    LayerShpState& s = LayerTable[layer].Shape;
+    if (r < 1 || static_cast<std::size_t>(r) >= s.Features.size()) return Located::None;
+    const Located where = locateRecord(layer, r);
+    if (where != Located::None) {
+        parseRecord(s.Features[static_cast<std::size_t>(r)], ShapeFileEntry(s.ShpFileNum)->Reader,
+                    spanOf(layer, where), s);
+    }
     return where;
+}
+
+std::uint64_t bytesOf(const RecordSpan& span) {
+    return span.found() ? span.end - span.start : 0;
+}
+
+// Which of runs threads parses each record, for runs of about equal bytes. The records of more than
+// an eighth of a share go first, each to the run with the fewest bytes so far (a layer's largest
+// records often hold a good part of it); the others then fill the runs in file order up to their
+// share, so that a thread reads neighbouring records.
+std::vector<std::uint8_t> assignRuns(const std::vector<RecordSpan>& spans, unsigned runs,
+                                     std::uint64_t total) {
+    std::vector<std::uint8_t> runOf(spans.size(), 0);
+    if (runs <= 1) return runOf;
+    const std::uint64_t share = (total + runs - 1) / runs;
+    std::vector<std::uint64_t> load(runs, 0);
+    std::vector<std::size_t> large; // at most eight times runs
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        if (bytesOf(spans[k]) > share / 8) large.push_back(k);
+    std::stable_sort(large.begin(), large.end(),
+                     [&](std::size_t a, std::size_t b) { return bytesOf(spans[a]) > bytesOf(spans[b]); });
+    for (std::size_t k : large) {
+        const auto run = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        runOf[k] = static_cast<std::uint8_t>(run);
+        load[run] += bytesOf(spans[k]);
+    }
+    std::size_t run = 0;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const std::uint64_t bytes = bytesOf(spans[k]);
+        if (bytes > share / 8) continue;
+        while (run + 1 < runs && load[run] + bytes > share)
+            ++run;
+        runOf[k] = static_cast<std::uint8_t>(run);
+        load[run] += bytes;
+    }
+    return runOf;
+}
+
+// Record spans[k] of the layer's .shp into slot k + 1: on the calling thread, or for a file large
+// enough on several threads at once (each with a reader of its own, over records of about equal
+// bytes), which then also have the kernel hand out the pages of the blocks they fill side by side:
+// handing out fresh pages costs more than the parse.
+// Every record is parsed by the same code whichever thread takes it, so the features come out the
+// same. A failure on any thread (no memory) is thrown here once every thread has ended.
+void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
+    OpenShapeFile& shp = *ShapeFileEntry(s.ShpFileNum);
+    // More threads than four gain little: they then wait for each other's page faults.
+    constexpr unsigned kMostThreads = 4;
+    const std::uint64_t perThread = std::max<std::uint64_t>(1, ShapeReadBytesPerThread);
+    std::uint64_t total = 0;
+    for (const RecordSpan& span : spans)
+        total += bytesOf(span);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto runs = static_cast<unsigned>(
+        std::min<std::uint64_t>({kMostThreads, cores, std::max<std::uint64_t>(1, total / perThread)}));
+    const std::vector<std::uint8_t> runOf = assignRuns(spans, runs, total);
+    const auto parseRun = [&](std::size_t run, BinaryReader& in) {
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (runOf[k] == run) parseRecord(s.Features[k + 1], in, spans[k], s);
+    };
+
+    std::vector<std::exception_ptr> failures(runs);
+    std::vector<char> leftOver(runs, 0); // runs no thread of their own could take
+    std::vector<std::thread> threads;
+    for (std::size_t run = 1; run < runs; ++run) {
+        try {
+            threads.emplace_back([&, run] {
+                try {
+                    BinaryReader own;
+                    if (own.open(shp.Target))
+                        parseRun(run, own);
+                    else
+                        leftOver[run] = 1;
+                } catch (...) {
+                    failures[run] = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            leftOver[run] = 1;
+        }
+    }
+    try {
+        parseRun(0, shp.Reader);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t run = 1; run < runs && !failures[0]; ++run) {
+        if (!leftOver[run]) continue;
+        try {
+            parseRun(run, shp.Reader);
+        } catch (...) {
+            failures[run] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -403,6 +513,7 @@ void OpenShpFile(long layer, const std::string& path) {
         return;
     }
     h.NextRecord = ShapeHeaderBytes;
+    h.Target = shp;
     s->WorkShapeType = s->ShpHeader.ShapeType;
     s->ShpFileNum = num;
     s->ShpOpen = true;
@@ -437,36 +548,27 @@ void ReadShpRecord(long layer, long r) {
 void ReadAllShapes(long layer) {
     LayerShpState* s = shapeState(layer);
     if (!s) return;
+    // The records are found one after another first (without index only the record before tells
+    // where the next one starts), then parsed.
+    std::vector<RecordSpan> spans;
     if (s->ShxOpen) {
         s->Features.assign(static_cast<std::size_t>(s->FeatureCount) + 1, ShpFeature{});
+        spans.reserve(static_cast<std::size_t>(s->FeatureCount));
         for (long r = 1; r <= s->FeatureCount; ++r)
-            readRecord(layer, r);
+            spans.push_back(spanOf(layer, locateRecord(layer, r)));
     } else {
         s->FeatureCount = 0;
         s->Features.clear();
-        OpenShapeFile* shp = s->ShpOpen ? ShapeFileEntry(s->ShpFileNum) : nullptr;
-        const long step = s->ShpHeader.ShapeType == ShapeTypeCode::RasterImage ? 5
-                          : s->ShpHeader.ShapeType == ShapeTypeCode::MaskLayer ? 500
-                                                                               : 100000;
-        long capacity = 0;
-        long r = 0;
-        while (shp && shp->NextRecord + 8 <= shp->Reader.size()) {
-            r = s->FeatureCount + 1;
-            if (r > capacity) {
-                // Grow by the layer's step, but never by more slots than the rest of the file can
-                // hold records (each takes at least its 8-byte header).
-                const auto left = static_cast<long>(
-                    std::min<std::uint64_t>((shp->Reader.size() - shp->NextRecord) / 8, 1u << 30));
-                capacity += std::max(1L, std::min(step, left));
-                s->Features.resize(static_cast<std::size_t>(capacity) + 1);
-            }
-            if (readRecord(layer, r) != Located::Ok) break;
-            s->FeatureCount = r;
+        while (s->ShpOpen) {
+            const Located where = locateRecord(layer, s->FeatureCount + 1);
+            if (where != Located::Ok) break;
+            spans.push_back(spanOf(layer, where));
+            ++s->FeatureCount;
         }
         // Slots 0..FeatureCount + 1: the pass that found no record leaves its slot, cleared.
-        s->Features.resize(static_cast<std::size_t>(s->FeatureCount) + 2);
-        s->Features.back() = ShpFeature{};
+        s->Features.assign(static_cast<std::size_t>(s->FeatureCount) + 2, ShpFeature{});
     }
+    if (s->ShpOpen && !spans.empty()) parseRecords(*s, spans);
     NewImageFootprint(layer);
     mapStateHooks().dropLayerUndoSteps(layer);
     RecalcLayerExtent(layer);

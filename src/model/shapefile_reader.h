@@ -7,9 +7,16 @@
 // length and the file size before anything is allocated or indexed; a record that fails the checks
 // becomes a deleted placeholder (type 0, one part holding one point at the header's (Xmin, Ymax)).
 // Without a usable .shx the records are walked by their own content lengths.
+#include <cstdint>
 #include <string>
 
 namespace model {
+
+// Record content a thread takes at least when ReadAllShapes reads a layer on several threads: below
+// it, starting a thread costs more than the work it takes. Tests lower it so that small files are read
+// on several threads too; ClearShapeLayerFiles restores it.
+inline constexpr std::uint64_t DefaultShapeReadBytesPerThread = std::uint64_t{8} << 20;
+inline std::uint64_t ShapeReadBytesPerThread = DefaultShapeReadBytesPerThread;
 
 // Opens the .shx beside path and reads its header: FeatureCount from the header's file length
 // (bounded by the entries the file really holds) and ShxOpen. A missing .shx, or one whose file
@@ -26,7 +33,9 @@ bool ReadShpRecordHeader(long layer, long r);
 // Parses record r into Features[r].
 void ReadShpRecord(long layer, long r);
 // Reads every record, then prepares slot 0 as the image frame, drops the layer's undo steps and
-// recomputes the layer extent; ShapesModified ends false.
+// recomputes the layer extent; ShapesModified ends false. The records are found one after another,
+// then parsed on up to four threads (one per ShapeReadBytesPerThread of content, never more than the
+// machine has cores); the features are the same as read one by one.
 void ReadAllShapes(long layer);
 
 } // namespace model

@@ -369,12 +369,10 @@ public:
     }
     ~VertexBlock() { release(); }
 
-    // Room for count doubles, replacing what the block held (its slices must be gone). moreToCome:
-    // the doubles the reader is sure to ask for in further blocks (see vertex_pool.h).
-    double* allocate(std::size_t count, std::size_t moreToCome = 0) {
+    // Room for count doubles, replacing what the block held (its slices must be gone).
+    double* allocate(std::size_t count) {
         release();
-        doubles_ =
-            static_cast<double*>(vertex_pool::allocate(count * sizeof(double), moreToCome * sizeof(double)));
+        doubles_ = static_cast<double*>(vertex_pool::allocate(count * sizeof(double)));
         return doubles_;
     }
     void release() {

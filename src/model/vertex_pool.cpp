@@ -1,5 +1,7 @@
 #include "model/vertex_pool.h"
 
+#include "model/memory_pages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -37,16 +39,15 @@ namespace {
 // Mappings are aligned to their reserved size, so that a block finds its mapping's head by masking
 // its address. A block of more than half of it gets a mapping of its own.
 constexpr std::size_t kMapping = std::size_t{64} << 20;
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kHeadRoom = 64; // the mapping's head, then the first block's head
 constexpr std::size_t kBlockHead = 16;
 
 // At the start of every mapping.
 struct Mapping {
-    std::size_t mapped;  // bytes mapped from here
-    std::size_t used;    // bytes handed out from here (heads included)
-    std::size_t advised; // bytes from here marked for large pages
-    std::size_t live;    // blocks not yet released
+    std::size_t mapped; // bytes mapped from here
+    std::size_t used;   // bytes handed out from here (heads included)
+    std::size_t live;   // blocks not yet released
+    bool carving;       // a thread carves its small blocks from here
 };
 static_assert(sizeof(Mapping) <= kHeadRoom);
 
@@ -56,7 +57,6 @@ struct BlockHead {
 };
 
 std::mutex guard;
-Mapping* current = nullptr; // where small blocks are carved now
 std::size_t totalMapped = 0;
 
 std::size_t pageSize() {
@@ -81,7 +81,8 @@ Mapping* mapAligned(std::size_t bytes) {
     const std::uintptr_t end = start + reserve;
     if (end > aligned + bytes) ::munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
     auto* m = reinterpret_cast<Mapping*>(aligned);
-    *m = Mapping{bytes, kHeadRoom - kBlockHead, 0, 0};
+    *m = Mapping{bytes, kHeadRoom - kBlockHead, 0, false};
+    avoidLargePageCompaction(m, bytes);
     totalMapped += bytes;
     VEXIL_SCAN(m, bytes);
     return m;
@@ -95,21 +96,11 @@ void unmap(Mapping* m) {
     ::munmap(m, bytes);
 }
 
-// Marks the whole large pages of [advised, upto) for large pages: they will be filled.
-void adviseUpTo(Mapping* m, std::size_t upto) {
-    const std::size_t from = roundUp(m->advised, kLargePage);
-    const std::size_t to = std::min(upto, m->mapped) / kLargePage * kLargePage;
-    if (to <= from) return;
-#ifdef MADV_HUGEPAGE
-    ::madvise(bytesOf(m) + from, to - from, MADV_HUGEPAGE);
-#endif
-    m->advised = to;
-}
-
 // The mapping small blocks no longer come from: its unused pages go back, and all of it once no
 // block lives in it.
 void retire(Mapping* m) {
     if (!m) return;
+    m->carving = false;
     if (m->live == 0) {
         unmap(m);
         return;
@@ -125,35 +116,48 @@ void retire(Mapping* m) {
     }
 }
 
-void* carve(Mapping* m, std::size_t span, std::size_t moreToCome) {
+void* carve(Mapping* m, std::size_t span) {
     unsigned char* head = bytesOf(m) + m->used;
     reinterpret_cast<BlockHead*>(head)->bytes = span - kBlockHead;
     m->used += span;
     ++m->live;
-    adviseUpTo(m, moreToCome > m->mapped ? m->mapped : m->used + moreToCome);
     VEXIL_UNPOISON(head + kBlockHead, span - kBlockHead);
     VEXIL_POISON(head, kBlockHead);
     return head + kBlockHead;
 }
 
+// The mapping the calling thread carves its small blocks from. Every thread has its own, so that
+// threads filling blocks side by side neither share pages nor wait for each other's faults; a
+// thread's mapping is retired when the thread ends.
+struct Carver {
+    Mapping* current = nullptr;
+    ~Carver() {
+        std::lock_guard<std::mutex> lock(guard);
+        retire(current);
+    }
+};
+thread_local Carver carver;
+
 } // namespace
 
-void* allocate(std::size_t bytes, std::size_t moreToCome) {
+void* allocate(std::size_t bytes) {
     const std::size_t span = kBlockHead + roundUp(bytes == 0 ? 1 : bytes, kBlockHead);
     if (span < bytes) throw std::bad_alloc();
     std::lock_guard<std::mutex> lock(guard);
     if (span > kMapping / 2) {
         Mapping* own = mapAligned(roundUp(kHeadRoom - kBlockHead + span, pageSize()));
         if (!own) throw std::bad_alloc();
-        return carve(own, span, 0);
+        return carve(own, span);
     }
+    Mapping*& current = carver.current;
     if (!current || current->used + span > current->mapped) {
         Mapping* next = mapAligned(kMapping);
         if (!next) throw std::bad_alloc();
         retire(current);
+        next->carving = true;
         current = next;
     }
-    return carve(current, span, moreToCome);
+    return carve(current, span);
 }
 
 void release(void* block) {
@@ -164,7 +168,7 @@ void release(void* block) {
         reinterpret_cast<Mapping*>(reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{kMapping} - 1));
     VEXIL_UNPOISON(head, kBlockHead);
     const std::size_t span = kBlockHead + reinterpret_cast<BlockHead*>(head)->bytes;
-    if (--m->live == 0 && m != current) {
+    if (--m->live == 0 && !m->carving) {
         unmap(m);
         return;
     }

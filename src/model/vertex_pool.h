@@ -1,9 +1,10 @@
 #pragma once
 // Storage for the large arrays of a layer's geometry: the features' vertex blocks and their part
 // lists. Blocks are carved one after another from large mappings instead of one allocation each, so
-// that a file read fills memory the kernel can back with large pages: the first open of a layer of
-// millions of vertices then takes a fault per 2 MB rather than per 4 KB, and no block is rounded up
-// to whole pages of its own.
+// that no block is rounded up to whole pages of its own and a block large enough is made present in
+// one call (prepareForFilling). Every thread carves from a mapping of its own: threads that read a
+// layer side by side neither share pages nor wait for each other's faults. The pool takes small
+// pages (see avoidLargePageCompaction).
 //
 // A released block gives its whole pages back at once; a mapping goes back to the system with the
 // last block in it. Released space is not reused otherwise, so memory that edits free returns only
@@ -13,10 +14,8 @@
 
 namespace model::vertex_pool {
 
-// Room for bytes (16-byte aligned; never null, throws std::bad_alloc). moreToCome is how many
-// bytes the caller is sure to ask for in the next calls (0 when unknown): the memory up to there
-// may be backed by large pages at once, as it will be filled anyway.
-void* allocate(std::size_t bytes, std::size_t moreToCome = 0);
+// Room for bytes (16-byte aligned; never null, throws std::bad_alloc).
+void* allocate(std::size_t bytes);
 
 // Gives back a block of allocate (null does nothing).
 void release(void* block);

@@ -7,18 +7,32 @@
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
 #include "model/shapefile_format.h"
+#include "model/shapefile_reader.h"
 #include "shapefile_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <random>
 
 using namespace model;
 using namespace shapefile_bytes;
 using testing_support::TempDir;
 using testing_support::writeFileBytes;
+namespace fs = std::filesystem;
 
 namespace {
+
+// ShapeReadBytesPerThread values: the whole file on one thread, and as many threads as the machine
+// allows even for a few bytes.
+constexpr std::uint64_t kOneThread = std::uint64_t{1} << 62;
+constexpr std::uint64_t kReadModes[] = {kOneThread, 1};
+
+const char* modeName(std::uint64_t perThread) {
+    return perThread == kOneThread ? "on one thread" : "on several threads";
+}
 
 class ShapefileReader : public ::testing::Test {
 protected:
@@ -331,15 +345,19 @@ TEST_F(ShapefileReader, SiblingsAreFoundWhateverTheirLetterCase) {
     EXPECT_EQ(feature(2).Parts[0].Points[0].X, 2);
 }
 
+// Every cut of a pair, with and without index, read on one thread and on several.
 TEST_F(ShapefileReader, TruncatedFilesNeverFailBeyondTheFlag) {
     const Box b{0, 0, 4, 4};
     Pair p =
         pair(15, {multiPart(15, b, {0, 2}, 4, {0, 0, 4, 4, 1, 1, 2, 2}, {0, 9, 0, 9, 1, 2, 0, 1, 2, 3, 4, 5}),
                   values(0, {}), multiPart(15, b, {0}, 2, {0, 0, 1, 1}, {1, 2, 1, 2})});
     for (std::size_t cut = 0; cut <= p.shp.size(); ++cut) {
-        for (bool withIndex : {true, false}) {
+        for (int mode = 0; mode < 4; ++mode) {
+            const bool withIndex = mode % 2 == 0;
+            ShapeReadBytesPerThread = kReadModes[mode / 2];
             SCOPED_TRACE(::testing::Message()
-                         << "cut at " << cut << (withIndex ? " with index" : " without"));
+                         << "cut at " << cut << (withIndex ? " with index " : " without ")
+                         << modeName(ShapeReadBytesPerThread));
             Pair q = p;
             q.shp.resize(cut);
             ClearLayerRecord(1);
@@ -363,8 +381,9 @@ TEST_F(ShapefileReader, TruncatedFilesNeverFailBeyondTheFlag) {
     }
 }
 
-// Seeded byte mutations of a valid pair: whatever the bytes, an open ends with the flag set or a
-// feature array whose every live part holds the vertices its count claims.
+// Seeded byte mutations of a valid pair, read on one thread and on several: whatever the bytes, an
+// open ends with the flag set or a feature array whose every live part holds the vertices its count
+// claims.
 TEST_F(ShapefileReader, MutatedFilesKeepTheStoreConsistent) {
     const Box b{0, 0, 4, 4};
     Pair p =
@@ -377,6 +396,7 @@ TEST_F(ShapefileReader, MutatedFilesKeepTheStoreConsistent) {
         for (int k = 0; k < 1 + round % 4; ++k)
             target[random() % target.size()] = static_cast<std::uint8_t>(random());
         ClearLayerRecord(1);
+        ShapeReadBytesPerThread = kReadModes[round % 2];
         open(q, round % 5 != 0);
         if (ShpIOError != 0) continue;
         ASSERT_LE(static_cast<std::size_t>(shape().FeatureCount) + 1, shape().Features.size());
@@ -425,6 +445,77 @@ TEST_F(ShapefileReader, LargeRecordsReadBackWhole) {
                 ASSERT_EQ(p.Points[static_cast<std::size_t>(j)], (ShpPoint{i * 0.5, -i * 0.25}));
                 if (r == 1) ASSERT_EQ(p.Z[static_cast<std::size_t>(j)], i + 0.125);
             }
+        }
+    }
+}
+
+namespace {
+
+// Equal down to the bits of every value (an M of "no data" included), or the first difference.
+::testing::AssertionResult sameFeature(const ShpFeature& a, const ShpFeature& b) {
+    const auto sameBits = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const auto sameValues = [&](const auto& x, const auto& y) {
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameBits);
+    };
+    if (a.ShapeType != b.ShapeType || a.NumPoints != b.NumPoints || a.NumParts != b.NumParts ||
+        a.NullRecord != b.NullRecord || a.LabelValid != b.LabelValid || a.Parts.size() != b.Parts.size())
+        return ::testing::AssertionFailure() << "type, counts or parts differ";
+    for (auto [x, y] : {std::pair{a.Xmin, b.Xmin},
+                        {a.Ymin, b.Ymin},
+                        {a.Xmax, b.Xmax},
+                        {a.Ymax, b.Ymax},
+                        {a.Zmin, b.Zmin},
+                        {a.Zmax, b.Zmax},
+                        {a.Mmin, b.Mmin},
+                        {a.Mmax, b.Mmax}})
+        if (!sameBits(x, y)) return ::testing::AssertionFailure() << "box or ranges differ";
+    for (std::size_t k = 0; k < a.Parts.size(); ++k) {
+        const ShpPart &p = a.Parts[k], &q = b.Parts[k];
+        if (p.Start != q.Start || p.NumPoints != q.NumPoints || p.PartFlag != q.PartFlag ||
+            !std::equal(p.Points.begin(), p.Points.end(), q.Points.begin(), q.Points.end(),
+                        [&](const ShpPoint& u, const ShpPoint& v) {
+                            return sameBits(u.X, v.X) && sameBits(u.Y, v.Y);
+                        }) ||
+            !sameValues(p.Z, q.Z) || !sameValues(p.M, q.M))
+            return ::testing::AssertionFailure() << "part " << k << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Every shapefile of tests/data (all types, real layers), with its index and without it, reads on
+// several threads into the same features, header and last record positions as on one thread.
+TEST_F(ShapefileReader, ReadOnSeveralThreadsGivesTheFeaturesOfTheReadOnOne) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(testing_support::testDataDir() / "shp"))
+        if (entry.path().extension() == ".shp") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 40u);
+    for (const fs::path& file : files) {
+        for (bool withIndex : {true, false}) {
+            SCOPED_TRACE(file.string() + (withIndex ? " with index" : " without"));
+            fs::copy_file(file, dir.path() / "t.shp", fs::copy_options::overwrite_existing);
+            fs::remove(dir.path() / "t.shx");
+            if (withIndex && fs::exists(fs::path(file).replace_extension(".shx")))
+                fs::copy_file(fs::path(file).replace_extension(".shx"), dir.path() / "t.shx");
+            LayerShpState read[2];
+            for (int k = 0; k < 2; ++k) {
+                ShapeReadBytesPerThread = kReadModes[k];
+                ClearLayerRecord(1);
+                OpenShapeLayer(1, dir.file("t.shp"));
+                ASSERT_EQ(ShpIOError, 0);
+                read[k] = shape();
+            }
+            ASSERT_EQ(read[0].FeatureCount, read[1].FeatureCount);
+            ASSERT_EQ(read[0].Features.size(), read[1].Features.size());
+            for (std::size_t r = 0; r < read[0].Features.size(); ++r)
+                ASSERT_TRUE(sameFeature(read[0].Features[r], read[1].Features[r])) << "feature " << r;
+            const ShpFileHeader &h = read[0].ShpHeader, &g = read[1].ShpHeader;
+            EXPECT_TRUE(h.Xmin == g.Xmin && h.Ymin == g.Ymin && h.Xmax == g.Xmax && h.Ymax == g.Ymax);
+            EXPECT_EQ(read[0].CurShxEntry.Offset, read[1].CurShxEntry.Offset);
+            EXPECT_EQ(read[0].CurRecordHeader.RecordNumber, read[1].CurRecordHeader.RecordNumber);
+            EXPECT_EQ(read[0].CurRecordHeader.ContentLength, read[1].CurRecordHeader.ContentLength);
         }
     }
 }

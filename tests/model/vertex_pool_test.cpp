@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace model;
@@ -34,14 +35,14 @@ bool holds(const void* block, std::size_t bytes, unsigned seed) {
 TEST(VertexPool, BlocksOfEverySizeKeepTheirValuesAndGoBackToTheSystem) {
     const std::size_t before = vertex_pool::mappedBytes();
     // Small, odd, page-sized, large (several to a mapping, forcing new ones) and one larger than
-    // half a mapping (a mapping of its own); some with a promise of more to come.
+    // half a mapping (a mapping of its own).
     const std::size_t sizes[] = {1, 24, 4096, 100000, 3 * MB, 9 * MB, 40 * MB, 7 * MB, 20 * MB, 16 + 8};
     std::vector<std::pair<void*, std::size_t>> blocks;
     std::size_t live = 0;
     unsigned seed = 1;
     for (int round = 0; round < 3; ++round)
         for (std::size_t bytes : sizes) {
-            void* b = vertex_pool::allocate(bytes, round == 1 ? 64 * MB : 0);
+            void* b = vertex_pool::allocate(bytes);
             ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u) << bytes;
             fill(b, bytes, seed++);
             blocks.emplace_back(b, bytes);
@@ -75,4 +76,34 @@ TEST(VertexPool, TheAllocatorServesLargeArraysFromThePoolAndSmallOnesFromTheHeap
     for (std::int64_t i = 0; i < 1'000'000; ++i)
         ASSERT_EQ(copy[static_cast<std::size_t>(i)], i * 3);
     EXPECT_EQ(values.back(), 27);
+}
+
+// Threads filling blocks side by side each carve from a mapping of their own; once the threads have
+// ended and their blocks are released (here on another thread), none of those mappings stays.
+TEST(VertexPool, BlocksOfSeveralThreadsKeepTheirValuesAndTheirMappingsGoBackAfterTheThreads) {
+    const std::size_t before = vertex_pool::mappedBytes();
+    constexpr int kThreads = 4, kBlocks = 40;
+    const std::size_t sizes[] = {24, 5000, 300000, 3 * MB};
+    std::vector<std::vector<void*>> blocks(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < kBlocks; ++k) {
+                const std::size_t bytes = sizes[k % 4];
+                void* b = vertex_pool::allocate(bytes);
+                fill(b, bytes, static_cast<unsigned>(t * kBlocks + k));
+                blocks[static_cast<std::size_t>(t)].push_back(b);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kBlocks; ++k)
+            EXPECT_TRUE(holds(blocks[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)], sizes[k % 4],
+                              static_cast<unsigned>(t * kBlocks + k)))
+                << "thread " << t << ", block " << k;
+    for (const auto& own : blocks)
+        for (void* b : own)
+            vertex_pool::release(b);
+    EXPECT_EQ(vertex_pool::mappedBytes(), before);
 }
