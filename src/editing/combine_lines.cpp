@@ -17,8 +17,8 @@ namespace editing {
 
 namespace {
 
-// The ends of a part as the joins leave them, with the links of the grid's lists through them, so
-// that following a list and testing the part found cost one read.
+// The ends of a part as the joins leave them, with the links of the grid's rings through them, so
+// that following a ring and testing the part found cost one read.
 struct PartEnds {
     model::ShpPoint first, last;
     long count = 0;                 // live vertices; 0 once the part is joined onto another
@@ -122,18 +122,15 @@ private:
 // A part joined onto the receiving part: its vertices from the end that touches the line outward.
 // The touching vertex itself is left out: the receiving line's end stands for it.
 struct JoinedRun {
-    long part;
-    long count;   // the part's live vertices when it was joined
+    std::uint32_t part;
     bool forward; // taken from vertex 0 on
 };
 
-// The vertices a set of runs adds (each run's touching vertex left out).
-std::size_t addedVertices(const std::vector<JoinedRun>& runs) {
-    std::size_t n = 0;
-    for (const JoinedRun& run : runs)
-        n += static_cast<std::size_t>(std::max(run.count - 1, 0L));
-    return n;
-}
+// The runs joined at each end of a receiving part, with the vertices they add.
+struct JoinedRuns {
+    std::vector<JoinedRun> runs;
+    std::size_t added = 0;
+};
 
 // A part's array of total values with its first ownCount values (missing ones 0) moved up behind
 // frontCount places left for the runs at its front.
@@ -151,14 +148,14 @@ void placeOwn(Array& array, std::size_t ownCount, std::size_t frontCount, std::s
 // softly. Values follow the run copies' rules: p's own missing values read 0, a joined part's
 // missing M reads "no measure"; the feature box grows by each vertex joined. The part is written in
 // place, each run read once.
-void buildJoinedLine(long layer, long record, long p, const std::vector<JoinedRun>& front,
-                     const std::vector<JoinedRun>& back, bool reversed) {
+void buildJoinedLine(long layer, long record, long p, const JoinedRuns& front, const JoinedRuns& back,
+                     bool reversed) {
     model::ShpFeature& f = model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(record)];
     const bool withM = model::HasMValues(f.ShapeType), withZ = model::HasZValues(f.ShapeType);
     model::ShpPart& own = f.Parts[static_cast<std::size_t>(p)];
     const std::size_t ownCount = model::LiveVertexCount(own);
-    const std::size_t frontCount = addedVertices(front);
-    const std::size_t total = frontCount + ownCount + addedVertices(back);
+    const std::size_t frontCount = front.added;
+    const std::size_t total = frontCount + ownCount + back.added;
 
     placeOwn(own.Points, ownCount, frontCount, total);
     if (withM) placeOwn(own.M, ownCount, frontCount, total);
@@ -166,35 +163,35 @@ void buildJoinedLine(long layer, long record, long p, const std::vector<JoinedRu
     f.NumPoints += static_cast<long>(total) - own.NumPoints;
     own.NumPoints = static_cast<std::int32_t>(total);
 
-    // A run's vertices outward from the touching one, written from index at on, one step apart.
+    // A run's vertices outward from the touching one, written from index at on, one step apart (the
+    // run's part is as it was when joined). The count written comes back.
     auto writeRun = [&](const JoinedRun& run, std::size_t at, bool down) {
-        const model::ShpPart& part = f.Parts[static_cast<std::size_t>(run.part)];
-        for (long k = 1; k < run.count; ++k, down ? --at : ++at) {
-            const auto from = static_cast<std::size_t>(run.forward ? k : run.count - 1 - k);
+        const model::ShpPart& part = f.Parts[run.part];
+        const std::size_t count = model::LiveVertexCount(part);
+        for (std::size_t k = 1; k < count; ++k, down ? --at : ++at) {
+            const std::size_t from = run.forward ? k : count - 1 - k;
             const model::ShpPoint v = part.Points[from];
             own.Points[at] = v;
             model::ExpandFeatureBox(f, v.X, v.Y);
             if (withM) own.M[at] = from < part.M.size() ? part.M[from] : model::NoMeasure;
             if (withZ) own.Z[at] = from < part.Z.size() ? part.Z[from] : 0;
         }
-        model::DeletePart(layer, record, run.part, false);
+        model::DeletePart(layer, record, static_cast<long>(run.part), false);
+        return count > 0 ? count - 1 : 0;
     };
     // The runs lie anywhere in memory: each part, then its vertices, is fetched some runs ahead, so
     // that the reads overlap instead of waiting one after another.
     auto writeRuns = [&](const std::vector<JoinedRun>& runs, std::size_t at, bool down) {
         constexpr std::size_t ahead = 8;
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            if (r + 2 * ahead < runs.size())
-                __builtin_prefetch(&f.Parts[static_cast<std::size_t>(runs[r + 2 * ahead].part)]);
-            if (r + ahead < runs.size())
-                __builtin_prefetch(f.Parts[static_cast<std::size_t>(runs[r + ahead].part)].Points.data());
-            writeRun(runs[r], down ? at - 1 : at, down);
-            const auto added = static_cast<std::size_t>(std::max(runs[r].count - 1, 0L));
+            if (r + 2 * ahead < runs.size()) __builtin_prefetch(&f.Parts[runs[r + 2 * ahead].part]);
+            if (r + ahead < runs.size()) __builtin_prefetch(f.Parts[runs[r + ahead].part].Points.data());
+            const std::size_t added = writeRun(runs[r], down ? at - 1 : at, down);
             at = down ? at - added : at + added;
         }
     };
-    writeRuns(front, frontCount, true);
-    writeRuns(back, frontCount + ownCount, false);
+    writeRuns(front.runs, frontCount, true);
+    writeRuns(back.runs, frontCount + ownCount, false);
     if (reversed) {
         std::reverse(own.Points.begin(), own.Points.end());
         if (withM) std::reverse(own.M.begin(), own.M.end());
@@ -211,14 +208,19 @@ bool CombineLineParts(long layer, long record, double tolerance) {
     const long parts = std::min(f.NumParts, static_cast<long>(f.Parts.size()));
     PartEndGrid ends(f, parts, tolerance);
     bool any = false;
-    std::vector<JoinedRun> front, back;
+    // Room for every part a receiving part could take: the pages are touched only as runs come.
+    JoinedRuns front, back;
+    front.runs.reserve(static_cast<std::size_t>(parts));
+    back.runs.reserve(static_cast<std::size_t>(parts));
     for (long p = 0; p < parts; ++p) {
         PartEnds& own = ends[p];
         if (own.count < 1) continue;
         // p as it grows: runs joined at its stored first vertex's side (front) and at its stored last
         // vertex's side (back), and whether it now runs the other way round.
-        front.clear();
-        back.clear();
+        for (JoinedRuns* runs : {&front, &back}) {
+            runs->runs.clear();
+            runs->added = 0;
+        }
         bool reversed = false;
         model::ShpPoint frontEnd = own.first, backEnd = own.last;
         // The filed ends standing at frontEnd and backEnd.
@@ -257,7 +259,9 @@ bool CombineLineParts(long layer, long record, double tolerance) {
             if (rule >= 3) reversed = !reversed;
             // Appended after p's last vertex, which is its stored back unless p runs reversed.
             const bool forward = rule == 1 || rule == 4;
-            (reversed ? front : back).push_back({next, taken.count, forward});
+            JoinedRuns& side = reversed ? front : back;
+            side.runs.push_back({static_cast<std::uint32_t>(next), forward});
+            side.added += static_cast<std::size_t>(std::max(taken.count - 1, 0L));
             // A part of one vertex adds nothing: that vertex is the touching one.
             if (taken.count > 1) {
                 (reversed ? frontEnd : backEnd) = forward ? taken.last : taken.first;
@@ -268,7 +272,7 @@ bool CombineLineParts(long layer, long record, double tolerance) {
             from = next + 1;
             joinedInPass = true;
         }
-        if (front.empty() && back.empty()) continue;
+        if (front.runs.empty() && back.runs.empty()) continue;
         any = true;
         own.first = reversed ? backEnd : frontEnd;
         own.last = reversed ? frontEnd : backEnd;
