@@ -18,13 +18,9 @@
 #include "view/layer_list.h"
 #include "view/undo_store.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 

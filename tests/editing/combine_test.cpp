@@ -1,6 +1,7 @@
 // The combine engine: parts of one feature joined at meeting ends (checked against
-// shapely.ops.linemerge, also for shuffled chains with measures) or along shared edges (checked
-// against shapely's union), the refused inner join, and the layer-wide run.
+// shapely.ops.linemerge, also for shuffled chains with measures, and against the joins one at a time
+// where lines branch and loop) or along shared edges (checked against shapely's union), the refused
+// inner join, and the layer-wide run.
 #include "editing_fixture.h"
 
 #include "editing/combine.h"
