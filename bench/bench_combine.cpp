@@ -141,6 +141,7 @@ BENCHMARK(BM_CombineFeatureParts)
     ->Arg(250)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,6 +1,7 @@
 // The combine engine: parts of one feature joined at meeting ends (checked against
-// shapely.ops.linemerge, also for shuffled chains with measures) or along shared edges (checked
-// against shapely's union), the refused inner join, and the layer-wide run.
+// shapely.ops.linemerge, also for shuffled chains with measures, and against the joins one at a time
+// where lines branch and loop) or along shared edges (checked against shapely's union), the refused
+// inner join, and the layer-wide run.
 #include "editing_fixture.h"
 
 #include "editing/combine.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <sstream>
 
@@ -216,6 +218,99 @@ TEST_F(CombineTest, ShuffledChainsBecomeTheLinesLinemergeMakesWithTheirMeasures)
                                "ours = sorted(map(key, wkt.loads(sys.argv[2]).geoms)); "
                                "print(len(theirs), theirs == ours)";
     EXPECT_EQ(python(script, {multi(parts), multi(live)}), "6 True\n");
+}
+
+// The joins one at a time, as the pass-by-pass scan describes them: for each part p, every other live
+// part q in part order whose end meets one of p's ends is joined onto p (p's last to q's first, p's
+// last to q's last, p's first to q's last, p's first to q's first, the first of these that holds), and
+// the pass repeats for p while it joins.
+void combineLinesJoinByJoin(long l, long f, double tolerance) {
+    auto meets = [tolerance](const model::ShpPoint& a, const model::ShpPoint& b) {
+        return std::fabs(a.X - b.X) <= tolerance && std::fabs(a.Y - b.Y) <= tolerance;
+    };
+    auto& parts = model::LayerTable[l].Shape.Features[static_cast<std::size_t>(f)].Parts;
+    const long n = model::LayerTable[l].Shape.Features[static_cast<std::size_t>(f)].NumParts;
+    for (long p = 0; p < n; ++p) {
+        for (bool joined = parts[static_cast<std::size_t>(p)].NumPoints > 0; joined;) {
+            joined = false;
+            for (long q = 0; q < n; ++q) {
+                const long np = parts[static_cast<std::size_t>(p)].NumPoints;
+                const long nq = parts[static_cast<std::size_t>(q)].NumPoints;
+                if (q == p || nq < 1) continue;
+                const model::ShpPoint pFirst = parts[static_cast<std::size_t>(p)].Points[0];
+                const model::ShpPoint pLast =
+                    parts[static_cast<std::size_t>(p)].Points[static_cast<std::size_t>(np - 1)];
+                const model::ShpPoint qFirst = parts[static_cast<std::size_t>(q)].Points[0];
+                const model::ShpPoint qLast =
+                    parts[static_cast<std::size_t>(q)].Points[static_cast<std::size_t>(nq - 1)];
+                long qEnd = 0, pEnd = 0;
+                if (meets(pLast, qFirst))
+                    qEnd = 0, pEnd = np - 1;
+                else if (meets(pLast, qLast))
+                    qEnd = nq - 1, pEnd = np - 1;
+                else if (meets(pFirst, qLast))
+                    qEnd = nq - 1, pEnd = 0;
+                else if (meets(pFirst, qFirst))
+                    qEnd = 0, pEnd = 0;
+                else
+                    continue;
+                editing::JoinFeatureParts(l, f, q, qEnd, 0, l, f, p, pEnd, 0);
+                joined = true;
+            }
+        }
+    }
+}
+
+// The feature without its box, value ranges and label point: a single join recomputes them from the
+// live vertices where it copies a run backwards, while combining lets the box only grow.
+model::ShpFeature partsOnly(model::ShpFeature f) {
+    f.Xmin = f.Ymin = f.Xmax = f.Ymax = f.Mmin = f.Mmax = f.Zmin = f.Zmax = 0;
+    f.LabelX = f.LabelY = f.LabelAngle = 0;
+    return f;
+}
+
+// Seeded features whose parts (one to four vertices, stored either way round) run between the points
+// of a small lattice, so that ends meet in threes and fours, lines branch, close into loops and come
+// twice: combining gives the very feature the joins one at a time give, vertex for vertex with its
+// measures, in the same parts. Within a tolerance the lattice points are jittered.
+TEST_F(CombineTest, LinePartsJoinInTheOrderAndDirectionsOfTheJoinsOneAtATime) {
+    struct Case {
+        long shapeType;
+        double jitter, tolerance;
+    } cases[] = {
+        {model::ShapeTypeCode::PolyLine, 0, 0},
+        {model::ShapeTypeCode::PolyLineM, 0, 0},
+        {model::ShapeTypeCode::PolyLineM, 0.05, 0.12},
+        {model::ShapeTypeCode::PolyLine, 0.2, 0.45},
+    };
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE("type " + std::to_string(c.shapeType) + " tolerance " + std::to_string(c.tolerance) +
+                         " seed " + std::to_string(seed));
+            std::mt19937_64 random(seed);
+            std::uniform_int_distribution<int> lattice(0, 3 + static_cast<int>(seed % 4)), vertices(1, 4);
+            std::uniform_real_distribution<double> jitter(-c.jitter, c.jitter), inner(0.1, 0.9);
+            auto latticePoint = [&] {
+                return edit_test::V{lattice(random) + jitter(random), lattice(random) + jitter(random)};
+            };
+            std::vector<edit_test::PartVertices> parts(10 + seed * 3);
+            for (edit_test::PartVertices& part : parts) {
+                const int count = vertices(random);
+                part.push_back(latticePoint());
+                for (int k = 1; k < count - 1; ++k)
+                    part.push_back({inner(random) * 7, inner(random) * 7});
+                if (count > 1) part.push_back(latticePoint());
+                for (std::size_t k = 0; k < part.size(); ++k)
+                    part[k].m = static_cast<double>(&part - parts.data()) * 10 + static_cast<double>(k);
+            }
+            const long l = addLayer(c.shapeType);
+            const long combined = addVFeature(l, parts), joinByJoin = addVFeature(l, parts);
+            editing::CombineFeatureParts(l, combined, c.tolerance);
+            combineLinesJoinByJoin(l, joinByJoin, c.tolerance);
+            EXPECT_EQ(edit_test::featureDifference(partsOnly(feature(l, combined)),
+                                                   partsOnly(feature(l, joinByJoin))),
+                      "");
+        }
 }
 
 TEST_F(CombineTest, RefusedAndUntouchedCases) {
