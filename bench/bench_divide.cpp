@@ -69,6 +69,10 @@ void loadScene(const Scene& s) {
     model::ClearLayerTable();
     model::LayerCount = 2;
     model::ResizeLayerTable();
+    // Clearing the table keeps the records of its layers: the pieces of the last run (and its
+    // feature count) would stay ahead of the new lines.
+    for (long layer : {1L, 2L})
+        model::LayerTable[layer] = model::LayerRecord{};
     bench_data::fillPolylineLayer(1, "lines.shp", s.polylines, false);
     bench_data::fillPolylineLayer(2, "cuts.shp", s.cutters, true);
 }
