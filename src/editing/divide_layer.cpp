@@ -316,9 +316,11 @@ void DividePolylineAtCrossing(model::ProgressPanel* window) {
             view::MapViewState.SnapSource.Vertex = 0;
         }
     }
-    showCaption(window, std::to_string(DividedLineCount) +
-                            " PolyLine(s) have been Divided Successfully in Layer " +
-                            layerName(source.Layer));
+    // Without a window nobody reads the caption.
+    if (window)
+        showCaption(window, std::to_string(DividedLineCount) +
+                                " PolyLine(s) have been Divided Successfully in Layer " +
+                                layerName(source.Layer));
 }
 
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
