@@ -12,7 +12,7 @@
 //
 // The scene grows denser with its size: ten times the polylines and ten times the lines give each
 // polyline ten times the crossings, so the cuts (pieces less polylines) grow a hundredfold while the
-// pieces grow 28 and 76 times (1,251, 35,368 and 2,680,153 pieces; 251, 25,368 and 2,580,153 cuts).
+// pieces grow 28 and 76 times (1,251, 35,368 and 2,680,155 pieces; 251, 25,368 and 2,580,155 cuts).
 // Nearly all the work is per cut (a split, and the searches that meet its ends again in the runs
 // after), so us_per_cut is the figure that stays flat; us_per_piece follows the share of cut pieces.
 #include "bench_folder.h"
