@@ -9,6 +9,12 @@
 // an STRtree finds near it), best of three in one Python process (a single run for the 100,000-line
 // scene, which takes shapely many minutes); ratio is our time over shapely's. Checked once: the piece
 // count equals shapely's.
+//
+// The scene grows denser with its size: ten times the polylines and ten times the lines give each
+// polyline ten times the crossings, so the cuts (pieces less polylines) grow a hundredfold while the
+// pieces grow 28 and 76 times (1,251, 35,368 and 2,680,155 pieces; 251, 25,368 and 2,580,155 cuts).
+// Nearly all the work is per cut (a split, and the searches that meet its ends again in the runs
+// after), so us_per_cut is the figure that stays flat; us_per_piece follows the share of cut pieces.
 #include "bench_folder.h"
 #include "polyline_layer.h"
 #include "python_peer.h"
@@ -69,6 +75,10 @@ void loadScene(const Scene& s) {
     model::ClearLayerTable();
     model::LayerCount = 2;
     model::ResizeLayerTable();
+    // Clearing the table keeps the records of its layers: the pieces of the last run (and its
+    // feature count) would stay ahead of the new lines.
+    for (long layer : {1L, 2L})
+        model::LayerTable[layer] = model::LayerRecord{};
     bench_data::fillPolylineLayer(1, "lines.shp", s.polylines, false);
     bench_data::fillPolylineLayer(2, "cuts.shp", s.cutters, true);
 }
@@ -150,7 +160,11 @@ void BM_DivideLinesOnLayer(benchmark::State& state) {
         ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     const double perCall = ours / static_cast<double>(state.iterations());
+    const double cuts = static_cast<double>(theirPieces - state.range(0));
     state.counters["pieces"] = static_cast<double>(theirPieces);
+    state.counters["cuts"] = cuts;
+    state.counters["us_per_piece"] = perCall * 1000 / static_cast<double>(theirPieces);
+    state.counters["us_per_cut"] = cuts > 0 ? perCall * 1000 / cuts : 0;
     state.counters["runs"] = runs;
     state.counters["ours_ms"] = perCall;
     state.counters["shapely_ms"] = shapely;

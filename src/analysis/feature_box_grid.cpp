@@ -11,18 +11,77 @@ namespace analysis {
 
 namespace {
 
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// Placements made since the layout may reach this many before the grid is laid out again, however
+// few features it was laid out with.
+constexpr std::size_t LeastPlacementsBeforeLayout = 256;
+
 bool finiteBox(const model::ShpFeature& f) {
     return std::isfinite(f.Xmin) && std::isfinite(f.Xmax) && std::isfinite(f.Ymin) && std::isfinite(f.Ymax);
+}
+
+// The float at or below v, and at or above it: a placed box never shrinks by its rounding.
+float floatDown(double v) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (v > largest) return std::numeric_limits<float>::max();
+    if (v < -largest) return -std::numeric_limits<float>::infinity();
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+float floatUp(double v) {
+    return -floatDown(-v);
+}
+
+// Narrows t0..t1 to where v + t d lies in low..high (Liang-Barsky); false when nothing is left.
+bool clipToSlab(double v, double d, double low, double high, double& t0, double& t1) {
+    auto clip = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    return clip(-d, v - low) && clip(d, high - v) && t0 <= t1;
+}
+
+// Some point a + t (b - a), 0 <= t <= 1, lies inside the rectangle.
+bool segmentMeetsRectangle(const model::ShpPoint& a, const model::ShpPoint& b, double left, double bottom,
+                           double right, double top) {
+    double t0 = 0, t1 = 1;
+    return clipToSlab(a.X, b.X - a.X, left, right, t0, t1) && clipToSlab(a.Y, b.Y - a.Y, bottom, top, t0, t1);
 }
 
 } // namespace
 
 FeatureBoxGrid::FeatureBoxGrid(long layer, long count)
-    : layer_(layer), seen_(static_cast<std::size_t>(std::max(0L, count)) + 1, 0) {
-    std::vector<long> placed;
+    : layer_(layer), count_(std::max(0L, count)),
+      seen_(static_cast<std::size_t>(std::max(0L, count)) + 1, 0) {
+    layOut();
+}
+
+void FeatureBoxGrid::layOut() {
+    everywhere_.clear();
+    laidOut_.clear();
+    added_.clear();
+    cellStart_.clear();
+    addedHead_.clear();
+    side_ = 0;
+    placedSince_ = 0;
+    if (seen_.size() < static_cast<std::size_t>(count_) + 1)
+        seen_.resize(static_cast<std::size_t>(count_) + 1, 0);
+    // The boxes are read once, in record order; cells are counted first, then filled, so that each
+    // cell's placements lie together.
+    std::vector<Entry> placed;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0, sumW = 0, sumH = 0;
-    for (long j = 1; j <= count; ++j) {
-        const model::ShpFeature* f = model::CountedFeature(layer, j);
+    for (long j = 1; j <= count_; ++j) {
+        const model::ShpFeature* f = model::CountedFeature(layer_, j);
         if (!f) continue;
         if (!finiteBox(*f)) {
             everywhere_.push_back(j);
@@ -36,8 +95,9 @@ FeatureBoxGrid::FeatureBoxGrid(long layer, long count)
         }
         sumW += std::fabs(f->Xmax - f->Xmin);
         sumH += std::fabs(f->Ymax - f->Ymin);
-        placed.push_back(j);
+        placed.push_back(entryOf(*f, j));
     }
+    placedAtLayout_ = placed.size() + everywhere_.size();
     if (placed.empty()) return;
     const double n = static_cast<double>(placed.size());
     side_ = std::clamp(static_cast<long>(std::ceil(std::sqrt(n))), 1L, 1024L);
@@ -47,32 +107,55 @@ FeatureBoxGrid::FeatureBoxGrid(long layer, long count)
     cellH_ = std::max((y1 - y0) / static_cast<double>(side_), sumH / n);
     if (!(cellW_ > 0) || !std::isfinite(cellW_)) cellW_ = 1;
     if (!(cellH_ > 0) || !std::isfinite(cellH_)) cellH_ = 1;
-    cells_.resize(static_cast<std::size_t>(side_ * side_));
-    for (long j : placed)
-        place(j);
+    const std::size_t cells = static_cast<std::size_t>(side_ * side_);
+    cellStart_.assign(cells + 1, 0);
+    auto eachCell = [&](const Entry& e, auto visit) {
+        const long cx0 = column(e.xmin), cx1 = column(e.xmax), cy0 = row(e.ymin), cy1 = row(e.ymax);
+        for (long cy = cy0; cy <= cy1; ++cy)
+            for (long cx = cx0; cx <= cx1; ++cx)
+                visit(static_cast<std::size_t>(cy * side_ + cx));
+    };
+    for (const Entry& e : placed)
+        eachCell(e, [&](std::size_t cell) { ++cellStart_[cell + 1]; });
+    for (std::size_t c = 0; c < cells; ++c)
+        cellStart_[c + 1] += cellStart_[c];
+    laidOut_.resize(cellStart_[cells]);
+    std::vector<std::size_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (const Entry& e : placed)
+        eachCell(e, [&](std::size_t cell) { laidOut_[fill[cell]++] = e; });
+    addedHead_.assign(cells, -1);
 }
 
-void FeatureBoxGrid::place(long j) {
-    const model::ShpFeature& f = *model::CountedFeature(layer_, j);
-    const long cx0 = column(std::min(f.Xmin, f.Xmax)), cx1 = column(std::max(f.Xmin, f.Xmax));
-    const long cy0 = row(std::min(f.Ymin, f.Ymax)), cy1 = row(std::max(f.Ymin, f.Ymax));
-    for (long cy = cy0; cy <= cy1; ++cy)
-        for (long cx = cx0; cx <= cx1; ++cx) {
-            std::vector<std::int32_t>& cell = cells_[static_cast<std::size_t>(cy * side_ + cx)];
-            if (cell.empty() || cell.back() != j) cell.push_back(static_cast<std::int32_t>(j));
-        }
+void FeatureBoxGrid::layOutWhenOutgrown() {
+    if (placedSince_ > std::max(placedAtLayout_, LeastPlacementsBeforeLayout)) layOut();
+}
+
+FeatureBoxGrid::Entry FeatureBoxGrid::entryOf(const model::ShpFeature& f, long j) {
+    return {floatDown(std::min(f.Xmin, f.Xmax)), floatDown(std::min(f.Ymin, f.Ymax)),
+            floatUp(std::max(f.Xmin, f.Xmax)),   floatUp(std::max(f.Ymin, f.Ymax)),
+            static_cast<std::int32_t>(j),        -1};
 }
 
 void FeatureBoxGrid::add(long j) {
     const model::ShpFeature* f = model::CountedFeature(layer_, j);
     if (!f || j < 1) return;
+    count_ = std::max(count_, j);
     if (static_cast<std::size_t>(j) >= seen_.size()) seen_.resize(static_cast<std::size_t>(j) + 1, 0);
-    if (cells_.empty() || !finiteBox(*f)) {
-        if (std::find(everywhere_.begin(), everywhere_.end(), j) == everywhere_.end())
-            everywhere_.push_back(j);
+    ++placedSince_;
+    if (side_ == 0 || !finiteBox(*f)) {
+        // Handed out for every query (a duplicate is taken once) until the next layout.
+        everywhere_.push_back(j);
         return;
     }
-    place(j);
+    Entry e = entryOf(*f, j);
+    const long cx0 = column(e.xmin), cx1 = column(e.xmax), cy0 = row(e.ymin), cy1 = row(e.ymax);
+    for (long cy = cy0; cy <= cy1; ++cy)
+        for (long cx = cx0; cx <= cx1; ++cx) {
+            std::int32_t& head = addedHead_[static_cast<std::size_t>(cy * side_ + cx)];
+            e.next = head;
+            head = static_cast<std::int32_t>(added_.size());
+            added_.push_back(e);
+        }
 }
 
 void FeatureBoxGrid::take(long j) {
@@ -81,24 +164,35 @@ void FeatureBoxGrid::take(long j) {
     out_.push_back(j);
 }
 
-void FeatureBoxGrid::takeCells(long cx0, long cy0, long cx1, long cy1) {
+template <class Near> void FeatureBoxGrid::takeCell(std::size_t cell, Near near) {
+    for (std::size_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k)
+        if (near(laidOut_[k])) take(laidOut_[k].feature);
+    for (std::int32_t k = addedHead_[cell]; k >= 0; k = added_[static_cast<std::size_t>(k)].next)
+        if (near(added_[static_cast<std::size_t>(k)])) take(added_[static_cast<std::size_t>(k)].feature);
+}
+
+void FeatureBoxGrid::takeCells(long cx0, long cy0, long cx1, long cy1, double xmin, double ymin, double xmax,
+                               double ymax) {
+    auto meets = [&](const Entry& e) {
+        return e.xmax >= xmin && e.xmin <= xmax && e.ymax >= ymin && e.ymin <= ymax;
+    };
     for (long cy = cy0; cy <= cy1; ++cy)
         for (long cx = cx0; cx <= cx1; ++cx)
-            for (std::int32_t j : cells_[static_cast<std::size_t>(cy * side_ + cx)])
-                take(j);
+            takeCell(static_cast<std::size_t>(cy * side_ + cx), meets);
 }
 
 const std::vector<long>& FeatureBoxGrid::query(double xmin, double ymin, double xmax, double ymax) {
+    layOutWhenOutgrown();
     out_.clear();
     ++stamp_;
     for (long j : everywhere_)
         take(j);
-    if (!cells_.empty()) {
+    if (side_ > 0) {
         if (std::isfinite(xmin) && std::isfinite(xmax) && std::isfinite(ymin) && std::isfinite(ymax)) {
-            takeCells(column(xmin), row(ymin), column(xmax), row(ymax));
+            takeCells(column(xmin), row(ymin), column(xmax), row(ymax), xmin, ymin, xmax, ymax);
         } else if (!std::isnan(xmin) && !std::isnan(xmax) && !std::isnan(ymin) && !std::isnan(ymax)) {
             // An infinite box: every cell.
-            takeCells(0, 0, side_ - 1, side_ - 1);
+            takeCells(0, 0, side_ - 1, side_ - 1, xmin, ymin, xmax, ymax);
         }
     }
     std::sort(out_.begin(), out_.end());
@@ -112,38 +206,32 @@ void FeatureBoxGrid::takeAlong(const model::ShpPoint& a, const model::ShpPoint& 
     const double xmin = std::min(a.X, b.X) - tol, xmax = std::max(a.X, b.X) + tol;
     const double ymin = std::min(a.Y, b.Y) - tol, ymax = std::max(a.Y, b.Y) + tol;
     const long cx0 = column(xmin), cx1 = column(xmax), cy0 = row(ymin), cy1 = row(ymax);
-    // A cell is asked when the segment passes within tol of it. The cell's rectangle is widened by a
-    // margin far above the rounding of the cell arithmetic, and the edge cells (which also hold
-    // whatever lies beyond the grid) reach to infinity outward.
-    const double margin = tol + 1e-6 * std::max(cellW_, cellH_) +
-                          1e-12 * std::max({std::fabs(a.X), std::fabs(a.Y), std::fabs(b.X), std::fabs(b.Y)});
-    const double inf = std::numeric_limits<double>::infinity();
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    for (long cy = cy0; cy <= cy1; ++cy)
-        for (long cx = cx0; cx <= cx1; ++cx) {
-            const double left = cx == 0 ? -inf : x0_ + static_cast<double>(cx) * cellW_ - margin;
-            const double right = cx == side_ - 1 ? inf : x0_ + static_cast<double>(cx + 1) * cellW_ + margin;
-            const double bottom = cy == 0 ? -inf : y0_ + static_cast<double>(cy) * cellH_ - margin;
-            const double top = cy == side_ - 1 ? inf : y0_ + static_cast<double>(cy + 1) * cellH_ + margin;
-            // Liang-Barsky: the part of a + t (b - a), 0 <= t <= 1, inside the rectangle.
-            double t0 = 0, t1 = 1;
-            auto clip = [&](double p, double q) {
-                if (p == 0) return q >= 0;
-                const double r = q / p;
-                if (p < 0) {
-                    if (r > t1) return false;
-                    t0 = std::max(t0, r);
-                } else {
-                    if (r < t0) return false;
-                    t1 = std::min(t1, r);
-                }
-                return true;
-            };
-            if (clip(-dx, a.X - left) && clip(dx, right - a.X) && clip(-dy, a.Y - bottom) &&
-                clip(dy, top - a.Y) && t0 <= t1)
-                for (std::int32_t j : cells_[static_cast<std::size_t>(cy * side_ + cx)])
-                    take(j);
-        }
+    // A cell is asked when the segment passes within tol of it, and a placement taken when the segment
+    // passes within tol of its box. Both rectangles are widened by a margin far above the rounding of
+    // the clipping arithmetic (the cell's also above that of the cell arithmetic), and the edge cells
+    // (which also hold whatever lies beyond the grid) reach to infinity outward.
+    const double rounding =
+        1e-12 * std::max({std::fabs(a.X), std::fabs(a.Y), std::fabs(b.X), std::fabs(b.Y)});
+    const double margin = tol + rounding, cellMargin = margin + 1e-6 * std::max(cellW_, cellH_);
+    auto near = [&](const Entry& e) {
+        return segmentMeetsRectangle(a, b, e.xmin - margin, e.ymin - margin, e.xmax + margin,
+                                     e.ymax + margin);
+    };
+    // Row by row, only the columns that the segment's stretch within the (widened) row passes: a long
+    // diagonal line asks a band of cells, not every cell of its box.
+    const double dx = b.X - a.X;
+    for (long cy = cy0; cy <= cy1; ++cy) {
+        const double bottom = cy == 0 ? -Infinity : y0_ + static_cast<double>(cy) * cellH_ - cellMargin;
+        const double top =
+            cy == side_ - 1 ? Infinity : y0_ + static_cast<double>(cy + 1) * cellH_ + cellMargin;
+        double t0 = 0, t1 = 1;
+        if (!clipToSlab(a.Y, b.Y - a.Y, bottom, top, t0, t1)) continue;
+        const double xa = a.X + t0 * dx, xb = a.X + t1 * dx;
+        const long from = std::max(cx0, column(std::min(xa, xb) - cellMargin));
+        const long to = std::min(cx1, column(std::max(xa, xb) + cellMargin));
+        for (long cx = from; cx <= to; ++cx)
+            takeCell(static_cast<std::size_t>(cy * side_ + cx), near);
+    }
 }
 
 const std::vector<long>& FeatureBoxGrid::queryAlong(const model::ShpFeature& f, double tol) {
@@ -152,7 +240,8 @@ const std::vector<long>& FeatureBoxGrid::queryAlong(const model::ShpFeature& f, 
     const long type = f.ShapeType;
     const bool points = model::IsPointShapeType(type) || model::IsMultiPointShapeType(type);
     const bool lines = model::IsPolyLineShapeType(type) || model::IsPolygonShapeType(type);
-    if (cells_.empty() || !finite || !(points || lines) || !(tol >= 0))
+    layOutWhenOutgrown();
+    if (side_ == 0 || !finite || !(points || lines) || !(tol >= 0))
         return query(f.Xmin - tol, f.Ymin - tol, f.Xmax + tol, f.Ymax + tol);
     out_.clear();
     ++stamp_;

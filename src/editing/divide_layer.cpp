@@ -204,6 +204,19 @@ bool cutWanted(const CutPlace& c) {
         runsAlongCut(c.point, v[static_cast<std::size_t>(after)], view::MapViewState.SnapTarget, rounding));
 }
 
+// A feature's box (empty for none).
+struct Box {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    bool within(const Box& o) const {
+        return xmin >= o.xmin && ymin >= o.ymin && xmax <= o.xmax && ymax <= o.ymax;
+    }
+};
+
+Box boxOf(long layer, long record) {
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    return f ? Box{f->Xmin, f->Ymin, f->Xmax, f->Ymax} : Box{};
+}
+
 // A resumable search of feature A against feature B from the given starts (FeatureIntersects,
 // FindVertexNearVertex).
 using Search = bool (*)(long layerA, long featureA, long layerB, long featureB, bool record, double tol,
@@ -239,8 +252,9 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
     const view::PickHit& target = view::MapViewState.SnapTarget;
     // Only sources whose box lies near the target's own lines (within the tolerance) can be hit, so
     // each target asks the grid of source boxes along its lines instead of every source. A split only shrinks
-    // the boxes of its pieces; a source that was hit is placed again as it stands, and appended records are
-    // placed as they come, so the grid always holds every source box that can meet.
+    // the boxes of its pieces, which their old placement still covers; a source whose box grew all the same
+    // is placed again as it stands, and appended records are placed as they come, so the grid always holds
+    // every source box that can meet.
     long placed = featureCount(layer);
     analysis::FeatureBoxGrid grid(layer, placed);
     std::vector<long> candidates;
@@ -255,14 +269,14 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
                 if (s > sources) break;
                 if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
                 if (!(skipSelf && layer == toLayer && s == t)) {
+                    const Box before = boxOf(layer, s);
                     bool hit = search(layer, s, toLayer, t, true, tolerance, 0, 0, 0, 0);
-                    const bool changed = hit;
                     while (hit) {
                         if (onHit()) break;
                         hit = search(layer, s, toLayer, t, true, tolerance, source.Part, source.Vertex,
                                      target.Part, target.Vertex + 1);
                     }
-                    if (changed) grid.add(s);
+                    if (!boxOf(layer, s).within(before)) grid.add(s);
                     while (placed < featureCount(layer))
                         grid.add(++placed);
                 }
@@ -302,9 +316,11 @@ void DividePolylineAtCrossing(model::ProgressPanel* window) {
             view::MapViewState.SnapSource.Vertex = 0;
         }
     }
-    showCaption(window, std::to_string(DividedLineCount) +
-                            " PolyLine(s) have been Divided Successfully in Layer " +
-                            layerName(source.Layer));
+    // Without a window nobody reads the caption.
+    if (window)
+        showCaption(window, std::to_string(DividedLineCount) +
+                                " PolyLine(s) have been Divided Successfully in Layer " +
+                                layerName(source.Layer));
 }
 
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {

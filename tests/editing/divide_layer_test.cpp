@@ -151,67 +151,77 @@ TEST_F(DivideLayerTest, CaptionsProgressAndRedraw) {
     EXPECT_EQ(view::MapViewState.ZoomHistory.ZoomCount, 0);
 }
 
+// The second scene cuts far more pieces than it starts with, so the grid of source boxes is laid out
+// again over the pieces in the middle of a run.
 TEST_F(DivideLayerTest, SeededPolylinesRunAgainUntilNothingIsCutMatchShapelySplit) {
     ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
-    std::mt19937_64 random(20261215);
-    std::uniform_real_distribution<double> coordinate(0.0, 100.0), forward(1.0, 15.0), step(-20.0, 20.0);
-    const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
-    std::vector<Points> originals;
-    // Each polyline runs forward in x, so it never crosses itself (shapely would cut it there too).
-    for (int k = 0; k < 40; ++k) {
-        Points line{{coordinate(random), coordinate(random)}};
-        for (int v = 0; v < 3 + k % 5; ++v)
-            line.emplace_back(line.back().first + forward(random), line.back().second + step(random));
-        originals.push_back(line);
-        addFeature(lines, line);
-    }
-    std::vector<Points> cutters;
-    for (int k = 0; k < 7; ++k)
-        cutters.push_back({{coordinate(random), -30}, {coordinate(random), 50}, {coordinate(random), 130}});
-    const long cuts = cuttingLayer(cutters);
-
-    int runs = 0;
-    do {
-        editing::DivideLinesOnLayer(lines, cuts, 1, 1, &panel, 0);
-    } while (editing::DividedLineCount > 0 && ++runs < 100);
-    EXPECT_EQ(editing::DividedLineCount, 0);
-    EXPECT_EQ(panel.status, "0 PolyLine(s) have been Divided Successfully in Layer lines.shp");
-    // Each pass goes on from every cut it makes: a few passes find them all.
-    EXPECT_LE(runs, 3);
-
-    std::string multi = "MULTILINESTRING (";
-    for (std::size_t k = 0; k < cutters.size(); ++k)
-        multi += (k ? ", (" : "(") + coordText(cutters[k]) + ")";
-    std::vector<std::string> rows{multi + ")"};
-    for (const Points& line : originals)
-        rows.push_back("LINESTRING (" + coordText(line) + ")");
-    std::istringstream expected(oracle("lines", rows));
-    std::size_t count = 0;
-    expected >> count;
-    const std::vector<Points> ours = pieces(lines);
-    ASSERT_EQ(ours.size(), count);
-    std::vector<double> lengths;
-    for (const Points& piece : ours)
-        lengths.push_back(length(piece));
-    std::sort(lengths.begin(), lengths.end());
-    for (double ourLength : lengths) {
-        double theirs = 0;
-        expected >> theirs;
-        EXPECT_NEAR(ourLength, theirs, 1e-9 * theirs);
-    }
-
-    // Every piece end is an original end or lies on a cutting line.
-    for (const Points& piece : ours)
-        for (const auto& end : {piece.front(), piece.back()}) {
-            const bool original = std::any_of(originals.begin(), originals.end(), [&](const Points& o) {
-                return end == o.front() || end == o.back();
-            });
-            double nearest = 1e300;
-            for (const Points& c : cutters)
-                for (std::size_t k = 1; k < c.size(); ++k)
-                    nearest = std::min(nearest, distanceToSegment(end, c[k - 1], c[k]));
-            EXPECT_TRUE(original || nearest < 1e-9) << end.first << " " << end.second;
+    struct Scene {
+        int lines, cutters;
+    };
+    for (const Scene scene : {Scene{40, 7}, Scene{60, 80}}) {
+        SCOPED_TRACE(std::to_string(scene.lines) + " lines, " + std::to_string(scene.cutters) + " cutters");
+        std::mt19937_64 random(20261215);
+        std::uniform_real_distribution<double> coordinate(0.0, 100.0), forward(1.0, 15.0), step(-20.0, 20.0);
+        const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+        std::vector<Points> originals;
+        // Each polyline runs forward in x, so it never crosses itself (shapely would cut it there too).
+        for (int k = 0; k < scene.lines; ++k) {
+            Points line{{coordinate(random), coordinate(random)}};
+            for (int v = 0; v < 3 + k % 5; ++v)
+                line.emplace_back(line.back().first + forward(random), line.back().second + step(random));
+            originals.push_back(line);
+            addFeature(lines, line);
         }
+        std::vector<Points> cutters;
+        for (int k = 0; k < scene.cutters; ++k)
+            cutters.push_back(
+                {{coordinate(random), -30}, {coordinate(random), 50}, {coordinate(random), 130}});
+        const long cuts = cuttingLayer(cutters);
+
+        int runs = 0;
+        do {
+            editing::DivideLinesOnLayer(lines, cuts, 1, 1, &panel, 0);
+        } while (editing::DividedLineCount > 0 && ++runs < 100);
+        EXPECT_EQ(editing::DividedLineCount, 0);
+        EXPECT_EQ(panel.status, "0 PolyLine(s) have been Divided Successfully in Layer lines.shp");
+        // Each pass goes on from every cut it makes: a few passes find them all.
+        EXPECT_LE(runs, 3);
+
+        std::string multi = "MULTILINESTRING (";
+        for (std::size_t k = 0; k < cutters.size(); ++k)
+            multi += (k ? ", (" : "(") + coordText(cutters[k]) + ")";
+        std::vector<std::string> rows{multi + ")"};
+        for (const Points& line : originals)
+            rows.push_back("LINESTRING (" + coordText(line) + ")");
+        std::istringstream expected(oracle("lines", rows));
+        std::size_t count = 0;
+        expected >> count;
+        const std::vector<Points> ours = pieces(lines);
+        ASSERT_EQ(ours.size(), count);
+        if (scene.cutters > 7) EXPECT_GT(ours.size(), 256u + static_cast<std::size_t>(2 * scene.lines));
+        std::vector<double> lengths;
+        for (const Points& piece : ours)
+            lengths.push_back(length(piece));
+        std::sort(lengths.begin(), lengths.end());
+        for (double ourLength : lengths) {
+            double theirs = 0;
+            expected >> theirs;
+            EXPECT_NEAR(ourLength, theirs, 1e-9 * theirs);
+        }
+
+        // Every piece end is an original end or lies on a cutting line.
+        for (const Points& piece : ours)
+            for (const auto& end : {piece.front(), piece.back()}) {
+                const bool original = std::any_of(originals.begin(), originals.end(), [&](const Points& o) {
+                    return end == o.front() || end == o.back();
+                });
+                double nearest = 1e300;
+                for (const Points& c : cutters)
+                    for (std::size_t k = 1; k < c.size(); ++k)
+                        nearest = std::min(nearest, distanceToSegment(end, c[k - 1], c[k]));
+                EXPECT_TRUE(original || nearest < 1e-9) << end.first << " " << end.second;
+            }
+    }
 }
 
 TEST_F(DivideLayerTest, SquareCutByALineGivesShapelysTwoPieces) {
