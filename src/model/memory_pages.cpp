@@ -49,8 +49,10 @@ void avoidLargePageCompaction(void* data, std::size_t bytes) {
 #ifdef MADV_NOHUGEPAGE
     // "madvise" and "defer+madvise" compact only for mappings advised for large pages, "defer" and
     // "never" not at fault time.
-    if (chosenSetting("/sys/kernel/mm/transparent_hugepage/defrag") == "always")
-        ::madvise(data, bytes, MADV_NOHUGEPAGE);
+    // Read once: the setting is the machine's, and mappings are made while a layer is read.
+    static const bool compactsUnasked =
+        chosenSetting("/sys/kernel/mm/transparent_hugepage/defrag") == "always";
+    if (compactsUnasked) ::madvise(data, bytes, MADV_NOHUGEPAGE);
 #else
     (void)data;
     (void)bytes;
