@@ -142,42 +142,60 @@ double distance(const model::ShpPoint& a, const model::ShpPoint& b) {
     return std::hypot(b.X - a.X, b.Y - a.Y);
 }
 
-// From the cut point toward `toward` (a neighbouring vertex of the polyline) the polyline runs along
-// a segment of the cutting feature: both within rounding of that segment's line, and the segment going
-// on from the point in that direction.
-bool runsAlongCut(const model::ShpPoint& at, const model::ShpPoint& toward, const view::PickHit& target,
-                  double rounding) {
+// Calls visit(c, d) for each segment of the cutting feature (a polygon's closing edge too) until it
+// answers true; whether one did.
+template <class Visit> bool anyCuttingSegment(const view::PickHit& target, Visit visit) {
     const model::ShpFeature* f = model::CountedFeature(target.Layer, target.Feature);
     if (!f) return false;
     const bool ring = model::IsPolygonShapeType(f->ShapeType);
     for (const model::ShpPart& part : f->Parts) {
         const std::size_t n = model::LiveVertexCount(part);
-        for (std::size_t k = 0; k + 1 < n || (ring && n > 2 && k + 1 == n); ++k) {
-            const model::ShpPoint& c = part.Points[k];
-            const model::ShpPoint& d = part.Points[k + 1 < n ? k + 1 : 0];
-            const double length = distance(c, d);
-            if (!(length > 0)) continue;
-            auto offLine = [&](const model::ShpPoint& p) {
-                return std::fabs((d.X - c.X) * (p.Y - c.Y) - (d.Y - c.Y) * (p.X - c.X)) / length;
-            };
-            if (offLine(at) > rounding || offLine(toward) > rounding) continue;
-            auto along = [&](const model::ShpPoint& p) {
-                return ((p.X - c.X) * (d.X - c.X) + (p.Y - c.Y) * (d.Y - c.Y)) / (length * length);
-            };
-            const double ta = along(at), tb = along(toward), slack = rounding / length;
-            if (ta < -slack || ta > 1 + slack || tb == ta) continue;
-            if (tb > ta ? ta < 1 - slack : ta > slack) return true;
-        }
+        for (std::size_t k = 0; k + 1 < n || (ring && n > 2 && k + 1 == n); ++k)
+            if (visit(part.Points[k], part.Points[k + 1 < n ? k + 1 : 0])) return true;
     }
     return false;
 }
 
-// A cut the polyline should take: it leaves no piece shorter than a millionth of the part (a cutting
-// line nearly parallel to a segment meets it again beside the vertex a cut inserted, micrometres
-// away), and where the polyline runs along the cutting feature it is cut only at the two ends of that
-// stretch, never inside it.
+// From the cut point toward `toward` (a neighbouring vertex of the polyline) the polyline runs along
+// a segment of the cutting feature: both within rounding of that segment's line, and the segment going
+// on from the point in that direction.
+bool runsAlongCut(const model::ShpPoint& at, const model::ShpPoint& toward, const view::PickHit& target,
+                  double rounding) {
+    return anyCuttingSegment(target, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
+        const double length = distance(c, d);
+        if (!(length > 0)) return false;
+        auto offLine = [&](const model::ShpPoint& p) {
+            return std::fabs((d.X - c.X) * (p.Y - c.Y) - (d.Y - c.Y) * (p.X - c.X)) / length;
+        };
+        if (offLine(at) > rounding || offLine(toward) > rounding) return false;
+        auto along = [&](const model::ShpPoint& p) {
+            return ((p.X - c.X) * (d.X - c.X) + (p.Y - c.Y) * (d.Y - c.Y)) / (length * length);
+        };
+        const double ta = along(at), tb = along(toward), slack = rounding / length;
+        if (ta < -slack || ta > 1 + slack || tb == ta) return false;
+        return tb > ta ? ta < 1 - slack : ta > slack;
+    });
+}
+
+// The point lies on a segment of the cutting feature, within rounding.
+bool onCuttingFeature(const model::ShpPoint& p, const view::PickHit& target, double rounding) {
+    return anyCuttingSegment(target, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
+        const double dx = d.X - c.X, dy = d.Y - c.Y, length2 = dx * dx + dy * dy;
+        const double t =
+            length2 > 0 ? std::clamp(((p.X - c.X) * dx + (p.Y - c.Y) * dy) / length2, 0.0, 1.0) : 0;
+        return std::hypot(p.X - (c.X + t * dx), p.Y - (c.Y + t * dy)) <= rounding;
+    });
+}
+
+// A cut the polyline should take. A cutting line nearly parallel to a segment meets it again beside
+// the vertex its own cut inserted, micrometres away: a cut that would leave a piece shorter than a
+// millionth of the part, whose vertices reach back to this cutting feature, is that meeting and is not
+// taken (another line crossing micrometres from the cut does cut, as it would in any run after). Where
+// the polyline runs along the cutting feature it is cut only at the two ends of that stretch, never
+// inside it.
 bool cutWanted(const CutPlace& c) {
     const view::PickHit& source = view::MapViewState.SnapSource;
+    const view::PickHit& target = view::MapViewState.SnapTarget;
     model::ShpFeature* f = model::CountedFeature(source.Layer, source.Feature);
     const model::ShpPart* p = f ? model::CountedPart(*f, source.Part) : nullptr;
     if (!p) return false;
@@ -186,22 +204,28 @@ bool cutWanted(const CutPlace& c) {
     const long before = c.vertex - 1, after = c.insert ? c.vertex : c.vertex + 1;
     if (before < 0 || after >= n) return false;
     const auto& v = p->Points;
-    double head = distance(v[static_cast<std::size_t>(before)], c.point), tail = 0, scale = 1;
+    auto at = [&](long k) -> const model::ShpPoint& { return v[static_cast<std::size_t>(k)]; };
+    double head = distance(at(before), c.point), tail = 0, scale = 1;
     for (long k = 0; k < n; ++k) {
-        scale = std::max({scale, std::fabs(v[static_cast<std::size_t>(k)].X),
-                          std::fabs(v[static_cast<std::size_t>(k)].Y)});
+        scale = std::max({scale, std::fabs(at(k).X), std::fabs(at(k).Y)});
         if (k == 0) continue;
-        const double d = distance(v[static_cast<std::size_t>(k - 1)], v[static_cast<std::size_t>(k)]);
+        const double d = distance(at(k - 1), at(k));
         if (k <= before) head += d;
         if (k > after) tail += d;
     }
-    tail += distance(c.point, v[static_cast<std::size_t>(after)]);
-    const double least = 1e-6 * (head + tail);
-    if (!(head >= least && tail >= least)) return false;
-    const double rounding = 1e-13 * scale;
-    return !(
-        runsAlongCut(c.point, v[static_cast<std::size_t>(before)], view::MapViewState.SnapTarget, rounding) &&
-        runsAlongCut(c.point, v[static_cast<std::size_t>(after)], view::MapViewState.SnapTarget, rounding));
+    tail += distance(c.point, at(after));
+    if (!(head > 0 && tail > 0)) return false;
+    const double least = 1e-6 * (head + tail), rounding = 1e-13 * scale;
+    // The vertices of a short side, from the part's end up to the cut.
+    auto shortSideMeetsCut = [&](long from, long to) {
+        for (long k = from; k <= to; ++k)
+            if (onCuttingFeature(at(k), target, rounding)) return true;
+        return false;
+    };
+    if (head < least && shortSideMeetsCut(0, before)) return false;
+    if (tail < least && shortSideMeetsCut(after, n - 1)) return false;
+    return !(runsAlongCut(c.point, at(before), target, rounding) &&
+             runsAlongCut(c.point, at(after), target, rounding));
 }
 
 // A feature's box (empty for none).

@@ -224,6 +224,31 @@ TEST_F(DivideLayerTest, SeededPolylinesRunAgainUntilNothingIsCutMatchShapelySpli
     }
 }
 
+// Different lines crossing a road micrometres apart (far below a millionth of its length) each cut it,
+// in the first run, as shapely.ops.split does: the refusal of short pieces is only for a line meeting
+// its own cut again. The second line comes before the third, whose cut later shortens the piece the
+// second one crosses: the run that refused the short piece against the longer one cut it in the
+// next run.
+TEST_F(DivideLayerTest, LinesCrossingMicrometresApartCutInTheFirstRun) {
+    const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+    addFeature(lines, {{0, 0}, {100, 0}});
+    const long cuts =
+        cuttingLayer({{{50, -1}, {50, 1}}, {{50.00003, -1}, {50.00003, 1}}, {{50.01, -1}, {50.01, 1}}});
+    std::vector<long> counts;
+    do {
+        editing::DivideLinesOnLayer(lines, cuts, 1, 1, &panel, 0);
+        counts.push_back(editing::DividedLineCount);
+    } while (editing::DividedLineCount > 0 && counts.size() < 10);
+    EXPECT_EQ(counts, (std::vector<long>{3, 0}));
+    std::vector<double> lengths;
+    for (const Points& piece : pieces(lines))
+        lengths.push_back(length(piece));
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u);
+    EXPECT_NEAR(lengths[0], 3e-5, 1e-12);
+    EXPECT_NEAR(lengths[1], 0.01 - 3e-5, 1e-12);
+}
+
 TEST_F(DivideLayerTest, SquareCutByALineGivesShapelysTwoPieces) {
     ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
     const Points square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
