@@ -251,6 +251,25 @@ bool intersects(long layerA, long featureA, long layerB, long featureB, bool rec
     return analysis::FeatureIntersects(layerA, featureA, layerB, featureB, record, tol, pa, va, pb, vb);
 }
 
+// A candidate's record, its part and its vertices each lie somewhere in a large layer, and each is
+// found only through the one before: they are fetched a few candidates ahead, in steps, so that the
+// waits for memory overlap instead of adding up.
+void fetchAhead(long layer, const std::vector<long>& candidates, std::size_t k) {
+    const auto& features = model::LayerTable[layer].Shape.Features;
+    auto feature = [&](std::size_t ahead) -> const model::ShpFeature* {
+        if (k + ahead >= candidates.size()) return nullptr;
+        const auto j = static_cast<std::size_t>(candidates[k + ahead]);
+        return j < features.size() ? &features[j] : nullptr;
+    };
+    if (const model::ShpFeature* f = feature(12)) {
+        __builtin_prefetch(f);
+        __builtin_prefetch(&f->Parts);
+    }
+    if (const model::ShpFeature* f = feature(6); f && !f->Parts.empty()) __builtin_prefetch(f->Parts.data());
+    if (const model::ShpFeature* f = feature(3); f && !f->Parts.empty() && f->Parts[0].Points.size() > 0)
+        __builtin_prefetch(f->Parts[0].Points.data());
+}
+
 // The run both engines share: both layers busy under functionName; every selected target t of
 // toLayer against every source s of layer that criteria takes (the source count read when t's pass
 // begins, so records appended by splits wait for the next target); each hit handed to onHit and the
@@ -289,8 +308,10 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
             const long sources = featureCount(layer);
             candidates = grid.queryAlong(*cut, tolerance);
             bool yielded = false;
-            for (long s : candidates) {
+            for (std::size_t k = 0; k < candidates.size(); ++k) {
+                const long s = candidates[k];
                 if (s > sources) break;
+                fetchAhead(layer, candidates, k);
                 if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
                 if (!(skipSelf && layer == toLayer && s == t)) {
                     const Box before = boxOf(layer, s);
