@@ -6,15 +6,20 @@
 // runs together). Each selected line asks a grid of the polylines' boxes for those near its own
 // segments, so the time follows the crossings rather than the product of the two counts. The counter
 // shapely_ms is shapely.ops.split cutting every polyline by the lines (each polyline given the lines
-// an STRtree finds near it), best of three in one Python process (a single run for the 100,000-line
-// scene, which takes shapely many minutes); ratio is our time over shapely's. Checked once: the piece
-// count equals shapely's.
+// an STRtree finds near it), best of three in one Python process (a single run for scenes of more
+// than 20,000 polylines, which take shapely minutes); ratio is our time over shapely's. Checked once:
+// the piece count equals shapely's.
 //
-// The scene grows denser with its size: ten times the polylines and ten times the lines give each
-// polyline ten times the crossings, so the cuts (pieces less polylines) grow a hundredfold while the
-// pieces grow 28 and 76 times (1,251, 35,368 and 2,680,155 pieces; 251, 25,368 and 2,580,155 cuts).
-// Nearly all the work is per cut (a split, and the searches that meet its ends again in the runs
-// after), so us_per_cut is the figure that stays flat; us_per_piece follows the share of cut pieces.
+// In that square the scene grows denser with its size: ten times the polylines and ten times the
+// lines give each polyline ten times the crossings, so the cuts (pieces less polylines) grow a
+// hundredfold while the pieces grow 28 and 76 times (1,251, 35,368 and 2,680,156 pieces; 251, 25,368
+// and 2,580,156 cuts). Nearly all the work is per cut (a split, and the searches that meet its ends
+// again in the run after), so there us_per_cut is the figure that stays flat; us_per_piece follows
+// the share of cut pieces.
+//
+// BM_DivideLinesOnLayerEvenDensity/N/L is the same scene in a square whose area grows with N (side
+// 1000 times the square root of N / 1000), so that ten times the data gives about ten times the
+// pieces and cuts, and us_per_piece is the figure that stays flat.
 #include "bench_folder.h"
 #include "polyline_layer.h"
 #include "python_peer.h"
@@ -51,9 +56,9 @@ struct Scene {
     std::vector<Line> polylines, cutters;
 };
 
-Scene makeScene(long polylines, long cutters) {
+Scene makeScene(long polylines, long cutters, double side) {
     std::mt19937_64 random(20261215);
-    std::uniform_real_distribution<double> coordinate(0.0, 1000.0), forward(1.0, 12.0), step(-10.0, 10.0),
+    std::uniform_real_distribution<double> coordinate(0.0, side), forward(1.0, 12.0), step(-10.0, 10.0),
         angle(0.0, 3.14159265358979), half(50.0, 150.0);
     Scene s;
     for (long k = 0; k < polylines; ++k) {
@@ -138,11 +143,11 @@ std::pair<long, double> shapelySplit(const Scene& s) {
     return {static_cast<long>(printed[0]), printed[1]};
 }
 
-void BM_DivideLinesOnLayer(benchmark::State& state) {
+void divideBeside(benchmark::State& state, double side) {
     view::ClearMapViewState();
     view::InitMapViewValues();
     model::InitSelBitMasks();
-    const Scene scene = makeScene(state.range(0), state.range(1));
+    const Scene scene = makeScene(state.range(0), state.range(1), side);
     const auto [theirPieces, shapely] = shapelySplit(scene);
     loadScene(scene);
     const int runs = divideUntilDone();
@@ -170,7 +175,24 @@ void BM_DivideLinesOnLayer(benchmark::State& state) {
     state.counters["shapely_ms"] = shapely;
     state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
 }
+
+void BM_DivideLinesOnLayer(benchmark::State& state) {
+    divideBeside(state, 1000.0);
+}
+
+void BM_DivideLinesOnLayerEvenDensity(benchmark::State& state) {
+    divideBeside(state, 1000.0 * std::sqrt(static_cast<double>(state.range(0)) / 1000.0));
+}
+
 BENCHMARK(BM_DivideLinesOnLayer)
+    ->Args({1000, 50})
+    ->Args({10000, 500})
+    ->Args({100000, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+BENCHMARK(BM_DivideLinesOnLayerEvenDensity)
     ->Args({1000, 50})
     ->Args({10000, 500})
     ->Args({100000, 5000})

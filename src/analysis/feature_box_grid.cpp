@@ -60,9 +60,7 @@ bool segmentMeetsRectangle(const model::ShpPoint& a, const model::ShpPoint& b, d
 
 } // namespace
 
-FeatureBoxGrid::FeatureBoxGrid(long layer, long count)
-    : layer_(layer), count_(std::max(0L, count)),
-      seen_(static_cast<std::size_t>(std::max(0L, count)) + 1, 0) {
+FeatureBoxGrid::FeatureBoxGrid(long layer, long count) : layer_(layer), count_(std::max(0L, count)) {
     layOut();
 }
 
@@ -74,8 +72,6 @@ void FeatureBoxGrid::layOut() {
     addedHead_.clear();
     side_ = 0;
     placedSince_ = 0;
-    if (seen_.size() < static_cast<std::size_t>(count_) + 1)
-        seen_.resize(static_cast<std::size_t>(count_) + 1, 0);
     // The boxes are read once, in record order; cells are counted first, then filled, so that each
     // cell's placements lie together.
     std::vector<Entry> placed;
@@ -140,7 +136,6 @@ void FeatureBoxGrid::add(long j) {
     const model::ShpFeature* f = model::CountedFeature(layer_, j);
     if (!f || j < 1) return;
     count_ = std::max(count_, j);
-    if (static_cast<std::size_t>(j) >= seen_.size()) seen_.resize(static_cast<std::size_t>(j) + 1, 0);
     ++placedSince_;
     if (side_ == 0 || !finiteBox(*f)) {
         // Handed out for every query (a duplicate is taken once) until the next layout.
@@ -159,9 +154,15 @@ void FeatureBoxGrid::add(long j) {
 }
 
 void FeatureBoxGrid::take(long j) {
-    if (seen_[static_cast<std::size_t>(j)] == stamp_) return;
-    seen_[static_cast<std::size_t>(j)] = stamp_;
     out_.push_back(j);
+}
+
+// A feature placed in several cells the query passes (or placed again) was taken once for each.
+// Sorting the short list and dropping the repeats costs less than a mark per feature of a large
+// layer, which each take would fetch from far apart.
+void FeatureBoxGrid::finishTaking() {
+    std::sort(out_.begin(), out_.end());
+    out_.erase(std::unique(out_.begin(), out_.end()), out_.end());
 }
 
 template <class Near> void FeatureBoxGrid::takeCell(std::size_t cell, Near near) {
@@ -184,7 +185,6 @@ void FeatureBoxGrid::takeCells(long cx0, long cy0, long cx1, long cy1, double xm
 const std::vector<long>& FeatureBoxGrid::query(double xmin, double ymin, double xmax, double ymax) {
     layOutWhenOutgrown();
     out_.clear();
-    ++stamp_;
     for (long j : everywhere_)
         take(j);
     if (side_ > 0) {
@@ -195,7 +195,7 @@ const std::vector<long>& FeatureBoxGrid::query(double xmin, double ymin, double 
             takeCells(0, 0, side_ - 1, side_ - 1, xmin, ymin, xmax, ymax);
         }
     }
-    std::sort(out_.begin(), out_.end());
+    finishTaking();
     return out_;
 }
 
@@ -244,7 +244,6 @@ const std::vector<long>& FeatureBoxGrid::queryAlong(const model::ShpFeature& f, 
     if (side_ == 0 || !finite || !(points || lines) || !(tol >= 0))
         return query(f.Xmin - tol, f.Ymin - tol, f.Xmax + tol, f.Ymax + tol);
     out_.clear();
-    ++stamp_;
     for (long j : everywhere_)
         take(j);
     const long parts = std::min<long>(f.NumParts, static_cast<long>(f.Parts.size()));
@@ -262,7 +261,7 @@ const std::vector<long>& FeatureBoxGrid::queryAlong(const model::ShpFeature& f, 
             }
         }
     }
-    std::sort(out_.begin(), out_.end());
+    finishTaking();
     return out_;
 }
 

@@ -54,6 +54,7 @@ private:
     long row(double y) const;
     static Entry entryOf(const model::ShpFeature& f, long j);
     void take(long j);
+    void finishTaking();
     template <class Near> void takeCell(std::size_t cell, Near near);
     void takeCells(long cx0, long cy0, long cx1, long cy1, double xmin, double ymin, double xmax,
                    double ymax);
@@ -71,8 +72,6 @@ private:
     std::vector<Entry> added_;
     std::size_t placedAtLayout_ = 0, placedSince_ = 0;
     std::vector<long> everywhere_;
-    std::vector<long> seen_;
-    long stamp_ = 0;
     std::vector<long> out_;
 };
 
