@@ -184,20 +184,16 @@ void BM_DivideLinesOnLayerEvenDensity(benchmark::State& state) {
     divideBeside(state, 1000.0 * std::sqrt(static_cast<double>(state.range(0)) / 1000.0));
 }
 
-BENCHMARK(BM_DivideLinesOnLayer)
-    ->Args({1000, 50})
-    ->Args({10000, 500})
-    ->Args({100000, 5000})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-
-BENCHMARK(BM_DivideLinesOnLayerEvenDensity)
-    ->Args({1000, 50})
-    ->Args({10000, 500})
-    ->Args({100000, 5000})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// Both scenes at the same three sizes, timed once each (the largest takes minutes).
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({1000, 50})
+        ->Args({10000, 500})
+        ->Args({100000, 5000})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+}
+BENCHMARK(BM_DivideLinesOnLayer)->Apply(sizes);
+BENCHMARK(BM_DivideLinesOnLayerEvenDensity)->Apply(sizes);
 
 } // namespace
