@@ -19,7 +19,9 @@
 //
 // BM_DivideLinesOnLayerEvenDensity/N/L is the same scene in a square whose area grows with N (side
 // 1000 times the square root of N / 1000), so that ten times the data gives about ten times the
-// pieces and cuts, and us_per_piece is the figure that stays flat.
+// pieces and cuts (1,251, 12,697 and 127,621 pieces; 251, 2,697 and 27,621 cuts), and us_per_piece is
+// the figure to compare. What it still gains from 10,000 on is time spent waiting for memory: the
+// instructions per piece stay the same (about 6,400) while the layer outgrows the caches.
 #include "bench_folder.h"
 #include "polyline_layer.h"
 #include "python_peer.h"
