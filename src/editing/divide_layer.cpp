@@ -2,6 +2,7 @@
 
 #include "analysis/feature_box_grid.h"
 #include "analysis/selection_choices.h"
+#include "analysis/spatial_primitives.h"
 #include "analysis/spatial_relations.h"
 #include "analysis/spatial_vertex_search.h"
 #include "editing/feature_split.h"
@@ -180,10 +181,7 @@ bool runsAlongCut(const model::ShpPoint& at, const model::ShpPoint& toward, cons
 // The point lies on a segment of the cutting feature, within rounding.
 bool onCuttingFeature(const model::ShpPoint& p, const view::PickHit& target, double rounding) {
     return anyCuttingSegment(target, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
-        const double dx = d.X - c.X, dy = d.Y - c.Y, length2 = dx * dx + dy * dy;
-        const double t =
-            length2 > 0 ? std::clamp(((p.X - c.X) * dx + (p.Y - c.Y) * dy) / length2, 0.0, 1.0) : 0;
-        return std::hypot(p.X - (c.X + t * dx), p.Y - (c.Y + t * dy)) <= rounding;
+        return analysis::PointNearSegment(p.X, p.Y, c.X, c.Y, d.X, d.Y, rounding);
     });
 }
 
