@@ -143,10 +143,10 @@ double distance(const model::ShpPoint& a, const model::ShpPoint& b) {
     return std::hypot(b.X - a.X, b.Y - a.Y);
 }
 
-// Calls visit(c, d) for each segment of the cutting feature (a polygon's closing edge too) until it
-// answers true; whether one did.
-template <class Visit> bool anyCuttingSegment(const view::PickHit& target, Visit visit) {
-    const model::ShpFeature* f = model::CountedFeature(target.Layer, target.Feature);
+// Calls visit(c, d) for each segment of the feature (a polygon's closing edge too) until it answers
+// true; whether one did.
+template <class Visit> bool anySegment(long layer, long feature, Visit visit) {
+    const model::ShpFeature* f = model::CountedFeature(layer, feature);
     if (!f) return false;
     const bool ring = model::IsPolygonShapeType(f->ShapeType);
     for (const model::ShpPart& part : f->Parts) {
@@ -162,7 +162,7 @@ template <class Visit> bool anyCuttingSegment(const view::PickHit& target, Visit
 // on from the point in that direction.
 bool runsAlongCut(const model::ShpPoint& at, const model::ShpPoint& toward, const view::PickHit& target,
                   double rounding) {
-    return anyCuttingSegment(target, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
+    return anySegment(target.Layer, target.Feature, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
         const double length = distance(c, d);
         if (!(length > 0)) return false;
         auto offLine = [&](const model::ShpPoint& p) {
@@ -178,19 +178,34 @@ bool runsAlongCut(const model::ShpPoint& at, const model::ShpPoint& toward, cons
     });
 }
 
-// The point lies on a segment of the cutting feature, within rounding.
-bool onCuttingFeature(const model::ShpPoint& p, const view::PickHit& target, double rounding) {
-    return anyCuttingSegment(target, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
+// The point lies on a segment of the feature, within rounding.
+bool onFeature(const model::ShpPoint& p, long layer, long feature, double rounding) {
+    return anySegment(layer, feature, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
         return analysis::PointNearSegment(p.X, p.Y, c.X, c.Y, d.X, d.Y, rounding);
     });
 }
 
-// A cut the polyline should take. A cutting line nearly parallel to a segment meets it again beside
-// the vertex its own cut inserted, micrometres away: a cut that would leave a piece shorter than a
-// millionth of the part, whose vertices reach back to this cutting feature, is that meeting and is not
-// taken (another line crossing micrometres from the cut does cut, as it would in any run after). Where
-// the polyline runs along the cutting feature it is cut only at the two ends of that stretch, never
-// inside it.
+// The point lies on a selected feature of the cutting layer other than the one cutting now: a
+// part's end that an earlier cut made there.
+bool onAnotherCuttingFeature(const model::ShpPoint& p, const view::PickHit& target, double rounding) {
+    const long count = featureCount(target.Layer);
+    for (long t = 1; t <= count; ++t) {
+        if (t == target.Feature || !model::IsFeatureSelected(target.Layer, t)) continue;
+        const model::ShpFeature* f = model::CountedFeature(target.Layer, t);
+        if (!f || p.X < f->Xmin - rounding || p.X > f->Xmax + rounding || p.Y < f->Ymin - rounding ||
+            p.Y > f->Ymax + rounding)
+            continue;
+        if (onFeature(p, target.Layer, t, rounding)) return true;
+    }
+    return false;
+}
+
+// A cut the polyline should take. A cut that would leave a piece shorter than a millionth of the part
+// is taken only between two cutting lines, where another line's cut made the part's end micrometres
+// away (as it would be in any run after, whichever line came first). Any other such piece is refused:
+// a line crossing beside the polyline's own end, or a cutting line nearly parallel to a segment that
+// meets it again beside the vertex its own cut inserted. Where the polyline runs along the cutting
+// feature it is cut only at the two ends of that stretch, never inside it.
 bool cutWanted(const CutPlace& c) {
     const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
@@ -214,14 +229,15 @@ bool cutWanted(const CutPlace& c) {
     tail += distance(c.point, at(after));
     if (!(head > 0 && tail > 0)) return false;
     const double least = 1e-6 * (head + tail), rounding = 1e-13 * scale;
-    // The vertices of a short side, from the part's end up to the cut.
-    auto shortSideMeetsCut = [&](long from, long to) {
+    // A short side, from the part's end (end) up to the cut: kept only when no vertex of it lies on
+    // this cutting feature and its end lies on another.
+    auto shortSideKept = [&](long from, long to, long end) {
         for (long k = from; k <= to; ++k)
-            if (onCuttingFeature(at(k), target, rounding)) return true;
-        return false;
+            if (onFeature(at(k), target.Layer, target.Feature, rounding)) return false;
+        return onAnotherCuttingFeature(at(end), target, rounding);
     };
-    if (head < least && shortSideMeetsCut(0, before)) return false;
-    if (tail < least && shortSideMeetsCut(after, n - 1)) return false;
+    if (head < least && !shortSideKept(0, before, 0)) return false;
+    if (tail < least && !shortSideKept(after, n - 1, n - 1)) return false;
     return !(runsAlongCut(c.point, at(before), target, rounding) &&
              runsAlongCut(c.point, at(after), target, rounding));
 }

@@ -310,5 +310,58 @@ TEST_F(DivideRealLayersTest, RoadsCutNearlyParallelOrAlongALineKeepNoTinyPieces)
     EXPECT_GE(shortest, 1e-6) << text;
 }
 
+// Lines drawn straight across a road: one crossing a few tenths of a millionth of the road's length
+// from its end leaves no piece that short (a hand-drawn line across the road's end), one a hundred
+// thousandth in cuts, and two lines crossing that close to each other in the middle both cut in the
+// first run, as shapely's split cuts them.
+TEST_F(DivideRealLayersTest, ALineBesideARoadsEndDoesNotCutButTwoLinesCloseTogetherDo) {
+    const char* file = "shp/kiritimati/kiritimati_primary_roads.shp";
+    struct Case {
+        const char* what;
+        bool fromEnd;                 // the crossings measured from the road's end, else its middle
+        std::vector<double> crossing; // along the road's last (or longest) segment, over its length
+        long cuts;
+    } cases[] = {
+        {"beside the end", true, {3e-7}, 0},
+        {"near the end", true, {1e-5}, 1},
+        {"two lines close together", false, {0.4, 0.4 + 3e-7}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeLayers();
+        const long roads = openCopy(file);
+        const Points road = points(roads, 27, 0);
+        double length = 0;
+        std::size_t longest = 0;
+        for (std::size_t k = 0; k + 1 < road.size(); ++k) {
+            const double d =
+                std::hypot(road[k + 1].first - road[k].first, road[k + 1].second - road[k].second);
+            length += d;
+            if (d > std::hypot(road[longest + 1].first - road[longest].first,
+                               road[longest + 1].second - road[longest].second))
+                longest = k;
+        }
+        // From a to b: the road's end inward along its last segment, or along its longest one.
+        const auto a = c.fromEnd ? road.back() : road[longest];
+        const auto b = c.fromEnd ? road[road.size() - 2] : road[longest + 1];
+        const double dx = b.first - a.first, dy = b.second - a.second, d = std::hypot(dx, dy);
+        ASSERT_GT(d, 1e-4 * length);
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        for (double along : c.crossing) {
+            const double t = c.fromEnd ? along * length / d : along;
+            const double x = a.first + t * dx, y = a.second + t * dy, h = 1e-3 * length / d;
+            model::SelectFeature(cuts,
+                                 addFeature(cuts, {{x - h * dy, y + h * dx}, {x + h * dy, y - h * dx}}));
+        }
+        std::vector<long> counts;
+        do {
+            editing::DivideLinesOnLayer(roads, cuts, 1, editing::RelationVertexesOrLines, nullptr, 0);
+            counts.push_back(editing::DividedLineCount);
+        } while (editing::DividedLineCount > 0 && counts.size() < 10);
+        const std::vector<long> expected = c.cuts > 0 ? std::vector<long>{c.cuts, 0} : std::vector<long>{0};
+        EXPECT_EQ(counts, expected);
+    }
+}
+
 } // namespace
 } // namespace editing_test
