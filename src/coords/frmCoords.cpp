@@ -3,6 +3,7 @@
 #include "coords/combo_list_qt.h"
 #include "coords/coordinate_calculator.h"
 #include "coords/layer_conversion.h"
+#include "coords/prj_utm_zone.h"
 #include "coords/tool_window_flags.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
@@ -176,6 +177,13 @@ void frmCoords::cmbLyr_Click() {
     // Wider than the geographic range on purpose: ±360 and ±180.
     const bool projected = box.Xmin < -360 || box.Xmax > 360 || box.Ymin < -180 || box.Ymax > 180;
     if (projected) {
+        // The zone and hemisphere the layer's .prj states, when it states a UTM zone.
+        long zone = 0;
+        bool south = false;
+        if (PrjUtmZone(model::LayerTable[layer].Path, zone, south)) {
+            ZoneTxt[0]->setText(QString::number(zone));
+            Hemisphere[south ? 1 : 0]->setChecked(true);
+        }
         ZoneLbl[0]->clear();
         ZoneLbl[1]->clear();
         drawFrame(GeoFrame, true);

@@ -196,7 +196,15 @@ void frmLyrPro::Form_Load() {
     InstLyrPro();
 
     const double tx = view::screenMetrics().TwipsPerPixelX(), ty = view::screenMetrics().TwipsPerPixelY();
-    resize(static_cast<int>(std::lround(9900 / tx)), static_cast<int>(std::lround(5500 / ty)));
+    // The design size, grown to what the pages ask for: every tab in one row, no control cut.
+    const QSize design(static_cast<int>(std::lround(9900 / tx)), static_cast<int>(std::lround(5500 / ty)));
+    PropTab->setUsesScrollButtons(false);
+    // Only the shown page counts in the layout: the pages' area takes the room the largest asks for.
+    QSize pages;
+    for (QFrame* page : PropTabframe)
+        pages = pages.expandedTo(page->minimumSizeHint());
+    PropTabframe[0]->parentWidget()->setMinimumSize(pages);
+    resize(design.expandedTo(sizeHint()));
 
     const int tab =
         model::IsLayerSlot(LyrProLayer) ? model::LayerTable[LyrProLayer].LastPropTab : GeneralPage;

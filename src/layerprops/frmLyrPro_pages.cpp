@@ -241,6 +241,10 @@ void frmLyrPro::buildLabelPage(QFrame* page) {
     row(g, 1, LField, LFName);
     auto* font = new QHBoxLayout;
     LfontName = line(page, "LfontName");
+    // Wide enough for a long font name, which the box shows whole.
+    LfontName->setMinimumWidth(
+        LfontName->fontMetrics().horizontalAdvance(QStringLiteral("Microsoft Sans Serif")) +
+        LfontName->fontMetrics().averageCharWidth() * 2);
     LFontcmd = named(new QPushButton("...", page), "LFontcmd");
     font->addWidget(LfontName, 1);
     font->addWidget(LFontcmd);

@@ -167,6 +167,12 @@ void frmMap::editToolHover() {
     if (mode == ModeCreateFeature) {
         view::MapMouseStateRecord& mouse = s.MapMouseState;
         if (!mouse.DrawingOpen) return;
+        // A pointer move never reaches a feature that is no longer the one being drawn.
+        if (!DrawingTargetLive()) {
+            mouse.DrawingOpen = 0;
+            mouse.DrawingFinished = 0;
+            return;
+        }
         if (mouse.DrawingFinished) {
             mouse.DrawingFinished = 0;
             AppendDrawVertexAtPixel(PointerPixel.x, PointerPixel.y);
@@ -198,7 +204,8 @@ bool frmMap::editToolRelease(int mode, int keys) {
         pickEditTarget();
         return true;
     case ModeCreateFeature:
-        AppendDrawVertexAtPixel(AnchorPixel.x, AnchorPixel.y);
+        if (view::MapViewState.MapMouseState.DrawingOpen && DrawingTargetLive())
+            AppendDrawVertexAtPixel(AnchorPixel.x, AnchorPixel.y);
         return true;
     case ModeInsideFeature:
     case ModeOnSegment:
@@ -346,6 +353,9 @@ void frmMap::createToolPress() {
         mouse.ButtonHeld = 0;
         return;
     }
+    // A drawing whose feature is gone (its layer removed or read again) is no drawing: the click
+    // starts a new feature.
+    if (mouse.DrawingOpen && !DrawingTargetLive()) mouse.DrawingOpen = 0;
     view::PickHit& c = s.CreateTarget;
     auto recordVertex = [&c] {
         view::AddUndoStep(AddVertexLine(c.Layer, c.Feature, c.Part, c.X, c.Y),

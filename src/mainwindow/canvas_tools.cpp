@@ -252,6 +252,16 @@ void StartDrawFeature(long layer) {
     model::AppendBlankRecord(layer, feature - 1);
 }
 
+bool DrawingTargetLive() {
+    const view::PickHit& c = view::MapViewState.CreateTarget;
+    if (c.Kind == 0 || c.Layer < 1 || c.Layer > model::LayerCount ||
+        model::LayerTable[c.Layer].LoadState == model::LayerNotLoaded ||
+        model::IsFeatureDeleted(c.Layer, c.Feature))
+        return false;
+    model::ShpFeature* f = model::CountedFeature(c.Layer, c.Feature);
+    return f && model::CountedPart(*f, c.Part) != nullptr;
+}
+
 void AppendDrawVertexAtPixel(double x, double y) {
     view::PickHit& c = view::MapViewState.CreateTarget;
     const view::PointXY p = windowPoint(x, y);
@@ -294,6 +304,10 @@ bool FinishCreateFeature() {
     view::MapViewStateRecord& s = view::MapViewState;
     view::MapMouseStateRecord& mouse = s.MapMouseState;
     if (!mouse.DrawingOpen || s.ToolMode != 12 || mouse.DrawingFinished) return false;
+    if (!DrawingTargetLive()) {
+        mouse.DrawingOpen = 0;
+        return false;
+    }
     DeleteDrawVertex();
     mouse.DrawingFinished = -1;
     return true;

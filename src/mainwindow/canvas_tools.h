@@ -49,6 +49,9 @@ bool RestoreFeatureForDrag();
 // hit test put EditTarget's X, Y on the segment.
 void InsertEditVertexAtPixel(double x, double y);
 
+// True while CreateTarget names a live part of a loaded layer: only then may the pointer move or
+// add a vertex of the drawing.
+bool DrawingTargetLive();
 // Drawing a new feature into layer: a new feature with one empty part and a blank table row.
 void StartDrawFeature(long layer);
 // Appends a vertex at the pixel's map point to CreateTarget's part; it becomes CreateTarget's vertex.

@@ -68,11 +68,13 @@ void frmMap::mnuFinishDrawing_Click() {
     view::MapMouseStateRecord& mouse = s.MapMouseState;
     const view::PickHit c = s.CreateTarget;
     if (isImageOrMask(c.ShapeType) || !mouse.DrawingOpen) return;
+    const bool finished = mouse.DrawingFinished != 0;
     mouse.DrawingOpen = 0;
+    mouse.DrawingFinished = 0;
+    if (!DrawingTargetLive()) return;
     // The vertex that followed the pointer goes; when a tool change has already taken it off, the
     // last vertex is a placed one and stays.
-    if (!mouse.DrawingFinished) model::DeleteVertices(c.Layer, c.Feature, c.Part, c.Vertex, 1);
-    mouse.DrawingFinished = 0;
+    if (!finished) model::DeleteVertices(c.Layer, c.Feature, c.Part, c.Vertex, 1);
     if (model::IsPolygonShapeType(c.ShapeType)) {
         closeDrawnRing(c);
         if (OrientDrawnRing(c.Layer, c.Feature, c.Part))

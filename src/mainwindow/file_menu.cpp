@@ -220,9 +220,8 @@ void frmMap::mnuPrintMap_Click() {
     if (model::LayerCount < 1 || view::PrintDlgOpen || model::AnyLayerBusy()) return;
     view::LockLayerList();
     EditPicSetFocus();
-    // The print job is named after the project, and so is the window while it prints.
+    // The print job is named after the project; the window keeps its own caption.
     const std::string title = projectTitle();
-    if (!title.empty()) setWindowTitle(QString::fromStdString(title));
     try {
         view::ShowPrinterDialog(view::PrintMapFlags);
         if (!view::PrintDlgResult.Cancelled) {
@@ -235,7 +234,6 @@ void frmMap::mnuPrintMap_Click() {
     } catch (...) {
         view::LogMessage(" *** Print Map has been canceled *** ");
     }
-    setProjectCaption();
     view::UnlockLayerList();
 }
 

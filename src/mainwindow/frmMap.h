@@ -123,6 +123,9 @@ public:
     // the canvas when there are layers. A window closed during its run only waits for its engine to
     // return: it is not brought back, and no second window shares its open flag meanwhile.
     void ShowToolWindow(const std::string& window, bool open, bool focusCanvas = true);
+    // A window opened for the first time: at least the size its controls ask for, its top-right
+    // corner on the map's, so that the layer list and the toolbars stay in view.
+    void placeBesideMap(QWidget& window);
 
     // ---- Help menu ----
     void mnuHelp_Click();

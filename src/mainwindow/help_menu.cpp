@@ -4,6 +4,7 @@
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
 #include "platform/shell.h"
+#include "view/message_log.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -38,7 +39,10 @@ void frmMap::mnuHelp_Click() {
 }
 
 void frmMap::openHelpDocument(const char* fileName) {
-    platform::shell().openDocument(HelpDocumentPath(fileName));
+    const std::string path = HelpDocumentPath(fileName);
+    // A desktop without a browser opens nothing: the log says so and where the document is.
+    if (!platform::shell().openDocument(path))
+        view::LogMessage(" *** Open Help " + path + " has been canceled: no browser could be started *** ");
     if (model::LayerCount > 0) EditPicSetFocus();
 }
 

@@ -78,10 +78,18 @@ void frmMap::LayerList_AfterLabelEdit(int item, bool& cancel, const std::string&
     view::LockLayerList();
     try {
         const std::string openWindows = OpenLayerToolWindowNames();
-        if (!openWindows.empty()) {
+        if (item < 1 || item > model::LayerCount || model::LayerTable[item].Name == newString) {
+            // Nothing to rename (the editor left as it opened): no line, the project stays as it was.
+            cancel = true;
+        } else if (!openWindows.empty()) {
             view::LogMessage(" *** Please close " + openWindows + "menu(s) before Renaming Layer Name *** ");
             cancel = true;
-        } else if (item >= 1 && item <= model::LayerCount) {
+        } else if (newString.find_first_of("/\\") != std::string::npos) {
+            // The name becomes file and script names (web map, KML): it never holds a folder.
+            view::LogMessage(" *** Rename Layer " + model::LayerTable[item].Name + "  to  " + newString +
+                             " has been canceled: a layer name holds no \"/\" or \"\\\" *** ");
+            cancel = true;
+        } else {
             // The edited item is the active layer after the click that starts an edit; F2 after
             // moving with the arrow keys edits the current item, so the item's own layer is renamed.
             model::ActiveLayer = item;
@@ -94,8 +102,6 @@ void frmMap::LayerList_AfterLabelEdit(int item, bool& cancel, const std::string&
             editing::RefRotateIfOpen();
             RefAllPro();
             RefAllTableData();
-        } else {
-            cancel = true;
         }
     } catch (...) {
         view::UnlockLayerList();

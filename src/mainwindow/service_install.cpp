@@ -1,7 +1,10 @@
 #include "mainwindow/service_install.h"
 
+#include "analysis/tool_window_flags.h"
 #include "exchange/earth_backdrop.h"
+#include "mainwindow/canvas_tools.h"
 #include "mainwindow/frmMap.h"
+#include "model/layer_lifecycle.h"
 #include "model/model_host.h"
 #include "platform/controls/picture_box.h"
 #include "platform/dialogs.h"
@@ -15,6 +18,8 @@
 #include "view/message_log.h"
 #include "view/message_log_qt.h"
 #include "view/view_model_host.h"
+
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -57,17 +62,31 @@ public:
     }
     void layerRemoved(long layer) override {
         view::ViewModelHost::layerRemoved(layer);
+        followWindowReferences([layer](long ref) { return model::RemovedLayerReference(ref, layer); });
         form_.layerWindowsRemoved(layer);
+    }
+    void layersClosed() override {
+        view::ViewModelHost::layersClosed();
+        followWindowReferences([](long) { return 0L; });
     }
     // The layer list shows the marks and legends the model asks for.
     void MarkLayerModified(long layer) override { view::MarkLayerModified(layer); }
     void DrawLayerLegendIcons(long) override { view::DrawLayerLegendIcons(); }
     void remapLayerReferences(const std::function<long(long)>& remap) override {
         view::ViewModelHost::remapLayerReferences(remap);
+        followWindowReferences(remap);
         form_.layerWindowsMoved(remap);
     }
 
 private:
+    // The layer numbers the main window's own tools keep besides the map state.
+    static void followWindowReferences(const std::function<long(long)>& remap) {
+        // A part or feature drag never outlives a change of slots; its copy names a slot.
+        DropFeatureForDrag();
+        long& identified = analysis::IdentifyLink.Layer;
+        if (identified != 0) identified = std::max(0L, remap(identified));
+    }
+
     frmMap& form_;
 };
 

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -91,7 +92,8 @@ void frmMap::Form_Load() {
         FillGEScaleMenu(*mnuGEScale);
         FillGEScaleMenu(*mnuGEZoom);
         view::InitPrintDlg();
-        model::CurrentDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+        // The folder the program was started in: the user's files, not the program's.
+        model::CurrentDir = QDir::currentPath().toStdString() + "/";
         model::FreeFileRange = 0;
         view::SetMessageLogText(std::string(view::LogPrompt) + StartupLine() + "\r\n" + view::LogPrompt);
         closeConfirmed_ = false;

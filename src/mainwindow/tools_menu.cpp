@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QVariant>
 
 namespace mainwindow {
 
@@ -85,7 +86,12 @@ void frmMap::ShowToolWindow(const std::string& window, bool open, bool focusCanv
             const auto creator = toolWindowCreators.find(window);
             if (creator != toolWindowCreators.end() && creator->second) instance = creator->second(this);
         }
-        // Modeless and owned by this window; the window sets its open flag when it loads.
+        // Modeless and owned by this window; the window sets its open flag when it loads. The first
+        // showing places it; afterwards it stays where the user put it.
+        if (instance && !instance->property("placedBesideMap").toBool()) {
+            placeBesideMap(*instance);
+            instance->setProperty("placedBesideMap", true);
+        }
         if (instance) instance->show();
     }
     if (focusCanvas && model::LayerCount > 0) EditPicSetFocus();

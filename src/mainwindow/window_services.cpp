@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -80,6 +82,21 @@ void frmMap::ReDimLyrProWindows() {
     redimWindows(LyrProWindows);
 }
 
+void frmMap::placeBesideMap(QWidget& window) {
+    window.resize(window.size().expandedTo(window.sizeHint()));
+    QRect area = Frame->isVisible() ? QRect(Frame->mapToGlobal(QPoint(0, 0)), Frame->size()) : geometry();
+    if (const QScreen* screen = this->screen()) area = area.intersected(screen->availableGeometry());
+    // The frame is the window manager's: the title bar sits above the geometry's top.
+    const int frameHeight = window.frameGeometry().height() - window.height();
+    QPoint at(area.right() + 1 - window.width(), area.top() + std::max(0, frameHeight));
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - window.width())));
+        at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - window.height())));
+    }
+    window.move(at);
+}
+
 void frmMap::OpenAttributeTable(long layer, int mode) {
     if (!model::IsLayerSlot(layer) || layer < 1 ||
         model::LayerTable[layer].LoadState == model::LayerNotLoaded)
@@ -97,6 +114,7 @@ void frmMap::OpenAttributeTable(long layer, int mode) {
     } else if (createTableWindow) {
         if (QWidget* w = createTableWindow(layer)) {
             TableWindows[static_cast<std::size_t>(layer)] = w;
+            placeBesideMap(*w);
             w->setWindowState(mode == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
             w->show();
         }
@@ -122,6 +140,7 @@ void frmMap::LayerProrperties(long layer, int tab, bool preselect) {
     } else if (createLyrProWindow) {
         if (QWidget* w = createLyrProWindow(layer)) {
             LyrProWindows[static_cast<std::size_t>(layer)] = w;
+            placeBesideMap(*w);
             w->show();
         }
     }

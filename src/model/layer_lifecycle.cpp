@@ -82,6 +82,8 @@ void AddLayerFromFile(const std::string& path) {
     ResizeLayerTable();
     const long n = LayerCount;
     InitLayerDefaults(n);
+    // A new slot is no layer any tool has picked: a reference still naming it is stale.
+    mapStateHooks().remapLayerReferences([n](long ref) { return ref >= n ? 0 : ref; });
 
     if (kind == LayerFileKind::Shape) {
         ClearSelectionLyr(n);
@@ -253,6 +255,10 @@ long MovedLayerReference(long ref, long i, long j) {
     if (i < j && ref > i && ref <= j) return ref - 1;
     if (i > j && ref >= j && ref < i) return ref + 1;
     return ref;
+}
+
+long RemovedLayerReference(long ref, long i) {
+    return ref == i ? 0 : ref > i ? ref - 1 : ref;
 }
 
 bool SwapLayers(long i, long j) {

@@ -49,6 +49,9 @@ bool SwapLayers(long i, long j);
 // Where a layer reference ref points after layer i moved to position j: i goes to j, the layers
 // between shift by one, and 0 (no layer) becomes j as well.
 long MovedLayerReference(long ref, long i, long j);
+// Where a layer reference ref points after layer i was removed: 0 for i itself, the layers after it
+// one slot lower.
+long RemovedLayerReference(long ref, long i);
 
 // What a save of the changed parts of a layer came to.
 enum class LayerSaveResult { Unchanged, Saved, Failed };

@@ -40,7 +40,9 @@ void ReloadEditFeatureWindow(long layer) {
 }
 
 void EditFeatureLayersMoved(const std::function<long(long)>& remap) {
-    if (EditFeatureLink.Open) EditFeatureLink.Layer = remap(EditFeatureLink.Layer);
+    // A window that shows no layer keeps showing none.
+    if (EditFeatureLink.Open && EditFeatureLink.Layer != 0)
+        EditFeatureLink.Layer = remap(EditFeatureLink.Layer);
 }
 
 void EditFeatureLayerRemoved(long layer) {

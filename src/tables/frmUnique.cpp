@@ -7,6 +7,7 @@
 #include "platform/text_codec_qt.h"
 #include "platform/vb_runtime.h"
 #include "tables/unique_request.h"
+#include "view/dialog_opener_qt.h"
 #include "view/main_form_services.h"
 #include "view/map_view_state.h"
 #include "view/screen_metrics.h"
@@ -208,10 +209,10 @@ void frmUnique::closeEvent(QCloseEvent* event) {
     }
     UnloadTimer->stop();
     UniqueFormOpen = false;
-    view::MainForm().Show();
-    if (model::LayerCount > 0) view::MainForm().EditPicSetFocus();
     event->accept();
     QDialog::closeEvent(event);
+    hide();
+    view::ReturnToOpener(*this);
     platform::DoEvents();
 }
 

@@ -327,16 +327,38 @@ void ComputeSelectionExtent(long layer, bool& found) {
     setTargetBox(r, target);
 }
 
+namespace {
+
+// The selection's box with its margin. A box that is one point (a single point feature) has nothing
+// to fit: the map keeps the scale it shows and centres on the point.
+void marginOrCentre() {
+    ViewRecord& r = MapViewState.ViewRecord;
+    if (r.TargetXMax != r.TargetXMin || r.TargetYMax != r.TargetYMin) {
+        addEighthMargin();
+        return;
+    }
+    const MapWindowExtentRecord& w = MapViewState.MapWindowExtent;
+    const double halfWide = (w.Right - w.Left) / 2, halfHigh = (w.Top - w.Bottom) / 2;
+    if (!(halfWide > 0 && halfHigh > 0)) return;
+    const double x = r.TargetXMin, y = r.TargetYMax;
+    r.TargetXMin = x - halfWide;
+    r.TargetXMax = x + halfWide;
+    r.TargetYMax = y + halfHigh;
+    r.TargetYMin = y - halfHigh;
+}
+
+} // namespace
+
 void ZoomToSelection(long layer, bool& found) {
     ComputeSelectionExtent(layer, found);
-    if (found) addEighthMargin();
+    if (found) marginOrCentre();
 }
 
 void ZoomToSelectedCmd() {
     bool found = false;
     for (long i = 1; i <= model::LayerCount; ++i)
         if (shownLayer(model::LayerTable[i])) ComputeSelectionExtent(i, found);
-    if (found) addEighthMargin();
+    if (found) marginOrCentre();
 }
 
 bool FindEditListEntry() {

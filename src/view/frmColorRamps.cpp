@@ -1,7 +1,7 @@
 #include "view/frmColorRamps.h"
 
-#include "model/layer_table.h"
 #include "platform/gdi/gdi_qt.h"
+#include "view/dialog_opener_qt.h"
 #include "view/map_view_state.h"
 
 #include <QGroupBox>
@@ -93,9 +93,8 @@ void frmColorRamps::ColorCMD_Click(int index) {
 void frmColorRamps::done(int result) {
     // Every way of closing ends here (the buttons, Escape, the title bar); only OK clears the cancel flag.
     ColorRampsOpen = false;
-    MainForm().Show();
-    if (model::LayerCount > 0) MainForm().EditPicSetFocus();
     QDialog::done(result);
+    ReturnToOpener(*this);
 }
 
 } // namespace view

@@ -2,8 +2,10 @@
 
 #include "model/extents.h"
 #include "model/image_placement.h"
+#include "model/layer_lifecycle.h"
 #include "view/image_codecs.h"
 #include "view/image_layers.h"
+#include "view/layer_slot_references.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 #include "view/undo_store.h"
@@ -64,29 +66,16 @@ void ViewModelHost::dropLayerUndoSteps(long layer) {
 }
 
 void ViewModelHost::layerRemoved(long layer) {
-    for (PickHit* hit : {&MapViewState.EditTarget, &MapViewState.CreateTarget}) {
-        if (hit->Layer != layer) continue;
-        hit->Layer = 0;
-        hit->Kind = 0;
-    }
+    // The layers after it moved down one slot.
+    FollowLayerSlots([layer](long ref) { return model::RemovedLayerReference(ref, layer); });
 }
 
 void ViewModelHost::remapLayerReferences(const std::function<long(long)>& remap) {
-    MapViewStateRecord& s = MapViewState;
-    auto move = [&remap](PickHit& hit) { hit.Layer = static_cast<std::int32_t>(remap(hit.Layer)); };
-    for (PickHit* hit : {&s.PickResult, &s.SnapSource, &s.SnapTarget, &s.EditTarget, &s.CreateTarget,
-                         &s.SnapResult, &s.EditMenuTarget, &s.MoveTarget})
-        move(*hit);
-    for (PickHit& hit : s.MoveList)
-        move(hit);
-    // The two-pick modes of the Edit menu keep their picks across a layer move.
-    for (auto& mode : s.EditVertexState)
-        for (PickHit& hit : mode)
-            move(hit);
+    FollowLayerSlots(remap);
 }
 
 void ViewModelHost::layersClosed() {
-    MapViewState.EditTarget.Kind = 0;
+    FollowLayerSlots([](long) { return 0L; });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,46 @@ TEST_F(FrmCoordsTest, AGeographicLayerShowsItsZonesAndOffersOnlyToUtm) {
     EXPECT_TRUE(w.Cmd[0]->isEnabled());
     EXPECT_FALSE(w.Cmd[1]->isEnabled());
     EXPECT_EQ(w.ZoneLbl[0]->text(), "");
+}
+
+// A projected layer's .prj that states a UTM zone gives the zone and hemisphere to convert from;
+// any other projection leaves the measuring zone in the box.
+TEST_F(FrmCoordsTest, AProjectedLayerProposesTheZoneItsPrjStates) {
+    const std::filesystem::path shp = testing_support::testDataDir() / "shp";
+    const std::string south =
+        "PROJCS[\"WGS_1984_UTM_Zone_21S\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID["
+        "\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\","
+        "0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+        "PARAMETER[\"False_Northing\",10000000.0],PARAMETER[\"Central_Meridian\",-57.0],PARAMETER["
+        "\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+    const struct Case {
+        const char* name;
+        std::filesystem::path layer;
+        std::string prj; // written over the layer's own when not empty
+        const char* zone;
+        bool south;
+    } cases[] = {
+        {"kiritimati, zone 4 North", shp / "kiritimati/kiritimati_primary_roads.shp", "", "4", false},
+        {"NY8, zone 18 North", shp / "NY8_utm18/NY8_utm18.shp", "", "18", false},
+        {"zone 21 South", shp / "NY8_utm18/NY8_utm18.shp", south, "21", true},
+        {"British National Grid", shp / "NY8_utm18/NY8_utm18.shp",
+         testing_support::readFileText(testing_support::testDataDir() / "prj/rgdal-scot_BNG-scot_BNG.prj"),
+         "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long layer = addFileLayer(c.layer);
+        if (!c.prj.empty()) {
+            std::filesystem::path prj(model::LayerTable[layer].Path);
+            testing_support::writeFileText(prj.replace_extension(".prj"), c.prj);
+        }
+        coords::frmCoords& w = open();
+        choose(layer);
+        EXPECT_TRUE(w.Cmd[0]->isEnabled());
+        EXPECT_EQ(w.ZoneTxt[0]->text().toStdString(), c.zone);
+        EXPECT_EQ(w.Hemisphere[1]->isChecked(), c.south);
+        delete window.data();
+    }
 }
 
 TEST_F(FrmCoordsTest, ConvertToUtmAndBackCarriesTheChoice) {

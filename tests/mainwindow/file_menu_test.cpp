@@ -344,13 +344,15 @@ TEST_F(PrintMapTest, ThreeCopiesAreThreePagesAndTheNextDialogOpensWithThatChoice
     chosen.deviceName = "Map Printer";
     chosen.copies = 3;
     printer.reply(chosen);
+    // The print job takes the project's name; the window's caption stays its own.
+    f.setWindowTitle("Quellorn Vexil GIS : map.qvx");
     choose(f, "mnuPrintMap");
     EXPECT_TRUE(printer.errors().empty());
     ASSERT_EQ(printer.calls().size(), 1u);
     EXPECT_EQ(printer.calls()[0].flags, 12);
     EXPECT_TRUE(logHas("Print Project "));
     EXPECT_EQ(screenWindow(), before);
-    EXPECT_EQ(f.windowTitle(), "Quellorn Vexil GIS : ");
+    EXPECT_EQ(f.windowTitle(), "Quellorn Vexil GIS : map.qvx");
     const std::string info = run("pdfinfo '" + pdf + "'");
     const auto pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;

@@ -323,6 +323,61 @@ TEST_F(LayerListEventTest, RenameIsRefusedOnlyWhileAWindowHoldingALayerIsOpen) {
     EXPECT_EQ(LayerTable[2].Name, "streams");
 }
 
+// The window's shortcuts typed into the open label editor run their commands (the editor would
+// take Ctrl+A as select-all); the edit ends untouched and the layer keeps its name.
+TEST_F(LayerListEventTest, TheWindowsShortcutsReachTheWindowWhileALabelIsEdited) {
+    const struct Case {
+        Qt::Key key;
+        platform::DialogKind dialog;
+        const char* title;
+    } cases[] = {
+        {Qt::Key_A, platform::DialogKind::OpenFile, "Add Layer"},
+        {Qt::Key_S, platform::DialogKind::SaveFile, "Save Project"},
+    };
+    platform::ListView& list = startWithLayers({"roads", "rivers"});
+    QApplication::setActiveWindow(form.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        dialogs.clear();
+        view::ClearMessageLog();
+        list.StartLabelEdit(2);
+        auto* editor = list.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        dialogs.reply(platform::DialogReply::cancelled(c.dialog));
+        QTest::keyClick(editor, c.key, Qt::ControlModifier);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_EQ(dialogs.calls()[0].title, c.title);
+        EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
+        EXPECT_EQ(LayerTable[2].Name, "rivers");
+        EXPECT_EQ(list.Text(2), "rivers");
+        EXPECT_EQ(view::MessageLogText().find("Rename Layer"), std::string::npos) << view::MessageLogText();
+    }
+}
+
+// A name with a folder separator is refused with one line; the same name again renames nothing and
+// logs nothing.
+TEST_F(LayerListEventTest, ARenameToAPathIsRefusedAndOneToTheSameNameIsNoRename) {
+    platform::ListView& list = startWithLayers({"roads", "rivers"});
+    model::ProjectModified = false;
+    for (const char* name : {"/home/user/capitals.shp", "C:\\maps\\capitals"}) {
+        SCOPED_TRACE(name);
+        view::ClearMessageLog();
+        typeLabel(2, QString::fromUtf8(name));
+        EXPECT_EQ(LayerTable[2].Name, "rivers");
+        EXPECT_EQ(list.Text(2), "rivers");
+        EXPECT_TRUE(logHas(" *** Rename Layer rivers  to  " + std::string(name) +
+                           " has been canceled: a layer name holds no \"/\" or \"\\\" *** "))
+            << view::MessageLogText();
+    }
+    view::ClearMessageLog();
+    typeLabel(2, "rivers");
+    EXPECT_EQ(view::MessageLogText(), "");
+    EXPECT_FALSE(model::ProjectModified);
+}
+
 TEST_F(LayerListEventTest, RightClickChoosesTheRowUnderThePointerAndPopsTheLayersMenuUp) {
     platform::ListView& list = startWithLayers({"a", "b", "c"});
     list.clearSelection();

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 using mainwindow_testing::MainWindowFixture;
 using model::LayerTable;
@@ -146,6 +147,37 @@ TEST_F(SelectionMenuTest, ZoomToSelectedFitsTheSelectionAndWithoutOneRefitsTheLa
     EXPECT_NEAR(w.Right, shown.Right, tol);
     EXPECT_NEAR(w.Top, shown.Top, tol);
     EXPECT_NEAR(w.Bottom, shown.Bottom, tol);
+}
+
+// One selected point has no extent: the map keeps its scale and centres on it, from the Selection
+// menu and from the zoom that ends Find by Location and the table windows.
+TEST_F(SelectionMenuTest, ZoomingToOneSelectedPointKeepsTheScaleAndCentresOnIt) {
+    start();
+    form->OpenDocument(temp.copyIn(testing_support::testDataDir() / "shp" / "naturalearth_cities" /
+                                   "naturalearth_cities.shp"));
+    ASSERT_EQ(model::LayerCount, 1);
+    const std::pair<const char*, std::function<void()>> zooms[] = {
+        {"Zoom to Selected Features", [this] { form->mnuZoomToSelected_Click(); }},
+        {"zoom after a find",
+         [] {
+             bool found = false;
+             view::ZoomToSelection(1, found);
+             view::RedrawToWindow();
+         }},
+    };
+    long feature = 7;
+    for (const auto& [name, zoom] : zooms) {
+        SCOPED_TRACE(name);
+        model::ClearSelectionLyr(1);
+        model::SelectFeature(1, ++feature);
+        const double scale = view::MapViewState.MapScale;
+        zoom();
+        const model::ShpFeature& f = LayerTable[1].Shape.Features[static_cast<std::size_t>(feature)];
+        const auto& w = view::MapViewState.MapWindowExtent;
+        EXPECT_NEAR(view::MapViewState.MapScale, scale, scale * 1e-9);
+        EXPECT_NEAR((w.Left + w.Right) / 2, f.Xmin, (w.Right - w.Left) * 1e-9);
+        EXPECT_NEAR((w.Top + w.Bottom) / 2, f.Ymin, (w.Top - w.Bottom) * 1e-9);
+    }
 }
 
 class SelectionNewLayerTest : public SelectionMenuTest {

@@ -46,6 +46,20 @@ TEST_F(StartupTest, StartWithoutArgumentsLogsTheStartupLineAndLeavesTheToolbarEm
     EXPECT_FALSE(f.UnloadTimer->isActive());
 }
 
+// The first file dialog opens where the user started the program, not in the program's folder.
+TEST_F(StartupTest, TheWorkingFolderIsTheFolderTheProgramWasStartedIn) {
+    const QString kept = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(temp.path().string())));
+    start();
+    QDir::setCurrent(kept);
+    EXPECT_EQ(model::CurrentDir,
+              QDir(QString::fromStdString(temp.path().string())).canonicalPath().toStdString() + "/");
+    dialogs.reply(DialogReply::cancelled(platform::DialogKind::OpenFile));
+    form->mnuAddLayer_Click();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].file.initialFolder, model::CurrentDir);
+}
+
 TEST_F(StartupTest, LayoutSettlesOnTheSecondMapRefresh) {
     mainwindow::frmMap& f = start(); // the load handler ran the first MapRefresh
     f.MapRefresh();

@@ -5,6 +5,7 @@
 #include "editing/tool_window_flags.h"
 #include "mainwindow/frmAbout.h"
 #include "platform/shell.h"
+#include "view/message_log.h"
 
 #include <QAction>
 #include <QLabel>
@@ -98,6 +99,16 @@ TEST_F(ToolsHelpMenuTest, HelpOpensTheProgramsOwnDocumentsAndTheAboutWindow) {
         EXPECT_TRUE(std::filesystem::is_regular_file(p));
     }
 
+    // Without a browser the log says so, naming the document.
+    shell.setResult(false);
+    view::ClearMessageLog();
+    f.menuItem("mnuHelpQuickStart")->trigger();
+    EXPECT_NE(view::MessageLogText().find(" *** Open Help " + opened[0] +
+                                          " has been canceled: no browser could be started *** "),
+              std::string::npos)
+        << view::MessageLogText();
+    shell.setResult(true);
+
     f.menuItem("mnuAbout")->trigger();
     auto* about = qobject_cast<mainwindow::frmAbout*>(f.ToolWindowInstances["frmAbout"].data());
     ASSERT_NE(about, nullptr);
@@ -105,8 +116,8 @@ TEST_F(ToolsHelpMenuTest, HelpOpensTheProgramsOwnDocumentsAndTheAboutWindow) {
     EXPECT_EQ(about->lblCompanyProduct->text(), "Quellorn Vexil GIS");
     EXPECT_EQ(about->lblVersion->text(), QString("Version ") + mainwindow::ProgramVersion);
     QTest::mouseClick(about->ZeloVexil, Qt::LeftButton);
-    ASSERT_EQ(shell.openedDocuments().size(), 4u);
-    EXPECT_EQ(shell.openedDocuments()[3], opened[0]);
+    ASSERT_EQ(shell.openedDocuments().size(), 5u);
+    EXPECT_EQ(shell.openedDocuments()[4], opened[0]);
 
     // A second About brings the same window forward; closing the project closes it.
     f.menuItem("mnuAbout")->trigger();

@@ -2,8 +2,10 @@
 
 #include "platform/controls/vb_keys.h"
 
+#include <QAction>
 #include <QBrush>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -31,7 +33,30 @@ public:
         list_->commitLabel(index.row() + 1, line->text());
     }
 
+protected:
+    // A key that is one of the window's shortcuts is the window's even while a label is edited (a
+    // line edit would take Ctrl+A, Ctrl+S and the like for itself): the edit ends as Enter ends it,
+    // and the shortcut then runs its command.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::ShortcutOverride &&
+            isWindowShortcut(editor, *static_cast<QKeyEvent*>(event))) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            event->ignore();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
+    static bool isWindowShortcut(QWidget* editor, const QKeyEvent& key) {
+        const QKeySequence typed(key.keyCombination());
+        for (const QAction* action : editor->window()->findChildren<QAction*>())
+            if (action->isEnabled() && action->shortcuts().contains(typed)) return true;
+        return false;
+    }
+
     ListView* list_;
 };
 
