@@ -324,32 +324,33 @@ TEST_F(LayerListEventTest, RenameIsRefusedOnlyWhileAWindowHoldingALayerIsOpen) {
 }
 
 // The window's shortcuts typed into the open label editor run their commands (the editor would
-// take Ctrl+A as select-all); the edit ends untouched and the layer keeps its name.
+// take Ctrl+A as select-all): Ctrl+A asks for layers to add, Ctrl+S saves the selected layer. The
+// edit ends untouched and the layer keeps its name.
 TEST_F(LayerListEventTest, TheWindowsShortcutsReachTheWindowWhileALabelIsEdited) {
-    const struct Case {
-        Qt::Key key;
-        platform::DialogKind dialog;
-        const char* title;
-    } cases[] = {
-        {Qt::Key_A, platform::DialogKind::OpenFile, "Add Layer"},
-        {Qt::Key_S, platform::DialogKind::SaveFile, "Save Project"},
-    };
     platform::ListView& list = startWithLayers({"roads", "rivers"});
-    QApplication::setActiveWindow(form.get());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_S}) {
+        SCOPED_TRACE(key == Qt::Key_A ? "Ctrl+A" : "Ctrl+S");
         dialogs.clear();
         view::ClearMessageLog();
+        list.clearSelection();
+        list.SetSelectedIndex(2);
         list.StartLabelEdit(2);
         auto* editor = list.viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
+        QApplication::setActiveWindow(form.get());
         editor->setFocus();
-        dialogs.reply(platform::DialogReply::cancelled(c.dialog));
-        QTest::keyClick(editor, c.key, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(editor->hasFocus());
+        if (key == Qt::Key_A) dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::OpenFile));
+        QTest::keyClick(editor, key, Qt::ControlModifier);
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_EQ(dialogs.calls().size(), 1u);
-        EXPECT_EQ(dialogs.calls()[0].title, c.title);
+        if (key == Qt::Key_A) {
+            ASSERT_EQ(dialogs.calls().size(), 1u);
+            EXPECT_EQ(dialogs.calls()[0].title, "Add Layer");
+        } else {
+            EXPECT_TRUE(logHas("Save Layer rivers")) << view::MessageLogText();
+        }
         EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
         EXPECT_EQ(LayerTable[2].Name, "rivers");
         EXPECT_EQ(list.Text(2), "rivers");

@@ -124,6 +124,8 @@ void LayerSlotStateTest::runCase(Before before, Change change) {
     select(drawn);
     const std::vector<QPoint> path = pointerPath();
     if (before == Before::VertexDrag) {
+        // Lux fills the map, so that its vertex is a pixel of its own.
+        form->menuItem("mnuZoomToLayer")->trigger();
         const model::ShpPoint v = vertex(drawn, 1, 0);
         const QPoint at = px(v.X, v.Y);
         editFeatureAt(at);

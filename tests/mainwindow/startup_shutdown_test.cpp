@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 #include "model/busy_stop.h"
+#include "model/current_dir.h"
 #include "platform/controls/menu_array.h"
 #include "platform/controls/picture_box.h"
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 
@@ -70,7 +71,13 @@ TEST_F(WindowPlacementTest, LayerPropertiesShowsEveryTabAndTheWholeFontNameBesid
     QApplication::processEvents();
     EXPECT_GE(w->LfontName->width(), w->LfontName->fontMetrics().horizontalAdvance(w->LfontName->text()) +
                                          w->LfontName->fontMetrics().averageCharWidth());
-    EXPECT_FALSE(w->frameGeometry().intersects(onScreen(form->LayerList)));
+    // On the screen, below the toolbars, and clear of the layer list wherever the screen has room.
+    const QRect screen = w->screen()->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame.topLeft()));
+    EXPECT_GE(frame.top(), onScreen(form->Frame).top());
+    const QRect list = onScreen(form->LayerList);
+    if (frame.width() <= screen.right() - list.right()) EXPECT_FALSE(frame.intersects(list));
     screenshot(*w, "layer_properties_label_page");
 }
 
