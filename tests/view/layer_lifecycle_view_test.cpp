@@ -39,19 +39,19 @@ TEST_F(LayerLifecycleViewTest, MovingALayerMovesEveryMapReference) {
     s.EditTarget.Layer = 1;
     s.PickResult.Layer = 2;
     s.SnapTarget.Layer = 3;
-    s.CreateTarget.Layer = 0; // names no layer: follows the moved layer
+    s.CreateTarget.Layer = 0; // names no layer: keeps naming none
     s.MoveList.assign(2, {});
     s.MoveList[1].Layer = 1;
     s.EditVertexState[2][1].Layer = 2;
-    s.RotateTarget.Layer = 1; // not among the references that follow a move
+    s.RotateTarget.Layer = 1;
     ASSERT_TRUE(SwapLayers(1, 3));
     EXPECT_EQ(s.EditTarget.Layer, 3);
     EXPECT_EQ(s.PickResult.Layer, 1);
     EXPECT_EQ(s.SnapTarget.Layer, 2);
-    EXPECT_EQ(s.CreateTarget.Layer, 3);
+    EXPECT_EQ(s.CreateTarget.Layer, 0);
     EXPECT_EQ(s.MoveList[1].Layer, 3);
     EXPECT_EQ(s.EditVertexState[2][1].Layer, 1);
-    EXPECT_EQ(s.RotateTarget.Layer, 1);
+    EXPECT_EQ(s.RotateTarget.Layer, 3);
     EXPECT_EQ(LayerTable[3].Path, "/data/a.shp");
 }
 
@@ -70,12 +70,13 @@ TEST_F(LayerLifecycleViewTest, RemovingALayerDropsItsUndoStepsAndTargets) {
     EXPECT_EQ(MapViewState.UndoList.Steps[1].RedoText, "DELETE FEATURE '/data/c.shp' 1");
     EXPECT_EQ(MapViewState.EditTarget.Layer, 0);
     EXPECT_EQ(MapViewState.EditTarget.Kind, 0);
-    EXPECT_EQ(MapViewState.CreateTarget.Layer, 3) << "only references to the removed layer are cleared";
-    CloseAllLayers();
+    // The later layers moved down one slot, and their references with them.
+    EXPECT_EQ(MapViewState.CreateTarget.Layer, 2);
     EXPECT_EQ(MapViewState.CreateTarget.Kind, 2);
-    MapViewState.EditTarget.Kind = 2;
+    // Closing every layer leaves no reference to any.
     CloseAllLayers();
-    EXPECT_EQ(MapViewState.EditTarget.Kind, 0);
+    EXPECT_EQ(MapViewState.CreateTarget.Layer, 0);
+    EXPECT_EQ(MapViewState.CreateTarget.Kind, 0);
 }
 
 TEST_F(LayerLifecycleViewTest, FirstProjectedLayerSwitchesTheMapToMetres) {
