@@ -346,8 +346,12 @@ std::string GetFieldShownText(long i, int k) {
 namespace {
 
 std::string notInPageReason(long i, int k, const std::string& text, platform::CodePage page) {
+    const std::string why = platform::codePageHoldsTables(page)
+                                ? std::string()
+                                : " (it writes letters, digits and blanks as other bytes, which no dBASE "
+                                  "table can hold)";
     return "Value " + text + " of Field " + GetFieldName(i, k) + " cannot be written in the code page " +
-           platform::codePageName(page) + " of Layer " + LayerTable[i].Name + " : not stored";
+           platform::codePageName(page) + why + " of Layer " + LayerTable[i].Name + " : not stored";
 }
 
 } // namespace

@@ -31,7 +31,8 @@ std::string pageKey(std::string_view name) {
 }
 
 // How iconv converts the page: UTF-8 aside, a page that iconv knows and that keeps the characters
-// of the dBASE text forms (blank, digits, letters) as they are is handled. Each byte alone tells
+// of the dBASE text forms (blank, digits, letters) as they are is handled; one that writes them as
+// other bytes is foreign. Each byte alone tells
 // whether characters take more than one byte: a byte that starts a longer character is incomplete.
 void describe(PageEntry& e) {
     if (pageKey(e.iconvName) == "UTF8") {
@@ -43,10 +44,13 @@ void describe(PageEntry& e) {
     // change how it converts, nothing that reads like a path.
     const bool plainName = !e.iconvName.empty() && e.iconvName.size() <= 40 &&
                            e.iconvName.find_first_not_of(Ascii.substr(1) + "-_.:") == std::string::npos;
-    const IconvRun ascii =
-        plainName && iconvKnows(e.iconvName) ? iconvEncode(e.iconvName, Ascii) : IconvRun{};
-    if (ascii.stop != IconvRun::Done || ascii.out != Ascii) {
+    if (!plainName || !iconvKnows(e.iconvName)) {
         e.kind = PageKind::Unhandled;
+        return;
+    }
+    const IconvRun ascii = iconvEncode(e.iconvName, Ascii);
+    if (ascii.stop != IconvRun::Done || ascii.out != Ascii) {
+        e.kind = PageKind::Foreign;
         return;
     }
     e.kind = PageKind::SingleByte;
