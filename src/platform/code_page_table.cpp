@@ -2,6 +2,7 @@
 
 #include "platform/iconv_text.h"
 #include "platform/utf8.h"
+#include "platform/visible_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,10 +68,14 @@ void describe(PageEntry& e) {
     }
 }
 
+constexpr std::size_t MaxShownNameLength = 64;
+
 // "Windows-1251" for the Windows pages as people know them, else the name in upper case; a page
 // that cannot be handled keeps the name it was given.
 std::string shownNameOf(const PageEntry& e, const std::string& key) {
-    if (e.kind == PageKind::Unhandled) return e.iconvName;
+    // The name as the file gave it, which may hold anything a file can (escape sequences, direction
+    // marks): notices show it on one line with nothing hidden.
+    if (e.kind == PageKind::Unhandled) return visibleText(e.iconvName, MaxShownNameLength);
     if (key.size() == 6 && key.rfind("CP125", 0) == 0) return "Windows-" + key.substr(2);
     std::string name;
     for (char c : e.iconvName)

@@ -189,6 +189,7 @@ TEST(TextCodec, TheCpgTextAndTheLanguageDriverNameThePage) {
                 {"UTF-7", "UTF-7", false},                       // "+" shifts, "~" is no character
                 {"UTF-16", "UTF-16", false},                     // ASCII is not ASCII bytes there
                 {"IBM037", "IBM037", false},                     // EBCDIC
+                {"\x1b[2Jx\u202e", "␛[2Jx<U+202E>", false},      // shown with nothing hidden
                 {"", nullptr, false},
                 {"\r\n1251", nullptr, false}};
     for (const auto& c : cpgs) {
