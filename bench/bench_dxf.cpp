@@ -158,7 +158,8 @@ void BM_ImportLongTextInNestedBlocks(benchmark::State& state) {
     const std::string path = (folder / "longtext.dxf").string();
     {
         std::ofstream out(path);
-        out << "0\nSECTION\n2\nENTITIES\n0\nBLOCK\n2\nK0\n10\n0\n20\n0\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n"
+        out << "0\nSECTION\n2\nENTITIES\n0\nBLOCK\n2\nK0\n10\n0\n20\n0\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1"
+               "\n"
             << std::string(1'000'000, 'a') << "\n0\nENDBLK\n";
         for (int k = 1; k <= 6; ++k) {
             out << "0\nBLOCK\n2\nK" << k << "\n10\n0\n20\n0\n";

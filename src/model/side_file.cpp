@@ -35,7 +35,8 @@ SideFileRead notRead(const std::string& path, SideFileRead outcome, std::size_t 
         why = "it cannot be read";
         break;
     }
-    LogMessage(" *** " + platform::visibleText(path) + " is not read (" + why + "): the default is used *** ");
+    LogMessage(" *** " + platform::visibleText(path) + " is not read (" + why +
+               "): the default is used *** ");
     return outcome;
 }
 
@@ -45,10 +46,12 @@ SideFileRead ReadSideFile(const std::string& path, std::size_t maxBytes, std::st
     bytes.clear();
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR || path.empty() ? SideFileRead::Missing
-                                                                   : notRead(path, SideFileRead::Unreadable, maxBytes);
+        return errno == ENOENT || errno == ENOTDIR || path.empty()
+                   ? SideFileRead::Missing
+                   : notRead(path, SideFileRead::Unreadable, maxBytes);
     if (!S_ISREG(st.st_mode)) return notRead(path, SideFileRead::NotRegular, maxBytes);
-    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return notRead(path, SideFileRead::TooLarge, maxBytes);
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return notRead(path, SideFileRead::TooLarge, maxBytes);
     // The name may be swapped for a FIFO between the look and the open: O_NONBLOCK keeps the open
     // from waiting, and the open file is looked at again.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

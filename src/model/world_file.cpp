@@ -55,7 +55,8 @@ bool WriteWorldFile(const std::string& imagePath, double x1, double y1, double x
 void ReadWorldFile(const std::string& imagePath, double& left, double& top, double& right, double& bottom,
                    long widthPx, double heightPx, bool& found) {
     std::string text;
-    if (model::ReadSideFile(model::findWorldFile(imagePath), MaxWorldFileBytes, text) != model::SideFileRead::Read)
+    if (model::ReadSideFile(model::findWorldFile(imagePath), MaxWorldFileBytes, text) !=
+        model::SideFileRead::Read)
         return;
     const std::vector<std::string> lines = model::SplitTextLines(text, 6);
     if (lines.size() < 6) return;

@@ -15,9 +15,9 @@
 #include "platform/url_fetch.h"
 #include "platform/vb_dates.h"
 #include "platform/vb_runtime.h"
-#include "platform/visible_text.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/parser.h"
+#include "platform/visible_text.h"
 #include "tables/script_object.h"
 
 #include <algorithm>
@@ -359,12 +359,11 @@ bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& er
     const std::string unconfirmed = "Start Script " + shownAddress + " has not been confirmed";
     auto ask = [&](const std::string& why) {
         if (consent == StartScriptConsent::Refuse) return false;
-        return platform::dialogs().messageBox("Start script: " + shownAddress + "\r\n\r\nLayer " + shownName +
-                                                  " runs the start script from this address " + why +
-                                                  ". Run it ?",
-                                              shownName + " : Data Table Message Box ",
-                                              platform::MessageButtons::YesNo,
-                                              platform::MessageIcon::Question) == platform::MessageResult::Yes;
+        return platform::dialogs().messageBox(
+                   "Start script: " + shownAddress + "\r\n\r\nLayer " + shownName +
+                       " runs the start script from this address " + why + ". Run it ?",
+                   shownName + " : Data Table Message Box ", platform::MessageButtons::YesNo,
+                   platform::MessageIcon::Question) == platform::MessageResult::Yes;
     };
     const bool addressKnown = confirmedAddresses().count(address) != 0;
     if (!addressKnown && !ask("that has not run before; it is fetched only if you agree")) {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 namespace exchange_test {
@@ -564,8 +564,8 @@ TEST_F(DxfFixture, ALongTextInNestedBlocksCostsItsBytes) {
     EXPECT_TRUE(logHas(": block insertions expand to more than ")) << view::MessageLogText();
     EXPECT_LT(seconds, 60.0);
 
-    const std::vector<ReadFeature> got =
-        importDxf(writeDxf("titles.dxf", nestedText(std::string(300, 't'), 3, 10)), model::ShapeTypeCode::Point);
+    const std::vector<ReadFeature> got = importDxf(
+        writeDxf("titles.dxf", nestedText(std::string(300, 't'), 3, 10)), model::ShapeTypeCode::Point);
     EXPECT_EQ(exchange::DxfImportFailed, 0);
     ASSERT_EQ(got.size(), 1000u);
     EXPECT_EQ(trimmed(got[999].entity), "TEXT");

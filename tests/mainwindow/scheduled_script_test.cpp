@@ -220,9 +220,10 @@ TEST_F(ScheduledScriptRunTest, TheScheduleQuestionBeginsWithTheFactsOfEachLayer)
         << question;
     EXPECT_NE(question.find("    ' <U+202E>txt.exe\r\n    NAME = \"#\"\r\n"), std::string::npos) << question;
     EXPECT_EQ(r.ScriptPeriod, 0);
-    EXPECT_NE(view::MessageLogText().find("Scheduled script of layer cities␍␊Layer file: /home/me/harmless.shp, "
-                                          "every 60 minutes, 1 line of script␍␊␍␊␍␊ is off"),
-              std::string::npos);
+    EXPECT_NE(
+        view::MessageLogText().find("Scheduled script of layer cities␍␊Layer file: /home/me/harmless.shp, "
+                                    "every 60 minutes, 1 line of script␍␊␍␊␍␊ is off"),
+        std::string::npos);
 }
 
 } // namespace

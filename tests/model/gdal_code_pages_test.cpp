@@ -180,8 +180,8 @@ TEST_F(ForeignPagesTest, OnlyTextThatReadsBackAsTypedIsStoredAndForeignPagesAreN
 
     for (const char* page : {"UTF-16", "UTF-16LE", "UTF-32", "IBM037"}) {
         SCOPED_TRACE(page);
-        const std::string shp = makeGdalTable(dir.path().string(), std::string("foreign") + page, "UTF-8",
-                                              {"abc", "Praha"});
+        const std::string shp =
+            makeGdalTable(dir.path().string(), std::string("foreign") + page, "UTF-8", {"abc", "Praha"});
         testing_support::writeFileText(ChangeFileExt(shp, "cpg"), page);
         const auto before = testing_support::readFileBytes(dbfOf(shp));
         open(shp);

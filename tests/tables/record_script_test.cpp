@@ -324,8 +324,9 @@ TEST_F(RecordScriptTest, TheStartScriptQuestionShowsTheAddressFirstWhateverTheNa
     EXPECT_EQ(fake.requests, 0);
     ASSERT_EQ(dialogs.calls().size(), 1u);
     const auto& call = dialogs.calls()[0];
-    EXPECT_EQ(call.text.rfind("Start script: " + url + "\r\n\r\nLayer roads runs a start script from "
-                              "https://maps.example.org/",
+    EXPECT_EQ(call.text.rfind("Start script: " + url +
+                                  "\r\n\r\nLayer roads runs a start script from "
+                                  "https://maps.example.org/",
                               0),
               0u)
         << call.text;
