@@ -196,7 +196,6 @@ TEST_F(ForeignPagesTest, OnlyTextThatReadsBackAsTypedIsStoredAndForeignPagesAreN
                   1);
         SaveLayerIfModified(1);
         EXPECT_EQ(testing_support::readFileBytes(dbfOf(shp)), before);
-        CloseAllLayers();
     }
 }
 

@@ -90,7 +90,6 @@ TEST_F(SideFileTest, TheCodePageWorldFileAndPrjReadersTakeTheirDefaults) {
         ASSERT_EQ(LayerLoadResult, 0);
         EXPECT_EQ(codePageName(TableCodePage(1)), std::string("Windows-1251")); // the language-driver byte
         EXPECT_FALSE(ReadPrjFile(shp));
-        CloseAllLayers();
 
         const std::string image = dir.file(std::string(kind) + ".png");
         makeStranger(kind, GetWorldFilePath(image));
