@@ -10,6 +10,7 @@
 #include "model/prj_writer.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
+#include "model/shapefile_reader.h"
 #include "platform/vb_runtime.h"
 
 #include <algorithm>
@@ -85,6 +86,13 @@ bool SaveLayerFileSet(long i, bool shapes, bool table, LayerSetWritten& written)
     table = rec.Table.TableLoaded && (table || (shapes && deletionFlagsChange(i)));
     const bool prj = !rec.PendingPrj.empty();
     if (!shapes && !table && !prj) return true;
+    // Records the .shp holds that could not be read would be lost in a .shp written anew.
+    if (shapes) {
+        if (const std::string unread = UnreadRecordsText(i); !unread.empty()) {
+            LogMessage(" *** Layer " + rec.Name + " : " + unread + "; its shapes are not written *** ");
+            return false;
+        }
+    }
 
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
