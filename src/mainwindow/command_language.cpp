@@ -419,11 +419,19 @@ void addField(Command& c) {
     const int length = sizeAt(5, "length"), decimals = sizeAt(6, "decimal count");
     const std::string type = platform::upperAscii(c.word(4));
     const char code = type.empty() ? '\0' : type[0];
-    // A field other dBASE readers refuse is never written into the table.
-    if (const std::string problem = model::DbfFieldDefinitionProblem(c.word(3), code, length, decimals);
+    // A field other dBASE readers refuse is never written into the table; its name is measured in
+    // the bytes of the table's code page.
+    const std::string name = valueText(c.word(3));
+    if (const std::string problem =
+            model::DbfFieldDefinitionProblem(name, code, length, decimals, model::TableCodePage(c.layer));
         !problem.empty())
         throw CommandRefused("ADD FIELD refused: " + problem);
-    tables::AddLayerField(c.layer, c.word(3), static_cast<unsigned char>(code), length, decimals);
+    // The new structure is written into the table at once, from the rows as they are on disk: edits
+    // not yet saved would go into the file with it, or be lost with the old structure.
+    if (LayerTable[c.layer].Table.TableModified)
+        throw CommandRefused("ADD FIELD refused: Layer " + LayerTable[c.layer].Name +
+                             " has table edits that are not saved; save the layer first");
+    tables::AddLayerField(c.layer, name, static_cast<unsigned char>(code), length, decimals);
 }
 
 void noAction(Command&) {}

@@ -170,20 +170,30 @@ void resetOverflowNotices(long i, bool all) {
 
 int FindFieldIndex(long i, const std::string& name) {
     if (!IsLayerSlot(i)) return -1;
-    const std::string want = platform::upperAscii(platform::TrimBlanks(name));
+    // A name read from a command file saved in the Windows code page arrives as its bytes.
+    const std::string want = platform::upperAscii(platform::TrimBlanks(platform::textFromFileBytes(name)));
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; k <= n; ++k)
         if (platform::TrimBlanks(GetFieldName(i, k)) == want) return k;
     return -1;
 }
 
-std::string GetFieldName(long i, int k) {
+std::string GetFieldNameBytes(long i, int k) {
     const DbfFieldDesc* d = fieldOf(i, k);
     if (!d) return {};
     std::string s;
     for (std::size_t b = 0; b < d->FieldName.size() && b < 11; ++b)
         if (d->FieldName[b] != '\0') s += d->FieldName[b];
-    return platform::upperAscii(s);
+    return s;
+}
+
+std::string GetFieldName(long i, int k) {
+    const std::string bytes = GetFieldNameBytes(i, k);
+    // Upper case for the ASCII letters only, of the decoded characters: the trail byte of a
+    // two-byte character may have a letter's code.
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return platform::upperAscii(ascii ? bytes : platform::decodeCodePage(TableCodePage(i), bytes));
 }
 
 std::string GetFieldTypeName(long i, int k) {

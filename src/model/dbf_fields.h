@@ -16,10 +16,14 @@
 
 namespace model {
 
-// The first field 1..n whose trimmed name equals name (trimmed, letter case ignored); -1 if none.
+// The first field 1..n whose trimmed name (GetFieldName) equals name (UTF-8 text, trimmed, letter
+// case of A-Z ignored); -1 if none.
 int FindFieldIndex(long i, const std::string& name);
-// The non-zero name bytes in upper case; "" for k outside 0..n.
+// The field's name as a person reads it: the non-zero name bytes decoded from the table's code page
+// (UTF-8), its letters a-z in upper case; "" for k outside 0..n.
 std::string GetFieldName(long i, int k);
+// The non-zero name bytes as the descriptor stores them; what a copy of the field is written with.
+std::string GetFieldNameBytes(long i, int k);
 // "Character" (C, M, T), "Date" (D), "Logical" (L), "Numeric" (B, F, G, I, N, Y), any other type
 // byte as its decimal number; "" for k outside 0..n.
 std::string GetFieldTypeName(long i, int k);
