@@ -14,6 +14,7 @@
 #include "model/project_file.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
+#include "model/shapefile_reader.h"
 #include "model/table_services.h"
 
 #include <algorithm>
@@ -166,12 +167,21 @@ void LoadShapeLayer(long i, const std::string& path) {
         LayerLoadResult = 2;
         return;
     }
+    // What the files hold that the layer cannot show is said once, at open.
+    if (const std::string unread = UnreadRecordsText(i); !unread.empty())
+        LogMessage(" *** Layer " + GetFileTitle(file) + " : " + unread +
+                   "; they are kept without shape and with their table rows as they are, and a save of "
+                   "its shapes is refused *** ");
     OpenDbf(i, file);
     if (DbfError != 0) {
         if (r.Shape.WorkShapeType == ShapeTypeCode::MaskLayer)
             CreateDrawingDbf(i, file);
         else
             CreateDefaultDbf(i, file);
+    } else if (r.Table.RecordCount != r.Shape.FeatureCount) {
+        LogMessage(" *** Layer " + GetFileTitle(file) + " : its table has " +
+                   std::to_string(r.Table.RecordCount) + " records for " +
+                   std::to_string(r.Shape.FeatureCount) + " shapes *** ");
     }
     if (DbfError == 0) {
         r.LoadState = LayerShapeLoaded;
