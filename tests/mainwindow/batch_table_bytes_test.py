@@ -152,8 +152,9 @@ def deletion_marks():
     for what, line in edits.items():
         name = "a row GDAL deleted without packing, then %s" % what
         d, shp = layer("cities_deleted")
-        status, err = run(d, "OPEN LAYER '{d}/cities_deleted.shp'\n" + line +
-                             "SAVE LAYER '{d}/cities_deleted.shp'\n")
+        # The layer saved under another name is that file from then on: nothing more to save.
+        save = "" if what == "SAVE LAYER AS" else "SAVE LAYER '{d}/cities_deleted.shp'\n"
+        status, err = run(d, "OPEN LAYER '{d}/cities_deleted.shp'\n" + line + save)
         check(name + ": done", status == 0, "%s %s" % (status, err))
         out = os.path.join(d, "copy.shp") if what == "SAVE LAYER AS" else shp
         check(name + ": the row stays marked", dbf(out)[2] == "  *   ", repr(dbf(out)[2]))
@@ -177,6 +178,7 @@ def deletion_marks():
 PAGES = [  # stem, Python codec, first field name, a new name the page holds
     ("cities_big5", "big5", "地址", "城市"),
     ("cities_cp932", "cp932", "都市", "東京"),
+    ("cities_cp932", "cp932", "都市", "EXTRA"),  # an ASCII name: the others once were upper-cased byte-wise
     ("cities_cp1251", "cp1251", "ГОРОД", "СТРАНА"),
     ("cities_ldid201", "cp1251", "ГОРОД", "СТРАНА"),
 ]
