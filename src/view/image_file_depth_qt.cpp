@@ -44,7 +44,8 @@ std::string PictureFileRefusesChange(const std::string& path) {
     if (ext != "bmp" && ext != "gif" && ext != "jpg" && ext != "png" && ext != "tif")
         return "The picture " + name + " has the extension " + ext +
                ", in which a changed picture is not written";
-    std::string held;
+    // A GIF is a colour table of at most 256 entries, whatever its pixels.
+    std::string held = ext == "gif" ? "a colour table" : "";
     if (ext == "tif") {
         model::ReadTiffInfo(path);
         const model::TiffInfoRecord& t = model::TiffInfo;

@@ -344,10 +344,10 @@ TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
         SCOPED_TRACE(c.name);
         view::ClearMessageLog();
         const std::string path = writeDxf(std::string(c.name) + ".dxf", c.groups);
-        // A set of the same name that the import was to replace, with its projection.
+        // A set of the same name that the import was to replace (the user agreed), with its projection.
         for (const char* ext : {"shp", "shx", "dbf", "prj"})
             testing_support::writeFileText(model::ChangeFileExt(path, ext), std::string("old ") + ext);
-        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel, true);
         EXPECT_EQ(exchange::DxfImportFailed, 1);
         EXPECT_TRUE(logHas(" *** Can not open DXF File " + path + " *** ")) << view::MessageLogText();
         for (const char* ext : {"shp", "shx", "dbf", "prj"})

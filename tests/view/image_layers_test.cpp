@@ -1,6 +1,7 @@
 // Image layers: world files against GDAL, placement by GeoTIFF tags, world file and control points,
 // the footprint files beside an image (never replacing another data set's), Auto Balance, and what
 // a save of an image layer writes.
+#include "../support/full_disk.h"
 #include "../support/test_pictures.h"
 #include "../support/test_support.h"
 #include "geotiff_fixtures.h"
@@ -505,7 +506,9 @@ std::vector<std::string> logLines() {
     std::istringstream in(view::MessageLogText());
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+        // Each message follows the prompt written after the one before.
+        if (line.rfind(view::LogPrompt, 0) == 0) line.erase(0, std::string(view::LogPrompt).size());
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
     }
     return lines;
 }
@@ -519,10 +522,10 @@ TEST_F(ImageLayerTest, ASaveWritesOnlyAChangedPictureThatItsFileCanHold) {
     const std::string grain = (testing_support::testDataDir() / "raster" / "spData-grain.tif").string();
     const auto translate = [&](const std::string& from, const std::string& to, const std::string& options) {
         int rc = -1;
-        runCommand("gdal_translate -q --config GDAL_PAM_ENABLED NO " + options + " '" + from + "' '" + to +
-                       "' 2>&1",
-                   &rc);
-        EXPECT_EQ(rc, 0) << options;
+        const std::string out = runCommand("gdal_translate -q --config GDAL_PAM_ENABLED NO " + options + " '" +
+                                               from + "' '" + to + "' 2>&1",
+                                           &rc);
+        EXPECT_EQ(rc, 0) << options << ": " << out;
         return to;
     };
     // Another program's world file, in its own spelling, that a save must not rewrite.
@@ -633,6 +636,36 @@ TEST_F(ImageLayerTest, AChangedPictureIsNotWrittenWithoutItsWorldFile) {
     model::SaveLayerCmd(l);
     EXPECT_EQ(logLines().back(), "Save Layer scan.png");
     EXPECT_NE(folderSums(dir.path().string()).at("scan.pgw"), sums.at("scan.pgw"));
+}
+
+// Opening an image on a full disk makes its footprint and control-point files whole or not at all;
+// once there is room, the next open makes all three.
+TEST_F(ImageLayerTest, TheControlPointFilesOfANewImageAreMadeWholeOrNotAtAll) {
+    testing_support::FullDisk disk;
+    if (!disk.realDisk()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string png = (disk.path() / "scan.png").string();
+    view::SavePictureGdip(makeTestPicture(6, 6,
+                                          [](int c, int) {
+                                              return Rgb{40 * c, 0, 90};
+                                          }),
+                          png, 100, 24, 6);
+    const auto sums = folderSums(disk.path().string());
+    const long layer = newSlot();
+    disk.fill(0);
+    model::LoadImagePicture(layer, png);
+    disk.release();
+    EXPECT_NE(model::ImageIOOk, 0);
+    EXPECT_EQ(model::LayerTable[layer].LoadState, model::LayerNotLoaded);
+    auto after = folderSums(disk.path().string());
+    after.erase("filler.bin");
+    EXPECT_EQ(after, sums) << "no .shp without its .shx and table, nothing left behind";
+    EXPECT_NE(view::MessageLogText().find(" is full *** "), std::string::npos) << view::MessageLogText();
+
+    model::LoadImagePicture(layer, png);
+    EXPECT_EQ(model::ImageIOOk, 0);
+    EXPECT_NE(runCommand("ogrinfo -so -al '" + (disk.path() / "scan.shp").string() + "' 2>&1").find("DIS_Y"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(disk.path() / "scan.shx"));
 }
 
 } // namespace
