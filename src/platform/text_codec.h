@@ -79,7 +79,8 @@ std::string decodeCodePage(CodePage page, std::string_view bytes);
 // UTF-8 page takes the text as it stands; a page that cannot be handled takes only ASCII.
 bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes);
 // The first bytes of bytes in the page, at most n of them and never part of a character: a
-// character of several bytes that does not fit whole is left out with what follows it.
+// character of several bytes that does not fit whole is left out with what follows it, and so is a
+// character whose combining mark (a tone mark written as a character of its own) does not fit.
 std::string cutInCodePage(CodePage page, std::string_view bytes, std::size_t n);
 
 } // namespace platform
