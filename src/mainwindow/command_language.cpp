@@ -470,7 +470,7 @@ void removeLayer(Command& c) {
 // the end would append a row, and any other number names nothing, so the command is refused.
 void setData(Command& c) {
     const long layer = c.layer;
-    const long r = integer(c.numberAt(3) - 1);
+    const long r = integer(c.numberAt(3) - 1, c.word(3));
     if (const long count = LayerTable[layer].Table.RecordCount; r < 0 || r >= count)
         throw CommandRefused("SET DATA refused: " + LayerTable[layer].Path + " has no record " + c.word(3) +
                              " (records 1 to " + std::to_string(count) + ")");

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Command lines run by the built program in a command file, each on a fresh copy of test data.
 
-Every line either does what it says or is refused: a refused line ends the batch with status 1,
-says why on one line, and leaves every file byte for byte as it was. Lines that only replay what a
+Every line either does what it says or is refused: a refused line says why on one line (a notice, so
+the batch ends with status 1), and leaves every file byte for byte as it was. Lines that only replay what a
 window showed are accepted and change nothing. Values cut or marked to fit their field are stored as
 the warning line says (read back with pyshp), and the warning makes the status 1.
 
@@ -111,18 +111,22 @@ REFUSED = [
 
 
 def run_refused():
-    for line, reason in REFUSED:
-        with tempfile.TemporaryDirectory() as d:
-            fixture(d)
-            before = checksums(d)
-            status, err = run_lines(d, [line])
-            name = "%s (%s)" % (line.replace("{d}/", ""), PLATFORM)
-            check(name + ": ends", status is not None)
-            check(name + ": status", status == 1, "%s\n%s" % (status, err))
-            said = notices(err)
-            check(name + ": one line, the reason", len(said) == 1 and reason.replace("{d}", d) in said[0], err)
-            check(name + ": no internal name", "ArgStrExecute" not in err, err)
-            check(name + ": files byte for byte", checksums(d) == before, str(checksums(d)))
+    """The whole table as one command file: each line logs exactly its reason (one notice, which alone
+    makes a batch's status 1), the file runs on after it, and no file changes."""
+    with tempfile.TemporaryDirectory() as d:
+        fixture(d)
+        before = checksums(d)
+        status, err = run_lines(d, [line for line, _ in REFUSED])
+        name = "refused lines (%s)" % PLATFORM
+        check(name + ": ends", status is not None)
+        check(name + ": status", status == 1, "%s\n%s" % (status, err))
+        said = notices(err)
+        check(name + ": one line each", len(said) == len(REFUSED), "\n".join(said))
+        for (line, reason), got in zip(REFUSED, said):
+            check("%s (%s): the reason" % (line.replace("{d}/", ""), PLATFORM), reason.replace("{d}", d) in got, got)
+        check(name + ": no internal name", "ArgStrExecute" not in err, err)
+        check(name + ": files byte for byte", checksums(d) == before, str(checksums(d)))
+        check(name + ": the run went on to its last line", "Save Layer roads.shp" in err, err)
 
 
 # ---- Lines that are carried out ------------------------------------------------------------------

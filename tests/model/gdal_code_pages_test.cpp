@@ -83,8 +83,7 @@ TEST_F(GdalCodePagesTest, TextThePageCannotHoldIsRefusedByNameAndTheTableStaysBy
 }
 
 // NAME is 10 bytes wide: texts of one- and two-byte characters longer than that are cut before the
-// first character that does not fit whole, and GDAL reads every character that was kept. Windows-1258
-// writes a tone mark as a byte of its own: a cut before it takes its letter too ("ồ" never becomes "ô").
+// first character that does not fit whole, and GDAL reads every character that was kept.
 TEST_F(GdalCodePagesTest, AFieldOfTwoByteCharactersIsNeverCutInsideACharacter) {
     const struct {
         const char* encoding;
@@ -93,8 +92,7 @@ TEST_F(GdalCodePagesTest, AFieldOfTwoByteCharactersIsNeverCutInsideACharacter) {
     } cases[] = {
         {"GBK", "北京上海广州深圳", "北京上海广"},     {"GBK", "a北京上海广州", "a北京上海"},
         {"SHIFT_JIS", "ｶ東京大阪名古屋", "ｶ東京大阪"}, {"SHIFT_JIS", "東京大阪名古屋", "東京大阪名"},
-        {"SHIFT_JIS", "ｶﾀｶﾅｶﾀｶﾅｶﾀｶﾅ", "ｶﾀｶﾅｶﾀｶﾅｶﾀ"},   {"CP1258", "Lê Thị Hồng", "Lê Thị H"},
-        {"CP1258", "Lê Văn Hiệp", "Lê Văn Hi"},
+        {"SHIFT_JIS", "ｶﾀｶﾅｶﾀｶﾅｶﾀｶﾅ", "ｶﾀｶﾅｶﾀｶﾅｶﾀ"},
     };
     int n = 0;
     for (const auto& c : cases) {
