@@ -1,5 +1,6 @@
 #include "analysis/geos_polygons.h"
 
+#include "analysis/geos_context.h"
 #include "analysis/polygon_rings.h"
 
 #include <geos_c.h>
@@ -15,11 +16,8 @@ namespace analysis {
 
 namespace {
 
-// One context for the whole program; GEOS reports errors through the return values we test.
 GEOSContextHandle_t context() {
-    static const std::unique_ptr<GEOSContextHandle_HS, void (*)(GEOSContextHandle_t)> handle(GEOS_init_r(),
-                                                                                             GEOS_finish_r);
-    return handle.get();
+    return GeosContext();
 }
 
 struct GeometryDeleter {
@@ -315,6 +313,16 @@ bool PolygonsValid(const std::vector<PolygonRings>& polygons) {
         if (!g || GEOSisValid_r(context(), g.get()) != 1) return false;
     }
     return true;
+}
+
+std::string PolygonInvalidReason(const PolygonRings& polygon) {
+    const Geometry g = makePolygon(polygon);
+    if (!g) return "Too few points in its outer ring";
+    if (GEOSisValid_r(context(), g.get()) == 1) return "";
+    char* reason = GEOSisValidReason_r(context(), g.get());
+    std::string text = reason ? reason : "Invalid";
+    if (reason) GEOSFree_r(context(), reason);
+    return text;
 }
 
 bool PolygonsWithin(const std::vector<PolygonRings>& polygons, const std::vector<PolygonRings>& others,

@@ -9,6 +9,7 @@
 // clockwise, holes counterclockwise.
 #include "model/shape_types.h"
 
+#include <string>
 #include <vector>
 
 namespace analysis {
@@ -36,6 +37,9 @@ bool SubtractPolygons(const std::vector<PolygonRings>& polygons, const std::vect
 
 // Every polygon is valid in GEOS's sense (closed simple rings, holes inside, no crossing).
 bool PolygonsValid(const std::vector<PolygonRings>& polygons);
+
+// Why GEOS finds the polygon invalid, in its own words ("Self-intersection[x y]"); "" when it is valid.
+std::string PolygonInvalidReason(const PolygonRings& polygon);
 
 // Every point of the polygons lies inside the others or within tolerance of them. False when GEOS
 // refuses the input.

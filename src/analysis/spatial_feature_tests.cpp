@@ -370,6 +370,12 @@ bool SegInOrOnPolygon(long layer, long feature, double ax1, double ay1, double a
     const bool met = on1 || on2 || metBetween;
     if (met && !on1 && !walk.in1) on1 = locatePoint(*f, ax1, ay1, tol) == Where::OnEdge;
     if (met && !on2 && !walk.in2) on2 = locatePoint(*f, ax2, ay2, tol) == Where::OnEdge;
+    // At tolerance 0 a contact at an end proves only that an edge passes within a rounding step of
+    // it (the crossing point rounds onto the end): the end itself must lie inside or exactly on.
+    if (tol <= 0) {
+        if (on1 && !walk.in1) on1 = locatePoint(*f, ax1, ay1, tol) != Where::Outside;
+        if (on2 && !walk.in2) on2 = locatePoint(*f, ax2, ay2, tol) != Where::Outside;
+    }
     if (!(on1 || walk.in1) || !(on2 || walk.in2)) return false;
     // The outline met between the ends: the segment is inside or on only if it never leaves.
     return !metBetween || piecesStayInOrOn(*f, ax1, ay1, ax2, ay2, tol);

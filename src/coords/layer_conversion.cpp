@@ -3,7 +3,6 @@
 #include "editing/selection_operations.h"
 #include "layerprops/map_projection.h"
 #include "model/busy_stop.h"
-#include "model/datum_shift.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
 #include "model/image_placement.h"
@@ -13,6 +12,7 @@
 #include "model/progress_panel.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
+#include "model/zone_guard.h"
 #include "platform/do_events.h"
 #include "platform/vb_runtime.h"
 #include "view/gdi_wrappers.h"
@@ -45,71 +45,15 @@ model::UTMPair convertPoint(bool toUTM, double x, double y, long crs, long zone,
                  : model::UTMToLatLon(x, y, zone, south, crs);
 }
 
-// How far a converted point may come back from where it started: a millimetre, in metres.
-constexpr double RoundTripTolerance = 0.001;
-
-// The transverse Mercator projection of a system without its datum shift, as a table entry of its
-// own while it lives (the system itself when it has no shift).
-class ProjectionOnly {
-public:
-    explicit ProjectionOnly(long crs) : index_(crs) {
-        if (!model::hasDatumShift(crs)) return;
-        model::SpheroidRecord copy = systemRecord(crs);
-        copy.ShiftDX = copy.ShiftDY = copy.ShiftDZ = 0;
-        copy.RotXSec = copy.RotYSec = copy.RotZSec = 0;
-        copy.RotXRad = copy.RotYRad = copy.RotZRad = 0;
-        copy.ShiftScale = 0;
-        model::SpheroidTable.push_back(copy);
-        index_ = model::spheroidUpperBound();
-        added_ = true;
-    }
-    ~ProjectionOnly() {
-        if (added_ && model::spheroidUpperBound() == index_) model::SpheroidTable.pop_back();
-    }
-    ProjectionOnly(const ProjectionOnly&) = delete;
-    ProjectionOnly& operator=(const ProjectionOnly&) = delete;
-    long index() const { return index_; }
-
-private:
-    long index_;
-    bool added_ = false;
-};
-
-// Whether the zone's formulas hold the point: its conversion succeeds and, converted back, comes
-// within RoundTripTolerance of where it started. Far from the central meridian the series diverge
-// (thousands of kilometres off, or not a number at all) long before any formula would say so.
-bool holdsPoint(bool toUTM, double x, double y, long crs, long zone, bool south) {
-    model::UTMPair there, back;
-    if (!toUTM) {
-        if (!model::tryUTMToLatLon(x, y, zone, south, crs, there)) return false;
-        // A longitude just across the antimeridian is the same meridian counted the other way.
-        const double lon = there.x > 180 ? there.x - 360 : there.x < -180 ? there.x + 360 : there.x;
-        if (!model::tryLatLonToUTMInHemisphere(there.y, lon, zone, south, crs, back)) return false;
-        return std::hypot(back.x - x, back.y - y) <= RoundTripTolerance;
-    }
-    if (!model::tryLatLonToUTMInHemisphere(y, x, zone, south, crs, there)) return false;
-    if (!model::tryUTMToLatLon(there.x, there.y, zone, south, crs, back)) return false;
-    // Degrees apart to metres on the ground, on the ellipsoid's semi-major axis.
-    double dLon = back.x - x;
-    dLon -= 360 * std::round(dLon / 360);
-    const double a = systemRecord(crs).SemiMajor;
-    const double dx = model::DegToRad(dLon) * a * std::cos(model::DegToRad(y));
-    const double dy = model::DegToRad(back.y - y) * a;
-    return std::hypot(dx, dy) <= RoundTripTolerance;
-}
-
 // The points of the layer that a conversion would move and the zone cannot hold: every vertex of
 // every undeleted feature (of an image layer, the two corners that place it), counted before
 // anything is stored.
 long countUnheldPoints(bool toUTM, long layer, long crs, long zone, bool south) {
     const model::LayerRecord& rec = model::LayerTable[layer];
-    // The zone's formulas are judged on the system's own ellipsoid: a datum shift moves a point by
-    // metres and back only to about a millimetre (its height is not kept), wherever it lies.
-    const ProjectionOnly projection(crs);
-    crs = projection.index();
+    const model::ZoneGuard guard(crs, zone, south);
     long unheld = 0;
     auto check = [&](double x, double y) {
-        if (!holdsPoint(toUTM, x, y, crs, zone, south)) ++unheld;
+        if (!(toUTM ? guard.holdsLonLat(x, y) : guard.holdsProjected(x, y))) ++unheld;
     };
     if (rec.LoadState == model::LayerImageLoaded) {
         const model::ShpFileHeader& box = rec.Shape.ShpHeader;

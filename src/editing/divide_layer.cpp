@@ -1,6 +1,7 @@
 #include "editing/divide_layer.h"
 
 #include "analysis/feature_box_grid.h"
+#include "analysis/line_cuts.h"
 #include "analysis/selection_choices.h"
 #include "analysis/spatial_primitives.h"
 #include "analysis/spatial_relations.h"
@@ -11,6 +12,7 @@
 #include "model/feature_access.h"
 #include "model/geometry_edit.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/selection_bits.h"
 #include "platform/do_events.h"
 #include "view/drawing_pass.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,9 @@ constexpr std::uint8_t KindSecondEnd = 4; // at its second vertex
 
 // The caption txtFunc shows now; the end of a run appends the re-divide request to it.
 std::string caption;
+
+// The records a polygons run has logged as left whole.
+std::set<long> leftWhole;
 
 void showCaption(model::ProgressPanel* window, const std::string& text) {
     caption = text;
@@ -139,109 +145,6 @@ long placeAsVertex(const CutPlace& c) {
     return source.Vertex;
 }
 
-double distance(const model::ShpPoint& a, const model::ShpPoint& b) {
-    return std::hypot(b.X - a.X, b.Y - a.Y);
-}
-
-// Calls visit(c, d) for each segment of the feature (a polygon's closing edge too) until it answers
-// true; whether one did.
-template <class Visit> bool anySegment(long layer, long feature, Visit visit) {
-    const model::ShpFeature* f = model::CountedFeature(layer, feature);
-    if (!f) return false;
-    const bool ring = model::IsPolygonShapeType(f->ShapeType);
-    for (const model::ShpPart& part : f->Parts) {
-        const std::size_t n = model::LiveVertexCount(part);
-        for (std::size_t k = 0; k + 1 < n || (ring && n > 2 && k + 1 == n); ++k)
-            if (visit(part.Points[k], part.Points[k + 1 < n ? k + 1 : 0])) return true;
-    }
-    return false;
-}
-
-// From the cut point toward `toward` (a neighbouring vertex of the polyline) the polyline runs along
-// a segment of the cutting feature: both within rounding of that segment's line, and the segment going
-// on from the point in that direction.
-bool runsAlongCut(const model::ShpPoint& at, const model::ShpPoint& toward, const view::PickHit& target,
-                  double rounding) {
-    return anySegment(target.Layer, target.Feature, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
-        const double length = distance(c, d);
-        if (!(length > 0)) return false;
-        auto offLine = [&](const model::ShpPoint& p) {
-            return std::fabs((d.X - c.X) * (p.Y - c.Y) - (d.Y - c.Y) * (p.X - c.X)) / length;
-        };
-        if (offLine(at) > rounding || offLine(toward) > rounding) return false;
-        auto along = [&](const model::ShpPoint& p) {
-            return ((p.X - c.X) * (d.X - c.X) + (p.Y - c.Y) * (d.Y - c.Y)) / (length * length);
-        };
-        const double ta = along(at), tb = along(toward), slack = rounding / length;
-        if (ta < -slack || ta > 1 + slack || tb == ta) return false;
-        return tb > ta ? ta < 1 - slack : ta > slack;
-    });
-}
-
-// The point lies on a segment of the feature, within rounding.
-bool onFeature(const model::ShpPoint& p, long layer, long feature, double rounding) {
-    return anySegment(layer, feature, [&](const model::ShpPoint& c, const model::ShpPoint& d) {
-        return analysis::PointNearSegment(p.X, p.Y, c.X, c.Y, d.X, d.Y, rounding);
-    });
-}
-
-// The point lies on a selected feature of the cutting layer other than the one cutting now: a
-// part's end that an earlier cut made there.
-bool onAnotherCuttingFeature(const model::ShpPoint& p, const view::PickHit& target, double rounding) {
-    const long count = featureCount(target.Layer);
-    for (long t = 1; t <= count; ++t) {
-        if (t == target.Feature || !model::IsFeatureSelected(target.Layer, t)) continue;
-        const model::ShpFeature* f = model::CountedFeature(target.Layer, t);
-        if (!f || p.X < f->Xmin - rounding || p.X > f->Xmax + rounding || p.Y < f->Ymin - rounding ||
-            p.Y > f->Ymax + rounding)
-            continue;
-        if (onFeature(p, target.Layer, t, rounding)) return true;
-    }
-    return false;
-}
-
-// A cut the polyline should take. A cut that would leave a piece shorter than a millionth of the part
-// is taken only between two cutting lines, where another line's cut made the part's end micrometres
-// away (as it would be in any run after, whichever line came first). Any other such piece is refused:
-// a line crossing beside the polyline's own end, or a cutting line nearly parallel to a segment that
-// meets it again beside the vertex its own cut inserted. Where the polyline runs along the cutting
-// feature it is cut only at the two ends of that stretch, never inside it.
-bool cutWanted(const CutPlace& c) {
-    const view::PickHit& source = view::MapViewState.SnapSource;
-    const view::PickHit& target = view::MapViewState.SnapTarget;
-    model::ShpFeature* f = model::CountedFeature(source.Layer, source.Feature);
-    const model::ShpPart* p = f ? model::CountedPart(*f, source.Part) : nullptr;
-    if (!p) return false;
-    const long n = static_cast<long>(model::LiveVertexCount(*p));
-    // The vertices on either side of the cut point.
-    const long before = c.vertex - 1, after = c.insert ? c.vertex : c.vertex + 1;
-    if (before < 0 || after >= n) return false;
-    const auto& v = p->Points;
-    auto at = [&](long k) -> const model::ShpPoint& { return v[static_cast<std::size_t>(k)]; };
-    double head = distance(at(before), c.point), tail = 0, scale = 1;
-    for (long k = 0; k < n; ++k) {
-        scale = std::max({scale, std::fabs(at(k).X), std::fabs(at(k).Y)});
-        if (k == 0) continue;
-        const double d = distance(at(k - 1), at(k));
-        if (k <= before) head += d;
-        if (k > after) tail += d;
-    }
-    tail += distance(c.point, at(after));
-    if (!(head > 0 && tail > 0)) return false;
-    const double least = 1e-6 * (head + tail), rounding = 1e-13 * scale;
-    // A short side, from the part's end (end) up to the cut: kept only when no vertex of it lies on
-    // this cutting feature and its end lies on another.
-    auto shortSideKept = [&](long from, long to, long end) {
-        for (long k = from; k <= to; ++k)
-            if (onFeature(at(k), target.Layer, target.Feature, rounding)) return false;
-        return onAnotherCuttingFeature(at(end), target, rounding);
-    };
-    if (head < least && !shortSideKept(0, before, 0)) return false;
-    if (tail < least && !shortSideKept(after, n - 1, n - 1)) return false;
-    return !(runsAlongCut(c.point, at(before), target, rounding) &&
-             runsAlongCut(c.point, at(after), target, rounding));
-}
-
 // A feature's box (empty for none).
 struct Box {
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
@@ -265,6 +168,110 @@ bool intersects(long layerA, long featureA, long layerB, long featureB, bool rec
     return analysis::FeatureIntersects(layerA, featureA, layerB, featureB, record, tol, pa, va, pb, vb);
 }
 
+// Source s against target t by the snap records: each hit handed to onHit and the search resumed
+// after it, unless onHit answers that the source is done with this target.
+template <class OnHit> auto searchHits(Search search, double tolerance, OnHit onHit) {
+    return [search, tolerance, onHit](long layer, long s, long toLayer, long t) {
+        const view::PickHit& source = view::MapViewState.SnapSource;
+        const view::PickHit& target = view::MapViewState.SnapTarget;
+        bool hit = search(layer, s, toLayer, t, true, tolerance, 0, 0, 0, 0);
+        while (hit) {
+            if (onHit()) break;
+            hit = search(layer, s, toLayer, t, true, tolerance, source.Part, source.Vertex, target.Part,
+                         target.Vertex + 1);
+        }
+    };
+}
+
+// The segments of a cutting feature: a polygon's rings closed, a point's points on their own.
+void collectCuttingSegments(long layer, long record, analysis::CuttingSegments& out) {
+    out.clear();
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f) return;
+    const long type = f->ShapeType;
+    const bool points = model::IsPointShapeType(type) || model::IsMultiPointShapeType(type);
+    const bool ring = model::IsPolygonShapeType(type);
+    if (!points && !ring && !model::IsPolyLineShapeType(type) && type != model::ShapeTypeCode::RasterImage &&
+        type != model::ShapeTypeCode::MaskLayer)
+        return;
+    for (long p = 0; p < f->NumParts && static_cast<std::size_t>(p) < f->Parts.size(); ++p) {
+        const model::ShpPart& part = f->Parts[static_cast<std::size_t>(p)];
+        const std::size_t n = model::LiveVertexCount(part);
+        if (n == 0) continue;
+        const model::ShpPoint* v = &part.Points[0];
+        if (points)
+            out.addPoints(v, model::IsPointShapeType(type) ? 1 : n, p);
+        else
+            out.addChain(v, n, p, ring && !(v[0] == v[n - 1]));
+    }
+    out.finish();
+}
+
+// The points where polylines runs cut a segment that lies within rounding along the cutting line
+// (sorted; analysis::LineCutOptions::alongCuts), kept from run to run on the layer they were cut in.
+struct AlongCuts {
+    long layer = 0;
+    std::string name;
+    std::vector<model::ShpPoint> points;
+} alongCuts;
+
+// Cuts every part of the polyline record at the places the cutting segments give (the crossings
+// found at once, so a run leaves nothing of this pair to the next); the number of records appended.
+// met tells whether the record meets the cutting feature at all.
+long cutPolyline(long layer, long record, const analysis::CuttingSegments& cutting,
+                 analysis::LineCutOptions options, long cuttingRecord, bool sameLayer, bool& met) {
+    long added = 0;
+    met = false;
+    options.alongCuts = &alongCuts.points;
+    model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f || !model::IsPolyLineShapeType(f->ShapeType)) return 0;
+    const long parts = f->NumParts;
+    for (long p = 0; p < parts; ++p) {
+        // Each split appends a record: the feature is looked up again.
+        f = model::CountedFeature(layer, record);
+        const model::ShpPart* part = f ? model::CountedPart(*f, p) : nullptr;
+        if (!part) break;
+        const std::size_t n = model::LiveVertexCount(*part);
+        if (n < 2) continue;
+        options.ownPart = sameLayer && cuttingRecord == record ? p : -1;
+        bool partMet = false;
+        const std::vector<analysis::LineCut> cuts =
+            analysis::LineCutPlaces(part->Points.data(), n, cutting, options, &partMet);
+        met = met || partMet;
+        if (cuts.empty()) continue;
+        for (const analysis::LineCut& c : cuts)
+            if (c.alongRounding) {
+                auto& points = alongCuts.points;
+                points.insert(
+                    std::upper_bound(points.begin(), points.end(), c.point, analysis::AlongCutOrder{}),
+                    c.point);
+            }
+        // Heights and measures of the new vertices from their segments, before any is inserted.
+        std::vector<VertexValues> values;
+        for (const analysis::LineCut& c : cuts)
+            values.push_back(c.inside ? ValuesOnSegment(*part, c.vertex, c.vertex + 1, c.point.X, c.point.Y)
+                                      : VertexValues{});
+        // Inserted from the last to the first, so that each earlier cut keeps its index.
+        for (std::size_t k = cuts.size(); k-- > 0;)
+            if (cuts[k].inside)
+                model::InsertVertex(layer, record, p, cuts[k].vertex + 1, cuts[k].point.X, cuts[k].point.Y,
+                                    values[k].M, values[k].Z);
+        // Split from the first cut on: the record keeps the rest of the part from each cut.
+        long inserted = 0, start = 0;
+        for (const analysis::LineCut& c : cuts) {
+            const long at = c.vertex + (c.inside ? 1 : 0) + inserted;
+            if (c.inside) ++inserted;
+            const long before = featureCount(layer);
+            SplitPolylineAtVertex(layer, record, p, at - start, -1);
+            if (featureCount(layer) > before) {
+                ++added;
+                start = at;
+            }
+        }
+    }
+    return added;
+}
+
 // A candidate's record, its part and its vertices each lie somewhere in a large layer, and each is
 // found only through the one before: they are fetched a few candidates ahead, in steps, so that the
 // waits for memory overlap instead of adding up.
@@ -286,14 +293,13 @@ void fetchAhead(long layer, const std::vector<long>& candidates, std::size_t k) 
 
 // The run both engines share: both layers busy under functionName; every selected target t of
 // toLayer against every source s of layer that criteria takes (the source count read when t's pass
-// begins, so records appended by splits wait for the next target); each hit handed to onHit and the
-// search resumed after it, unless onHit answers that the source is done with this target; a yield and a stop
-// poll after each source, a stop poll on toLayer after each target. count is the run's split counter; the end
-// appends the re-divide request when it is above 0 and redraws unless a stop was asked for on layer.
-template <class OnHit>
+// begins, so records appended by splits wait for the next target) handed to dividePair; a yield and a
+// stop poll after each source, a stop poll on toLayer after each target. count is the run's split counter;
+// the end appends the re-divide request when it is above 0 and redraws unless a stop was asked for on layer.
+template <class DividePair>
 void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* window, const char* functionName,
-               const long& count, const char* rerunText, Search search, double tolerance, bool skipSelf,
-               OnHit onHit) {
+               const long& count, const char* rerunText, double tolerance, bool skipSelf,
+               DividePair dividePair) {
     if (!model::IsLayerSlot(layer) || !model::IsLayerSlot(toLayer)) return;
     model::LayerBusyGuard busyLayer(layer, functionName);
     model::LayerBusyGuard busyToLayer(toLayer, functionName);
@@ -305,8 +311,6 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
                                 layerName(layer));
         window->setProgressVisible(true);
     }
-    const view::PickHit& source = view::MapViewState.SnapSource;
-    const view::PickHit& target = view::MapViewState.SnapTarget;
     // Only sources whose box lies near the target's own lines (within the tolerance) can be hit, so
     // each target asks the grid of source boxes along its lines instead of every source. A split only shrinks
     // the boxes of its pieces, which their old placement still covers; a source whose box grew all the same
@@ -329,12 +333,7 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
                 if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
                 if (!(skipSelf && layer == toLayer && s == t)) {
                     const Box before = boxOf(layer, s);
-                    bool hit = search(layer, s, toLayer, t, true, tolerance, 0, 0, 0, 0);
-                    while (hit) {
-                        if (onHit()) break;
-                        hit = search(layer, s, toLayer, t, true, tolerance, source.Part, source.Vertex,
-                                     target.Part, target.Vertex + 1);
-                    }
+                    dividePair(layer, s, toLayer, t);
                     if (!boxOf(layer, s).within(before)) grid.add(s);
                     while (placed < featureCount(layer))
                         grid.add(++placed);
@@ -364,16 +363,14 @@ void DividePolylineAtCrossing(model::ProgressPanel* window) {
     const CutPlace place = crossingPlace();
     if (place.vertex < 0) return;
     const view::PickHit& source = view::MapViewState.SnapSource;
-    if (cutWanted(place)) {
-        const long vertex = placeAsVertex(place);
-        const long before = featureCount(source.Layer);
-        SplitPolylineAtVertex(source.Layer, source.Feature, source.Part, vertex, -1);
-        if (featureCount(source.Layer) > before) {
-            DividedLineCount += 1;
-            // The record now starts at the cut: the search goes on from there, so the crossings
-            // further along the same part are met in this run rather than in the next ones.
-            view::MapViewState.SnapSource.Vertex = 0;
-        }
+    const long vertex = placeAsVertex(place);
+    const long before = featureCount(source.Layer);
+    SplitPolylineAtVertex(source.Layer, source.Feature, source.Part, vertex, -1);
+    if (featureCount(source.Layer) > before) {
+        DividedLineCount += 1;
+        // The record now starts at the cut: the search goes on from there, so the contacts further
+        // along the same part are met in this run rather than in the next ones.
+        view::MapViewState.SnapSource.Vertex = 0;
     }
     // Without a window nobody reads the caption.
     if (window)
@@ -386,8 +383,14 @@ void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
     const view::PickHit& source = view::MapViewState.SnapSource;
     const view::PickHit& target = view::MapViewState.SnapTarget;
     // The whole feature against the whole cutting feature: every crossing of this pair is cut at once.
+    std::string invalid;
     const long added =
-        SplitPolygonByFeature(source.Layer, source.Feature, target.Layer, target.Feature, buffer);
+        SplitPolygonByFeature(source.Layer, source.Feature, target.Layer, target.Feature, buffer, &invalid);
+    // A polygon GEOS finds invalid stays whole: the log says which and why, once a run.
+    if (!invalid.empty() && leftWhole.insert(source.Feature).second)
+        model::LogMessage("Feature " + std::to_string(source.Feature) + " of Layer " +
+                          layerName(source.Layer) + " has been left whole : its polygon is invalid (" +
+                          invalid + ")");
     if (added > 0) {
         DivideCrossState = 0;
         DividedPolygonCount += added;
@@ -403,15 +406,40 @@ void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
 void DivideLinesOnLayer(long layer, long toLayer, int criteria, int relation, model::ProgressPanel* window,
                         double tolerance) {
     DividedLineCount = 0;
-    const Search search = relation == RelationVertexes ? &analysis::FindVertexNearVertex : &intersects;
-    runDivide(layer, toLayer, criteria, window, "Divide Lines on", DividedLineCount,
-              " Please Re-Divide again until \"0 Vertexe(s) have been Divided\"", search, tolerance, false,
-              [&] {
-                  // Contacts at the cutting feature's own vertices do not cut for "Lines".
-                  if (relation == RelationLines && view::MapViewState.SnapTarget.Kind != KindInside)
+    const char* rerun = " Please Re-Divide again until \"0 Vertexe(s) have been Divided\"";
+    if (relation == RelationVertexes) {
+        runDivide(layer, toLayer, criteria, window, "Divide Lines on", DividedLineCount, rerun, tolerance,
+                  false, searchHits(&analysis::FindVertexNearVertex, tolerance, [window] {
+                      DividePolylineAtCrossing(window);
                       return false;
-                  DividePolylineAtCrossing(window);
-                  return false;
+                  }));
+        return;
+    }
+    // Crossings, touches and stretches along the cutting feature, all of one pair at once; "Lines"
+    // leaves out those at the cutting feature's own vertices.
+    if (alongCuts.layer != layer || alongCuts.name != layerName(layer))
+        alongCuts = {layer, layerName(layer), {}};
+    analysis::CuttingSegments cutting;
+    long prepared = 0;
+    analysis::LineCutOptions options;
+    options.tolerance = tolerance;
+    options.linesOnly = relation == RelationLines;
+    runDivide(layer, toLayer, criteria, window, "Divide Lines on", DividedLineCount, rerun, tolerance, false,
+              [&](long l, long s, long toL, long t) {
+                  // The cutting feature as its pass began (with one layer in both roles it may be cut
+                  // itself).
+                  if (t != prepared) {
+                      collectCuttingSegments(toL, t, cutting);
+                      prepared = t;
+                  }
+                  bool met = false;
+                  const long added = cutPolyline(l, s, cutting, options, t, l == toL, met);
+                  if (!met) return;
+                  DividedLineCount += added;
+                  if (window)
+                      showCaption(window, std::to_string(DividedLineCount) +
+                                              " PolyLine(s) have been Divided Successfully in Layer " +
+                                              layerName(l));
               });
 }
 
@@ -419,12 +447,13 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
                            double buffer) {
     DividedPolygonCount = 0;
     DivideCrossState = 0;
+    leftWhole.clear();
     runDivide(layer, toLayer, criteria, window, "Divide Polygons on", DividedPolygonCount,
-              " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", &intersects, 0.0, true,
-              [&] {
+              " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", 0.0, true,
+              searchHits(&intersects, 0.0, [buffer, window] {
                   DividePolygonAtCrossing(buffer, window);
                   return true;
-              });
+              }));
 }
 
 } // namespace editing

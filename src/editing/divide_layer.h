@@ -4,12 +4,13 @@
 // features; polygons are cut along the lines or polygon outlines that cross them, optionally pulled
 // back from the cut by a buffer on each side.
 //
-// The search walks the snap records (SnapSource: the divided feature's part and vertex; SnapTarget:
-// the cutting feature's part and vertex and the contact point) and resumes after each hit. A
-// polyline split keeps the divided record at the later piece and the search goes on from the cut;
-// a crossing of that first stretch with an earlier segment of the cutting feature is only found by
-// another run. A polygon is cut along the whole cutting feature at its first hit. The runs end by
-// asking the user to divide again until a run divides nothing.
+// A polyline is cut where the cutting feature meets it, all of one pair at once: its crossings,
+// touches and the ends of the stretches it shares with the cutting feature, found by noding the two
+// in GEOS (analysis::LineCutPlaces), never within rounding of a point an earlier cut made; the
+// "Vertexes" relation walks the snap records (SnapSource: the divided feature's part and vertex;
+// SnapTarget: the cutting feature's) and resumes after each hit. A polygon is cut along the whole
+// cutting feature at its first hit. The runs end by asking the user to divide again until a run
+// divides nothing.
 //
 // Both runs hold the two layers busy, yield once per source feature, report into the window's
 // progress panel and push no undo step (the windows tell the user to reload the layer instead).
@@ -32,8 +33,9 @@ inline long DivideCrossState = 0;
 
 // Cuts the polylines of layer (types 3, 13, 23) that criteria takes (1 all, 2 selected, 3
 // unselected) where the selected features of toLayer meet them, by relation (above) within tolerance
-// (map units). Busy name "Divide Lines on" on both layers; the map is redrawn at the end unless a
-// stop was asked for on layer.
+// (map units): a stretch that comes within the tolerance without meeting is cut once, where it comes
+// closest. Busy name "Divide Lines on" on both layers; the map is redrawn at the end unless a stop
+// was asked for on layer.
 void DivideLinesOnLayer(long layer, long toLayer, int criteria, int relation, model::ProgressPanel* window,
                         double tolerance);
 
@@ -44,15 +46,15 @@ void DivideLinesOnLayer(long layer, long toLayer, int criteria, int relation, mo
 void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::ProgressPanel* window,
                            double buffer);
 
-// One hit of the polylines run, read from the snap records: a crossing inside a segment of the
-// divided feature becomes a vertex there first (SnapSource's vertex then names it); the feature is
-// split at that vertex. A crossing at a segment's second vertex is left (the next segment meets it
-// as its first vertex). A split that appends a record counts in DividedLineCount.
+// One hit of the "Vertexes" polylines run, read from the snap records: a crossing inside a segment of
+// the divided feature becomes a vertex there first (SnapSource's vertex then names it); the feature
+// is split at that vertex. A split that appends a record counts in DividedLineCount.
 void DividePolylineAtCrossing(model::ProgressPanel* window);
 
 // One hit of the polygons run: the polygon feature it names is cut along the whole cutting feature
 // it met (SplitPolygonByFeature), so the run goes on with the next source. Each record appended
-// counts in DividedPolygonCount. When nothing was cut the crossing is held (DivideCrossState 1).
+// counts in DividedPolygonCount. When nothing was cut the crossing is held (DivideCrossState 1); a
+// polygon left whole because GEOS finds it invalid is named in the log with the reason, once a run.
 void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window);
 
 } // namespace editing

@@ -47,6 +47,14 @@ void DivideWindow::layOut(QWidget* relation) {
     grid->addWidget(Cmd[2], row++, 1);
     grid->addWidget(ProgBar, row++, 0, 1, 2);
     grid->addWidget(txtFunc, row, 0, 1, 2);
+    // The bar shows only during a run and the caption from the first run on, in two lines when it asks
+    // to divide again: their room is kept from the start, so the controls above never move.
+    for (QWidget* w : {static_cast<QWidget*>(ProgBar), static_cast<QWidget*>(txtFunc)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    txtFunc->setMinimumHeight(2 * txtFunc->fontMetrics().lineSpacing());
 }
 
 } // namespace editing

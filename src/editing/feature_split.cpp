@@ -457,7 +457,9 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
     finishPieces(layer, record, piece);
 }
 
-long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer) {
+long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer,
+                           std::string* invalidReason) {
+    if (invalidReason) invalidReason->clear();
     if (!isLoaded(layer) || record < 1) return 0;
     const model::ShpFeature* f = model::CountedFeature(layer, record);
     if (!f || !model::IsPolygonShapeType(f->ShapeType)) return 0;
@@ -470,8 +472,13 @@ long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecor
     std::vector<std::vector<analysis::PolygonRings>> made; // the other records' polygons
     for (std::size_t at = 0; at < kept.size(); ++at) {
         std::vector<analysis::PolygonRings> faces;
-        if (!analysis::SplitPolygonByLines(kept[at], lines, PieceSliverShare, faces) || faces.size() < 2)
+        if (!analysis::SplitPolygonByLines(kept[at], lines, PieceSliverShare, faces)) {
+            // Reported only where the lines reach the polygon left whole.
+            if (invalidReason && invalidReason->empty() && analysis::DistanceToLines({kept[at]}, lines) == 0)
+                *invalidReason = analysis::PolygonInvalidReason(kept[at]);
             continue;
+        }
+        if (faces.size() < 2) continue;
         std::vector<std::vector<analysis::PolygonRings>> pieces;
         for (const analysis::PolygonRings& face : faces) {
             std::vector<analysis::PolygonRings> rest{face};
@@ -538,12 +545,16 @@ std::string DivideFeatureRefusal(long layer, long record, long part, long vertex
         for (long p : group)
             rings.push_back(liveRing(f->Parts[static_cast<std::size_t>(p)]));
         const model::ShpPart& ring = f->Parts[static_cast<std::size_t>(part)];
-        if (analysis::SegmentInsidePolygon(rings, ring.Points[static_cast<std::size_t>(vertex1)],
-                                           ring.Points[static_cast<std::size_t>(vertex2)]))
-            return "";
-        return "The chord from vertex " + std::to_string(vertex1) + " to vertex " + std::to_string(vertex2) +
-               " of Part " + std::to_string(part) + " of Feature " + std::to_string(record) +
-               " does not lie inside the polygon";
+        const model::ShpPoint& a = ring.Points[static_cast<std::size_t>(vertex1)];
+        const model::ShpPoint& b = ring.Points[static_cast<std::size_t>(vertex2)];
+        if (analysis::SegmentInsidePolygon(rings, a, b)) return "";
+        const std::string chord = "The chord from vertex " + std::to_string(vertex1) + " to vertex " +
+                                  std::to_string(vertex2) + " of Part " + std::to_string(part) +
+                                  " of Feature " + std::to_string(record);
+        // Inside the outer ring alone, it is a hole that the chord meets.
+        if (rings.size() > 1 && analysis::SegmentInsidePolygon({rings[0]}, a, b))
+            return chord + " crosses a hole";
+        return chord + " does not lie inside the polygon";
     }
     return "";
 }

@@ -46,9 +46,11 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
 // than two pieces is not cut. Of the pieces of one polygon the one holding its first vertex stays in
 // the record, with the polygons after it; the first other piece takes the polygons before it, and each
 // further piece gets a record of its own (appended with its attribute row, selected when the record
-// is). Rings stay open when the record's were. Nothing changes for a polygon GEOS finds invalid. The
-// number of records appended.
-long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer);
+// is). Rings stay open when the record's were. Nothing changes for a polygon GEOS finds invalid; why,
+// goes to invalidReason when given (GEOS's words, "" when every polygon is valid). The number of
+// records appended.
+long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer,
+                           std::string* invalidReason = nullptr);
 
 // A polyline at vertex1, or a polygon ring between vertex1 and vertex2, under the busy name "Divide
 // Feature". Nothing for a record beyond the feature count or another shape type, nor for a hole

@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +105,13 @@ struct DxfReaderState {
     std::string AcadVersion;
     long long Vertices = 0;
     long Slot = model::NoFreeTempLayer;
+    // The section being read (its group-2 name after SECTION), and whether the drawing has sections
+    // at all: a bare list of entities has none.
+    std::string Section;
+    bool SectionOpening = false;
+    bool SeenSection = false;
+    // Drawing entities of kinds the reader does not convert, by name, for the log.
+    std::map<std::string, long> Skipped;
 };
 
 DxfReaderState Reader;
@@ -133,6 +141,10 @@ void OpenDxfInput(const std::string& path) {
     Reader.DwgCodePage.clear();
     Reader.AcadVersion.clear();
     Reader.Current = DxfGroup{};
+    Reader.Section.clear();
+    Reader.SectionOpening = false;
+    Reader.SeenSection = false;
+    Reader.Skipped.clear();
 }
 
 void CloseDxfInput(long slot) {
@@ -653,6 +665,10 @@ void ReadDxfInsert() {
 void noteHeaderGroup() {
     if (!Reader.Replays.empty()) return;
     const DxfGroup& g = Reader.Current;
+    if (Reader.SectionOpening) {
+        Reader.SectionOpening = false;
+        if (g.Code == 2) Reader.Section = upperTrimmed(g.Value);
+    }
     if (g.Code == 9) {
         Reader.Variable = upperTrimmed(g.Value);
     } else if (g.Code == 3 && Reader.Variable == "$DWGCODEPAGE") {
@@ -660,6 +676,37 @@ void noteHeaderGroup() {
     } else if (g.Code == 1 && Reader.Variable == "$ACADVER") {
         Reader.AcadVersion = upperTrimmed(g.Value);
     }
+}
+
+// An entity of the drawing (not a section, table or block marker) that no reader takes: counted,
+// so that the log says what the new shapefile lacks.
+void noteSkippedEntity(const std::string& name) {
+    if (name == "SECTION") {
+        Reader.SectionOpening = Reader.SeenSection = true;
+        return;
+    }
+    if (name == "ENDSEC") {
+        Reader.Section.clear();
+        return;
+    }
+    const bool drawing = !Reader.SeenSection || !Reader.Replays.empty() || Reader.Section == "ENTITIES" ||
+                         Reader.Section == "BLOCKS";
+    if (!drawing || name.empty() || name == "SEQEND" || name == "ENDBLK" || name == "EOF") return;
+    ++Reader.Skipped[name];
+}
+
+// " *** DXF File <path>: <n> entities skipped, of kinds this reader does not convert: HATCH 1,
+// SPLINE 2 *** ", or nothing when every entity was taken.
+void logSkippedEntities(const std::string& dxfPath) {
+    if (Reader.Skipped.empty()) return;
+    long total = 0;
+    std::string kinds;
+    for (const auto& [name, count] : Reader.Skipped) {
+        total += count;
+        kinds += (kinds.empty() ? "" : ", ") + name + " " + std::to_string(count);
+    }
+    view::LogMessage(" *** DXF File " + dxfPath + ": " + std::to_string(total) +
+                     " entities skipped, of kinds this reader does not convert: " + kinds + " *** ");
 }
 
 bool isStoredEntity(const std::string& name) {
@@ -702,6 +749,7 @@ void ReadDxfEntity(long layer) {
     } else if (name == "INSERT") {
         ReadDxfInsert();
     } else {
+        noteSkippedEntity(name);
         ReadDxfGroup();
     }
 }
@@ -863,6 +911,7 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
                                 " Autocad DXF Features have been Converted Successfully to Shape File " +
                                 model::LayerTable[slot].Name;
     if (saved) {
+        logSkippedEntities(dxfPath);
         if (window) window->setStatusText(caption);
     } else {
         // A save that failed is not reported as a conversion.

@@ -6,8 +6,11 @@
 // Entities: ARC, CIRCLE, ELLIPSE (densified), LINE, POINT, VERTEX, POLYLINE and LWPOLYLINE (one part,
 // closed by flag 70 bit 1), SOLID (outline order 1, 2, 4, 3, closed), TEXT and MTEXT (the baseline
 // from the insertion point), BLOCK definitions and their INSERTs. Entity names are found by code-0
-// groups wherever they stand (sections are not tracked); everything else is skipped. A missing Z
-// group counts as 0.
+// groups wherever they stand; everything else is skipped, and the drawing entities among it (those
+// of the ENTITIES and BLOCKS sections, or of a drawing without sections, replays included) are
+// counted by kind in one notice after a saved import:
+// " *** DXF File <path>: <n> entities skipped, of kinds this reader does not convert: HATCH 1,
+// SPLINE 2 *** ". A missing Z group counts as 0.
 //
 // Blocks: a definition is recorded as its groups and replayed at every INSERT. A block vertex b ends
 // at insertion + R * S * (b - base), base being the block's own 10/20 point, scaling before

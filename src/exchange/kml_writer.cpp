@@ -185,7 +185,7 @@ void ExportLayerToKml(long layer, int criteria, const std::string& path, model::
     if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
     const std::string kmlPath = model::ChangeFileExt(path, "kml");
     const std::string failed = " *** Can not open Google KML File " + kmlPath + " *** ";
-    const LonLatPlacement place(layer);
+    const LonLatPlacement place(layer, criteria);
     if (!place.reason().empty()) {
         view::LogMessage(" *** Layer " + model::LayerTable[layer].Name +
                          " can not be written to Google KML File " + kmlPath + ": " + place.reason() +

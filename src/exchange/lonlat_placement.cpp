@@ -1,8 +1,12 @@
 #include "exchange/lonlat_placement.h"
 
+#include "exchange/feature_criteria.h"
+#include "model/datum_shift.h"
+#include "model/feature_access.h"
 #include "model/layer_table.h"
 #include "model/prj_reader.h"
 #include "model/prj_writer.h"
+#include "model/shape_store.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
 #include "platform/vb_runtime.h"
@@ -48,7 +52,7 @@ bool readLayerPrj(long layer) {
 
 } // namespace
 
-LonLatPlacement::LonLatPlacement(long layer) {
+LonLatPlacement::LonLatPlacement(long layer, int criteria) {
     const model::LayerRecord& r = model::LayerTable[layer];
     if (readLayerPrj(layer)) {
         const bool ellipsoid = model::ParsePrjText();
@@ -60,10 +64,27 @@ LonLatPlacement::LonLatPlacement(long layer) {
         // converted coordinates): either reading would put every placemark far from its place.
         if (platform::upperAscii(model::PrjText).find("PROJCS") == std::string::npos) {
             unit_ = model::PrjAngularUnit;
-            convert_ = unit_ != 1;
-            if (hasFeatures(r) && !couldBeDegrees(scaled(r.Shape.ShpHeader, unit_)))
+            if (!std::isfinite(unit_)) {
+                reason_ = "its .prj file gives an angle unit that is not a finite number";
+                return;
+            }
+            if (hasFeatures(r) && !couldBeDegrees(scaled(r.Shape.ShpHeader, unit_))) {
                 reason_ = "its .prj file says longitude and latitude, but its coordinates lie outside "
                           "them";
+                return;
+            }
+            if (!model::PrjDatumUnshifted.empty()) {
+                reason_ = model::PrjDatumUnshifted;
+                return;
+            }
+            convert_ = unit_ != 1;
+            if (ellipsoid && model::hasDatumShiftValues(model::SpheroidScratch)) {
+                model::SpheroidTable.push_back(model::SpheroidScratch);
+                addedSystem_ = true;
+                system_ = model::spheroidUpperBound();
+                convert_ = true;
+                shiftDegrees_ = true;
+            }
             return; // longitude and latitude
         }
         // Projected coordinates all within 180 and 90 of the false origin, some 360 by 180 units,
@@ -77,28 +98,74 @@ LonLatPlacement::LonLatPlacement(long layer) {
             reason_ = "the projection of its .prj file cannot be converted to longitude and latitude";
             return;
         }
+        if (const std::string problem = model::coordinateSystemProblem(model::SpheroidScratch);
+            !problem.empty()) {
+            reason_ = "the coordinate system of its .prj file can not be computed on: " + problem;
+            return;
+        }
+        if (!model::PrjDatumUnshifted.empty()) {
+            reason_ = model::PrjDatumUnshifted;
+            return;
+        }
         model::SpheroidTable.push_back(model::SpheroidScratch);
         addedSystem_ = true;
         convert_ = true;
         unit_ = model::PrjLinearUnit;
-        system_ = static_cast<long>(model::SpheroidTable.size()) - 1;
-        return;
+        system_ = model::spheroidUpperBound();
+    } else {
+        const view::MapProjectionSettingsRecord& map = view::MapViewState.MapProjectionSettings;
+        if (map.MapUnit == 1 && map.MapCrs != 0 && model::isSpheroidIndex(map.MapCrs)) {
+            convert_ = true;
+            system_ = map.MapCrs;
+            zone_ = map.MapZone;
+            south_ = map.MapHemisphere != 0;
+        } else {
+            if (!withinLonLat(r.Shape.ShpHeader))
+                reason_ = "its coordinates are not longitude and latitude and it has no .prj file";
+            return;
+        }
     }
-    const view::MapProjectionSettingsRecord& map = view::MapViewState.MapProjectionSettings;
-    if (map.MapUnit == 1 && map.MapCrs != 0 && model::isSpheroidIndex(map.MapCrs)) {
-        convert_ = true;
-        system_ = map.MapCrs;
-        zone_ = map.MapZone;
-        south_ = map.MapHemisphere != 0;
-        return;
-    }
-    if (!withinLonLat(r.Shape.ShpHeader))
-        reason_ = "its coordinates are not longitude and latitude and it has no .prj file";
+    // Far from the central meridian the series place a point metres to kilometres from where it
+    // belongs, and say nothing: every point to be written is tried there and back first.
+    guard_ = std::make_unique<model::ZoneGuard>(system_, zone_, south_);
+    if (const long n = countUnplaceable(layer, criteria); n > 0)
+        reason_ = std::to_string(n) +
+                  " point(s) lie too far from the central meridian of its coordinate system to be placed: "
+                  "converted and back they would not come within a millimetre of where they started";
 }
 
 LonLatPlacement::~LonLatPlacement() {
+    // The guard's own table entry goes first, so the .prj's system is the last entry again.
+    guard_.reset();
     if (addedSystem_ && static_cast<long>(model::SpheroidTable.size()) - 1 == system_)
         model::SpheroidTable.pop_back();
+}
+
+long LonLatPlacement::countUnplaceable(long layer, int criteria) const {
+    const model::LayerRecord& rec = model::LayerTable[layer];
+    long n = 0;
+    double lon = 0, lat = 0;
+    auto check = [&](double x, double y) {
+        if (!toLonLat(x, y, lon, lat)) ++n;
+    };
+    if (rec.Shape.ShpHeader.ShapeType == model::ShapeTypeCode::RasterImage) {
+        // An image is placed by its two corners.
+        check(rec.Shape.ShpHeader.Xmin, rec.Shape.ShpHeader.Ymax);
+        check(rec.Shape.ShpHeader.Xmax, rec.Shape.ShpHeader.Ymin);
+        return n;
+    }
+    for (long f = 1; f <= rec.Shape.FeatureCount; ++f) {
+        if (model::IsFeatureDeleted(layer, f) || !FeatureMeetsCriteria(layer, f, criteria)) continue;
+        const model::ShpFeature* feature = model::CountedFeature(layer, f);
+        if (!feature) continue;
+        // Every vertex the writers write: all parts, all live vertices.
+        for (long p = 0; p < feature->NumParts && static_cast<std::size_t>(p) < feature->Parts.size(); ++p) {
+            const model::ShpPart& part = feature->Parts[static_cast<std::size_t>(p)];
+            for (std::size_t k = 0; k < model::LiveVertexCount(part); ++k)
+                check(part.Points[k].X, part.Points[k].Y);
+        }
+    }
+    return n;
 }
 
 bool LonLatPlacement::toLonLat(double x, double y, double& lon, double& lat) const {
@@ -107,12 +174,19 @@ bool LonLatPlacement::toLonLat(double x, double y, double& lon, double& lat) con
         lat = y;
         return true;
     }
-    if (system_ == 0) {
-        // Geographic coordinates in another angular unit than the degree.
+    if (system_ == 0 || shiftDegrees_) {
+        // Geographic coordinates in another angular unit than the degree, or on another datum.
         lon = x * unit_;
         lat = y * unit_;
+        if (shiftDegrees_) {
+            const model::GeodeticPoint p =
+                model::ShiftToWGS84(model::DegToRad(lon), model::DegToRad(lat), system_);
+            lon = model::RadToDeg(p.lambda);
+            lat = model::RadToDeg(p.phi);
+        }
         return std::isfinite(lon) && std::isfinite(lat);
     }
+    if (guard_ && !guard_->holdsProjected(x * unit_, y * unit_)) return false;
     model::UTMPair p;
     if (!model::tryUTMToLatLon(x * unit_, y * unit_, zone_, south_, system_, p)) return false;
     lon = p.x;

@@ -260,7 +260,7 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
     const std::string failed = " *** Can not open Google Gmap File " + jsPath + " *** ";
     // The page's map takes WGS 84 latitude and longitude: a layer that cannot be placed there is
     // refused before any file is made.
-    const LonLatPlacement place(layer);
+    const LonLatPlacement place(layer, criteria);
     const std::string refused = " *** Layer " + model::LayerTable[layer].Name +
                                 " can not be written to Google Map Api File " + jsPath + ": ";
     if (!place.reason().empty()) {

@@ -13,7 +13,10 @@ const SpheroidRecord& systemRecord(long system) {
 } // namespace
 
 bool hasDatumShift(long system) {
-    const SpheroidRecord& s = systemRecord(system);
+    return hasDatumShiftValues(systemRecord(system));
+}
+
+bool hasDatumShiftValues(const SpheroidRecord& s) {
     return std::fabs(s.ShiftDY) + std::fabs(s.ShiftDX) + std::fabs(s.ShiftDZ) + std::fabs(s.RotXRad) +
                std::fabs(s.RotYRad) + std::fabs(s.RotZRad) + std::fabs(s.ShiftScale) !=
            0;
@@ -50,6 +53,14 @@ GeodeticPoint GeocentricToGeodetic(double X, double Y, double Z, long system) {
     g.lambda = std::atan2(Y, X);
     g.phi = std::atan((Z + ep2 * b * sinT * sinT * sinT) / (p - e2 * a * cosT * cosT * cosT));
     return g;
+}
+
+GeodeticPoint ShiftToWGS84(double lambda, double phi, long system) {
+    const SpheroidRecord& s = systemRecord(system);
+    GeocentricPoint g = GeodeticToGeocentric(lambda, phi, system);
+    HelmertShift(g.X, g.Y, g.Z, s.ShiftDX, s.ShiftDY, s.ShiftDZ, s.RotXRad, s.RotYRad, s.RotZRad,
+                 s.ShiftScale);
+    return GeocentricToGeodetic(g.X, g.Y, g.Z, WGS84System);
 }
 
 } // namespace model

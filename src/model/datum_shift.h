@@ -12,8 +12,12 @@ struct GeodeticPoint {
     double phi = 0;    // latitude, radians
 };
 
+struct SpheroidRecord;
+
 // True when the system's seven shift values are not all 0.
 bool hasDatumShift(long system);
+// The same for a record that need not be in the table.
+bool hasDatumShiftValues(const SpheroidRecord& s);
 
 // Geodetic (height 0) to geocentric on the ellipsoid of system.
 GeocentricPoint GeodeticToGeocentric(double lambda, double phi, long system);
@@ -22,5 +26,8 @@ void HelmertShift(double& X, double& Y, double& Z, double dX, double dY, double 
                   double rZ, double scale);
 // Geocentric to geodetic on the ellipsoid of system (Bowring's closed formula, no iteration).
 GeodeticPoint GeocentricToGeodetic(double X, double Y, double Z, long system);
+
+// A point of the datum of system to WGS 84 (entry 23) with the system's shift as stored; radians.
+GeodeticPoint ShiftToWGS84(double lambda, double phi, long system);
 
 } // namespace model

@@ -118,8 +118,15 @@ using Converter = UTMPair (*)(double a, double b, long zone, bool south, long sy
 UTMPair toUTM(double lon, double lat, long zone, bool south, long system) {
     return LatLonToUTMInHemisphere(lat, lon, zone, south, system);
 }
+// A point east of the antimeridian in zone 60 (or west of it in zone 1) comes out of the series beyond
+// ±180: it is stored as the longitude every reader expects, counted the other way round.
 UTMPair toLatLong(double x, double y, long zone, bool south, long system) {
-    return UTMToLatLon(x, y, zone, south, system);
+    UTMPair p = UTMToLatLon(x, y, zone, south, system);
+    if (p.x > 180)
+        p.x -= 360 * std::ceil((p.x - 180) / 360);
+    else if (p.x < -180)
+        p.x += 360 * std::ceil((-180 - p.x) / 360);
+    return p;
 }
 
 // Converts a box by its corners (Xmin, Ymax) and (Xmax, Ymin); both converters take X first.

@@ -57,7 +57,9 @@ double ProjectPointY(double x, double y, long zone, bool south, const MeasureSet
 // the result need not enclose the converted vertices, so callers renew extents afterwards. Every
 // point takes the hemisphere given (LatLonToUTMInHemisphere), so a southern point converted in a
 // northern zone has a negative northing. Z, M,
-// the ranges and the label point are not touched. Note the argument orders of the two directions.
+// the ranges and the label point are not touched. Longitudes back from UTM are stored within ±180 (a
+// zone-60 point east of the antimeridian as a negative longitude). Note the argument orders of the
+// two directions.
 void LayerBoxLatLongToUTM(long layer, long zone, bool south, long system);
 void FeatureLatLongToUTM(long layer, long feature, long zone, bool south, long system);
 void LayerBoxUTMToLatLong(long layer, long system, long zone, bool south);

@@ -4,6 +4,7 @@
 
 #include "model/combo_list.h"
 #include "model/current_dir.h"
+#include "model/datum_table.h"
 #include "model/model_host.h"
 #include "model/spheroid_table.h"
 #include "platform/vb_runtime.h"
@@ -119,10 +120,11 @@ Clause readClause(const std::string& upper, std::size_t open) {
 }
 
 // TOWGS84[dx,dy,dz,rx,ry,rz,ppm] of the datum into the scratch record; three values are a shift alone.
-void readTowgs84(const std::string& upper, std::size_t open) {
-    if (open == npos) return;
+// Returns whether the text states one.
+bool readTowgs84(const std::string& upper, std::size_t open) {
+    if (open == npos) return false;
     const std::size_t end = upper.find(']', open);
-    if (end == npos) return;
+    if (end == npos) return false;
     double v[7] = {0, 0, 0, 0, 0, 0, 0};
     std::size_t from = open;
     for (int k = 0; k < 7 && from < end; ++k) {
@@ -143,7 +145,28 @@ void readTowgs84(const std::string& upper, std::size_t open) {
     s.RotYRad = ArcSecToRad(v[4]);
     s.RotZRad = ArcSecToRad(v[5]);
     s.ShiftScale = v[6];
+    return true;
 }
+
+void setScratchShift(const DatumShiftValues& v) {
+    SpheroidRecord& s = SpheroidScratch;
+    s.ShiftDX = v.dX;
+    s.ShiftDY = v.dY;
+    s.ShiftDZ = v.dZ;
+    s.RotXSec = v.rX;
+    s.RotYSec = v.rY;
+    s.RotZSec = v.rZ;
+    s.RotXRad = ArcSecToRad(v.rX);
+    s.RotYRad = ArcSecToRad(v.rY);
+    s.RotZRad = ArcSecToRad(v.rZ);
+    s.ShiftScale = v.scale;
+}
+
+// The datum clause of the text as readSystemClauses found it.
+struct DatumClause {
+    std::string name;
+    bool shiftStated = false;
+};
 
 // A unit factor within rounding of the expected one is that unit itself, so that a file in metres or
 // degrees gives exactly the numbers it states.
@@ -153,7 +176,7 @@ double unitFactor(double value, double expected) {
 
 // The units, prime meridian, datum shift and projection name of the text; PrjUnreadable says what
 // cannot be honoured.
-void readSystemClauses(const std::string& upper) {
+void readSystemClauses(const std::string& upper, DatumClause& datum) {
     for (const char* wkt2 : {"PROJCRS[", "GEOGCRS[", "GEODCRS[", "BASEGEOGCRS["})
         if (upper.find(wkt2) != npos) {
             PrjUnreadable =
@@ -194,7 +217,29 @@ void readSystemClauses(const std::string& upper) {
     if (primem.hasValue && primem.value != 0)
         PrjUnreadable =
             "its .prj file counts longitudes from the prime meridian " + primem.name + ", not from Greenwich";
-    readTowgs84(upper, childClause(upper, childClause(upper, geogcs, "DATUM"), "TOWGS84"));
+    const std::size_t datumOpen = childClause(upper, geogcs, "DATUM");
+    datum.name = readClause(upper, datumOpen).name;
+    datum.shiftStated = readTowgs84(upper, childClause(upper, datumOpen, "TOWGS84"));
+}
+
+// Longitudes and latitudes on a datum that is not WGS 84 lie metres to hundreds of metres from where
+// WGS 84 puts them: without a stated shift the datum table's is taken, or PrjDatumUnshifted says why
+// there is none.
+void resolveDatumShift(const DatumClause& datum, double a, double invFlattening) {
+    PrjDatumName = DatumDisplayName(datum.name);
+    if (datum.shiftStated) return;
+    DatumShiftValues shift;
+    switch (LookUpDatum(datum.name, a, invFlattening, shift)) {
+    case DatumToWgs84::Same:
+        return;
+    case DatumToWgs84::Shifted:
+        setScratchShift(shift);
+        return;
+    case DatumToWgs84::Unknown:
+        PrjDatumUnshifted = "the datum " + (PrjDatumName.empty() ? std::string() : PrjDatumName + " ") +
+                            "of its .prj gives no shift to WGS 84";
+        return;
+    }
 }
 
 } // namespace
@@ -206,6 +251,8 @@ void ClearPrjReader() {
     PrjLinearUnitName.clear();
     PrjAngularUnit = 1;
     PrjUnreadable.clear();
+    PrjDatumName.clear();
+    PrjDatumUnshifted.clear();
 }
 
 void SetPrjText(const std::string& text) {
@@ -315,7 +362,10 @@ bool ParsePrjText() {
     PrjLinearUnitName.clear();
     PrjAngularUnit = 1;
     PrjUnreadable.clear();
-    readSystemClauses(upper);
+    PrjDatumName.clear();
+    PrjDatumUnshifted.clear();
+    DatumClause datum;
+    readSystemClauses(upper, datum);
 
     // The false origin is stated in the linear unit of the projected coordinates, the angles in the
     // angular unit of the geographic ones; the record keeps metres and degrees.
@@ -331,6 +381,7 @@ bool ParsePrjText() {
     SpheroidScratch.LatitudeOfOrigin *= PrjAngularUnit;
 
     if (!haveA || !haveInvF) return false;
+    resolveDatumShift(datum, a, invf);
     SpheroidScratch.SemiMajor = a;
     SpheroidScratch.InvFlattening = invf;
     // WKT writes a sphere with an inverse flattening of 0: its semi-minor axis is a itself.
@@ -364,11 +415,15 @@ void LoadPrjProjection(const std::string& path) {
     if (PrjIsTransverseMercator && ellipsoidStated) {
         // A table entry converts to and from metres: a system in feet would put every converted
         // point a third of its distance from the false origin off.
+        const SpheroidRecord& s = SpheroidScratch;
         std::string reason = PrjUnreadable;
+        if (reason.empty()) reason = coordinateSystemProblem(s);
         if (reason.empty() && PrjLinearUnit != 1)
             reason = "its .prj file gives the coordinates in " + PrjLinearUnitName +
                      ", and the coordinate systems of this program hold metres only";
-        const SpheroidRecord& s = SpheroidScratch;
+        // Converted without its shift, every point of the system would lie metres to hundreds of
+        // metres from the WGS 84 position it is taken for.
+        if (reason.empty()) reason = PrjDatumUnshifted;
         if (reason.empty())
             AddSpheroidRecord(s.Name, s.Code, s.SemiMajor, s.SemiMinor, s.InvFlattening, s.FalseEasting,
                               s.FalseNorthing, s.FalseNorthingSouth, s.CentralMeridian, s.ScaleFactor,

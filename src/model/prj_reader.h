@@ -25,16 +25,25 @@ inline double PrjAngularUnit = 1;
 // meridian other than Greenwich.
 inline std::string PrjUnreadable;
 
+// The name of the text's datum for a person ("OSGB 1936"; "" when the text names none).
+inline std::string PrjDatumName;
+// Why longitudes and latitudes of the text's datum cannot be taken to WGS 84: its datum is neither
+// WGS 84 nor one that coincides with it, the text states no TOWGS84 shift and the datum table knows
+// none. Empty when they can (the shift, if any, is then in SpheroidScratch).
+inline std::string PrjDatumUnshifted;
+
 // Resets the reader's module state (tests call it in SetUp).
 void ClearPrjReader();
 
 // Reads the .prj that belongs to path (any file of the data set: the extension is replaced by
 // "prj"), makes the folder of path the CurrentDir, and, when the file describes a transverse
-// Mercator system with its ellipsoid, appends that system to SpheroidTable with the file's datum
-// shift (zero when it states none). While the coordinate-system editor is open its projection list
-// is refilled with the new system selected. A missing or unreadable file adds nothing silently; a
-// transverse Mercator system the table cannot hold as stated (coordinates in another unit than the
-// metre, a prime meridian other than Greenwich) adds nothing and says why in the message log.
+// Mercator system with its ellipsoid, appends that system to SpheroidTable with its datum's shift to
+// WGS 84 (the file's TOWGS84, else the datum table's, zero on WGS 84 and the datums that coincide
+// with it). While the coordinate-system editor is open its projection list is refilled with the new
+// system selected. A missing or unreadable file adds nothing silently; a transverse Mercator system
+// the table cannot hold as stated (coordinates in another unit than the metre, a prime meridian
+// other than Greenwich, a datum without a known shift, parameters that are not finite numbers or a
+// scale factor that is not positive) adds nothing and says why in the message log.
 void LoadPrjProjection(const std::string& path);
 
 // Reads the .prj that belongs to path into PrjText (empty, and false, when there is none or it
@@ -48,7 +57,8 @@ void SetPrjText(const std::string& text);
 // from a clean record (no name, axes 0, false easting and northing 0, central meridian 0, scale
 // factor 1, latitude of origin 0, no shift) so that nothing of an earlier read leaks into this one.
 // Every value the text states is honoured: the false origin in its linear unit, the angles in its
-// angular unit, the datum's TOWGS84 shift (position vector, arc-seconds, parts per million).
+// angular unit, the datum's TOWGS84 shift (position vector, arc-seconds, parts per million); a datum
+// named without a shift takes the one the datum table gives, or sets PrjDatumUnshifted.
 // PrjIsTransverseMercator holds only for the projection of that name (or its synonym Gauss_Kruger),
 // not for its south-orientated variant. Returns whether the text states the semi-major axis and the
 // inverse flattening of a usable ellipsoid.

@@ -2,6 +2,8 @@
 
 #include "model/combo_list.h"
 
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 
 namespace model {
@@ -125,6 +127,42 @@ void SetDatumShift(long index, double dX, double dY, double dZ, double rX, doubl
     r.RotZSec = rZ;
     r.RotZRad = ArcSecToRad(rZ);
     r.ShiftScale = scale;
+}
+
+std::string coordinateSystemProblem(const SpheroidRecord& s) {
+    auto text = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        return std::string(buf);
+    };
+    auto notFinite = [&](const char* what, double v) {
+        return std::string("its ") + what + " " + text(v) + " is not a finite number";
+    };
+    const struct {
+        const char* what;
+        double value;
+    } values[] = {{"semi-major axis", s.SemiMajor},           {"semi-minor axis", s.SemiMinor},
+                  {"false easting", s.FalseEasting},          {"false northing", s.FalseNorthing},
+                  {"false northing", s.FalseNorthingSouth},   {"central meridian", s.CentralMeridian},
+                  {"latitude of origin", s.LatitudeOfOrigin}, {"scale factor", s.ScaleFactor}};
+    for (const auto& v : values)
+        if (!std::isfinite(v.value)) return notFinite(v.what, v.value);
+    const double a = s.SemiMajor, b = s.SemiMinor;
+    if (!(a > 0) || !(b > 0) || b > a)
+        return "its semi-major axis " + text(a) + " and semi-minor axis " + text(b) + " make no ellipsoid";
+    // The series work with squares of the axes and their ratios: an axis near the Double range gives
+    // eccentricities that are not numbers.
+    const double e2 = (a * a - b * b) / (a * a), ep2 = (a * a - b * b) / (b * b);
+    if (!std::isfinite(e2) || !std::isfinite(ep2) || !std::isfinite(a * a / b))
+        return "its axes " + text(a) + " and " + text(b) + " are too large to compute with";
+    if (s.ScaleFactor <= 0) return "its scale factor " + text(s.ScaleFactor) + " is not positive";
+    if (s.CentralMeridian != ZoneCentralMeridian && std::fabs(s.CentralMeridian) > 360)
+        return "its central meridian " + text(s.CentralMeridian) + " is no longitude";
+    if (std::fabs(s.LatitudeOfOrigin) > 90)
+        return "its latitude of origin " + text(s.LatitudeOfOrigin) + " is no latitude";
+    for (double v : {s.ShiftDX, s.ShiftDY, s.ShiftDZ, s.RotXRad, s.RotYRad, s.RotZRad, s.ShiftScale})
+        if (!std::isfinite(v)) return notFinite("datum shift value", v);
+    return "";
 }
 
 double CalcSemiMinorAxis(double a, double invFlattening) {

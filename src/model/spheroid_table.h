@@ -90,6 +90,12 @@ bool DeleteSpheroidRecord(long index);
 void SetDatumShift(long index, double dX, double dY, double dZ, double rX, double rY, double rZ,
                    double scale);
 
+// Why a coordinate system cannot be computed on, in words for a person ("" when it can): an axis,
+// false origin or angle that is not a finite number (or whose squares and ratios are not), a
+// semi-minor axis above the semi-major one, a central meridian beyond ±360° or a latitude of origin
+// beyond ±90°, a scale factor that is not positive, or a datum shift that is not finite.
+std::string coordinateSystemProblem(const SpheroidRecord& s);
+
 // b = a − a / invFlattening; 0 when invFlattening is 0.
 double CalcSemiMinorAxis(double a, double invFlattening);
 // 1 / ((a − b) / a); 0 when a is 0 or a equals b.

@@ -282,10 +282,7 @@ bool tryUTMToLatLon(double x, double y, long zone, bool south, long system, UTMP
     if (hasDatumShift(system)) {
         // The system's datum to WGS 84 with the shift as stored.
         if (!usableSystem(WGS84System)) return false;
-        GeocentricPoint g = GeodeticToGeocentric(lp.x, lp.y, system);
-        HelmertShift(g.X, g.Y, g.Z, s.ShiftDX, s.ShiftDY, s.ShiftDZ, s.RotXRad, s.RotYRad, s.RotZRad,
-                     s.ShiftScale);
-        const GeodeticPoint p = GeocentricToGeodetic(g.X, g.Y, g.Z, WGS84System);
+        const GeodeticPoint p = ShiftToWGS84(lp.x, lp.y, system);
         lp.x = p.lambda;
         lp.y = p.phi;
     }

@@ -221,6 +221,35 @@ TEST_F(FindByLocationTest, ALineEndOneRoundingStepInsideAnEdgeIsInside) {
     }
 }
 
+// The midpoints of two of Brunei's edges, computed in doubles, lie just outside them (exact
+// arithmetic; the crossing point of the edge with a line ending there rounds onto the end): a line
+// through the country that ends there is neither inside nor on it at tolerance 0.
+TEST_F(FindByLocationTest, ALineEndingJustOutsideAnEdgeIsNotInsideOrOn) {
+    const long world = addFileLayer(testing_support::testDataDir() / "shp/world/world.shp");
+    select(world, {150});
+    const model::ShpPart& brunei = model::LayerTable[world].Shape.Features[150].Parts[0];
+    const long line = addBareLayer("line", 3);
+    struct Case {
+        int edge;      // from vertex edge to edge + 1
+        double toward; // the line's other end, east (+) or west (-) of the midpoint, in degrees
+    } cases[] = {{5, 0.5}, {5, 0.05}, {3, -0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        const model::ShpPoint a = brunei.Points[c.edge], b = brunei.Points[c.edge + 1];
+        const double x = (a.X + b.X) / 2, y = (a.Y + b.Y) / 2;
+        model::AddNewFeature(line);
+        const long f = model::LayerTable[line].Shape.FeatureCount;
+        model::AddPart(line, f);
+        model::AppendVertex(line, f, 0, x + c.toward, y, 0, 0);
+        model::AppendVertex(line, f, 0, x, y, 0, 0);
+        model::RecalcFeatureExtent(line, f);
+        EXPECT_EQ(FindFeatureByLocation(line, world, f, 1, RelInsideOrIntersect, false, 0), 0);
+        EXPECT_EQ(FindFeatureByLocation(line, world, f, 1, RelCompletelyInside, false, 0), 0);
+    }
+    run(line, world, 1, 1, RelInsideOrIntersect, false);
+    EXPECT_EQ(selected(line), std::vector<long>{});
+}
+
 TEST_F(FindByLocationTest, FirstFeatureByLocation) {
     const long pts = smallLayer("pts");
     const long zones = smallLayer("zones");

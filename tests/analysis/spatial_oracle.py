@@ -5,7 +5,8 @@ relations A.shp B.shp
     For every pair of features (a of A, b of B, 1-based, null records skipped) whose boxes meet, one
     line: a b outline contains covers contains_properly boundary_distance valid outline_inside
     outline: the outlines meet (points and lines themselves, polygons their boundary);
-    contains / covers / contains_properly: b's geometry with a's as argument;
+    contains / covers / contains_properly: b's geometry with a's as argument (covers of a line
+    also with every vertex inside or on b in rational arithmetic);
     boundary_distance: distance from a to b's outline; valid: both geometries are valid;
     outline_inside: a's outline lies in b's interior.
 outlines A.shp B.shp
@@ -51,6 +52,35 @@ def outline(g):
     return g.boundary if g.geom_type in ("Polygon", "MultiPolygon") else g
 
 
+def exactly_outside(point, polygon):
+    """The point lies outside the polygon in rational arithmetic (not inside, not on an edge)."""
+    from fractions import Fraction
+    px, py = Fraction(point[0]), Fraction(point[1])
+    parts = polygon.geoms if polygon.geom_type == "MultiPolygon" else [polygon]
+    inside = False
+    for part in parts:
+        for ring in [part.exterior] + list(part.interiors):
+            pts = [(Fraction(x), Fraction(y)) for x, y in ring.coords]
+            for (x1, y1), (x2, y2) in zip(pts, pts[1:]):
+                cross = (x2 - x1) * (py - y1) - (y2 - y1) * (px - x1)
+                if cross == 0 and min(x1, x2) <= px <= max(x1, x2) and min(y1, y2) <= py <= max(y1, y2):
+                    return False
+                if (y1 > py) != (y2 > py) and px < x1 + (py - y1) * (x2 - x1) / (y2 - y1):
+                    inside = not inside
+    return not inside
+
+
+def covers(b, a):
+    """b covers a, as Shapely finds it; for lines also with every vertex inside or on b exactly (Shapely's
+    overlay puts a line end a rounding step outside an edge onto the edge)."""
+    if not b.covers(a):
+        return False
+    if a.geom_type not in ("LineString", "MultiLineString") or b.geom_type not in ("Polygon", "MultiPolygon"):
+        return True
+    lines = a.geoms if a.geom_type == "MultiLineString" else [a]
+    return not any(exactly_outside(p, b) for line in lines for p in line.coords)
+
+
 def relations(a_path, b_path):
     a_feats, b_feats = load(a_path), load(b_path)
     for i, a, _ in a_feats:
@@ -61,7 +91,7 @@ def relations(a_path, b_path):
                 continue
             ob = outline(b)
             pb = prep(b)
-            print(i, j, int(outline(a).intersects(ob)), int(b.contains(a)), int(b.covers(a)),
+            print(i, j, int(outline(a).intersects(ob)), int(b.contains(a)), int(covers(b, a)),
                   int(pb.contains_properly(a)), repr(a.distance(ob)), int(a.is_valid and b.is_valid),
                   int(pb.contains_properly(outline(a))))
 

@@ -242,7 +242,9 @@ TEST_F(SpatialOracle, SeededRandomLinesAndPolygons) {
 }
 
 // Short lines with one end on a census tract's edge or one rounding step beside it, on either side:
-// inside, inside or on, and meeting as Shapely finds them (which agrees with rational arithmetic).
+// inside, inside or on, and meeting as Shapely finds them (which agrees with rational arithmetic;
+// for inside or on, where Shapely puts an end a rounding step outside onto the edge, by the ends'
+// rational position).
 TEST_F(SpatialOracle, LineEndsOneRoundingStepBesideTractEdgesAsShapelyPlacesThem) {
     testing_support::TempDir dir;
     runOracle("edgelines '" + shp("boston_tracts") + "' '" + dir.path().string() + "' 20261216");

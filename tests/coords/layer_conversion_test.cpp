@@ -199,6 +199,33 @@ TEST_F(LayerConversionTest, ALineAcrossTheEquatorStaysInOneHemisphereAndComesBac
     }
 }
 
+// A line of zone 60 that runs on east of the antimeridian comes back with longitudes within ±180, as
+// cs2cs gives them (once stored as 180.5 and 182).
+TEST_F(LayerConversionTest, AZone60LineAcrossTheAntimeridianComesBackWithinPlusMinus180) {
+    const long layer = addBareLayer("fiji.shp", 3);
+    model::AddNewFeature(layer);
+    model::AddPart(layer, 1);
+    const std::vector<XY> lonLat = {{178.5, -17.5}, {179.9, -17.0}, {-179.5, -16.8}, {-178.0, -16.5}};
+    const std::vector<XY> utm = cs2cs(std::string(LonLatWgs84) + "+proj=utm +zone=60 +south +datum=WGS84",
+                                      lonLat, temp.file("z60.txt"));
+    ASSERT_EQ(utm.size(), lonLat.size());
+    for (const XY& v : utm)
+        model::AppendVertex(layer, 1, 0, v.x, v.y, 0, 0);
+    model::RecalcFeatureExtent(layer, 1);
+    model::RecalcLayerExtent(layer);
+
+    coords::ConvertLayerCoords(layer, 23, 0, 60, true, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed) << log();
+    const std::vector<XY> back = vertices(layer, {1});
+    ASSERT_EQ(back.size(), lonLat.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE("vertex " + std::to_string(i));
+        EXPECT_NEAR(back[i].x, lonLat[i].x, 1e-8);
+        EXPECT_NEAR(back[i].y, lonLat[i].y, 1e-8);
+    }
+    EXPECT_LE(model::LayerTable[layer].Shape.ShpHeader.Xmax, 180);
+}
+
 // A stop leaves the layer exactly as it was (no mixture of degrees and metres), is reported as a
 // stop, and the map keeps its unit; a complete conversion sets the map to metres in its zone.
 TEST_F(LayerConversionTest, AStopLeavesTheLayerAsItWasAndTheMapUnitFollowsACompleteRun) {

@@ -122,6 +122,49 @@ TEST_F(DivideLayerTest, PolylineCutsByRelation) {
     }
 }
 
+// With a tolerance, a line that comes within it without meeting the polyline (a touch) cuts once, where
+// the two come closest; where the lines cross, the crossing alone cuts, however long the stretch within
+// the tolerance around it. A second run finds nothing.
+TEST_F(DivideLayerTest, ATouchWithinTheToleranceCutsOnceWhereTheLinesComeClosest) {
+    const Points straight{{0, 0}, {10, 0}}, bent{{0, 0}, {5, 0}, {10, 0}};
+    struct Case {
+        const char* name;
+        Points line, cut;
+        int relation;
+        Points expected; // the cut points
+    } cases[] = {
+        {"a line ending short", straight, {{5, 5}, {5, 0.005}}, 1, {{5, 0}}},
+        {"a line ending beyond the tolerance", straight, {{5, 5}, {5, 0.02}}, 1, {}},
+        // The closest point is the cutting line's own end: not a cut for "Lines".
+        {"relation 3, a line ending short", straight, {{5, 5}, {5, 0.005}}, 3, {}},
+        // Within the tolerance of the vertex at x = 5 too, but crossing at x = 2 only.
+        {"nearly parallel, crossing once", bent, {{-2, -4e-4}, {12, 1e-3}}, 1, {{2, 0}}},
+        {"a bend's vertex just below a line",
+         {{0, 0}, {5, 1}, {10, 0}},
+         {{0, 1.005}, {10, 1.005}},
+         1,
+         {{5, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::ClearLayerTable();
+        const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+        addFeature(lines, c.line);
+        const long cuts = cuttingLayer({c.cut});
+        editing::DivideLinesOnLayer(lines, cuts, 1, c.relation, &panel, 0.01);
+        EXPECT_EQ(editing::DividedLineCount, static_cast<long>(c.expected.size()));
+        const std::vector<Points> ours = pieces(lines);
+        ASSERT_EQ(ours.size(), c.expected.size() + 1);
+        // The record keeps the last piece; each new one ends at a cut, in order along the line.
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            EXPECT_NEAR(ours[k + 1].back().first, c.expected[k].first, 1e-12);
+            EXPECT_NEAR(ours[k + 1].back().second, c.expected[k].second, 1e-12);
+        }
+        editing::DivideLinesOnLayer(lines, cuts, 1, c.relation, &panel, 0.01);
+        EXPECT_EQ(editing::DividedLineCount, 0);
+    }
+}
+
 TEST_F(DivideLayerTest, CaptionsProgressAndRedraw) {
     const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
     addFeature(lines, {{0, 0}, {10, 0}});

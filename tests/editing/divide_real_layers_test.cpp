@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -199,6 +200,47 @@ TEST_F(DivideRealLayersTest, RedividingEndsWithShapelysValidPiecesInsideTheOrigi
     }
 }
 
+// Tracts whose outlines cross themselves (GEOS finds them invalid) stay whole when lines cross them:
+// the log names each one once with GEOS's reason, while a valid tract the same line crosses is divided.
+TEST_F(DivideRealLayersTest, InvalidTractsStayWholeAndTheLogSaysWhy) {
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
+    const long count = model::LayerTable[l].Shape.FeatureCount;
+    const std::vector<long> invalid{24, 28, 173, 210, 224};
+    const long valid = 97;
+    const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+    for (long r : invalid) {
+        model::SelectFeature(l, r);
+        const model::ShpFeature& f = feature(l, r);
+        const double y = (f.Ymin + f.Ymax) / 2;
+        model::SelectFeature(cuts, addFeature(cuts, {{f.Xmin - 10, y}, {f.Xmax + 10, y}}));
+    }
+    const model::ShpFeature& v = feature(l, valid);
+    model::SelectFeature(l, valid);
+    model::SelectFeature(
+        cuts, addFeature(cuts, {{v.Xmin - 10, (v.Ymin + v.Ymax) / 2}, {v.Xmax + 10, (v.Ymin + v.Ymax) / 2}}));
+    std::vector<model::ShpFeature> before;
+    for (long r : invalid)
+        before.push_back(feature(l, r));
+    editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+    EXPECT_GT(model::LayerTable[l].Shape.FeatureCount, count);
+    std::vector<std::string> logged;
+    for (const std::string& m : editHost.messages)
+        if (m.find("left whole") != std::string::npos) logged.push_back(m);
+    ASSERT_EQ(logged.size(), invalid.size());
+    for (std::size_t k = 0; k < invalid.size(); ++k) {
+        EXPECT_EQ(edit_test::featureDifference(feature(l, invalid[k]), before[k]), "");
+        const std::string start = "Feature " + std::to_string(invalid[k]) +
+                                  " of Layer NY8_utm18.shp has been left whole : its polygon is invalid (";
+        EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                                [&](const std::string& m) {
+                                    return m.rfind(start, 0) == 0 &&
+                                           m.find("Self-intersection[") != std::string::npos;
+                                }),
+                  1)
+            << start;
+    }
+}
+
 // A chord between two vertices of a tract's hole (Divide Feature from the Edit menu or a command
 // file) would turn part of the hole into land: the tract stays as it was, and the refusal names the
 // part. Its outer ring still divides.
@@ -215,6 +257,9 @@ TEST_F(DivideRealLayersTest, AHoleIsNeverDividedOnItsOwn) {
         EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count) << a << " " << b;
         EXPECT_EQ(edit_test::featureDifference(feature(l, 97), before), "") << a << " " << b;
     }
+    // A chord of the outer ring that runs through the hole is refused by that reason.
+    EXPECT_EQ(editing::DivideFeatureRefusal(l, 97, 0, 0, 131),
+              "The chord from vertex 0 to vertex 131 of Part 0 of Feature 97 crosses a hole");
     editing::DivideFeatureAtVertex(l, 97, 0, 0, 120, -1);
     EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
 }
@@ -311,10 +356,9 @@ TEST_F(DivideRealLayersTest, RoadsCutNearlyParallelOrAlongALineKeepNoTinyPieces)
 }
 
 // Lines drawn straight across a road: one crossing a few tenths of a millionth of the road's length
-// from its end leaves no piece that short (a hand-drawn line across the road's end), one a hundred
-// thousandth in cuts, and two lines crossing that close to each other in the middle both cut in the
-// first run, as shapely's split cuts them.
-TEST_F(DivideRealLayersTest, ALineBesideARoadsEndDoesNotCutButTwoLinesCloseTogetherDo) {
+// from its end (millimetres, far more than rounding), one a hundred thousandth in, and two lines
+// crossing that close to each other in the middle all cut in the first run, as shapely's split cuts.
+TEST_F(DivideRealLayersTest, LinesNearARoadsEndOrCloseTogetherCutInTheFirstRun) {
     const char* file = "shp/kiritimati/kiritimati_primary_roads.shp";
     struct Case {
         const char* what;
@@ -322,7 +366,7 @@ TEST_F(DivideRealLayersTest, ALineBesideARoadsEndDoesNotCutButTwoLinesCloseToget
         std::vector<double> crossing; // along the road's last (or longest) segment, over its length
         long cuts;
     } cases[] = {
-        {"beside the end", true, {3e-7}, 0},
+        {"beside the end", true, {3e-7}, 1},
         {"near the end", true, {1e-5}, 1},
         {"two lines close together", false, {0.4, 0.4 + 3e-7}, 2},
     };

@@ -163,6 +163,32 @@ TEST_F(DivideWindowsTest, DivideRunsTheEngineAndTerminateStopsBothLayers) {
     EXPECT_GT(view::MapViewState.ZoomHistory.ZoomCount, 0);
 }
 
+// The progress bar and the two-line caption a run leaves take room kept for them from the start: the
+// Divide button stays where it was.
+TEST_F(DivideWindowsTest, TheLayoutStaysPutAfterARun) {
+    const long lines = addLayer(3, "roads.shp");
+    addFeature(lines, {{0, 0}, {10, 0}});
+    const long parcels = addLayer(5, "parcels.shp");
+    addFeature(parcels, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    const long cuts = addLayer(3, "cuts.shp");
+    model::SelectFeature(cuts, addFeature(cuts, {{5, -5}, {5, 15}}));
+    lineWindow = new editing::frmDivideLine(nullptr);
+    gonWindow = new editing::frmDivideGon(nullptr);
+    for (editing::DivideWindow* w : {static_cast<editing::DivideWindow*>(lineWindow.data()),
+                                     static_cast<editing::DivideWindow*>(gonWindow.data())}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->show();
+        QApplication::processEvents();
+        w->FrmcmbLyr->setCurrentIndex(1);
+        w->tocmbLyr->setCurrentIndex(3); // cuts.shp in both
+        const QRect before = w->Cmd[1]->geometry();
+        w->Cmd[1]->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->txtFunc->text().contains("Re-Divide")) << w->txtFunc->text().toStdString();
+        EXPECT_EQ(w->Cmd[1]->geometry(), before);
+    }
+}
+
 TEST_F(DivideWindowsTest, DividePolygonsPassesTheBufferOnlyWhenTicked) {
     // Two squares, each with its own cutting line; each run selects one line.
     const long parcels = addLayer(5, "parcels.shp");

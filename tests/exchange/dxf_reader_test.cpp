@@ -601,6 +601,32 @@ TEST_F(DxfFixture, TheNewTableNamesTheDrawingsCodePage) {
     }
 }
 
+// Drawing entities no reader takes are counted in the log by kind, also inside an inserted block;
+// tables, objects and the markers of sections, blocks and sequences are not entities of the drawing.
+TEST_F(DxfFixture, SkippedEntitiesAreCountedInTheLog) {
+    const L spline = {"0", "SPLINE", "8", "0", "70", "8", "71", "3", "10", "0", "20", "0", "30", "0"};
+    const std::string path = writeDxf(
+        "skipped.dxf", cat({{"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2",
+                             "Roads", "70", "0", "0", "ENDTAB", "0", "ENDSEC"},
+                            {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "S", "70", "0", "10",
+                             "0", "20", "0", "30", "0"},
+                            spline,
+                            {"0", "ENDBLK", "0", "ENDSEC"},
+                            head,
+                            line("Roads", 0, 0, 10, 5),
+                            spline,
+                            {"0", "HATCH", "8", "0", "2", "SOLID"},
+                            insert("S", "0", 5, 5, 1, 0),
+                            spline,
+                            {"0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "5", "C"},
+                            eof}));
+    ASSERT_EQ(importDxf(path, model::ShapeTypeCode::PolyLine).size(), 1u);
+    EXPECT_EQ(exchange::DxfImportFailed, 0);
+    EXPECT_TRUE(logHas(" *** DXF File " + path +
+                       ": 4 entities skipped, of kinds this reader does not convert: HATCH 1, SPLINE 3 *** "))
+        << view::MessageLogText();
+}
+
 TEST_F(DxfFixture, MissingFileIsReportedAndNothingIsMade) {
     const std::string path = dir.file("absent.txt");
     exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);

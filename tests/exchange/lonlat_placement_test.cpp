@@ -9,6 +9,7 @@
 #include "model/feature_access.h"
 #include "model/measures.h"
 #include "model/prj_writer.h"
+#include "model/selection_bits.h"
 #include "model/spheroid_table.h"
 #include "platform/url_fetch.h"
 #include "view/map_view_state.h"
@@ -220,6 +221,143 @@ TEST_F(LonLatPlacementTest, AConvertedLayerIsPlacedByTheSystemItOwes) {
         for (std::size_t i = 0; i < written.size(); ++i) {
             EXPECT_NEAR(written[i].x, before[i].x, 1e-8);
             EXPECT_NEAR(written[i].y, before[i].y, 1e-8);
+        }
+    }
+}
+
+// A .prj on a datum other than WGS 84 that states no shift: both writers place the systems whose
+// datum the table knows where GDAL puts them (the real British National Grid of rgdal, once 129 m
+// off; geographic OSGB 1936 and CH1903; Hong Kong and the Greek grid, 300 m; NAD83, which coincides
+// with WGS 84),
+// and refuse the real North Carolina counties on NAD27 (34 m off) and a UTM zone on NAD27 by the
+// datum's name, without a file.
+TEST_F(LonLatPlacementTest, OtherDatumsArePlacedWithTheirShiftOrRefusedByName) {
+    ASSERT_TRUE(testing_support::haveTool("gdaltransform"));
+    ASSERT_TRUE(testing_support::haveTool("projinfo"));
+    auto esri = [](int epsg) {
+        int rc = 0;
+        const std::string text =
+            testing_support::runCommand("projinfo -q -o WKT1_ESRI EPSG:" + std::to_string(epsg), &rc);
+        EXPECT_EQ(rc, 0);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string prj;
+        std::vector<XY> lonLat; // WGS 84 points in the system's area
+        std::string datum;      // the refused datum's name; "" when placed
+    } cases[] = {
+        {"bng",
+         testing_support::readFileText(testing_support::testDataDir() / "prj/rgdal-scot_BNG-scot_BNG.prj"),
+         {{-4.25, 55.86}, {-1.5, 52.5}, {-3.0, 58.6}},
+         ""},
+        {"osgb36", esri(4277), {{-3.2, 55.95}, {0.1, 51.5}}, ""},
+        {"hongkong", esri(2326), {{114.17, 22.3}, {113.95, 22.45}}, ""},
+        {"greece", esri(2100), {{23.73, 37.98}, {22.9, 40.6}}, ""},
+        {"ch1903", esri(4149), {{7.44, 46.95}, {8.54, 47.37}}, ""},
+        {"nad83", esri(26918), {{-75.5, 42.5}, {-73.9, 40.7}}, ""},
+        {"utm17nad27", esri(26717), {{-81, 36}}, "North American 1927"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long l = typedLayer(T::Point, std::string(c.name) + ".shp");
+        const std::string prj = dir.file(std::string(c.name) + ".prj");
+        testing_support::writeFileText(prj, c.prj);
+        // The layer's points in the system, as GDAL takes the WGS 84 ones there.
+        std::ostringstream in;
+        in.precision(17);
+        for (const XY& p : c.lonLat)
+            in << p.x << ' ' << p.y << '\n';
+        testing_support::writeFileText(dir.file("in.txt"), in.str());
+        std::istringstream out(testing_support::runCommand(
+            "gdaltransform -output_xy -s_srs EPSG:4326 -t_srs '" + prj + "' < '" + dir.file("in.txt") + "'"));
+        for (XY p; out >> p.x >> p.y;)
+            addFeature(l, {{p.x, p.y}});
+        ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, static_cast<long>(c.lonLat.size()));
+        for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+            model::RecalcFeatureExtent(l, f);
+        model::RecalcLayerExtent(l);
+        for (bool kml : {true, false}) {
+            SCOPED_TRACE(kml ? "KML" : "web map");
+            view::ClearMessageLog();
+            const std::string file = dir.file(std::string(c.name) + (kml ? ".kml" : ".js"));
+            const std::vector<XY> written = writtenLonLat(write(l, kml, file), kml);
+            if (!c.datum.empty()) {
+                EXPECT_TRUE(written.empty());
+                EXPECT_TRUE(logHas(" *** Layer " + std::string(c.name) + ".shp can not be written to " +
+                                   (kml ? "Google KML File " : "Google Map Api File ") + file +
+                                   ": the datum " + c.datum + " of its .prj gives no shift to WGS 84 *** "))
+                    << view::MessageLogText();
+                continue;
+            }
+            ASSERT_EQ(written.size(), c.lonLat.size()) << view::MessageLogText();
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                // The table's seven parameters are the ones GDAL applies here (no grid is installed
+                // for these datums): the placements agree to a millimetre or two, 3e-8 degree.
+                EXPECT_NEAR(written[i].x, c.lonLat[i].x, 3e-8);
+                EXPECT_NEAR(written[i].y, c.lonLat[i].y, 3e-8);
+            }
+        }
+    }
+    // The real counties: longitude and latitude on NAD27.
+    const long nc = openWithPrj("shp/nc/nc.shp", "shp/nc/nc.prj");
+    for (bool kml : {true, false}) {
+        view::ClearMessageLog();
+        const std::string file = dir.file(kml ? "nc.kml" : "nc.js");
+        EXPECT_EQ(write(nc, kml, file), "");
+        EXPECT_TRUE(logHas(" *** Layer nc.shp can not be written to " +
+                           std::string(kml ? "Google KML File " : "Google Map Api File ") + file +
+                           ": the datum North American 1927 of its .prj gives no shift to WGS 84 *** "))
+            << view::MessageLogText();
+    }
+}
+
+// UTM points far from the zone's meridian, where the series place them metres to kilometres from
+// GDAL (15° off 1.3 m, 30° off 1.1 km at latitude 45): both writers refuse the layer with the count of
+// the points the zone's round trip does not bring back, and write the rest, selected, within 1e-6
+// degree of GDAL.
+TEST_F(LonLatPlacementTest, PointsFarFromTheZonesMeridianAreCountedAndRefused) {
+    ASSERT_TRUE(testing_support::haveTool("gdaltransform"));
+    const std::vector<XY> lonLat = {{15, 45}, {18, 45}, {21, 45}, {30, 45}, {35, 45}, {45, 45}};
+    const long l = typedLayer(T::Point, "far.shp");
+    const std::string prj = dir.file("far.prj");
+    testing_support::writeFileText(prj, Utm33N);
+    std::ostringstream in;
+    in.precision(17);
+    for (const XY& p : lonLat)
+        in << p.x << ' ' << p.y << '\n';
+    testing_support::writeFileText(dir.file("in.txt"), in.str());
+    std::istringstream out(testing_support::runCommand("gdaltransform -output_xy -s_srs EPSG:4326 -t_srs '" +
+                                                       prj + "' < '" + dir.file("in.txt") + "'"));
+    for (XY p; out >> p.x >> p.y;)
+        model::RecalcFeatureExtent(l, addFeature(l, {{p.x, p.y}}));
+    ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, 6);
+    model::RecalcLayerExtent(l);
+    for (long f = 1; f <= 3; ++f)
+        model::SelectFeature(l, f);
+    for (bool kml : {true, false}) {
+        SCOPED_TRACE(kml ? "KML" : "web map");
+        view::ClearMessageLog();
+        const std::string file = dir.file(kml ? "far.kml" : "far.js");
+        EXPECT_EQ(write(l, kml, file), "");
+        EXPECT_TRUE(
+            logHas(" *** Layer far.shp can not be written to " +
+                   std::string(kml ? "Google KML File " : "Google Map Api File ") + file +
+                   ": 3 point(s) lie too far from the central meridian of its coordinate system to be "
+                   "placed: converted and back they would not come within a millimetre of where they "
+                   "started *** "))
+            << view::MessageLogText();
+        // The selected points, up to 6° from the meridian, are written.
+        if (kml)
+            exchange::ExportLayerToKml(l, 2, file, &panel);
+        else
+            exchange::WriteGmapLayerJs(l, 2, file, false, false, &panel);
+        const std::vector<XY> written =
+            writtenLonLat(std::filesystem::exists(file) ? testing_support::readFileText(file) : "", kml);
+        ASSERT_EQ(written.size(), 3u) << view::MessageLogText();
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_NEAR(written[i].x, lonLat[i].x, 1e-6);
+            EXPECT_NEAR(written[i].y, lonLat[i].y, 1e-6);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "model/prj_reader.h"
+#include "model/prj_writer.h"
 
 #include "model/current_dir.h"
+#include "model/datum_shift.h"
 #include "model/model_host.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
@@ -103,8 +105,9 @@ void expectBng(const SpheroidRecord& r) {
     EXPECT_EQ(r.FalseNorthingSouth, -100000);
 }
 
-// Files written by PROJ in both WKT1 dialects for UTM north and south and two national grids: the
-// entry carries the parameters PROJ states, and converts points as cs2cs does.
+// Files written by PROJ in both WKT1 dialects for UTM north and south and two national grids on
+// datums that coincide with WGS 84: the entry carries the parameters PROJ states, and converts points
+// as cs2cs does.
 TEST_F(PrjReaderLocaleTest, ProjinfoFilesGiveTheSystemsPROJDescribes) {
     ASSERT_TRUE(haveTool("projinfo")) << "proj-bin is not installed";
     ASSERT_TRUE(haveTool("cs2cs")) << "proj-bin is not installed";
@@ -114,7 +117,7 @@ TEST_F(PrjReaderLocaleTest, ProjinfoFilesGiveTheSystemsPROJDescribes) {
     } systems[] = {
         {32631, {{45, 3}, {60, 1}, {10, 5.5}, {0.5, 0.2}}},
         {32733, {{-10, 15}, {-30, 12.5}, {-45, 17}, {-0.5, 14}}},
-        {27700, {{50, -5}, {52, -1}, {58, -3}, {55.5, 1.5}}},
+        {2157, {{53.5, -8}, {52, -10}, {55, -6.5}, {51.6, -7}}},
         {2193, {{-41, 174.8}, {-45, 170}, {-36.9, 174.7}}},
     };
     const char* formats[] = {"WKT1_ESRI", "WKT1_GDAL"};
@@ -263,7 +266,7 @@ TEST_F(PrjReaderLocaleTest, EveryReadStartsFromACleanRecord) {
     ASSERT_EQ(load("bng", bngGdal), 1);
     // A second file that states only the projection, the ellipsoid and the central meridian.
     const char* sparse =
-        R"(PROJCS["Sparse",GEOGCS["G",DATUM["D",SPHEROID["Bessel",6377397.155,299.1528128]]],)"
+        R"(PROJCS["Sparse",GEOGCS["G",DATUM["D",SPHEROID["Bessel",6377397.155,299.1528128],TOWGS84[0,0,0]]],)"
         R"(PROJECTION["Transverse_Mercator"],PARAMETER["Central_Meridian",9.0]])";
     ASSERT_EQ(load("sparse", sparse), 1);
     const SpheroidRecord& r = SpheroidTable.back();
@@ -289,7 +292,8 @@ TEST_F(PrjReaderLocaleTest, EveryReadStartsFromACleanRecord) {
 
 TEST_F(PrjReaderLocaleTest, NoEntryWithoutAUsableEllipsoid) {
     const std::string head = R"(PROJCS["X",GEOGCS["G",DATUM["D",)";
-    const std::string tail = R"(]],PROJECTION["Transverse_Mercator"],PARAMETER["Scale_Factor",0.9996]])";
+    const std::string tail =
+        R"(,TOWGS84[0,0,0]]],PROJECTION["Transverse_Mercator"],PARAMETER["Scale_Factor",0.9996]])";
     for (const char* spheroid :
          {"", R"(SPHEROID["S",6378137])", R"(SPHEROID["S"])", R"(SPHEROID["S",6378137,])",
           R"(SPHEROID["S",,298.25])", R"(SPHEROID["S",-6378137,298.25])", R"(SPHEROID["S",6378137,-3])",
@@ -397,7 +401,8 @@ TEST_F(PrjReaderLocaleTest, UnitsShiftsAndMeridiansAreHonouredOrRefusedWithTheRe
          0.3048, 700000 * 0.3048, -111.916666666667, 31},
         {"grads",
          R"(PROJCS["G",GEOGCS["G",DATUM["D",)" + bessel +
-             R"(],PRIMEM["Greenwich",0],UNIT["Grad",0.015707963267948967]],)" + tm,
+             R"(,TOWGS84[598.1,73.7,418.2,0,0,0,0]],PRIMEM["Greenwich",0],UNIT["Grad",0.015707963267948967]],)" +
+             tm,
          1, "", 1, 500000, 9, 45},
         {"towgs84",
          R"(PROJCS["S",GEOGCS["G",DATUM["D",)" + bessel +
@@ -448,6 +453,116 @@ TEST_F(PrjReaderLocaleTest, UnitsShiftsAndMeridiansAreHonouredOrRefusedWithTheRe
         EXPECT_NEAR(p.x, rows[i][0], 0.01);
         EXPECT_NEAR(p.y, rows[i][1], 0.01);
     }
+}
+
+// A datum that is not WGS 84 and whose file states no shift: the systems the datum table knows take
+// its shift and convert where GDAL puts their points in WGS 84 (the real British National Grid of
+// rgdal, once 129 m off, and the Israeli grid); a datum that coincides with WGS 84 takes none; NAD27,
+// ED50 and DHDN, whose shifts depend on the region or a grid, add nothing and say why. A system from
+// the table converted to longitude and latitude owes a .prj on WGS 84, not on its own ellipsoid.
+TEST_F(PrjReaderLocaleTest, DatumsWithoutAStatedShiftTakeTheTablesOrAreRefused) {
+    ASSERT_TRUE(haveTool("projinfo")) << "proj-bin is not installed";
+    ASSERT_TRUE(haveTool("gdaltransform")) << "gdal-bin is not installed";
+    LogRecorder host;
+    InstallModelHostRoles(&host);
+    struct Case {
+        const char* name;
+        int epsg;                                      // 0: the real file of tests/data/prj
+        std::string why;                               // the datum's words in the refusal; "" when added
+        std::vector<std::pair<double, double>> lonLat; // WGS 84 points within the system's area
+    } cases[] = {
+        {"rgdal-scot_BNG-scot_BNG", 0, "", {{-4.25, 55.86}, {-1.5, 52.5}, {-3.0, 58.6}}},
+        {"israel", 2039, "", {{34.78, 32.08}, {35.2, 31.77}, {34.9, 29.6}}},
+        {"etrs89", 25832, "", {{9.5, 51.0}, {7.0, 48.0}}},
+        {"nad27", 26717, "North American 1927", {}},
+        {"ed50", 23032, "European 1950", {}},
+        {"dhdn", 31467, "Deutsches Hauptdreiecksnetz", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.log.clear();
+        const std::string prj = dir.file(std::string(c.name) + ".prj");
+        if (c.epsg == 0) {
+            dir.copyIn(testDataDir() / "prj" / prj.substr(prj.rfind('/') + 1));
+        } else {
+            int rc = -1;
+            writeFileText(prj, testing_support::runCommand(
+                                   "projinfo -q -o WKT1_ESRI EPSG:" + std::to_string(c.epsg), &rc));
+            ASSERT_EQ(rc, 0);
+        }
+        const long before = spheroidUpperBound();
+        LoadPrjProjection(prj);
+        if (!c.why.empty()) {
+            EXPECT_EQ(spheroidUpperBound(), before);
+            EXPECT_EQ(host.log, " *** The coordinate system of " + prj + " can not be added: the datum " +
+                                    c.why + " of its .prj gives no shift to WGS 84 *** \n");
+            continue;
+        }
+        ASSERT_EQ(spheroidUpperBound(), before + 1) << host.log;
+        EXPECT_EQ(host.log, "");
+        const long system = spheroidUpperBound();
+        // GDAL's own way from WGS 84 into the system and back is the oracle for both directions.
+        std::string input;
+        for (auto [lon, lat] : c.lonLat)
+            input += num(lon) + " " + num(lat) + "\n";
+        const auto rows =
+            runTools(dir, {{"gdaltransform -output_xy -s_srs EPSG:4326 -t_srs '" + prj + "'", input}});
+        ASSERT_EQ(rows.size(), c.lonLat.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto [lon, lat] = c.lonLat[i];
+            UTMPair back;
+            ASSERT_TRUE(tryUTMToLatLon(rows[i][0], rows[i][1], 1, false, system, back));
+            // The same seven parameters as GDAL's: the series and Bowring's formula agree with PROJ to
+            // a millimetre or two, 3e-8 degree.
+            EXPECT_NEAR(back.x, lon, 3e-8);
+            EXPECT_NEAR(back.y, lat, 3e-8);
+            // The other way the shift is inverted to first order: its scale and rotations times its
+            // hundreds of metres leave up to about two centimetres.
+            const UTMPair there = LatLonToUTM(lat, lon, 1, false, system);
+            EXPECT_NEAR(there.x, rows[i][0], 0.03);
+            EXPECT_NEAR(there.y, rows[i][1], 0.03);
+        }
+        // Converted to longitude and latitude with a shift, the layer is on WGS 84 and its .prj says so.
+        if (hasDatumShift(system))
+            EXPECT_NE(GeographicPrjText(system).find("DATUM[\"D_WGS_1984\""), std::string::npos);
+    }
+}
+
+// A file whose numbers make no coordinate system adds nothing and says why: parameters that are not
+// finite (an angle unit of 1e308 makes the meridian infinite, an axis of 1e308 squares to infinity)
+// and scale factors of 0 and -1.
+TEST_F(PrjReaderLocaleTest, SystemsThatCannotBeComputedOnAreRefusedWithTheReason) {
+    LogRecorder host;
+    InstallModelHostRoles(&host);
+    auto prj = [](const std::string& axis, const std::string& angleUnit, const std::string& meridian,
+                  const std::string& scale) {
+        return R"(PROJCS["T",GEOGCS["G",DATUM["D_WGS_1984",SPHEROID["WGS_1984",)" + axis +
+               R"(,298.257223563]],PRIMEM["Greenwich",0],UNIT["Degree",)" + angleUnit +
+               R"(]],PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",500000],)"
+               R"(PARAMETER["False_Northing",0],PARAMETER["Central_Meridian",)" +
+               meridian + R"(],PARAMETER["Scale_Factor",)" + scale +
+               R"(],PARAMETER["Latitude_Of_Origin",0],UNIT["Meter",1]])";
+    };
+    const std::string a = "6378137", degree = "0.0174532925199433";
+    struct Case {
+        const char* name;
+        std::string text, reason;
+    } cases[] = {
+        {"angleUnit", prj(a, "1e308", "9", "0.9996"), "its central meridian inf is not a finite number"},
+        {"scaleZero", prj(a, degree, "9", "0"), "its scale factor 0 is not positive"},
+        {"scaleNegative", prj(a, degree, "9", "-1"), "its scale factor -1 is not positive"},
+        {"axis", prj("1e308", degree, "9", "0.9996"),
+         "its axes 1e+308 and 9.96647189335253e+307 are too large to compute with"},
+        {"meridian", prj(a, degree, "1e308", "0.9996"), "its central meridian 1e+308 is no longitude"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.log.clear();
+        EXPECT_EQ(load(c.name, c.text), 0);
+        EXPECT_EQ(host.log, " *** The coordinate system of " + dir.file(std::string(c.name) + ".prj") +
+                                " can not be added: " + c.reason + " *** \n");
+    }
+    EXPECT_EQ(load("sound", prj(a, degree, "9", "0.9996")), 1);
 }
 
 } // namespace

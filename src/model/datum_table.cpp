@@ -1,0 +1,141 @@
+#include "model/datum_table.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace model {
+
+namespace {
+
+struct Ellipsoid {
+    double a; // metres
+    double invFlattening;
+};
+
+constexpr Ellipsoid Wgs84Ellipsoid{6378137.0, 298.257223563};
+constexpr Ellipsoid Grs80{6378137.0, 298.257222101};
+constexpr Ellipsoid Airy1830{6377563.396, 299.3249646};
+constexpr Ellipsoid International1924{6378388.0, 297.0};
+constexpr Ellipsoid Bessel1841{6377397.155, 299.1528128};
+
+struct ShiftedDatum {
+    const char* name; // as sameName() spells it
+    Ellipsoid ellipsoid;
+    DatumShiftValues shift;
+};
+
+// Each datum's one published transformation to WGS 84 for its whole area (EPSG transformations 1314,
+// 9676, 1825, 1272, 1766 and 1676), rotations turned to the position-vector sense where they are
+// published in the coordinate-frame sense. Datums whose transformation depends on the region (NAD27,
+// ED50) or is a grid (DHDN) are not here.
+constexpr DatumShiftValues Osgb36{446.448, -125.157, 542.06, 0.15, 0.247, 0.842, -20.489};
+constexpr DatumShiftValues Israel93{23.772, 17.49, 17.859, -0.3132, -1.85274, 1.67299, -5.4262};
+constexpr DatumShiftValues HongKong80{-162.619,  -276.959,  -161.764, 0.067753,
+                                      -2.243648, -1.158828, -1.094246};
+constexpr DatumShiftValues Ggrs87{-199.87, 74.79, 246.62, 0, 0, 0, 0};
+constexpr DatumShiftValues Ch1903{674.374, 15.056, 405.346, 0, 0, 0, 0};
+
+constexpr ShiftedDatum shiftedDatums[] = {
+    {"OSGB1936", Airy1830, Osgb36},
+    {"OSGB36", Airy1830, Osgb36},
+    {"ORDNANCESURVEYOFGREATBRITAIN1936", Airy1830, Osgb36},
+    {"ISRAEL", Grs80, Israel93},
+    {"ISRAEL1993", Grs80, Israel93},
+    {"HONGKONG1980", International1924, HongKong80},
+    {"GGRS1987", Grs80, Ggrs87},
+    {"GGRS87", Grs80, Ggrs87},
+    {"GREEKGEODETICREFERENCESYSTEM1987", Grs80, Ggrs87},
+    {"CH1903", Bessel1841, Ch1903},
+    {"CH1903+", Bessel1841, Ch1903},
+};
+
+// Datums on GRS 1980 whose published transformation to WGS 84 is the identity, in the ESRI and the
+// EPSG spelling. Their realisations that moved away from WGS 84 (NAD83 HARN, CSRS) are not here.
+constexpr const char* sameAsWgs84[] = {
+    "NORTHAMERICAN1983",
+    "NORTHAMERICANDATUM1983",
+    "NAD83",
+    "NAD1983",
+    "NAD19832011",
+    "NAD832011",
+    "NAD83NATIONALSPATIALREFERENCESYSTEM2011",
+    "NAD1983NSRS2007",
+    "NAD83NATIONALSPATIALREFERENCESYSTEM2007",
+    "ETRS1989",
+    "ETRS89",
+    "EUROPEANTERRESTRIALREFERENCESYSTEM1989",
+    "GDA1994",
+    "GDA94",
+    "GEOCENTRICDATUMOFAUSTRALIA1994",
+    "GDA2020",
+    "GEOCENTRICDATUMOFAUSTRALIA2020",
+    "NZGD2000",
+    "NEWZEALANDGEODETICDATUM2000",
+    "SIRGAS2000",
+    "SISTEMADEREFERENCIAGEOCENTRICOPARALASAMERICAS2000",
+    "JGD2000",
+    "JAPANESEGEODETICDATUM2000",
+    "JGD2011",
+    "JAPANESEGEODETICDATUM2011",
+    "TWD1997",
+    "TWD97",
+    "TAIWANDATUM1997",
+    "RGF1993",
+    "RGF93",
+    "RESEAUGEODESIQUEFRANCAIS1993",
+    "RGF93V1",
+    "SWEREF99",
+    "IRENET95",
+    "WGS1984",
+    "WGS84",
+    "WORLDGEODETICSYSTEM1984",
+};
+
+// One spelling for every writer: upper case, letters, digits and "+" only, the "D_" of ESRI files
+// dropped ("D_OSGB_1936", "OSGB 1936" and "OSGB_1936" are all OSGB1936).
+std::string sameName(const std::string& name) {
+    std::string text = name;
+    if (text.size() > 2 && (text[0] == 'D' || text[0] == 'd') && text[1] == '_') text.erase(0, 2);
+    std::string out;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+') out += c;
+    }
+    return out;
+}
+
+// The ellipsoid within the rounding that files write it with: a to a centimetre; the inverse
+// flattening closely enough to tell WGS 84 (298.257223563) from GRS 1980 (298.257222101).
+bool isEllipsoid(double a, double invFlattening, const Ellipsoid& e) {
+    return std::fabs(a - e.a) < 0.01 && std::fabs(invFlattening - e.invFlattening) < 1e-7;
+}
+
+} // namespace
+
+DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlattening,
+                         DatumShiftValues& shift) {
+    shift = DatumShiftValues{};
+    const std::string name = sameName(datumName);
+    for (const ShiftedDatum& d : shiftedDatums)
+        if (name == d.name && isEllipsoid(a, invFlattening, d.ellipsoid)) {
+            shift = d.shift;
+            return DatumToWgs84::Shifted;
+        }
+    // Every datum on the WGS 84 ellipsoid is a realisation of WGS 84 (or one of unknown name that can
+    // only mean it).
+    if (isEllipsoid(a, invFlattening, Wgs84Ellipsoid)) return DatumToWgs84::Same;
+    if (isEllipsoid(a, invFlattening, Grs80))
+        for (const char* same : sameAsWgs84)
+            if (name == same) return DatumToWgs84::Same;
+    return DatumToWgs84::Unknown;
+}
+
+std::string DatumDisplayName(const std::string& datumName) {
+    std::string name = datumName;
+    if (name.size() > 2 && (name[0] == 'D' || name[0] == 'd') && name[1] == '_') name.erase(0, 2);
+    for (char& c : name)
+        if (c == '_') c = ' ';
+    return name;
+}
+
+} // namespace model

@@ -1,0 +1,32 @@
+#pragma once
+// The datums a .prj names by name alone (no TOWGS84 clause) and how each reaches WGS 84, the datum of
+// every longitude and latitude the program writes. Modern datums on the GRS 1980 ellipsoid whose
+// published transformation to WGS 84 is the identity count as WGS 84 itself; a few national datums
+// whose single published seven-parameter transformation covers their whole area carry it here. Any
+// other datum lies metres to hundreds of metres from WGS 84 by a shift this table does not know.
+#include <string>
+
+namespace model {
+
+// Seven values of a shift to WGS 84 in the order and units of SetDatumShift: metres, arc-seconds
+// (position-vector rotations), parts per million.
+struct DatumShiftValues {
+    double dX = 0, dY = 0, dZ = 0, rX = 0, rY = 0, rZ = 0, scale = 0;
+};
+
+enum class DatumToWgs84 {
+    Same,    // WGS 84, or a datum that coincides with it
+    Shifted, // a datum of the table: its shift is given
+    Unknown, // no shift known
+};
+
+// How the datum named datumName (a DATUM clause's name, any spelling: "D_OSGB_1936", "OSGB 1936")
+// on the ellipsoid (a, invFlattening) reaches WGS 84. A datum of the table is recognised only on its
+// own ellipsoid.
+DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlattening,
+                         DatumShiftValues& shift);
+
+// The datum's name for a person: the "D_" that ESRI files put in front dropped, underscores as blanks.
+std::string DatumDisplayName(const std::string& datumName);
+
+} // namespace model

@@ -1,0 +1,137 @@
+// Real line layers (roads and borders in UTM metres, storm tracks in degrees) divided by lines that
+// cross a record's longest segment at every angle down to a billionth of a radian, lie along it
+// within rounding, or run exactly along it: re-dividing ends within three runs and the pieces are
+// shapely.ops.split's (divided_lines_oracle.py), none far shorter than shapely's shortest.
+#include "editing_fixture.h"
+
+#include "editing/divide_layer.h"
+#include "model/extents.h"
+#include "model/file_services.h"
+#include "model/layer_lifecycle.h"
+#include "model/selection_bits.h"
+#include "model/shape_layer_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace editing_test {
+namespace {
+
+using Points = std::vector<std::pair<double, double>>;
+
+class DivideLinesRealTest : public FileLayerFixture {
+protected:
+    void SetUp() override {
+        FileLayerFixture::SetUp();
+        model::ClearFileServices();
+    }
+    void closeLayers() {
+        for (long i = 1; i <= model::LayerCount; ++i) {
+            model::CloseDbf(i);
+            model::CloseShapeFiles(i);
+        }
+        model::ClearLayerTable();
+    }
+};
+
+constexpr double Along = -1;  // the case's lines lie along the segment through its two vertices
+constexpr double Rounded = 0; // along the segment, through points computed beyond its vertices
+
+// A line across the longest segment of the part: turned by angle about the point 0.4 along it; or
+// (Rounded) through the points 0.3 of its length before its first vertex and after its second, which
+// leaves both vertices within rounding of the line; or (Along) through both vertices and on.
+Points lineAcross(const Points& road, double angle) {
+    std::size_t k = 0;
+    auto length = [&](std::size_t i) {
+        return std::hypot(road[i + 1].first - road[i].first, road[i + 1].second - road[i].second);
+    };
+    for (std::size_t i = 1; i + 1 < road.size(); ++i)
+        if (length(i) > length(k)) k = i;
+    const auto [ax, ay] = road[k];
+    const auto [bx, by] = road[k + 1];
+    const double dx = bx - ax, dy = by - ay;
+    if (angle == Rounded) return {{ax - 0.3 * dx, ay - 0.3 * dy}, {bx + 0.3 * dx, by + 0.3 * dy}};
+    if (angle == Along)
+        return {{ax - 0.3 * dx, ay - 0.3 * dy}, road[k], road[k + 1], {bx + 0.3 * dx, by + 0.3 * dy}};
+    const double l = length(k), a = std::atan2(dy, dx) + angle;
+    const double mx = ax + 0.4 * dx, my = ay + 0.4 * dy;
+    return {{mx - 0.3 * l * std::cos(a), my - 0.3 * l * std::sin(a)},
+            {mx + 0.5 * l * std::cos(a), my + 0.5 * l * std::sin(a)}};
+}
+
+TEST_F(DivideLinesRealTest, LinesAtEveryAngleCutAsShapelysSplitWithinThreeRuns) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    const char* roads = "shp/kiritimati/kiritimati_primary_roads.shp";
+    const char* borders = "shp/fylk-val/fylk-val.shp";
+    const char* storms = "shp/storms/storms_xyz.shp";
+    struct Case {
+        const char* what;
+        const char* file;
+        double angle; // of the lines across records (lineAcross), when lines is empty
+        std::vector<Points> lines;
+    } cases[] = {
+        // A line collinear within rounding with road 16's segment 4, whose vertices lie 1e-13 m on
+        // either side of it: in exact arithmetic it crosses the segment once, 707.2 m along the road.
+        {"road 16, collinear within rounding",
+         roads,
+         0,
+         {{{683786.7373401483, 207440.55401081181}, {684270.6548153595, 206634.02488546024}}}},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const char* file : {roads, borders, storms})
+        for (double angle : {0.7, 1e-3, 1e-6, 1e-7, 1e-9, Rounded, Along})
+            all.push_back({file, file, angle, {}});
+    for (const Case& c : all) {
+        SCOPED_TRACE(std::string(c.what) + ", angle " + std::to_string(c.angle));
+        closeLayers();
+        const long l = openCopy(c.file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        std::vector<Points> lines = c.lines;
+        // Across six single-part records spread over the layer.
+        for (long k = 0; c.lines.empty() && k < 6; ++k) {
+            const long r = 1 + k * (count - 1) / 5;
+            const Points road = points(l, r, 0);
+            if (feature(l, r).NumParts == 1 && road.size() >= 2) lines.push_back(lineAcross(road, c.angle));
+        }
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        std::string wkt;
+        for (const Points& line : lines) {
+            model::SelectFeature(cuts, addFeature(cuts, line));
+            wkt += "LINESTRING (" + coordText(line) + ")\n";
+        }
+        std::vector<long> runs;
+        do {
+            editing::DivideLinesOnLayer(l, cuts, 1, editing::RelationVertexesOrLines, nullptr, 0);
+            runs.push_back(editing::DividedLineCount);
+        } while (editing::DividedLineCount > 0 && runs.size() < 10);
+        EXPECT_LE(runs.size(), 3u);
+
+        model::RecalcLayerExtent(l);
+        const std::string out = dir.file("divided.shp");
+        model::SaveShapeLayer(l, out);
+        ASSERT_EQ(model::ShpIOError, 0);
+        const std::string linesFile = dir.file("lines.wkt");
+        testing_support::writeFileText(linesFile, wkt);
+        int code = 0;
+        const std::string text = testing_support::runCommand(
+            "/usr/bin/python3 '" VEXIL_SOURCE_DIR "/tests/editing/divided_lines_oracle.py' '" +
+                testing_support::testDataDir().string() + "/" + c.file + "' '" + out + "' '" + linesFile +
+                "'",
+            &code);
+        ASSERT_EQ(code, 0) << text;
+        std::istringstream read(text);
+        long ours = -1, expected = -2;
+        double shortest = 0, theirs = 1, worstLength = 1;
+        read >> ours >> expected >> shortest >> theirs >> worstLength;
+        EXPECT_GT(expected, count) << text;
+        EXPECT_EQ(ours, expected) << text;
+        // Pieces of a millimetre against split's hundreds of metres were the fault.
+        EXPECT_GE(shortest, 1e-3 * theirs) << text;
+        EXPECT_LE(worstLength, 1e-9) << text;
+    }
+}
+
+} // namespace
+} // namespace editing_test
