@@ -112,7 +112,7 @@ const VerbCase VerbCases[] = {
 
     // ---- Adding ----
     {"AddFeatureWithFields",
-     {"ADD FEATURE '{W}' 0 10.5 -20.25 NAME=Well DEPTH= =7 ID=77"},
+     {"ADD FEATURE '{W}' 0 10.5 -20.25 NAME=Well DEPTH= ID=77"},
      {},
      [](CommandFixture& t) {
          const auto& r = LayerTable[1];
@@ -127,6 +127,7 @@ const VerbCase VerbCases[] = {
          EXPECT_DOUBLE_EQ(r.Shape.ShpHeader.Xmax, 50);
          EXPECT_DOUBLE_EQ(r.Shape.ShpHeader.Ymin, -20.25);
      }},
+    {"AddFeatureWithAnEmptyFieldNameIsRefused", {"ADD FEATURE '{W}' 0 1 2 =7"}, {}, nullptr, true},
     {"AddVertex",
      {"ADD VERTEX '{L}' 1 1 4.5 5"},
      {},
