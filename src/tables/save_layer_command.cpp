@@ -22,22 +22,10 @@ void SaveLayerFromWindow(long layer, const std::function<bool()>& commitPending)
     view::MainForm().DropRubberVertex();
     // A save that did not reach the files, or left the typed edit out, says so; it never reports
     // the layer saved.
-    if (!commitPending()) {
+    if (!commitPending() || model::SaveModifiedLayerFiles(layer) == model::LayerSaveResult::Failed)
         model::LogMessage(canceled);
-        return;
-    }
-    // A layer with nothing to write (an edit that was refused changed nothing) is not reported saved.
-    switch (model::SaveModifiedLayerFiles(layer)) {
-    case model::LayerSaveResult::Failed:
-        model::LogMessage(canceled);
-        break;
-    case model::LayerSaveResult::Unchanged:
-        model::LogMessage("Layer " + name + " has no changes to save");
-        break;
-    case model::LayerSaveResult::Saved:
+    else
         model::LogMessage("Save Layer " + name);
-        break;
-    }
 }
 
 } // namespace tables

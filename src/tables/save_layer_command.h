@@ -4,8 +4,7 @@
 
 namespace tables {
 
-// Saves what changed of layer and logs the outcome: "Save Layer " + name; "Layer " + name + " has
-// no changes to save" when no file needed writing; or " *** Save layer " +
+// Saves what changed of layer and logs the outcome: "Save Layer " + name, or " *** Save layer " +
 // name + " has been canceled *** " when the layer is busy, when a file could not be written, or
 // when the window's pending edit (commitPending, which answers whether it was stored) could not
 // be stored: a save that would keep less than the window shows writes nothing. A feature being

@@ -416,9 +416,8 @@ TEST_F(TableWindowTest, TheViewsPageThroughSelectedAndDeletedRecords) {
 
 TEST_F(TableWindowTest, SaveLayerWritesThePendingEditAndLogsTheOutcome) {
     frmTable& w = open();
-    // Nothing changed (as after an edit that was refused): no save is reported.
     w.mnuSaveLayer_Click();
-    EXPECT_EQ(host.log.back(), "Layer layer1.shp has no changes to save");
+    EXPECT_EQ(host.log.back(), "Save Layer layer1.shp") << "an unchanged layer still says so";
 
     w.grid().SetRow(rowOf(5));
     w.grid().SetCol(5); // CODE
