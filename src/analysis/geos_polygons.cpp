@@ -342,8 +342,15 @@ double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vec
     return GEOSDistance_r(context(), area.get(), cut.get(), &d) == 1 ? d : -1;
 }
 
+double PolygonsArea(const std::vector<PolygonRings>& polygons) {
+    double sum = 0;
+    for (const PolygonRings& p : polygons)
+        if (const Geometry g = makePolygon(p)) sum += areaOf(g.get());
+    return sum;
+}
+
 bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
-                         double sliverShare, std::vector<PolygonRings>& pieces) {
+                         double sliverShare, std::vector<PolygonRings>& pieces, double leastArea) {
     pieces.clear();
     const Geometry shape = makePolygon(polygon);
     if (!shape || GEOSisValid_r(context(), shape.get()) != 1) return false;
@@ -372,7 +379,7 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
         if (!common) return false;
         if (areaOf(common.get()) > 0.5 * areaOf(face)) inside.emplace_back(GEOSGeom_clone_r(context(), face));
     }
-    mergeSlivers(inside, sliverShare * areaOf(shape.get()));
+    mergeSlivers(inside, std::max(sliverShare * areaOf(shape.get()), leastArea));
     for (const Geometry& face : inside)
         readPolygons(face.get(), pieces);
     // The piece that keeps the outer ring's first vertex (noding keeps the input's vertices) first.

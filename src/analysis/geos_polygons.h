@@ -54,9 +54,13 @@ double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vec
 // tiling the polygon). A face smaller than sliverShare of the polygon's area joins the neighbour it
 // shares the longest border with. pieces[0] is the piece that holds the outer ring's first vertex.
 // A polygon GEOS finds invalid is not cut: its rings would be cut where they cross themselves. False
-// when the polygon is invalid or GEOS refuses the input; pieces is then empty.
+// when the polygon is invalid or GEOS refuses the input; pieces is then empty. A face below leastArea
+// joins its neighbour too (the limit of the polygon this one was cut from).
 bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
-                         double sliverShare, std::vector<PolygonRings>& pieces);
+                         double sliverShare, std::vector<PolygonRings>& pieces, double leastArea = 0);
+
+// The area of the polygons together (each counted on its own); 0 when GEOS refuses them.
+double PolygonsArea(const std::vector<PolygonRings>& polygons);
 
 // The segment a-b runs through the polygon's inside, meeting its boundary at most at its two ends.
 bool SegmentInsidePolygon(const PolygonRings& polygon, const model::ShpPoint& a, const model::ShpPoint& b);

@@ -458,7 +458,7 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
 }
 
 long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer,
-                           std::string* invalidReason) {
+                           std::string* invalidReason, double* originalArea) {
     if (invalidReason) invalidReason->clear();
     if (!isLoaded(layer) || record < 1) return 0;
     const model::ShpFeature* f = model::CountedFeature(layer, record);
@@ -469,16 +469,18 @@ long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecor
     // The record's polygons as they stand; each polygon cut leaves its first piece here with the
     // polygons after it, as one split after another would.
     std::vector<analysis::PolygonRings> kept = analysis::FeaturePolygons(original);
+    const double leastArea = originalArea ? PieceSliverShare * *originalArea : 0;
     std::vector<std::vector<analysis::PolygonRings>> made; // the other records' polygons
     for (std::size_t at = 0; at < kept.size(); ++at) {
         std::vector<analysis::PolygonRings> faces;
-        if (!analysis::SplitPolygonByLines(kept[at], lines, PieceSliverShare, faces)) {
+        if (!analysis::SplitPolygonByLines(kept[at], lines, PieceSliverShare, faces, leastArea)) {
             // Reported only where the lines reach the polygon left whole.
             if (invalidReason && invalidReason->empty() && analysis::DistanceToLines({kept[at]}, lines) == 0)
                 *invalidReason = analysis::PolygonInvalidReason(kept[at]);
             continue;
         }
         if (faces.size() < 2) continue;
+        if (originalArea) *originalArea = std::max(*originalArea, analysis::PolygonsArea({kept[at]}));
         std::vector<std::vector<analysis::PolygonRings>> pieces;
         for (const analysis::PolygonRings& face : faces) {
             std::vector<analysis::PolygonRings> rest{face};

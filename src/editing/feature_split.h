@@ -47,10 +47,13 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
 // the record, with the polygons after it; the first other piece takes the polygons before it, and each
 // further piece gets a record of its own (appended with its attribute row, selected when the record
 // is). Rings stay open when the record's were. Nothing changes for a polygon GEOS finds invalid; why,
-// goes to invalidReason when given (GEOS's words, "" when every polygon is valid). The number of
-// records appended.
+// goes to invalidReason when given (GEOS's words, "" when every polygon is valid). originalArea, when
+// given, is the area of the polygon the feature was cut from (0 when it was not): a face below a
+// ten-millionth of it joins its neighbour too, so that a piece cut again leaves no needle of a
+// ten-millionth of its own area; it comes back as the largest of that and the areas of the polygons
+// cut now, the original of the pieces. The number of records appended.
 long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer,
-                           std::string* invalidReason = nullptr);
+                           std::string* invalidReason = nullptr, double* originalArea = nullptr);
 
 // A polyline at vertex1, or a polygon ring between vertex1 and vertex2, under the busy name "Divide
 // Feature". Nothing for a record beyond the feature count or another shape type, nor for a hole

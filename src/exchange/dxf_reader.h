@@ -28,8 +28,9 @@
 // header's box (that of a single, about 3.4e38) or that becomes so, a value that asks for an
 // unbounded curve, blocks nested deeper than 16 levels, replays beyond 256 groups per group stored in
 // the drawing's block definitions and in the entities it reads (at least 100,000, at most
-// DxfReplayBudget; a feature a replay makes counts as 16 groups and each of its vertices as one;
-// comments and groups the entity's reader skips store nothing) or more vertices than two per byte
+// DxfReplayBudget; a group counts once for every 64 bytes of its value begun, a feature a replay
+// makes as 16 groups and each of its vertices as one; comments and groups the entity's reader skips
+// store nothing) or more vertices than two per byte
 // of the file (at least 1,000,000, at most 10,000,000) take the failure path: the reason with the file's line
 // number
 // (" *** DXF File <path>, line <n>: <reason> *** "), then " *** Can not open DXF File <path> *** ",

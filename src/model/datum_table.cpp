@@ -86,6 +86,8 @@ constexpr const char* sameAsWgs84[] = {
     "RGF93V1",
     "SWEREF99",
     "IRENET95",
+    // The name this program's own .prj files give the built-in NAD 1983 entry.
+    "GEODETICREFERENCESYSTEM1980NAD1983",
     "WGS1984",
     "WGS84",
     "WORLDGEODETICSYSTEM1984",
@@ -104,10 +106,21 @@ std::string sameName(const std::string& name) {
     return out;
 }
 
-// The ellipsoid within the rounding that files write it with: a to a centimetre; the inverse
-// flattening closely enough to tell WGS 84 (298.257223563) from GRS 1980 (298.257222101).
+// The ellipsoid within the rounding that files write it with: a to a centimetre, the inverse
+// flattening to 1e-4.
 bool isEllipsoid(double a, double invFlattening, const Ellipsoid& e) {
-    return std::fabs(a - e.a) < 0.01 && std::fabs(invFlattening - e.invFlattening) < 1e-7;
+    return std::fabs(a - e.a) < 0.01 && std::fabs(invFlattening - e.invFlattening) < 1e-4;
+}
+
+// WGS 84 and GRS 1980 share a and differ in the inverse flattening by 1.5e-6 (298.257223563 and
+// 298.257222101); the table's own entries, kept by their axes, carry 298.257222933 and 298.2572215:
+// each belongs to the nearer of the two.
+constexpr double Wgs84Grs80Split = 298.2572226;
+bool isWgs84Ellipsoid(double a, double invFlattening) {
+    return isEllipsoid(a, invFlattening, Wgs84Ellipsoid) && invFlattening >= Wgs84Grs80Split;
+}
+bool isGrs80Ellipsoid(double a, double invFlattening) {
+    return isEllipsoid(a, invFlattening, Grs80) && invFlattening < Wgs84Grs80Split;
 }
 
 } // namespace
@@ -123,8 +136,8 @@ DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlatt
         }
     // Every datum on the WGS 84 ellipsoid is a realisation of WGS 84 (or one of unknown name that can
     // only mean it).
-    if (isEllipsoid(a, invFlattening, Wgs84Ellipsoid)) return DatumToWgs84::Same;
-    if (isEllipsoid(a, invFlattening, Grs80))
+    if (isWgs84Ellipsoid(a, invFlattening)) return DatumToWgs84::Same;
+    if (isGrs80Ellipsoid(a, invFlattening))
         for (const char* same : sameAsWgs84)
             if (name == same) return DatumToWgs84::Same;
     return DatumToWgs84::Unknown;

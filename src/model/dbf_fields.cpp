@@ -5,6 +5,7 @@
 #include "model/model_host.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "model/side_file.h"
 #include "platform/number_digits.h"
 #include "platform/vb_dates.h"
 #include "platform/vb_runtime.h"
@@ -13,7 +14,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <utility>
@@ -313,16 +313,15 @@ struct PageSource {
     platform::CodePage page = platform::CodePage::Windows1252;
 };
 
+// A .cpg holds one name; anything longer is no .cpg.
+constexpr std::size_t MaxCpgFileBytes = 64 * 1024;
+
 platform::CodePage pageFromFiles(const std::string& dbfPath, unsigned char driver) {
     platform::CodePage page = platform::CodePage::Windows1252;
-    const std::string cpg = findSiblingFile(dbfPath, "cpg");
-    std::ifstream in(cpg, std::ios::binary);
-    if (in) {
-        std::string text(256, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-        if (platform::codePageOfCpg(text, page)) return page;
-    }
+    std::string text;
+    if (ReadSideFile(findSiblingFile(dbfPath, "cpg"), MaxCpgFileBytes, text) == SideFileRead::Read &&
+        platform::codePageOfCpg(text.substr(0, 256), page))
+        return page;
     if (platform::codePageOfLanguageDriver(driver, page)) return page;
     return platform::CodePage::Windows1252;
 }
@@ -353,8 +352,12 @@ std::string GetFieldShownText(long i, int k) {
 namespace {
 
 std::string notInPageReason(long i, int k, const std::string& text, platform::CodePage page) {
+    const std::string why = platform::codePageHoldsTables(page)
+                                ? std::string()
+                                : " (it writes letters, digits and blanks as other bytes, which no dBASE "
+                                  "table can hold)";
     return "Value " + text + " of Field " + GetFieldName(i, k) + " cannot be written in the code page " +
-           platform::codePageName(page) + " of Layer " + LayerTable[i].Name + " : not stored";
+           platform::codePageName(page) + why + " of Layer " + LayerTable[i].Name + " : not stored";
 }
 
 } // namespace

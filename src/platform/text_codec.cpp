@@ -39,7 +39,11 @@ std::string fileBytesFromTypedText(const std::string& text) {
 
 bool codePageHandled(CodePage page) {
     const PageKind kind = codePageEntry(page).kind;
-    return kind != PageKind::Unhandled && kind != PageKind::Stateful;
+    return kind != PageKind::Unhandled && kind != PageKind::Stateful && kind != PageKind::Foreign;
+}
+
+bool codePageHoldsTables(CodePage page) {
+    return codePageEntry(page).kind != PageKind::Foreign;
 }
 
 bool codePageMultiByte(CodePage page) {
@@ -56,6 +60,12 @@ std::string decodeCodePage(CodePage page, std::string_view bytes) {
     if (e.kind == PageKind::Utf8) return textFromFileBytes(std::string(bytes));
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
+    if (e.kind == PageKind::Foreign) {
+        // Its bytes are not the text another program meant, whatever they look like in ASCII.
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            appendUtf8(out, Replacement);
+        return out;
+    }
     if (e.kind == PageKind::Unhandled) {
         for (char c : bytes)
             appendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : Replacement);
@@ -81,9 +91,11 @@ bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes) {
         bytes = std::string(text);
         return true;
     }
-    if (!isValidUtf8(text)) return false;
+    if (!isValidUtf8(text) || e.kind == PageKind::Foreign) return false;
     if (e.kind == PageKind::Unhandled || e.kind == PageKind::Stateful) {
         if (!isAscii(text)) return false;
+        // In a stateful page some ASCII bytes shift (UTF-7 reads "+c" as the start of a coded run).
+        if (e.kind == PageKind::Stateful && decodeCodePage(page, text) != text) return false;
         bytes = std::string(text);
         return true;
     }

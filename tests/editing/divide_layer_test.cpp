@@ -320,6 +320,24 @@ TEST_F(DivideLayerTest, SquareCutByALineGivesShapelysTwoPieces) {
     EXPECT_EQ(editing::DividedPolygonCount, 0);
 }
 
+// A strip cut off a square is a hundred-thousandth of it; a second line a micrometre beside the first
+// would cut a needle of a billionth of the square off that strip (a ten-thousandth of the strip): the
+// needle stays joined to the strip, as it would to the square, whichever line comes first.
+TEST_F(DivideLayerTest, ANeedleBelowTheSliverLimitOfTheDividedPolygonStaysJoined) {
+    const std::vector<Points> lines{{{999.99, -1}, {999.99, 1001}}, {{999.990001, -1}, {999.990001, 1001}}};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        model::ClearLayerTable();
+        const long parcels = addLayer(model::ShapeTypeCode::Polygon, "parcels.shp");
+        addFeature(parcels, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {0, 0}});
+        const long cuts = cuttingLayer(reversed ? std::vector<Points>{lines[1], lines[0]} : lines);
+        editing::DividePolygonsOnLayer(parcels, cuts, 1, &panel, 0);
+        EXPECT_EQ(pieces(parcels).size(), 2u);
+        editing::DividePolygonsOnLayer(parcels, cuts, 1, &panel, 0);
+        EXPECT_EQ(editing::DividedPolygonCount, 0);
+    }
+}
+
 TEST_F(DivideLayerTest, ABufferPullsBothPiecesBackOnOppositeSides) {
     ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
     const Points line{{5, -5}, {5, 15}};

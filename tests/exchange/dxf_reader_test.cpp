@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -536,6 +537,38 @@ TEST_F(DxfFixture, PaddingInsideEntitiesBuysReplaysNothingBeyondTheCeiling) {
     EXPECT_EQ(exchange::DxfImportFailed, 1);
     EXPECT_TRUE(logHas(": block insertions expand to more than ")) << view::MessageLogText();
     EXPECT_LT(exchange::DxfImportCount, exchange::DxfReplayBudget / 16);
+}
+
+// A replayed group costs what its bytes cost: one TEXT of 1,000,000 letters under six levels of ten
+// insertions (a 1 MB file) is refused within seconds instead of copying the text a million times,
+// while a block with a text of a few hundred bytes inserted a thousand times is read. The time bound
+// is generous on purpose: it only tells a bounded replay from one that copies the text every time.
+TEST_F(DxfFixture, ALongTextInNestedBlocksCostsItsBytes) {
+    auto add = [](L& to, const L& more) { to.insert(to.end(), more.begin(), more.end()); };
+    auto nestedText = [&](const std::string& text, int levels, int copies) {
+        L g = cat({head, {"0", "BLOCK", "2", "K0", "10", "0", "20", "0"}});
+        add(g, {"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", text, "0", "ENDBLK"});
+        for (int k = 1; k <= levels; ++k) {
+            add(g, {"0", "BLOCK", "2", "K" + std::to_string(k), "10", "0", "20", "0"});
+            for (int c = 0; c < copies; ++c)
+                add(g, insert("K" + std::to_string(k - 1), "0", c, k, 1, 0));
+            add(g, {"0", "ENDBLK"});
+        }
+        return cat({g, insert("K" + std::to_string(levels), "0", 0, 0, 1, 0), eof});
+    };
+    const std::string bomb = writeDxf("longtext.dxf", nestedText(std::string(1'000'000, 'a'), 6, 10));
+    const auto start = std::chrono::steady_clock::now();
+    exchange::ImportDxfToShape(bomb, model::ShapeTypeCode::Point, &panel);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(": block insertions expand to more than ")) << view::MessageLogText();
+    EXPECT_LT(seconds, 60.0);
+
+    const std::vector<ReadFeature> got = importDxf(
+        writeDxf("titles.dxf", nestedText(std::string(300, 't'), 3, 10)), model::ShapeTypeCode::Point);
+    EXPECT_EQ(exchange::DxfImportFailed, 0);
+    ASSERT_EQ(got.size(), 1000u);
+    EXPECT_EQ(trimmed(got[999].entity), "TEXT");
 }
 
 // Curves make hundreds of vertices from a few groups: what an import may make follows the file's

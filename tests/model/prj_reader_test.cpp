@@ -467,13 +467,17 @@ TEST_F(PrjReaderLocaleTest, DatumsWithoutAStatedShiftTakeTheTablesOrAreRefused) 
     InstallModelHostRoles(&host);
     struct Case {
         const char* name;
-        int epsg;                                      // 0: the real file of tests/data/prj
+        // 0: the real file of tests/data/prj; -1, -2: this program's own .prj of its NAD 1983 entry and
+        // of a user system on its WGS 84 entry
+        int epsg;
         std::string why;                               // the datum's words in the refusal; "" when added
         std::vector<std::pair<double, double>> lonLat; // WGS 84 points within the system's area
     } cases[] = {
         {"rgdal-scot_BNG-scot_BNG", 0, "", {{-4.25, 55.86}, {-1.5, 52.5}, {-3.0, 58.6}}},
         {"israel", 2039, "", {{34.78, 32.08}, {35.2, 31.77}, {34.9, 29.6}}},
         {"etrs89", 25832, "", {{9.5, 51.0}, {7.0, 48.0}}},
+        {"ownNad83", -1, "", {{-75.5, 42.5}}},
+        {"ownWgs84Grid", -2, "", {{15.5, 45.0}}},
         {"nad27", 26717, "North American 1927", {}},
         {"ed50", 23032, "European 1950", {}},
         {"dhdn", 31467, "Deutsches Hauptdreiecksnetz", {}},
@@ -484,6 +488,15 @@ TEST_F(PrjReaderLocaleTest, DatumsWithoutAStatedShiftTakeTheTablesOrAreRefused) 
         const std::string prj = dir.file(std::string(c.name) + ".prj");
         if (c.epsg == 0) {
             dir.copyIn(testDataDir() / "prj" / prj.substr(prj.rfind('/') + 1));
+        } else if (c.epsg == -1) {
+            writeFileText(prj, UtmPrjText(13, 18, false));
+        } else if (c.epsg == -2) {
+            // A grid the user made in the editor on the table's WGS 84 axes, without a shift.
+            SpheroidTable.push_back(SpheroidTable[WGS84System]);
+            SpheroidTable.back().Name = "My Grid";
+            SpheroidTable.back().Code = "Mine";
+            writeFileText(prj, UtmPrjText(spheroidUpperBound(), 33, false));
+            SpheroidTable.pop_back();
         } else {
             int rc = -1;
             writeFileText(prj, testing_support::runCommand(

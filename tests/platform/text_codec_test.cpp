@@ -186,6 +186,10 @@ TEST(TextCodec, TheCpgTextAndTheLanguageDriverNameThePage) {
                 {"28592", "28592", false},                       // no name GDAL or iconv knows
                 {"CP1251//TRANSLIT", "CP1251//TRANSLIT", false}, // iconv gets plain names only
                 {"ISO-2022-JP", "ISO-2022-JP", false},           // shifts state inside a field
+                {"UTF-7", "UTF-7", false},                       // "+" shifts, "~" is no character
+                {"UTF-16", "UTF-16", false},                     // ASCII is not ASCII bytes there
+                {"IBM037", "IBM037", false},                     // EBCDIC
+                {"\x1b[2Jx\u202e", "␛[2Jx<U+202E>", false},      // shown with nothing hidden
                 {"", nullptr, false},
                 {"\r\n1251", nullptr, false}};
     for (const auto& c : cpgs) {
