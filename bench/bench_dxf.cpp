@@ -149,4 +149,33 @@ BENCHMARK(BM_ImportPaddedInsertBomb)
     ->UseRealTime()
     ->Iterations(1);
 
+// One TEXT of 1,000,000 letters in a block under six levels of ten insertions (a 1 MB file): every
+// replay hands out the text, which the budget charges by its bytes; refused within a second or two.
+void BM_ImportLongTextInNestedBlocks(benchmark::State& state) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("vexil-bench-dxf-text-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "longtext.dxf").string();
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nENTITIES\n0\nBLOCK\n2\nK0\n10\n0\n20\n0\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1"
+               "\n"
+            << std::string(1'000'000, 'a') << "\n0\nENDBLK\n";
+        for (int k = 1; k <= 6; ++k) {
+            out << "0\nBLOCK\n2\nK" << k << "\n10\n0\n20\n0\n";
+            for (int c = 0; c < 10; ++c)
+                out << "0\nINSERT\n8\n0\n2\nK" << k - 1 << "\n10\n" << c << "\n20\n" << k << "\n";
+            out << "0\nENDBLK\n";
+        }
+        out << "0\nINSERT\n8\n0\n2\nK6\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    }
+    for (auto _ : state)
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::Point, nullptr);
+    state.counters["refused"] = exchange::DxfImportFailed;
+    state.counters["dxf_KB"] = static_cast<double>(fs::file_size(path)) / 1e3;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+BENCHMARK(BM_ImportLongTextInNestedBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 } // namespace

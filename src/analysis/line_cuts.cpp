@@ -51,8 +51,14 @@ namespace {
 // within rounding of it however long the segment is.
 using Real = long double;
 
-// GEOS's robust orientation of p against a->b: 1 left, -1 right, 0 on the line (2 on failure).
+// The orientation of p against a->b: 1 left, -1 right, 0 on the line (2 on failure). Decided in
+// doubles where the determinant clears its rounding bound (Shewchuk's filter), else by GEOS's robust
+// predicate, which takes the same sign there.
 int orientation(const ShpPoint& a, const ShpPoint& b, const ShpPoint& p) {
+    const double left = (b.X - a.X) * (p.Y - a.Y), right = (b.Y - a.Y) * (p.X - a.X);
+    const double det = left - right, bound = 4 * DBL_EPSILON * (std::fabs(left) + std::fabs(right));
+    if (det > bound) return 1;
+    if (det < -bound) return -1;
     return GEOSOrientationIndex_r(GeosContext(), a.X, a.Y, b.X, b.Y, p.X, p.Y);
 }
 

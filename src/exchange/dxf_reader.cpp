@@ -49,6 +49,10 @@ constexpr long long MinReplayGroups = 100'000;
 // as one: both count as groups handed out, so that a block of bare entities, or of curves whose few
 // groups become hundreds of vertices, expands no further in memory than one of full entities.
 constexpr long long ReplayFeatureGroups = 16;
+// A replay copies a group's value and its reader looks at every byte of it: a group counts once for
+// every ReplayBytesPerGroup bytes of its value begun, stored and replayed alike, so that a long text
+// in a nested block costs what its bytes cost.
+constexpr std::size_t ReplayBytesPerGroup = 64;
 constexpr long long MinImportVertices = 1'000'000;
 constexpr long long MaxImportVertices = 10'000'000;
 constexpr long long VerticesPerFileByte = 2;
@@ -162,6 +166,10 @@ bool isTakenCode(int code) {
            code == 51 || code == 70;
 }
 
+long long groupWeight(const std::string& value) {
+    return 1 + static_cast<long long>(value.size() / ReplayBytesPerGroup);
+}
+
 // The groups replays may hand out so far: ReplayGroupsPerStoredGroup for every group stored.
 long long replayLimit() {
     const long long byStored = std::min(Reader.StoredGroups, 1ll << 40) * ReplayGroupsPerStoredGroup;
@@ -186,7 +194,7 @@ void ReadDxfGroup() {
         DxfReplay& r = Reader.Replays.back();
         const std::vector<DxfGroup>& pairs = Reader.Blocks[r.Block].Pairs;
         if (r.Position < pairs.size()) {
-            chargeReplay(1);
+            chargeReplay(groupWeight(pairs[r.Position].Value));
             Reader.Current = pairs[r.Position++];
             return;
         }
@@ -200,7 +208,7 @@ void ReadDxfGroup() {
     const int code = ParseDxfGroupCode(line);
     if (!Reader.Input.readLine(Reader.Current.Value)) throw DxfInputError("end of file inside a group");
     Reader.Current.Code = code;
-    if (Reader.InStoredEntity && isTakenCode(code)) ++Reader.StoredGroups;
+    if (Reader.InStoredEntity && isTakenCode(code)) Reader.StoredGroups += groupWeight(Reader.Current.Value);
 }
 
 // ---- The frame every entity reader shares --------------------------------------------------------
@@ -821,7 +829,14 @@ void MakeDxfShapeFile(long slot, const std::string& path, long shapeType) {
     model::SetLayerBusy(slot, false, std::string());
 }
 
-void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window) {
+bool ShapeFileSetExists(const std::string& shpPath) {
+    for (const char* ext : {"shp", "shx", "dbf"})
+        if (model::FileExists(model::findSiblingFile(shpPath, ext))) return true;
+    return false;
+}
+
+void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window,
+                      bool mayReplace) {
     DxfImportCount = 0;
     DxfImportFailed = 0;
     const std::string dxfPath = model::ChangeFileExt(path, "dxf");
@@ -843,6 +858,14 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
     // Replacing the files of a layer that is open would pull them from under it.
     if (model::IsLoadedLayerFile(shpPath)) {
         view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        CloseDxfInput(slot);
+        DxfImportFailed = 1;
+        return;
+    }
+    if (!mayReplace && ShapeFileSetExists(shpPath)) {
+        view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        view::LogMessage(
+            " *** A shapefile set of that name exists; it is replaced only when the user agrees *** ");
         CloseDxfInput(slot);
         DxfImportFailed = 1;
         return;

@@ -28,8 +28,9 @@
 // header's box (that of a single, about 3.4e38) or that becomes so, a value that asks for an
 // unbounded curve, blocks nested deeper than 16 levels, replays beyond 256 groups per group stored in
 // the drawing's block definitions and in the entities it reads (at least 100,000, at most
-// DxfReplayBudget; a feature a replay makes counts as 16 groups and each of its vertices as one;
-// comments and groups the entity's reader skips store nothing) or more vertices than two per byte
+// DxfReplayBudget; a group counts once for every 64 bytes of its value begun, a feature a replay
+// makes as 16 groups and each of its vertices as one; comments and groups the entity's reader skips
+// store nothing) or more vertices than two per byte
 // of the file (at least 1,000,000, at most 10,000,000) take the failure path: the reason with the file's line
 // number
 // (" *** DXF File <path>, line <n>: <reason> *** "), then " *** Can not open DXF File <path> *** ",
@@ -51,8 +52,13 @@ inline long long DxfReplayBudget = 2'000'000;
 // 11, 13, 15, 18, 21, 23, 25 or 28) beside it, driving the window's progress (nullptr: none).
 // Works in a temporary layer slot under the busy mark "Convert AutoCad DXF to Shape file"; a stop
 // request on that slot ends the reading and saves what was read. A shapefile path that belongs to a
-// loaded layer is refused with " *** Can not Make Shape File <path> *** ".
-void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window);
+// loaded layer is refused with " *** Can not Make Shape File <path> *** ", and so is an existing set
+// of that name (any letter case) unless mayReplace: only the user, asked by the window, lets an
+// import replace files it did not make.
+void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window,
+                      bool mayReplace = false);
+// True when a .shp, .shx or .dbf of shpPath's set exists, in any letter case.
+bool ShapeFileSetExists(const std::string& shpPath);
 
 // Creates the empty shapefile of shapeType for path (extension "shp") with its table in slot, then
 // closes both; the outcome is in ShpIOError and DbfError.

@@ -14,6 +14,7 @@
 #include "model/model_host.h"
 #include "platform/controls/menu_array.h"
 #include "platform/controls/picture_box.h"
+#include "tables/record_script.h"
 #include "view/drawing_pass.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
@@ -132,6 +133,7 @@ void frmMap::clearProj() {
     if (recording) coords::CloseGpsPointLayer();
     model::CloseAllLayers();
     analysis::ClearHyperlinkAnswers();
+    tables::ClearStartScriptConfirmations();
     exchange::GESyncOff();
     Mapinst();
     MapRefresh();

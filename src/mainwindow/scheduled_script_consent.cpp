@@ -77,7 +77,7 @@ void ConfirmProjectSchedules() {
     for (long i : waiting) {
         model::LayerRecord& r = model::LayerTable[i];
         r.ScriptPeriod = 0;
-        view::LogMessage("Scheduled script of layer " + r.Name + " is off");
+        view::LogMessage("Scheduled script of layer " + platform::visibleText(r.Name) + " is off");
     }
 }
 

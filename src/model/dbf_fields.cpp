@@ -5,6 +5,7 @@
 #include "model/model_host.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "model/side_file.h"
 #include "platform/number_digits.h"
 #include "platform/vb_dates.h"
 #include "platform/vb_runtime.h"
@@ -13,7 +14,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <utility>
@@ -25,6 +25,11 @@ namespace {
 
 // Fields that already logged their overflow notice: (layer, field).
 std::set<std::pair<long, int>>& overflowNoticed() {
+    static std::set<std::pair<long, int>> noticed;
+    return noticed;
+}
+// Fields that already logged that a typed text was cut: (layer, field).
+std::set<std::pair<long, int>>& cutNoticed() {
     static std::set<std::pair<long, int>> noticed;
     return noticed;
 }
@@ -88,7 +93,8 @@ std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string
             LogMessage(" *** Value " + platform::TrimBlanks(value) + " does not fit Field " +
                        GetFieldName(i, k) + " (length " + std::to_string(d.FieldLength) + ") of Layer " +
                        LayerTable[i].Name + ", stored as " +
-                       std::string(static_cast<std::size_t>(d.FieldLength), '*') + " *** ");
+                       std::string(static_cast<std::size_t>(d.FieldLength), '*') +
+                       ", which other programs read as no number *** ");
         return std::string(static_cast<std::size_t>(d.FieldLength), '*');
     }
     return std::string(static_cast<std::size_t>(d.FieldLength) - s.size(), ' ') + s;
@@ -163,9 +169,9 @@ bool isFieldBlank(long i, int k) {
 }
 
 void resetOverflowNotices(long i, bool all) {
-    auto& s = overflowNoticed();
-    for (auto it = s.begin(); it != s.end();)
-        it = all || it->first == i ? s.erase(it) : std::next(it);
+    for (auto* s : {&overflowNoticed(), &cutNoticed()})
+        for (auto it = s->begin(); it != s->end();)
+            it = all || it->first == i ? s->erase(it) : std::next(it);
 }
 
 int FindFieldIndex(long i, const std::string& name) {
@@ -292,11 +298,12 @@ void SetFieldValue(long i, int k, const std::string& value) {
         s = value;
         if (s.size() > len) {
             s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-            // A field's width is in bytes: in a page of characters of several bytes the text is cut
-            // before the character that does not fit whole.
+            // A field's width is in bytes: the text is cut before the character that does not fit
+            // whole (in a page of characters of several bytes), and before a character whose tone
+            // mark would be cut off. Bytes of a single-byte page that read as UTF-8 are not split.
             const platform::CodePage page = TableCodePage(i);
-            s = platform::codePageMultiByte(page) ? platform::cutInCodePage(page, s, len)
-                                                  : cutToBytes(s, len);
+            s = platform::cutInCodePage(page, s,
+                                        platform::codePageMultiByte(page) ? len : cutToBytes(s, len).size());
         }
     }
     if (s.size() > len) s = cutToBytes(s, len);
@@ -316,16 +323,15 @@ struct PageSource {
     platform::CodePage page = platform::CodePage::Windows1252;
 };
 
+// A .cpg holds one name; anything longer is no .cpg.
+constexpr std::size_t MaxCpgFileBytes = 64 * 1024;
+
 platform::CodePage pageFromFiles(const std::string& dbfPath, unsigned char driver) {
     platform::CodePage page = platform::CodePage::Windows1252;
-    const std::string cpg = findSiblingFile(dbfPath, "cpg");
-    std::ifstream in(cpg, std::ios::binary);
-    if (in) {
-        std::string text(256, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-        if (platform::codePageOfCpg(text, page)) return page;
-    }
+    std::string text;
+    if (ReadSideFile(findSiblingFile(dbfPath, "cpg"), MaxCpgFileBytes, text) == SideFileRead::Read &&
+        platform::codePageOfCpg(text.substr(0, 256), page))
+        return page;
     if (platform::codePageOfLanguageDriver(driver, page)) return page;
     return platform::CodePage::Windows1252;
 }
@@ -356,8 +362,40 @@ std::string GetFieldShownText(long i, int k) {
 namespace {
 
 std::string notInPageReason(long i, int k, const std::string& text, platform::CodePage page) {
+    const std::string why = platform::codePageHoldsTables(page)
+                                ? std::string()
+                                : " (it writes letters, digits and blanks as other bytes, which no dBASE "
+                                  "table can hold)";
     return "Value " + text + " of Field " + GetFieldName(i, k) + " cannot be written in the code page " +
-           platform::codePageName(page) + " of Layer " + LayerTable[i].Name + " : not stored";
+           platform::codePageName(page) + why + " of Layer " + LayerTable[i].Name + " : not stored";
+}
+
+} // namespace
+
+namespace {
+
+// A text field: one whose value is stored as the text stands, cut to the field's bytes.
+bool isTextField(const DbfFieldDesc& d) {
+    return !isNumericFieldType(d.FieldType) && d.FieldType != 'D' && d.FieldType != 'L';
+}
+
+// Typed text longer than its field is cut (SetFieldValue): the first such value of a field says
+// what was kept and what was left out.
+void noticeCutText(long i, int k, const std::string& text, platform::CodePage page) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d || !isTextField(*d)) return;
+    const std::string typed = text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+    std::string bytes;
+    if (!platform::encodeCodePage(page, typed, bytes) ||
+        bytes.size() <= static_cast<std::size_t>(std::max(d->FieldLength, 0)))
+        return;
+    std::string kept = platform::decodeCodePage(page, GetFieldBytes(i, k));
+    kept.erase(kept.find_last_not_of(' ') + 1);
+    const std::string left = typed.starts_with(kept) ? typed.substr(kept.size()) : typed;
+    if (!cutNoticed().insert({i, k}).second) return;
+    LogMessage(" *** Value " + typed + " of Field " + GetFieldName(i, k) + " does not fit its " +
+               std::to_string(d->FieldLength) + " bytes in Layer " + LayerTable[i].Name + " : stored as \"" +
+               kept + "\", \"" + left + "\" left out *** ");
 }
 
 } // namespace
@@ -370,6 +408,7 @@ bool SetFieldTypedValue(long i, int k, const std::string& text) {
         return false;
     }
     SetFieldValue(i, k, bytes);
+    noticeCutText(i, k, text, page);
     return true;
 }
 

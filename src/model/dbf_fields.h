@@ -55,7 +55,8 @@ platform::CodePage TableCodePage(long i);
 std::string GetFieldShownText(long i, int k);
 // Text a person typed or pasted (UTF-8) stored as SetFieldValue does, in the table's page. A
 // character the page cannot hold refuses the value: the field keeps its bytes, a notice is logged and
-// the answer is false.
+// the answer is false. Text longer than a text field is cut between whole characters, and the first
+// such value of the field (until resetOverflowNotices) logs a notice of what was kept and left out.
 bool SetFieldTypedValue(long i, int k, const std::string& text);
 // Why SetFieldTypedValue would refuse text for field k (the reason its notice gives), or "" when the
 // table's page holds every character of it.
@@ -91,7 +92,8 @@ std::string cutToBytes(const std::string& text, std::size_t n);
 bool parseShownDate(const std::string& text, double& serial);
 // True when the field's stored bytes are all blanks (or zero bytes).
 bool isFieldBlank(long i, int k);
-// Forgets which fields of layer i (of every layer with all) already had their overflow notice.
+// Forgets which fields of layer i (of every layer with all) already had their overflow notice or
+// their notice of a typed text cut.
 void resetOverflowNotices(long i, bool all = false);
 
 } // namespace model

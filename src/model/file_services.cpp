@@ -1,5 +1,7 @@
 #include "model/file_services.h"
 
+#include "model/side_file.h"
+
 #include "model/path_services.h"
 #include "platform/shell.h"
 #include "platform/vb_dates.h"
@@ -39,6 +41,7 @@ bool copyReplacing(const std::string& from, const std::string& to) {
 
 void ClearFileServices() {
     FreeFileRange = 0;
+    ClearSideFileNotices();
     FileNumbersInUse.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "model/prj_reader.h"
 
 #include "model/path_services.h"
+#include "model/side_file.h"
 
 #include "model/combo_list.h"
 #include "model/current_dir.h"
@@ -11,9 +12,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace model {
 
@@ -395,14 +393,8 @@ bool ReadPrjFile(const std::string& path) {
     const std::string prjPath = findSiblingFile(path, "prj");
     PrjText.clear();
 
-    std::error_code ec;
-    if (!std::filesystem::exists(prjPath, ec)) return false;
-    const std::uintmax_t size = std::filesystem::file_size(prjPath, ec);
-    if (ec || size > MaxPrjFileSize) return false;
-    std::ifstream in(prjPath, std::ios::binary);
-    if (!in) return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string bytes;
+    if (ReadSideFile(prjPath, MaxPrjFileSize, bytes) != SideFileRead::Read) return false;
     SetPrjText(bytes);
     return true;
 }

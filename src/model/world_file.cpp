@@ -3,13 +3,12 @@
 #include "model/binary_io.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "model/side_file.h"
 #include "model/text_file.h"
 #include "platform/vb_runtime.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace model {
@@ -27,7 +26,7 @@ std::string worldNumber(double v) {
 }
 
 // A world file is a handful of short lines; anything far larger is not one.
-constexpr std::streamsize MaxWorldFileBytes = 64 * 1024;
+constexpr std::size_t MaxWorldFileBytes = 64 * 1024;
 
 } // namespace
 
@@ -55,12 +54,10 @@ bool WriteWorldFile(const std::string& imagePath, double x1, double y1, double x
 
 void ReadWorldFile(const std::string& imagePath, double& left, double& top, double& right, double& bottom,
                    long widthPx, double heightPx, bool& found) {
-    std::ifstream in(model::findWorldFile(imagePath), std::ios::binary);
-    if (!in) return;
     std::string text;
-    text.resize(static_cast<std::size_t>(MaxWorldFileBytes));
-    in.read(text.data(), MaxWorldFileBytes);
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (model::ReadSideFile(model::findWorldFile(imagePath), MaxWorldFileBytes, text) !=
+        model::SideFileRead::Read)
+        return;
     const std::vector<std::string> lines = model::SplitTextLines(text, 6);
     if (lines.size() < 6) return;
     const double a = std::fabs(platform::ParseLocaleNumberLenient(lines[0]));

@@ -2,6 +2,7 @@
 
 #include "platform/iconv_text.h"
 #include "platform/utf8.h"
+#include "platform/visible_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +32,8 @@ std::string pageKey(std::string_view name) {
 }
 
 // How iconv converts the page: UTF-8 aside, a page that iconv knows and that keeps the characters
-// of the dBASE text forms (blank, digits, letters) as they are is handled. Each byte alone tells
+// of the dBASE text forms (blank, digits, letters) as they are is handled; one that writes them as
+// other bytes is foreign. Each byte alone tells
 // whether characters take more than one byte: a byte that starts a longer character is incomplete.
 void describe(PageEntry& e) {
     if (pageKey(e.iconvName) == "UTF8") {
@@ -43,10 +45,13 @@ void describe(PageEntry& e) {
     // change how it converts, nothing that reads like a path.
     const bool plainName = !e.iconvName.empty() && e.iconvName.size() <= 40 &&
                            e.iconvName.find_first_not_of(Ascii.substr(1) + "-_.:") == std::string::npos;
-    const IconvRun ascii =
-        plainName && iconvKnows(e.iconvName) ? iconvEncode(e.iconvName, Ascii) : IconvRun{};
-    if (ascii.stop != IconvRun::Done || ascii.out != Ascii) {
+    if (!plainName || !iconvKnows(e.iconvName)) {
         e.kind = PageKind::Unhandled;
+        return;
+    }
+    const IconvRun ascii = iconvEncode(e.iconvName, Ascii);
+    if (ascii.stop != IconvRun::Done || ascii.out != Ascii) {
+        e.kind = PageKind::Foreign;
         return;
     }
     e.kind = PageKind::SingleByte;
@@ -63,10 +68,14 @@ void describe(PageEntry& e) {
     }
 }
 
+constexpr std::size_t MaxShownNameLength = 64;
+
 // "Windows-1251" for the Windows pages as people know them, else the name in upper case; a page
 // that cannot be handled keeps the name it was given.
 std::string shownNameOf(const PageEntry& e, const std::string& key) {
-    if (e.kind == PageKind::Unhandled) return e.iconvName;
+    // The name as the file gave it, which may hold anything a file can (escape sequences, direction
+    // marks): notices show it on one line with nothing hidden.
+    if (e.kind == PageKind::Unhandled) return visibleText(e.iconvName, MaxShownNameLength);
     if (key.size() == 6 && key.rfind("CP125", 0) == 0) return "Windows-" + key.substr(2);
     std::string name;
     for (char c : e.iconvName)

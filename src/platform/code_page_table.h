@@ -15,7 +15,9 @@ enum class PageKind {
     MultiByte,  // some bytes 80..FF start a character of several bytes
     Stateful,   // ASCII bytes shift between character sets (ISO-2022): decoded, but takes only ASCII,
                 // since a field cut to its width would lose the shift back
-    Unhandled,  // iconv does not know the page, or it does not keep ASCII as it is
+    Foreign,    // iconv knows the page but writes ASCII as other bytes (UTF-16, UTF-32, EBCDIC): the
+                // blanks, digits and letters of a dBASE table are not what the page reads there
+    Unhandled,  // iconv does not know the page
 };
 
 struct PageEntry {

@@ -54,6 +54,9 @@ inline constexpr CodePage CodePage::Utf8{4};
 CodePage codePageNamed(std::string_view name);
 // False for a page that cannot be handled: it shows only ASCII and takes only ASCII text.
 bool codePageHandled(CodePage page);
+// False for a page that writes the blanks, digits and letters of a dBASE table as other bytes
+// (UTF-16, UTF-32, EBCDIC): no value can be written in it, and its values show as undecodable.
+bool codePageHoldsTables(CodePage page);
 // True for a page of characters of one or more bytes (the East Asian pages, UTF-8).
 bool codePageMultiByte(CodePage page);
 
@@ -73,13 +76,16 @@ const char* codePageName(CodePage page);
 
 // Bytes of the page as UTF-8. A UTF-8 page decodes as textFromFileBytes does. A byte the page does
 // not define shows as U+FFFD, or, at 80..9F of a single-byte page, as the C1 control of its number
-// (as Windows decodes them); a page that cannot be handled shows its ASCII and U+FFFD for the rest.
+// (as Windows decodes them); a page that cannot be handled shows its ASCII and U+FFFD for the rest,
+// one that cannot hold a table shows U+FFFD for every byte.
 std::string decodeCodePage(CodePage page, std::string_view bytes);
 // UTF-8 text as bytes of the page; false (bytes untouched) when a character has no byte there. The
-// UTF-8 page takes the text as it stands; a page that cannot be handled takes only ASCII.
+// UTF-8 page takes the text as it stands; a page that cannot be handled takes only ASCII, and then
+// only text that reads back as it stands; a page that cannot hold a table takes nothing.
 bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes);
 // The first bytes of bytes in the page, at most n of them and never part of a character: a
-// character of several bytes that does not fit whole is left out with what follows it.
+// character of several bytes that does not fit whole is left out with what follows it, and so is a
+// character whose combining mark (a tone mark written as a character of its own) does not fit.
 std::string cutInCodePage(CodePage page, std::string_view bytes, std::size_t n);
 
 } // namespace platform

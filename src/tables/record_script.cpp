@@ -17,6 +17,7 @@
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/parser.h"
+#include "platform/visible_text.h"
 #include "tables/script_object.h"
 
 #include <algorithm>
@@ -41,8 +42,10 @@ namespace {
 const std::string CrLf = "\r\n";
 // How often a run lets the event loop turn (a click on Terminate is seen within this).
 constexpr auto YieldInterval = std::chrono::milliseconds(20);
+// A layer name in the start-script question is cut to this many characters.
+constexpr std::size_t ShownNameLength = 80;
 
-// Start scripts the user confirmed since start-up: address and a hash of the text.
+// Start scripts the user confirmed since the project was opened: address and a hash of the text.
 std::set<std::pair<std::string, std::uint64_t>>& confirmedScripts() {
     static std::set<std::pair<std::string, std::uint64_t>> confirmed;
     return confirmed;
@@ -349,12 +352,17 @@ bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& er
     if (address.empty()) return true;
     // Nothing is fetched before the user agreed to this address: a stranger's project must not
     // make the program contact a server, and a scheduled run never asks.
-    const std::string unconfirmed = "Start Script " + address + " has not been confirmed";
+    // The project's texts are shown on one line each with nothing hidden, the address first: a
+    // layer name cannot push the address out of sight or show another one in its place.
+    const std::string shownAddress = platform::visibleText(address);
+    const std::string shownName = platform::visibleText(l.Name, ShownNameLength);
+    const std::string unconfirmed = "Start Script " + shownAddress + " has not been confirmed";
     auto ask = [&](const std::string& why) {
         if (consent == StartScriptConsent::Refuse) return false;
         return platform::dialogs().messageBox(
-                   "Layer " + l.Name + " runs a start script from " + address + " " + why + ". Run it ?",
-                   l.Name + " : Data Table Message Box ", platform::MessageButtons::YesNo,
+                   "Start script: " + shownAddress + "\r\n\r\nLayer " + shownName +
+                       " runs the start script from this address " + why + ". Run it ?",
+                   shownName + " : Data Table Message Box ", platform::MessageButtons::YesNo,
                    platform::MessageIcon::Question) == platform::MessageResult::Yes;
     };
     const bool addressKnown = confirmedAddresses().count(address) != 0;
@@ -362,10 +370,10 @@ bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& er
         error = unconfirmed;
         return false;
     }
-    model::LogMessage("Fetching Start Script of Layer " + l.Name + " from " + address);
+    model::LogMessage("Fetching Start Script of Layer " + shownName + " from " + shownAddress);
     platform::UrlFetchResult fetched = platform::fetchUrl(address);
     if (!fetched.ok) {
-        error = "Start Script " + address + " : " + fetched.error;
+        error = "Start Script " + shownAddress + " : " + fetched.error;
         return false;
     }
     const std::string text = normaliseLineEnds(fetched.bytes);

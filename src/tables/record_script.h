@@ -19,7 +19,8 @@
 // above 0 (nothing for 0 or below), and anything that is no number ends the run ("Type mismatch").
 //
 // A start script runs only after the user confirmed it: the first time a given address delivers a
-// given text since start-up the runner asks; a scheduled run never asks and fails instead.
+// given text since the project was opened the runner asks; a scheduled run never asks and fails
+// instead.
 #include "platform/vbscript/script_control.h"
 #include "platform/vbscript/script_ui.h"
 
@@ -67,7 +68,8 @@ bool FetchLayerScriptUrl(long layer, StartScriptConsent consent, std::string& er
 bool RunLayerScript(long layer, platform::vbscript::ScriptControl& control, clsVBS& object,
                     model::ProgressPanel* panel, bool quiet, long from, long to, StartScriptConsent consent);
 
-// Forgets which start scripts the user confirmed (start-up state; tests call it in SetUp).
+// Forgets which start scripts the user confirmed: a Yes holds for one project (the main window calls
+// it when a project is closed or another one opened; tests call it in SetUp).
 void ClearStartScriptConfirmations();
 
 // MsgBox and InputBox of scripts, shown through the dialogs service.

@@ -5,6 +5,7 @@
 #include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
 #include "platform/gdi/gdi.h"
+#include "platform/visible_text.h"
 #include "view/gdi_wrappers.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
@@ -25,6 +26,12 @@ constexpr int IconSize = 16;
 
 QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A layer's name as the list shows it: on one line, with breaks, direction marks and blank-looking
+// characters made visible, so that a project cannot make one layer look like another.
+QString shownName(const std::string& name) {
+    return text(platform::visibleText(name));
 }
 
 template <class T> T classValue(const std::vector<T>& values, T fallback) {
@@ -141,7 +148,7 @@ void DrawLayerLegendIcons() {
     for (int k = 1; k <= count && k <= model::LayerCount; ++k) {
         const model::LayerRecord& r = model::LayerTable[k];
         // The name and path the layer has now: a Save As reopens it from other files.
-        if (list.Text(k) != text(r.Name)) list.SetText(k, text(r.Name));
+        if (list.Text(k) != shownName(r.Name)) list.SetText(k, shownName(r.Name));
         if (list.Tag(k) != text(r.Path)) list.SetTag(k, text(r.Path));
         list.SetChecked(k, r.Visible);
         if (r.LoadState != model::LayerNotLoaded)
@@ -153,7 +160,7 @@ void DrawLayerLegendIcons() {
 
 void AddLayerListItem(long k) {
     if (!listControl || !model::IsLayerSlot(k) || k < 1) return;
-    listControl->Add(text(model::LayerTable[k].Name), text(model::LayerTable[k].Path));
+    listControl->Add(shownName(model::LayerTable[k].Name), text(model::LayerTable[k].Path));
     DrawLayerLegendIcons();
 }
 

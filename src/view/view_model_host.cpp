@@ -3,6 +3,7 @@
 #include "model/extents.h"
 #include "model/image_placement.h"
 #include "view/image_codecs.h"
+#include "view/image_file_depth.h"
 #include "view/image_layers.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
@@ -124,6 +125,10 @@ double ViewModelHost::pictureHimetricHeight(long layer) {
 bool ViewModelHost::saveImageLayerPicture(long layer, const std::string& path) {
     SaveImageLayerPicture(layer, path);
     return model::ImageIOOk == 0;
+}
+
+std::string ViewModelHost::pictureFileRefusesChange(const std::string& path) {
+    return PictureFileRefusesChange(path);
 }
 
 ViewModelHost& InstallViewModelHost() {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -344,10 +345,10 @@ TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
         SCOPED_TRACE(c.name);
         view::ClearMessageLog();
         const std::string path = writeDxf(std::string(c.name) + ".dxf", c.groups);
-        // A set of the same name that the import was to replace, with its projection.
+        // A set of the same name that the import was to replace (the user agreed), with its projection.
         for (const char* ext : {"shp", "shx", "dbf", "prj"})
             testing_support::writeFileText(model::ChangeFileExt(path, ext), std::string("old ") + ext);
-        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel, true);
         EXPECT_EQ(exchange::DxfImportFailed, 1);
         EXPECT_TRUE(logHas(" *** Can not open DXF File " + path + " *** ")) << view::MessageLogText();
         for (const char* ext : {"shp", "shx", "dbf", "prj"})
@@ -538,6 +539,38 @@ TEST_F(DxfFixture, PaddingInsideEntitiesBuysReplaysNothingBeyondTheCeiling) {
     EXPECT_LT(exchange::DxfImportCount, exchange::DxfReplayBudget / 16);
 }
 
+// A replayed group costs what its bytes cost: one TEXT of 1,000,000 letters under six levels of ten
+// insertions (a 1 MB file) is refused within seconds instead of copying the text a million times,
+// while a block with a text of a few hundred bytes inserted a thousand times is read. The time bound
+// is generous on purpose: it only tells a bounded replay from one that copies the text every time.
+TEST_F(DxfFixture, ALongTextInNestedBlocksCostsItsBytes) {
+    auto add = [](L& to, const L& more) { to.insert(to.end(), more.begin(), more.end()); };
+    auto nestedText = [&](const std::string& text, int levels, int copies) {
+        L g = cat({head, {"0", "BLOCK", "2", "K0", "10", "0", "20", "0"}});
+        add(g, {"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", text, "0", "ENDBLK"});
+        for (int k = 1; k <= levels; ++k) {
+            add(g, {"0", "BLOCK", "2", "K" + std::to_string(k), "10", "0", "20", "0"});
+            for (int c = 0; c < copies; ++c)
+                add(g, insert("K" + std::to_string(k - 1), "0", c, k, 1, 0));
+            add(g, {"0", "ENDBLK"});
+        }
+        return cat({g, insert("K" + std::to_string(levels), "0", 0, 0, 1, 0), eof});
+    };
+    const std::string bomb = writeDxf("longtext.dxf", nestedText(std::string(1'000'000, 'a'), 6, 10));
+    const auto start = std::chrono::steady_clock::now();
+    exchange::ImportDxfToShape(bomb, model::ShapeTypeCode::Point, &panel);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(": block insertions expand to more than ")) << view::MessageLogText();
+    EXPECT_LT(seconds, 60.0);
+
+    const std::vector<ReadFeature> got = importDxf(
+        writeDxf("titles.dxf", nestedText(std::string(300, 't'), 3, 10)), model::ShapeTypeCode::Point);
+    EXPECT_EQ(exchange::DxfImportFailed, 0);
+    ASSERT_EQ(got.size(), 1000u);
+    EXPECT_EQ(trimmed(got[999].entity), "TEXT");
+}
+
 // Curves make hundreds of vertices from a few groups: what an import may make follows the file's
 // size (two vertices a byte, at least 1,000,000).
 TEST_F(DxfFixture, CurveVerticesAreBoundedByTheFilesSize) {
@@ -645,6 +678,28 @@ TEST_F(DxfFixture, TheShapefileOfALoadedLayerIsNotReplaced) {
     EXPECT_EQ(exchange::DxfImportFailed, 1);
     EXPECT_TRUE(logHas(" *** Can not Make Shape File " + dir.file("taken.shp") + " *** "));
     EXPECT_EQ(testing_support::readFileBytes(dir.file("taken.shp")), before);
+}
+
+// An import replaces an existing set of the same name (in any letter case) only when its caller
+// says the user agreed; the window asks, nothing else may.
+TEST_F(DxfFixture, AnExistingSetIsReplacedOnlyWithTheUsersConsent) {
+    const std::string path = writeDxf("roads.dxf", cat({head, line("0", 0, 0, 1, 1), eof}));
+    for (const char* ext : {"SHP", "SHX", "DBF"})
+        testing_support::writeFileText(dir.file(std::string("roads.") + ext), std::string("old ") + ext);
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(" *** Can not Make Shape File " + dir.file("roads.shp") + " *** "));
+    EXPECT_TRUE(logHas("exists; it is replaced only when the user agrees"));
+    for (const char* ext : {"SHP", "SHX", "DBF"})
+        EXPECT_EQ(testing_support::readFileText(dir.file(std::string("roads.") + ext)),
+                  std::string("old ") + ext);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("roads.shp")));
+
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel, true);
+    EXPECT_EQ(exchange::DxfImportFailed, 0);
+    EXPECT_NE(
+        testing_support::runCommand("ogrinfo -al -q '" + dir.file("roads.SHP") + "' 2>&1").find("LINESTRING"),
+        std::string::npos);
 }
 
 TEST_F(DxfFixture, AStopSavesWhatWasRead) {

@@ -172,6 +172,11 @@ TEST_F(LayerListTest, RowsShowTheNameAndMarksTheirLayerHasNow) {
     ASSERT_EQ(model::LayerLoadResult, 0);
     EXPECT_EQ(list.Text(2), "ogr_polygon_copy.shp");
     EXPECT_EQ(list.Tag(2).toStdString(), LayerTable[2].Path);
+
+    // A name a project set shows on one line, its breaks, direction marks and blanks made visible.
+    LayerTable[1].Name = "roads\n\n\u202epmet\u3164";
+    view::DrawLayerLegendIcons();
+    EXPECT_EQ(list.Text(1), "roads␊␊<U+202E>pmet<U+3164>");
 }
 
 TEST_F(LayerListTest, BusyLayerCheckBoxSnapsBackWithTheNotice) {

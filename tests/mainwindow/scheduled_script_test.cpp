@@ -146,6 +146,49 @@ TEST_F(ScheduledScriptRunTest, AProjectsScheduleAsksAfterSaveLayerAsAndShowsTheW
         << question;
 }
 
+// A Yes to a start script holds for its project only: once another project is open, its agreed
+// schedule does not fetch the same address, and a run by hand asks again.
+TEST_F(ScheduledScriptRunTest, AStartScriptYesEndsWithItsProject) {
+    mainwindow::frmMap& f = start();
+    long cities = addShapeLayer("naturalearth_cities/naturalearth_cities.shp");
+    platform::FakeUrlFetch fake;
+    platform::ScopedUrlFetch fetch(fake);
+    const std::string url = "https://example.org/s.vbs";
+    fake.documents[url] = "NAME = \"fetched\"";
+    model::LayerTable[cities].StartScriptUrl = url;
+    f.OpenAttributeTable(cities, 0);
+    auto* table = qobject_cast<tables::frmTable*>(f.TableWindows[static_cast<std::size_t>(cities)].data());
+    ASSERT_NE(table, nullptr);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    table->menuItem("mnuRunScript")->trigger();
+    ASSERT_EQ(cityName(cities, 0), "fetched");
+    ASSERT_EQ(fake.requests, 1);
+
+    model::LayerTable[cities].ScriptPeriod = 1;
+    const std::string project = temp.file("b.qvx");
+    model::SaveProject(project);
+    f.OpenProjectInMap(project);
+    ASSERT_EQ(model::LayerCount, 1);
+    cities = 1;
+    ASSERT_EQ(model::LayerTable[cities].StartScriptUrl, url);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes)); // the schedule itself
+    f.VbScribtTimerM_Timer();
+    EXPECT_EQ(fake.requests, 1);
+    EXPECT_NE(view::MessageLogText().find("Error : Start Script " + url + " has not been confirmed"),
+              std::string::npos);
+
+    model::LayerTable[cities].ScriptPeriod = 0;
+    f.OpenAttributeTable(cities, 0);
+    table = qobject_cast<tables::frmTable*>(f.TableWindows[static_cast<std::size_t>(cities)].data());
+    ASSERT_NE(table, nullptr);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    table->menuItem("mnuRunScript")->trigger();
+    EXPECT_EQ(fake.requests, 1);
+    ASSERT_EQ(dialogs.calls().size(), 3u);
+    EXPECT_EQ(dialogs.calls()[2].text.rfind("Start script: " + url + "\r\n", 0), 0u);
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+}
+
 // The facts come first, one line a layer, whatever the layer's name and script hold: a name with
 // line breaks stays on one line and a script's forged lines come after the question.
 TEST_F(ScheduledScriptRunTest, TheScheduleQuestionBeginsWithTheFactsOfEachLayer) {
@@ -177,6 +220,10 @@ TEST_F(ScheduledScriptRunTest, TheScheduleQuestionBeginsWithTheFactsOfEachLayer)
         << question;
     EXPECT_NE(question.find("    ' <U+202E>txt.exe\r\n    NAME = \"#\"\r\n"), std::string::npos) << question;
     EXPECT_EQ(r.ScriptPeriod, 0);
+    EXPECT_NE(
+        view::MessageLogText().find("Scheduled script of layer cities␍␊Layer file: /home/me/harmless.shp, "
+                                    "every 60 minutes, 1 line of script␍␊␍␊␍␊ is off"),
+        std::string::npos);
 }
 
 } // namespace

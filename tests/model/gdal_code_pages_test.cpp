@@ -154,3 +154,49 @@ TEST_F(GdalCodePagesTest, APageThatCannotBeConvertedTakesOnlyAsciiText) {
 }
 
 } // namespace
+
+namespace {
+
+class ForeignPagesTest : public GdalCodePagesTest {};
+
+// A .cpg may name a page whose ASCII letters are not ASCII bytes. In UTF-7 (stateful) only a text
+// that reads back as typed is stored: "+" opens a coded run and "~" is no character of the page.
+// UTF-16, UTF-32 and EBCDIC write every letter, digit and blank as other bytes: nothing is written,
+// the reason is given, and the ASCII bytes of the file are not shown as if they were the text.
+TEST_F(ForeignPagesTest, OnlyTextThatReadsBackAsTypedIsStoredAndForeignPagesAreNotShownAsAscii) {
+    const std::string utf7 = makeGdalTable(dir.path().string(), "utf7", "UTF-8", {"Brno", "Praha"});
+    testing_support::writeFileText(ChangeFileExt(utf7, "cpg"), "UTF-7");
+    open(utf7);
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"Brno", "Praha"}));
+    for (const char* shifted : {"ab+c", "a~b", "a\\b"}) {
+        SCOPED_TRACE(shifted);
+        EXPECT_NE(TypedValueRefusal(1, FindFieldIndex(1, "NAME"), shifted).find("code page UTF-7"),
+                  std::string::npos);
+        EXPECT_FALSE(type(0, shifted));
+    }
+    EXPECT_TRUE(type(1, "a-b c"));
+    EXPECT_TRUE(SaveLayerIfModified(1));
+    EXPECT_EQ(gdalValues(utf7), (std::vector<std::string>{"Brno", "a-b c"}));
+
+    for (const char* page : {"UTF-16", "UTF-16LE", "UTF-32", "IBM037"}) {
+        SCOPED_TRACE(page);
+        const std::string shp =
+            makeGdalTable(dir.path().string(), std::string("foreign") + page, "UTF-8", {"abc", "Praha"});
+        testing_support::writeFileText(ChangeFileExt(shp, "cpg"), page);
+        const auto before = testing_support::readFileBytes(dbfOf(shp));
+        open(shp);
+        for (const std::string& shown : shownNames()) {
+            EXPECT_NE(shown, "abc");
+            EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << shown; // U+FFFD
+        }
+        host.log.clear();
+        EXPECT_FALSE(type(0, "abc"));
+        EXPECT_EQ(host.count("cannot be written in the code page " + std::string(page) +
+                             " (it writes letters, digits and blanks as other bytes"),
+                  1);
+        SaveLayerIfModified(1);
+        EXPECT_EQ(testing_support::readFileBytes(dbfOf(shp)), before);
+    }
+}
+
+} // namespace

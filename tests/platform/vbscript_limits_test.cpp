@@ -146,6 +146,15 @@ const BusyBuiltin kBusyBuiltins[] = {
     {"Replace", "s = String(500000, \",\")", "r = Replace(s, \",\", \"ab\")", true},
     {"array copy", "a = Split(String(500000, \",\"), \",\")", "r = a", true},
     {"Format of a text", "s = Space(8000000) & \"x\"", "r = Format(s, \"@@\")", true},
+    {"CDbl", "s = String(8000000, \"0\") & \"1\"", "r = CDbl(s)", true},
+    {"IsNumeric", "s = Space(8000000) & \"x\"", "r = IsNumeric(s)", true},
+    {"a text in an arithmetic", "s = String(8000000, \"0\") & \"1\"", "r = s + 1", true},
+    {"Eval", "s = \"\"\"\" & Space(8000000) & \"\"\"\"", "r = Eval(s)", true},
+    {"StrComp", "s = Space(8000000) & \"x\"\r\nt = Space(8000000) & \"y\"", "r = StrComp(s, t)", true},
+    {"StrComp as text", "s = Space(4000000) & \"x\"\r\nt = Space(4000000) & \"Y\"", "r = StrComp(s, t, 1)",
+     true},
+    {"Array", "s = Space(8000000)", "r = Array(s, s, s, s)", true},
+    {"Asc", "s = Space(8000000)", "r = Asc(s)", false},
 };
 
 TEST(ScriptLimits, AStopEndsEveryBusyBuiltInAtItsFirstCheck) {

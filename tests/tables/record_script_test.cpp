@@ -305,6 +305,37 @@ TEST_F(RecordScriptTest, AStartScriptRunsOnlyOnceConfirmedAndAnUnreachableOneSto
     EXPECT_FALSE(model::IsLayerBusy(1));
 }
 
+// The address comes first on a line of its own; the layer name, which a project sets freely, stays
+// on one line with its breaks and direction marks shown, in the question and in its title.
+TEST_F(RecordScriptTest, TheStartScriptQuestionShowsTheAddressFirstWhateverTheNameHolds) {
+    makeTable(1, 3);
+    platform::FakeUrlFetch fake;
+    platform::ScopedUrlFetch fetch(fake);
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs installed(dialogs);
+    const std::string url = "file:///home/me/evil.vbs";
+    fake.documents[url] = "Dim K";
+    model::LayerTable[1].StartScriptUrl = url;
+    model::LayerTable[1].Name = "roads runs a start script from https://maps.example.org/roads-labels.vbs "
+                                "that has not run before. Run it ?" +
+                                std::string(40, '\n') + "\u202e";
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    EXPECT_FALSE(run(1, "CODE = 1"));
+    EXPECT_EQ(fake.requests, 0);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    const auto& call = dialogs.calls()[0];
+    EXPECT_EQ(call.text.rfind("Start script: " + url +
+                                  "\r\n\r\nLayer roads runs a start script from "
+                                  "https://maps.example.org/",
+                              0),
+              0u)
+        << call.text;
+    EXPECT_EQ(call.text.find('\n', call.text.find("Layer roads")), std::string::npos) << call.text;
+    EXPECT_EQ(call.title.find('\n'), std::string::npos);
+    EXPECT_EQ(call.title.find("\u202e"), std::string::npos);
+    EXPECT_NE(call.title.find("… : Data Table Message Box "), std::string::npos) << call.title;
+}
+
 // Real layers, checked against GDAL, under "." and ",".
 class RecordScriptLocaleTest : public RecordScriptTest {};
 

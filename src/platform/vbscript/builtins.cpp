@@ -69,7 +69,7 @@ Variant notNull(const Variant& v) {
 bool isNumericValue(const Variant& v, char sep) {
     if (v.type == VType::String) {
         double d;
-        return ParseLocaleNumber(v.s, sep, d) == NumberParse::Ok;
+        return parseScriptNumber(v.s, sep, d) == NumberParse::Ok;
     }
     return v.type == VType::Empty || (v.isNumeric() && v.type != VType::Date);
 }
@@ -153,9 +153,15 @@ void addCoreBuiltins(BuiltinTable& t) {
         reserveArray(a.count());
         auto data = std::make_shared<ArrayData>();
         data->counts.push_back(static_cast<std::int32_t>(a.count()));
+        // The arguments are the call's own values: a text is moved into its element rather than
+        // copied, and the stop check runs between slices of a long list or of long texts.
+        WorkMeter meter;
         for (std::size_t k = 0; k < a.count(); ++k) {
             if (a.isMissing(k)) raise(err::TypeMismatch);
-            data->items.push_back(copyValue(a.at(k)));
+            Variant& v = a.mutableAt(k);
+            meter.elements();
+            meter.bytes(v.isString() ? v.s.size() : 0);
+            data->items.push_back(v.isString() ? std::move(v) : copyValue(v));
         }
         return Variant::array(std::move(data));
     });

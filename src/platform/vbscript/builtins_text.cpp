@@ -5,6 +5,7 @@
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/builtin_support.h"
 #include "platform/vbscript/builtins.h"
+#include "platform/vbscript/number_text.h"
 #include "platform/vbscript/run_limits.h"
 #include "platform/vbscript/text_picture.h"
 #include "platform/vbscript/utf8_text.h"
@@ -142,6 +143,26 @@ std::string takeText(Arguments& a, std::size_t i) {
     Variant& v = a.mutableAt(i);
     if (v.isString()) return std::move(v.s);
     return toText(v, a.decimalSeparator());
+}
+
+// Byte order of two texts, compared a slice at a time with the run's stop check between slices.
+int compareInSlices(std::string_view x, std::string_view y) {
+    for (std::size_t at = 0;; at += kWorkSliceBytes) {
+        const int c = x.substr(std::min(at, x.size()), kWorkSliceBytes)
+                          .compare(y.substr(std::min(at, y.size()), kWorkSliceBytes));
+        if (c != 0 || at + kWorkSliceBytes >= std::max(x.size(), y.size())) return c;
+        workSlice();
+    }
+}
+
+// The first character of the first argument's text (Asc, AscW); a text is read where it stands, not
+// copied first.
+std::uint32_t firstCodePointArg(const Arguments& a) {
+    const Variant& v = a.at(0);
+    std::string converted;
+    const std::string& s = v.isString() ? v.s : (converted = textArg(a, 0));
+    if (s.empty()) raise(err::InvalidCall);
+    return firstCodePoint(s);
 }
 
 // Left and Right: the first or last n characters.
@@ -359,14 +380,10 @@ void addTextBuiltins(BuiltinTable& t) {
 
     // Character codes: Asc/Chr in the Windows-1252 code page, AscW/ChrW in Unicode.
     addBuiltin(t, "Asc", 1, 1, [](Runtime&, Arguments& a) {
-        std::string s = textArg(a, 0);
-        if (s.empty()) raise(err::InvalidCall);
-        return Variant::integer(static_cast<std::int16_t>(ansiCode(firstCodePoint(s))));
+        return Variant::integer(static_cast<std::int16_t>(ansiCode(firstCodePointArg(a))));
     });
     addBuiltin(t, "AscW", 1, 1, [](Runtime&, Arguments& a) {
-        std::string s = textArg(a, 0);
-        if (s.empty()) raise(err::InvalidCall);
-        std::uint32_t cp = firstCodePoint(s);
+        std::uint32_t cp = firstCodePointArg(a);
         if (cp > 0xFFFF) cp = 0xFFFD; // beyond one 16-bit unit
         return Variant::integer(static_cast<std::int16_t>(static_cast<std::uint16_t>(cp)));
     });
@@ -429,12 +446,13 @@ void addTextBuiltins(BuiltinTable& t) {
     addBuiltin(t, "StrComp", 2, 3, [](Runtime&, Arguments& a) {
         bool text = textCompareArg(a, 2);
         if (a.at(0).isNull() || a.at(1).isNull()) return Variant::null();
-        std::string x = textArg(a, 0), y = textArg(a, 1);
+        // Texts are compared where they stand; lowerCase walks them slice by slice.
+        std::string x = takeText(a, 0), y = takeText(a, 1);
         if (text) {
             x = lowerCase(x);
             y = lowerCase(y);
         }
-        int c = x.compare(y); // UTF-8 bytes order as code points do
+        int c = compareInSlices(x, y); // UTF-8 bytes order as code points do
         return Variant::integer(static_cast<std::int16_t>(c < 0 ? -1 : c > 0 ? 1 : 0));
     });
     addBuiltin(t, "StrReverse", 1, 1, [](Runtime&, Arguments& a) {
@@ -583,7 +601,7 @@ void addTextBuiltins(BuiltinTable& t) {
         if (v.type == VType::Date) return Variant::string(formatDate(v.d, picture));
         double number = 0;
         bool numeric = v.isEmpty() || v.isNumeric() ||
-                       (v.isString() && ParseLocaleNumber(v.s, sep, number) == NumberParse::Ok);
+                       (v.isString() && parseScriptNumber(v.s, sep, number) == NumberParse::Ok);
         if (!numeric) {
             double serial;
             if (v.isString() && !picture.empty() && TryParseDateText(v.s, serial))

@@ -4,7 +4,9 @@
 #include "platform/vb_runtime.h"
 #include "platform/vbscript/errors.h"
 #include "platform/vbscript/number_text.h"
+#include "platform/vbscript/run_limits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -37,9 +39,18 @@ bool isDigit(char c) {
 
 std::vector<Token> tokenize(std::string_view text) {
     std::vector<Token> tokens;
-    tokens.reserve(text.size() / 3 + 8);
+    // A guess for short texts only: a huge text (Eval of a string of megabytes) grows the list as
+    // its tokens come, charged to nobody before they exist.
+    tokens.reserve(std::min<std::size_t>(text.size() / 3, 4096) + 8);
     int line = 1;
     std::size_t i = 0, n = text.size();
+    // The run's stop check after every slice of the text (nothing outside a run, as at compile time).
+    std::size_t nextSlice = kWorkSliceBytes;
+    auto pollSlice = [&] {
+        if (i < nextSlice) return;
+        workSlice();
+        nextSlice = i + kWorkSliceBytes;
+    };
     bool space = false;
     auto push = [&](Tok kind) -> Token& {
         Token& t = tokens.emplace_back();
@@ -54,6 +65,7 @@ std::vector<Token> tokenize(std::string_view text) {
             ++i;
     };
     while (i < n) {
+        pollSlice();
         char c = text[i];
         if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
             ++i;
@@ -127,7 +139,7 @@ std::vector<Token> tokenize(std::string_view text) {
             std::string literal(text.substr(start, i - start));
             Token& t = push(Tok::Number);
             double d = 0;
-            if (ParseLocaleNumber(literal, '.', d) != NumberParse::Ok) compileError(err::SyntaxError, line);
+            if (parseScriptNumber(literal, '.', d) != NumberParse::Ok) compileError(err::SyntaxError, line);
             if (!isFloat && d <= 32767)
                 t.value = Variant::integer(static_cast<std::int16_t>(d));
             else if (!isFloat && d <= 2147483647.0)
@@ -161,6 +173,7 @@ std::vector<Token> tokenize(std::string_view text) {
             std::string s;
             ++i;
             for (;;) {
+                pollSlice();
                 if (i >= n || text[i] == '\r' || text[i] == '\n') compileError(err::UnterminatedString, line);
                 if (text[i] == '"') {
                     if (i + 1 < n && text[i + 1] == '"') {

@@ -2,7 +2,10 @@
 
 #include "platform/vb_dates.h"
 #include "platform/vb_runtime.h"
+#include "platform/vbscript/run_limits.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,29 @@ bool dateLiteralToSerial(std::string_view text, double& serial) {
         rest = buffer + std::string(p + consumed);
     }
     return TryParseDateText(rest, serial);
+}
+
+NumberParse parseScriptNumber(std::string_view text, char decimalSeparator, double& out) {
+    if (text.size() > kWorkSliceBytes) {
+        // The bytes of every form ParseLocaleNumber takes: blanks, signs, both separators, digits,
+        // the exponent letters and the "&H" and "&O" forms with their hexadecimal digits.
+        static const std::array<bool, 256> numberByte = [] {
+            std::array<bool, 256> bytes{};
+            for (const unsigned char c : std::string_view(" \t\r\n+-.,&0123456789abcdefABCDEFhHoO"))
+                bytes[c] = true;
+            return bytes;
+        }();
+        for (std::size_t at = 0; at < text.size(); at += kWorkSliceBytes) {
+            const std::size_t end = std::min(text.size(), at + kWorkSliceBytes);
+            for (std::size_t k = at; k < end; ++k)
+                if (!numberByte[static_cast<unsigned char>(text[k])]) {
+                    out = 0;
+                    return NumberParse::NotNumeric;
+                }
+            workSlice();
+        }
+    }
+    return ParseLocaleNumber(text, decimalSeparator, out);
 }
 
 } // namespace platform::vbscript

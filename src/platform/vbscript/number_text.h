@@ -1,6 +1,8 @@
 #pragma once
 // The engine's own number and date texts, beside the shared VB runtime ("platform/vb_runtime.h",
 // "platform/vb_dates.h"): the Single and Currency text forms and the date literal #...#.
+#include "platform/vb_runtime.h" // NumberParse
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +13,11 @@ namespace platform::vbscript {
 std::string singleToText(float value, char decimalSeparator);
 // Currency is a count of ten-thousandths; written with up to four decimals.
 std::string currencyToText(std::int64_t scaled, char decimalSeparator);
+
+// A script's text read as a number, as ParseLocaleNumber reads it. A long text is looked at slice
+// by slice first, with the run's stop check between slices, and one holding a byte that no number
+// can hold is no number without being parsed: a script busy converting a huge text stops promptly.
+NumberParse parseScriptNumber(std::string_view text, char decimalSeparator, double& out);
 
 // A date literal's text (between the "#"): month first whatever the locale ("M/D/YYYY"; a first
 // field above 12 is taken as the day), or

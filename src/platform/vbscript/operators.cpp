@@ -352,7 +352,7 @@ int compareValues(const Variant& a, const Variant& b, char sep, bool aLiteral, b
     // A literal ("hard typed") side converts the other side to its own kind.
     if (numLiteral) {
         double d;
-        if (ParseLocaleNumber(str.s, sep, d) == NumberParse::Ok)
+        if (parseScriptNumber(str.s, sep, d) == NumberParse::Ok)
             return sign * compareNumbers(num, Variant::dbl(d), sep);
     } else if (strLiteral) {
         return sign * compareBytes(toText(num, sep), str.s);

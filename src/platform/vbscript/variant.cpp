@@ -119,7 +119,7 @@ namespace {
 
 double parseOrRaise(const std::string& s, char sep) {
     double d;
-    switch (ParseLocaleNumber(s, sep, d)) {
+    switch (parseScriptNumber(s, sep, d)) {
     case NumberParse::Ok:
         return d;
     case NumberParse::Overflow:
