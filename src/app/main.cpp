@@ -17,10 +17,30 @@
 
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+namespace {
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// True when Qt has no screen to open: no platform chosen and neither an X nor a Wayland display.
+// Qt would abort at start-up; a batch needs no screen, so the offscreen platform is taken instead.
+bool chooseOffscreenWithoutDisplay() {
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) return false;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const bool noScreen = chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quellorn Vexil GIS");
     // Numbers in files and command lines are written by the program's own services, never by the
@@ -47,6 +67,12 @@ int main(int argc, char** argv) {
         if (window.Unloaded()) {
             // A batch run: its log went to standard error, and its status says whether all went well.
             status = mainwindow::BatchExitStatus();
+        } else if (noScreen) {
+            // The run did not end by itself, and nobody could see or close the window.
+            std::fputs(" *** No display to show the window on: set DISPLAY, or end the command line with "
+                       "EXIT to run it as a batch *** \n",
+                       stderr);
+            status = 1;
         } else {
             window.show();
             status = app.exec();

@@ -5,6 +5,7 @@
 #include "model/binary_io.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_file.h"
 #include "model/dbf_maintenance.h"
 #include "model/extents.h"
@@ -18,6 +19,7 @@
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
+#include "model/shapefile_reader.h"
 #include "platform/do_events.h"
 #include "view/layer_list.h"
 #include "view/map_view_state.h"
@@ -89,7 +91,7 @@ long undeletedCount(long layer) {
     long n = 0;
     const long count = model::LayerTable[layer].Shape.FeatureCount;
     for (long r = 1; r <= count; ++r)
-        if (!model::IsFeatureDeleted(layer, r)) ++n;
+        if (model::IsFeatureKeptByPack(layer, r)) ++n;
     return n;
 }
 
@@ -135,6 +137,12 @@ struct LayerStateBeforePacking {
 // layer's files. False (temporaries gone, the layer's files untouched) when any step failed.
 bool writePackedFiles(long layer, const std::string& path) {
     model::LayerRecord& rec = model::LayerTable[layer];
+    // Records the .shp holds that could not be read would be lost in the packed file.
+    if (const std::string unread = model::UnreadRecordsText(layer); !unread.empty()) {
+        model::LogMessage(" *** Layer " + rec.Name + " : " + unread + "; its shapes are not written *** ");
+        model::ShpIOError = 1;
+        return false;
+    }
     const LayerStateBeforePacking before(rec);
     const long count = undeletedCount(layer);
     model::TemporaryFileSet files;

@@ -112,7 +112,7 @@ void FrmDxfShp::convert() {
     }
     runLocked("Cmd_Click", [&] {
         DxfFile->setText(QString::fromStdString(path));
-        ImportDxfToShape(path, type, &progressPanel());
+        ImportDxfToShape(path, type, &progressPanel(), true);
     });
     ApplyEnablingRule();
 }
@@ -120,10 +120,7 @@ void FrmDxfShp::convert() {
 bool FrmDxfShp::confirmReplacing(const std::string& shp) {
     // A loaded layer's files are refused by the import itself; nothing to ask.
     if (model::IsLoadedLayerFile(shp)) return true;
-    bool exists = false;
-    for (const char* ext : {"shp", "shx", "dbf"})
-        exists = exists || model::FileExists(model::ChangeFileExt(shp, ext));
-    if (!exists) return true;
+    if (!ShapeFileSetExists(shp)) return true;
     return platform::dialogs().messageBox("The file " + shp + " exists. Do you want to replace it?",
                                           "Convert Autocad DXF to Shape file",
                                           platform::MessageButtons::YesNo,

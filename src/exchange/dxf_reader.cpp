@@ -829,7 +829,14 @@ void MakeDxfShapeFile(long slot, const std::string& path, long shapeType) {
     model::SetLayerBusy(slot, false, std::string());
 }
 
-void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window) {
+bool ShapeFileSetExists(const std::string& shpPath) {
+    for (const char* ext : {"shp", "shx", "dbf"})
+        if (model::FileExists(model::findSiblingFile(shpPath, ext))) return true;
+    return false;
+}
+
+void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window,
+                      bool mayReplace) {
     DxfImportCount = 0;
     DxfImportFailed = 0;
     const std::string dxfPath = model::ChangeFileExt(path, "dxf");
@@ -851,6 +858,14 @@ void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPa
     // Replacing the files of a layer that is open would pull them from under it.
     if (model::IsLoadedLayerFile(shpPath)) {
         view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        CloseDxfInput(slot);
+        DxfImportFailed = 1;
+        return;
+    }
+    if (!mayReplace && ShapeFileSetExists(shpPath)) {
+        view::LogMessage(" *** Can not Make Shape File " + shpPath + " *** ");
+        view::LogMessage(
+            " *** A shapefile set of that name exists; it is replaced only when the user agrees *** ");
         CloseDxfInput(slot);
         DxfImportFailed = 1;
         return;

@@ -52,8 +52,13 @@ inline long long DxfReplayBudget = 2'000'000;
 // 11, 13, 15, 18, 21, 23, 25 or 28) beside it, driving the window's progress (nullptr: none).
 // Works in a temporary layer slot under the busy mark "Convert AutoCad DXF to Shape file"; a stop
 // request on that slot ends the reading and saves what was read. A shapefile path that belongs to a
-// loaded layer is refused with " *** Can not Make Shape File <path> *** ".
-void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window);
+// loaded layer is refused with " *** Can not Make Shape File <path> *** ", and so is an existing set
+// of that name (any letter case) unless mayReplace: only the user, asked by the window, lets an
+// import replace files it did not make.
+void ImportDxfToShape(const std::string& path, long shapeType, model::ProgressPanel* window,
+                      bool mayReplace = false);
+// True when a .shp, .shx or .dbf of shpPath's set exists, in any letter case.
+bool ShapeFileSetExists(const std::string& shpPath);
 
 // Creates the empty shapefile of shapeType for path (extension "shp") with its table in slot, then
 // closes both; the outcome is in ShpIOError and DbfError.

@@ -151,11 +151,10 @@ std::string WriteGFeatInfo(long layer, long r, long n, long classIndex) {
 // the table's page.
 std::string BuildGInfoWinHtml(long layer) {
     const model::LayerRecord& rec = model::LayerTable[layer];
-    const platform::CodePage page = model::TableCodePage(layer);
     std::string s = "<table class=\"GInfoWinCls\">";
     for (int j = 1; j <= rec.Table.FieldCount; ++j)
-        s += "<tr><td><b>" + scriptValue(platform::decodeCodePage(page, model::GetFieldName(layer, j))) +
-             "&nbsp;</b></td><td>&nbsp;" + scriptValue(model::GetFieldShownText(layer, j)) + "</td></tr>";
+        s += "<tr><td><b>" + scriptValue(model::GetFieldName(layer, j)) + "&nbsp;</b></td><td>&nbsp;" +
+             scriptValue(model::GetFieldShownText(layer, j)) + "</td></tr>";
     return s + "</table>";
 }
 

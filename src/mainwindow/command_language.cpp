@@ -68,13 +68,15 @@ double number(const std::string& word) {
 }
 
 // An integer word (feature, part, vertex, record): the number rounded half to even into a Long.
-long integer(double value) {
+long integer(double value, const std::string& word) {
     std::int32_t out = 0;
-    if (!platform::TryToLong(value, out)) throw std::range_error("integer out of range");
+    if (!platform::TryToLong(value, out))
+        throw CommandRefused("The number " + word +
+                             " is too large for a feature, part, vertex or record number");
     return out;
 }
 long integer(const std::string& word) {
-    return integer(number(word));
+    return integer(number(word), word);
 }
 
 // A command part-way: its words and the layer it resolved (0 none, -1 a path no layer has). The
@@ -87,6 +89,15 @@ struct Command {
     long layer = 0;
 
     std::size_t size() const { return words.size(); }
+    // The words that say what to do: a last word EXIT only ends the run and is not counted.
+    std::size_t counted() const {
+        return words.size() > 2 && lastWordIsExit(words) ? words.size() - 1 : words.size();
+    }
+    // The verb and object as a refusal names them.
+    std::string name() const {
+        return platform::upperAscii(words[0]) +
+               (words.size() > 1 ? " " + platform::upperAscii(words[1]) : "");
+    }
     const std::string& word(std::size_t k) const { return words[k]; }
     long integerAt(std::size_t k) const { return integer(words[k]); }
     double numberAt(std::size_t k) const { return number(words[k]); }
@@ -109,11 +120,11 @@ std::string valueText(const std::string& word) {
     return platform::textFromFileBytes(word);
 }
 
-// Calls visit(field, value) for every assignment name=value from word `first` on. A word without "="
-// (such as a trailing EXIT) and one with nothing after its first "=" are skipped; a name that is no
-// field (the empty name too) gives field -1.
+// Calls visit(field, value) for every assignment name=value from word `first` on, up to a trailing
+// EXIT. A word without "=" and one with nothing after its first "=" are skipped; a name that is no
+// field (the empty name too) gives field -1. checkAssignments has refused both before anything runs.
 template <class Visit> void forEachAssignment(long layer, const Command& c, std::size_t first, Visit visit) {
-    for (std::size_t k = first; k < c.size(); ++k) {
+    for (std::size_t k = first; k < c.counted(); ++k) {
         const std::string& w = c.word(k);
         const std::size_t eq = w.find('=');
         if (eq == std::string::npos || eq + 1 == w.size()) continue;
@@ -125,10 +136,22 @@ bool isNumericField(long layer, int field) {
     return field >= 1 && model::isNumericFieldType(LayerTable[layer].Table.Fields[field].FieldType);
 }
 
-// Every assignment checked before the layer changes: a value for a numeric field must be a finite
-// number, and the text of any other field must be one the table's code page can hold. A value refused
-// here leaves the layer as it was (no half-made feature, no record written with some of its values).
+// Every assignment checked before the layer changes: each word is FIELD=value and names a field of
+// the table (an empty value, FIELD=, is left out as the line's writer meant), a value for a numeric
+// field must be a finite number, and the text of any other field must be one the table's code page
+// can hold. A value refused here leaves the layer as it was (no half-made feature, no record written
+// with some of its values).
 void checkAssignments(long layer, const Command& c, std::size_t first) {
+    for (std::size_t k = first; k < c.counted(); ++k) {
+        const std::string& w = c.word(k);
+        const std::size_t eq = w.find('=');
+        if (eq == std::string::npos)
+            throw CommandRefused(c.name() + " refused: the word " + w +
+                                 " is no FIELD=value; nothing was changed");
+        if (model::FindFieldIndex(layer, w.substr(0, eq)) < 1)
+            throw CommandRefused(c.name() + " refused: " + LayerTable[layer].Path + " has no field " +
+                                 w.substr(0, eq) + "; nothing was changed");
+    }
     forEachAssignment(layer, c, first, [&](int field, const std::string& value) {
         if (field < 1) return;
         if (isNumericField(layer, field))
@@ -139,18 +162,14 @@ void checkAssignments(long layer, const Command& c, std::size_t first) {
     });
 }
 
-// True when the buffer's field holds the overflow mark ("*" throughout).
-bool tooWideMark(long layer, int field) {
-    const std::string text = model::GetDbfFieldText(layer, field);
-    return !text.empty() && text.find_first_not_of('*') == std::string::npos;
-}
-
 // The assignments into the record buffer of the layer; a field -1 is skipped. A value for a numeric
 // field has "." as its decimal separator, as every number of a line: it is handed on with the
 // locale's separator, which SetFieldValue reads (else "7.25" would be stored as 725 where the
 // separator is ","). Any other value is text, stored in the table's code page as the table window
-// stores typed text (checkAssignments has made sure the page holds it).
+// stores typed text (checkAssignments has made sure the page holds it). A number too wide for its
+// field and a text cut to fit are logged by the table, once a field: every line says it again.
 void assignFields(long layer, const Command& c, std::size_t first) {
+    model::resetOverflowNotices(layer);
     forEachAssignment(layer, c, first, [&](int field, const std::string& written) {
         if (field < 1) return;
         if (!isNumericField(layer, field)) {
@@ -161,23 +180,16 @@ void assignFields(long layer, const Command& c, std::size_t first) {
         number(value); // a value that is no finite number is refused before anything is stored
         std::replace(value.begin(), value.end(), '.', platform::DecimalSeparator());
         model::SetFieldValue(layer, field, value);
-        // The table marks a number too wide for its field with "*", which readers take for a blank;
-        // its own notice comes once per field, the command says it for every value.
-        if (tooWideMark(layer, field))
-            view::LogMessage(" *** " + c.word(0) + " " + c.word(1) + ": the value " + written +
-                             " does not fit Field " + model::GetFieldName(layer, field) + " (length " +
-                             std::to_string(model::GetFieldLength(layer, field)) + ") of Layer " +
-                             LayerTable[layer].Name + "; the field is left without a number *** ");
     });
 }
 
-// Two layers whose paths differ from the word only in letter case: which one is meant cannot be
-// told, so the command is refused. A path no layer has is said in the log; the command does nothing.
-void refuseUnknownLayer(const std::string& path) {
+// A path no layer has, or two layers whose paths differ from the word only in letter case (which
+// one is meant cannot be told): the command is refused.
+[[noreturn]] void refuseUnknownLayer(const std::string& path) {
     if (LayerPathIsAmbiguous(path))
         throw CommandRefused("The layer path " + path +
                              " matches more than one loaded layer when letter case is ignored");
-    view::LogMessage(" *** No layer is loaded from " + path + "; the command did nothing *** ");
+    throw CommandRefused("No layer is loaded from " + path + "; the command did nothing");
 }
 
 // ---- The verb table -----------------------------------------------------------------------------
@@ -192,14 +204,40 @@ enum class LayerLookup {
 struct VerbRow {
     std::string_view verb;
     std::string_view object; // "" matches every object word
-    std::size_t minWords;
-    bool exactWords; // the row acts only with exactly minWords words
+    // The words a line of the row has, a trailing EXIT not counted; maxWords 0 for no limit (field
+    // assignments, groups of MOVETO, the replay-only lines).
+    std::size_t minWords, maxWords;
     LayerLookup lookup;
-    bool guarded; // word 3 (compared as parsed) above the feature count skips the action
+    bool guarded; // word 3 must name a feature of the layer
     void (*action)(Command&);
+    std::string_view usage; // the words after the verb and object, as a refusal shows them
 };
 
 // ---- Actions ------------------------------------------------------------------------------------
+
+// Word 3 names a feature of the command's layer: compared as parsed with the feature count (50.4
+// names none of 50 features), and at least 1 once rounded.
+void requireFeature(const Command& c) {
+    const long count = LayerTable[c.layer].Shape.FeatureCount;
+    if (c.numberAt(3) <= count && c.integerAt(3) >= 1) return;
+    throw CommandRefused(
+        c.name() + " refused: " + LayerTable[c.layer].Path + " has no feature " + c.word(3) +
+        (count > 0 ? " (features 1 to " + std::to_string(count) + ")" : " (it has no features)") +
+        "; nothing was changed");
+}
+
+// Word `at` names a part of feature f (of a guarded line); the part itself.
+const model::ShpPart& requirePart(const Command& c, long f, std::size_t at) {
+    model::ShpFeature* feature = model::CountedFeature(c.layer, f);
+    const long p = c.integerAt(at);
+    const model::ShpPart* part = feature ? model::CountedPart(*feature, p) : nullptr;
+    if (!part)
+        throw CommandRefused(c.name() + " refused: feature " + std::to_string(f) + " of " +
+                             LayerTable[c.layer].Path + " has no part " + c.word(at) + " (parts 0 to " +
+                             std::to_string((feature ? feature->NumParts : 0) - 1) +
+                             "); nothing was changed");
+    return *part;
+}
 
 // A command never writes a layer over files it did not make: a batch has nobody to confirm that a
 // layer's features and table are to be thrown away (the New Layer and Save Layer As windows ask
@@ -224,7 +262,11 @@ void makeLayer(Command& c) {
     if (loaded >= 0)
         throw CommandRefused("MAKE LAYER refused: " + path + " is loaded as layer " +
                              LayerTable[loaded].Name + "; a command does not replace a layer's files");
-    const bool typed = c.size() >= 5 && platform::upperAscii(c.word(3)) == "AS";
+    const bool typed = c.counted() == 5 && platform::upperAscii(c.word(3)) == "AS";
+    if (c.counted() > 3 && !typed)
+        throw CommandRefused(
+            "MAKE LAYER refused: the words after the path are AS and a layer type, as in MAKE LAYER "
+            "path AS POLYGON; nothing was made");
     refuseExistingSet("MAKE LAYER", path, false);
     std::string target = path;
     view::MainForm().MakeNewShapeFile(typed ? c.word(4) : "POINT", target);
@@ -241,6 +283,7 @@ void openProject(Command& c) {
 void openLayer(Command& c) {
     const std::string path = c.pathAt(2);
     if (FindLayerByPath(path) >= 0) return;
+    if (!model::FileExists(path)) throw CommandRefused("OPEN LAYER refused: there is no file " + path);
     view::MainForm().AddShape(path, false);
 }
 
@@ -248,6 +291,9 @@ void addFeature(Command& c) {
     const long layer = c.layer;
     // Every number is read before the store changes, so a bad word leaves no half-made feature.
     const long part = c.integerAt(3);
+    if (part != 0)
+        throw CommandRefused("ADD FEATURE refused: a new feature has part 0 only, not part " + c.word(3) +
+                             "; nothing was changed");
     const double x = c.numberAt(4);
     const double y = c.numberAt(5);
     checkAssignments(layer, c, 6);
@@ -265,6 +311,10 @@ void addFeature(Command& c) {
 
 void addVertex(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
+    const model::ShpPart& part = requirePart(c, f, 4);
+    if (model::IsPointShapeType(model::CountedFeature(c.layer, f)->ShapeType) && part.NumPoints >= 1)
+        throw CommandRefused("ADD VERTEX refused: feature " + c.word(3) + " of " + LayerTable[c.layer].Path +
+                             " is a point, which has one vertex; nothing was changed");
     model::AppendVertexRefresh(c.layer, f, p, c.numberAt(5), c.numberAt(6), 0, 0);
 }
 
@@ -319,13 +369,25 @@ void undivideFeature(Command& c) {
 }
 
 void invertPart(Command& c) {
+    requirePart(c, c.integerAt(3), 4);
     model::ReversePartDirection(c.layer, c.integerAt(3), c.integerAt(4));
 }
-// Part p changes place with part p + 1 (FRONT) or p - 1 (BACK).
+// Part p changes place with part p + 1 (FRONT) or p - 1 (BACK), which must be there.
+void requireNeighbourPart(const Command& c, long step) {
+    const long f = c.integerAt(3), p = c.integerAt(4);
+    requirePart(c, f, 4);
+    const long parts = model::CountedFeature(c.layer, f)->NumParts;
+    if (p + step < 0 || p + step >= parts)
+        throw CommandRefused(c.name() + " refused: part " + c.word(4) + " is the " +
+                             (step > 0 ? "last" : "first") + " of feature " + c.word(3) + " of " +
+                             LayerTable[c.layer].Path + "; nothing was changed");
+}
 void sendPartFront(Command& c) {
+    requireNeighbourPart(c, 1);
     model::MovePartDown(c.layer, c.integerAt(3), c.integerAt(4));
 }
 void sendPartBack(Command& c) {
+    requireNeighbourPart(c, -1);
     model::MovePartUp(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
@@ -336,18 +398,26 @@ void undeleteFeature(Command& c) {
     model::UndeleteFeature(c.layer, c.integerAt(3), true);
 }
 void deletePart(Command& c) {
+    requirePart(c, c.integerAt(3), 4);
     model::DeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
 }
 void undeletePart(Command& c) {
+    requirePart(c, c.integerAt(3), 4);
     model::UndeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
 }
 void deleteVertex(Command& c) {
+    const auto n = static_cast<long>(model::LiveVertexCount(requirePart(c, c.integerAt(3), 4)));
+    if (const long v = c.integerAt(5); v < 0 || v >= n)
+        throw CommandRefused("DELETE VERTEX refused: part " + c.word(4) + " of feature " + c.word(3) +
+                             " of " + LayerTable[c.layer].Path + " has no vertex " + c.word(5) +
+                             " (vertices 0 to " + std::to_string(n - 1) + "); nothing was changed");
     model::DeleteVerticesRefresh(c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5));
 }
 // A vertex index past the end of a closed polygon ring goes before its closing vertex, so that the
 // ring stays closed.
 void insertVertex(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
+    requirePart(c, f, 4);
     long v = c.integerAt(5);
     const double x = c.numberAt(6), y = c.numberAt(7);
     if (model::ShpFeature* feature = model::CountedFeature(c.layer, f);
@@ -371,17 +441,21 @@ bool sameLayerSet(const std::string& a, const std::string& b) {
 }
 
 void saveLayer(Command& c) {
+    const bool as = c.counted() == 5 && platform::upperAscii(c.word(3)) == "AS";
+    if (c.counted() > 3 && !as)
+        throw CommandRefused(
+            "SAVE LAYER refused: the words after the layer are AS and a path, as in SAVE LAYER "
+            "layer AS path; nothing was saved");
     const std::string path = c.pathAt(2);
     const long layer = FindLayerByPath(path);
     if (layer < 0) refuseUnknownLayer(path);
-    if (c.size() >= 5 && platform::upperAscii(c.word(3)) == "AS") {
+    if (as) {
         const std::string target = c.pathAt(4);
-        if (layer < 0) return;
         // Writing into the layer's own files is the save routine's affair; any other set is not
         // the command's to replace.
         if (!sameLayerSet(LayerTable[layer].Path, target)) refuseExistingSet("SAVE LAYER AS", target, true);
         view::MainForm().SaveLayerAsFile(layer, target);
-    } else if (layer >= 0) {
+    } else {
         model::SaveLayerCmd(layer);
     }
 }
@@ -389,14 +463,14 @@ void saveLayer(Command& c) {
 void removeLayer(Command& c) {
     const long layer = FindLayerByPath(c.pathAt(2));
     if (layer < 0) refuseUnknownLayer(c.word(2));
-    if (layer >= 0) view::MainForm().RemoveLayerAt(layer, true);
+    view::MainForm().RemoveLayerAt(layer, true);
 }
 
 // Record numbers count from 1. Only a record the table has is read and written back: one past
 // the end would append a row, and any other number names nothing, so the command is refused.
 void setData(Command& c) {
     const long layer = c.layer;
-    const long r = integer(c.numberAt(3) - 1);
+    const long r = integer(c.numberAt(3) - 1, c.word(3));
     if (const long count = LayerTable[layer].Table.RecordCount; r < 0 || r >= count)
         throw CommandRefused("SET DATA refused: " + LayerTable[layer].Path + " has no record " + c.word(3) +
                              " (records 1 to " + std::to_string(count) + ")");
@@ -419,14 +493,42 @@ void addField(Command& c) {
     const int length = sizeAt(5, "length"), decimals = sizeAt(6, "decimal count");
     const std::string type = platform::upperAscii(c.word(4));
     const char code = type.empty() ? '\0' : type[0];
-    // A field other dBASE readers refuse is never written into the table.
-    if (const std::string problem = model::DbfFieldDefinitionProblem(c.word(3), code, length, decimals);
+    // A field other dBASE readers refuse is never written into the table; its name is measured in
+    // the bytes of the table's code page.
+    const std::string name = valueText(c.word(3));
+    if (const std::string problem =
+            model::DbfFieldDefinitionProblem(name, code, length, decimals, model::TableCodePage(c.layer));
         !problem.empty())
         throw CommandRefused("ADD FIELD refused: " + problem);
-    tables::AddLayerField(c.layer, c.word(3), static_cast<unsigned char>(code), length, decimals);
+    // A field the table has is there as the line asks, or the line asks for another one.
+    if (const int k = model::FindFieldIndex(c.layer, name); k >= 1) {
+        const model::DbfFieldDesc& d = LayerTable[c.layer].Table.Fields[static_cast<std::size_t>(k)];
+        if (d.FieldType == code && d.FieldLength == length && d.FieldDecimals == decimals) return;
+        throw CommandRefused("ADD FIELD refused: " + LayerTable[c.layer].Path + " has a field " +
+                             model::GetFieldName(c.layer, k) + " already (" + std::string(1, d.FieldType) +
+                             " " + std::to_string(d.FieldLength) + " " + std::to_string(d.FieldDecimals) +
+                             "); nothing was changed");
+    }
+    // The new structure is written into the table at once, from the rows as they are on disk: edits
+    // not yet saved would go into the file with it, or be lost with the old structure.
+    if (LayerTable[c.layer].Table.TableModified)
+        throw CommandRefused("ADD FIELD refused: Layer " + LayerTable[c.layer].Name +
+                             " has table edits that are not saved; save the layer first");
+    const long noticesBefore = view::LogNoticeCount();
+    if (!tables::AddLayerField(c.layer, name, static_cast<unsigned char>(code), length, decimals) &&
+        view::LogNoticeCount() == noticesBefore)
+        throw CommandRefused("ADD FIELD refused: the table of " + LayerTable[c.layer].Path +
+                             " could not take the field " + name + "; nothing was changed");
 }
 
 void noAction(Command&) {}
+
+// The project is the window's: its layers' styles, labels and views are set there, and File's Save
+// Project names its file.
+void saveProject(Command&) {
+    throw CommandRefused("SAVE PROJECT refused: a command does not save the project (Save Project of the "
+                         "File menu does); nothing was saved");
+}
 
 // ---- Moving, rotating and scaling -----------------------------------------------------------------
 // A replayed transform applies to the scope its line carries: with bit value 2 of the keys word
@@ -470,16 +572,29 @@ void moveLen(Command& c) {
 }
 
 // MoveTo Vertex path f p v x y keys scope, repeated in groups of ten words: each group brings its
-// vertex onto (x, y). A group whose layer is unknown or whose feature is beyond the count is
-// skipped; the command's layer is that of the last group. One group followed by M and Z (twelve
-// words, the Move window's line for a vertex whose M or Z changed) sets M and Z as well.
+// vertex onto (x, y); the command's layer is that of the last group. One group followed by M and Z
+// (twelve words, the Move window's line for a vertex whose M or Z changed) sets M and Z as well.
+// Every group's layer and feature are checked before the first moves: a line moves all or nothing.
 void moveTo(Command& c) {
-    const bool values = c.size() == 12;
+    const std::size_t n = c.counted();
+    const bool values = n == 12;
+    if (!values && n % 10 != 0)
+        throw CommandRefused(
+            "MOVETO VERTEX refused: " + std::to_string(n) +
+            " words where each MOVETO VERTEX group has 10 (12 with M and Z); nothing was changed");
+    std::vector<long> layers;
+    for (std::size_t k = 0; k + 10 <= n; k += 10) {
+        c.layer = FindLayerByPath(c.pathAt(k + 2));
+        if (c.layer < 0) refuseUnknownLayer(c.word(k + 2));
+        const auto from = c.words.begin() + static_cast<std::ptrdiff_t>(k);
+        const Command group{std::vector<std::string>(from, from + 10), c.layer};
+        requireFeature(group);
+        layers.push_back(c.layer);
+    }
     const int flags = values ? 15 : 3;
     const double m = values ? c.numberAt(10) : 0, z = values ? c.numberAt(11) : 0;
-    for (std::size_t k = 0; k + 10 <= c.size(); k += 10) {
-        c.layer = FindLayerByPath(c.pathAt(k + 2));
-        if (c.layer < 0 || c.numberAt(k + 3) > LayerTable[c.layer].Shape.FeatureCount) continue;
+    for (std::size_t k = 0; k + 10 <= n; k += 10) {
+        c.layer = layers[k / 10];
         const long f = c.integerAt(k + 3), p = c.integerAt(k + 4), v = c.integerAt(k + 5);
         const double x = c.numberAt(k + 6), y = c.numberAt(k + 7);
         const int scope = ctrlHeld(c, k + 8) ? scopeAt(c, k + 9) : 0;
@@ -507,42 +622,44 @@ void scale(Command& c) {
 }
 
 using L = LayerLookup;
-// Rows whose action is nullptr are completed by later parts of the program. Until then such a
-// line fails with the error notice and no EXIT tail, so that a batch never reports work it did not do.
 constexpr VerbRow VerbTable[] = {
-    {"MAKE", "LAYER", 3, false, L::None, false, makeLayer},
-    {"OPEN", "PROJECT", 3, false, L::None, false, openProject},
-    {"OPEN", "LAYER", 3, false, L::None, false, openLayer},
-    {"ADD", "FIELD", 7, false, L::OpenFirst, false, addField},
-    {"ADD", "FEATURE", 6, false, L::Existing, false, addFeature},
-    {"ADD", "VERTEX", 7, false, L::Existing, true, addVertex},
-    {"LOADREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},
-    {"SAVEREDOUNDO", "FEATURE", 4, false, L::Existing, true, restoreUndoFeature},
-    {"COMBINE", "FEATURE", 12, false, L::Existing, true, combineFeature},
-    {"UNCOMBINE", "FEATURE", 5, false, L::Existing, false, uncombineFeature},
-    {"DIVIDE", "FEATURE", 8, false, L::Existing, true, divideFeature},
-    {"UNDIVIDE", "FEATURE", 5, false, L::Existing, true, undivideFeature},
-    {"INVERT", "PART", 5, false, L::Existing, true, invertPart},
-    {"SENDPART", "FRONT", 5, false, L::Existing, true, sendPartFront},
-    {"SENDPART", "BACK", 5, false, L::Existing, true, sendPartBack},
-    {"DELETE", "FEATURE", 4, false, L::Existing, true, deleteFeature},
-    {"DELETE", "PART", 5, false, L::Existing, true, deletePart},
-    {"DELETE", "VERTEX", 6, false, L::Existing, true, deleteVertex},
-    {"UNDELETE", "FEATURE", 4, false, L::Existing, true, undeleteFeature},
-    {"UNDELETE", "PART", 5, false, L::Existing, true, undeletePart},
-    {"INSERT", "VERTEX", 8, false, L::Existing, true, insertVertex},
-    {"MOVELEN", "VERTEX", 11, false, L::Existing, true, moveLen},
+    {"MAKE", "LAYER", 3, 5, L::None, false, makeLayer, "path [AS type]"},
+    {"OPEN", "PROJECT", 3, 3, L::None, false, openProject, "path"},
+    {"OPEN", "LAYER", 3, 3, L::None, false, openLayer, "path"},
+    {"ADD", "FIELD", 7, 7, L::OpenFirst, false, addField, "layer name type length decimals"},
+    {"ADD", "FEATURE", 6, 0, L::Existing, false, addFeature, "layer part x y [FIELD=value ...]"},
+    {"ADD", "VERTEX", 7, 7, L::Existing, true, addVertex, "layer feature part x y"},
+    {"LOADREDOUNDO", "FEATURE", 4, 4, L::Existing, true, restoreUndoFeature, "layer feature"},
+    {"SAVEREDOUNDO", "FEATURE", 4, 4, L::Existing, true, restoreUndoFeature, "layer feature"},
+    {"COMBINE", "FEATURE", 12, 12, L::Existing, true, combineFeature,
+     "layer feature part vertex vertex layer-number feature part vertex vertex"},
+    {"UNCOMBINE", "FEATURE", 5, 5, L::Existing, false, uncombineFeature, "layer feature feature"},
+    {"DIVIDE", "FEATURE", 8, 8, L::Existing, true, divideFeature, "layer feature part vertex vertex feature"},
+    {"UNDIVIDE", "FEATURE", 5, 5, L::Existing, true, undivideFeature, "layer feature feature"},
+    {"INVERT", "PART", 5, 5, L::Existing, true, invertPart, "layer feature part"},
+    {"SENDPART", "FRONT", 5, 5, L::Existing, true, sendPartFront, "layer feature part"},
+    {"SENDPART", "BACK", 5, 5, L::Existing, true, sendPartBack, "layer feature part"},
+    {"DELETE", "FEATURE", 4, 4, L::Existing, true, deleteFeature, "layer feature"},
+    {"DELETE", "PART", 5, 5, L::Existing, true, deletePart, "layer feature part"},
+    {"DELETE", "VERTEX", 6, 6, L::Existing, true, deleteVertex, "layer feature part vertex"},
+    {"UNDELETE", "FEATURE", 4, 4, L::Existing, true, undeleteFeature, "layer feature"},
+    {"UNDELETE", "PART", 5, 5, L::Existing, true, undeletePart, "layer feature part"},
+    {"INSERT", "VERTEX", 8, 8, L::Existing, true, insertVertex, "layer feature part vertex x y"},
+    {"MOVELEN", "VERTEX", 11, 11, L::Existing, true, moveLen, "layer feature part x1 y1 x2 y2 keys scope"},
     // Each group of ten words names its own layer: the action looks every group up itself.
-    {"MOVETO", "VERTEX", 10, false, L::None, false, moveTo},
-    {"ROTATE", "VERTEX", 11, false, L::Existing, true, rotate},
-    {"SCALE", "VERTEX", 12, false, L::Existing, true, scale},
-    {"SAVE", "LAYER", 3, false, L::None, false, saveLayer},
-    {"SAVE", "PROJECT", 2, false, L::None, false, noAction},
-    {"REMOVE", "LAYER", 3, true, L::None, false, removeLayer},
-    {"SET", "DATA", 5, false, L::OpenFirst, false, setData},
-    {"SET", "VERTEX", 2, false, L::None, false, noAction},
-    {"SELECT", "", 2, false, L::None, false, noAction},
-    {"ZOOM", "", 2, false, L::None, false, noAction},
+    {"MOVETO", "VERTEX", 10, 0, L::None, false, moveTo,
+     "layer feature part vertex x y keys scope [MOVETO ...]"},
+    {"ROTATE", "VERTEX", 11, 11, L::Existing, true, rotate, "layer feature part vertex x y angle keys scope"},
+    {"SCALE", "VERTEX", 12, 12, L::Existing, true, scale,
+     "layer feature part vertex x y factor-x factor-y keys scope"},
+    {"SAVE", "LAYER", 3, 5, L::None, false, saveLayer, "layer [AS path]"},
+    {"SAVE", "PROJECT", 2, 0, L::None, false, saveProject, ""},
+    {"REMOVE", "LAYER", 3, 3, L::None, false, removeLayer, "layer"},
+    {"SET", "DATA", 5, 0, L::OpenFirst, false, setData, "layer record FIELD=value [FIELD=value ...]"},
+    // Lines that replay what a window showed: they change no layer, and a batch has no window.
+    {"SET", "VERTEX", 2, 0, L::None, false, noAction, ""},
+    {"SELECT", "", 2, 0, L::None, false, noAction, ""},
+    {"ZOOM", "", 2, 0, L::None, false, noAction, ""},
 };
 
 const VerbRow* findRow(const std::string& verb, const std::string& object) {
@@ -551,24 +668,32 @@ const VerbRow* findRow(const std::string& verb, const std::string& object) {
     return nullptr;
 }
 
-// Runs the row of the command; returns having done nothing when the words do not fit the row, the
-// layer is unknown or the feature guard fails.
+// A verb or object word the language does not have: the reason names the objects of a known verb.
+[[noreturn]] void refuseUnknownCommand(const Command& c) {
+    const std::string verb = platform::upperAscii(c.word(0));
+    std::string objects;
+    for (const VerbRow& row : VerbTable)
+        if (row.verb == verb) objects += (objects.empty() ? "" : " or ") + std::string(row.object);
+    if (objects.empty())
+        throw CommandRefused(verb + " refused: " + verb + " is no verb of the command language");
+    throw CommandRefused(c.name() + " refused: the object word after " + verb + " is " + objects);
+}
+
+// Runs the row of the command. A line whose words do not fit the row, a layer that cannot be found
+// and a feature the layer does not have are refused before anything changes.
 void runRow(const VerbRow& row, Command& c) {
-    if (c.size() < row.minWords || (row.exactWords && c.size() != row.minWords)) return;
-    if (!row.action) throw std::logic_error("command not available");
+    const std::size_t n = c.counted();
+    if (n < row.minWords || (row.maxWords != 0 && n > row.maxWords))
+        throw CommandRefused(c.name() + " refused: " + std::to_string(n) + " words where the command is " +
+                             c.name() + " " + std::string(row.usage) + "; nothing was changed");
     if (row.lookup != LayerLookup::None) {
         c.layer = FindLayerByPath(c.pathAt(2));
         if (c.layer < 0 && row.lookup == LayerLookup::OpenFirst && !LayerPathIsAmbiguous(c.word(2))) {
             view::MainForm().AddShape(c.word(2), false);
             c.layer = FindLayerByPath(c.word(2));
         }
-        if (c.layer < 0) {
-            refuseUnknownLayer(c.word(2));
-            return;
-        }
-        if (row.guarded &&
-            platform::ParseLocaleNumberLenient(c.word(3)) > LayerTable[c.layer].Shape.FeatureCount)
-            return;
+        if (c.layer < 0) refuseUnknownLayer(c.word(2));
+        if (row.guarded) requireFeature(c);
     }
     row.action(c);
 }
@@ -637,15 +762,25 @@ bool IsCommandVerb(const std::string& word) {
 }
 
 void executeArgList() {
-    if (model::ArgList.size() < 2) return;
+    // An empty line, and EXIT alone, which only ends a command file.
+    if (model::ArgList.empty() ||
+        (model::ArgList.size() == 1 &&
+         (model::ArgList[0].empty() || platform::upperAscii(model::ArgList[0]) == "EXIT")))
+        return;
     try {
         Command c{model::ArgList};
-        if (const VerbRow* row = findRow(platform::upperAscii(c.word(0)), platform::upperAscii(c.word(1))))
-            runRow(*row, c);
+        const VerbRow* row = c.size() < 2
+                                 ? nullptr
+                                 : findRow(platform::upperAscii(c.word(0)), platform::upperAscii(c.word(1)));
+        if (!row && c.size() < 2 && IsCommandVerb(c.word(0)))
+            throw CommandRefused(c.name() +
+                                 " refused: a command has a verb, an object word and what they act on");
+        if (!row) refuseUnknownCommand(c);
+        runRow(*row, c);
         if (lastWordIsExit(c.words)) exitTail(c.layer);
     } catch (const CommandRefused& refused) {
+        // The reason is the one line a refusal needs.
         view::LogMessage(std::string(" *** ") + refused.what() + " *** ");
-        view::LogMessage(" *** Error in ArgStrExecute *** ");
     } catch (...) {
         view::LogMessage(" *** Error in ArgStrExecute *** ");
     }

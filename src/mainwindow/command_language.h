@@ -11,15 +11,19 @@
 // the layer its lookup resolved and removes it from the project; SAVE LAYER, REMOVE LAYER, OPEN
 // LAYER and MAKE LAYER resolve none, so their EXIT only ends a command file.
 //
-// Nothing is redrawn and no table window refreshed here: callers do that. A command that fails
-// part-way, or is refused (a replay verb with no recorded undo step, a field dBASE readers refuse,
-// a number that is not finite, a layer path that matches two layers only by letter case), logs its
-// reason as a notice followed by " *** Error in ArgStrExecute *** ", and its EXIT tail does not run.
-// So does MAKE LAYER over an existing .shp, .shx or .dbf or of a loaded layer's path, SAVE LAYER ... AS
-// over such files of another set, SET DATA of a record the table does not have, and a text value
-// that the code page of the layer's table cannot hold (SET DATA and ADD FEATURE store text in that page).
-// A layer path that no layer has is logged as a notice and the command does nothing. Unknown verbs,
-// too few words and a feature number above the layer's feature count are silent and do nothing.
+// Nothing is redrawn and no table window refreshed here: callers do that. Every line either does
+// what it says or is refused before it changes anything, with its reason as one notice (so a batch
+// ends with status 1), and its EXIT tail does not run: an unknown verb or object word, too few or
+// too many words for the command (a last word EXIT is not counted), a layer path that no layer has
+// or that matches two layers only by letter case, a feature, part or vertex the layer does not have,
+// a word of SET DATA or ADD FEATURE that is no FIELD=value of a field of the table, a number that is
+// not finite, a field dBASE readers refuse or that the table has with another definition, a replay
+// verb with no recorded undo step, SAVE PROJECT (the window saves the project). So are MAKE LAYER
+// over an existing .shp, .shx or .dbf or of a loaded layer's path, SAVE LAYER ... AS over such files
+// of another set, SET DATA of a record the table does not have, and a text value that the code page
+// of the layer's table cannot hold (SET DATA and ADD FEATURE store text in that page). SET VERTEX,
+// SELECT and ZOOM replay what a window showed; they change nothing and are accepted. A failure that
+// is no refusal logs " *** Error in ArgStrExecute *** ".
 //
 // Qt-free: the interpreter links in the part of the program that runs without a window.
 #include <string>

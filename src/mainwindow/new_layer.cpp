@@ -73,6 +73,12 @@ bool frmMap::makeNewShapeFile(const std::string& typeWord, std::string& path) {
     const std::string cancelLine = " *** Making New " + keyword + " Layer has been canceled *** ";
     const std::string given = path;
     path = model::ChangeFileExt(path, "shp");
+    // A word that names no layer type makes nothing, and must not be reported as made.
+    if (NewLayerShapeType(keyword) == 0) {
+        view::LogMessage(" *** Making New " + keyword + " Layer has been canceled, " + keyword +
+                         " is no layer type *** ");
+        return false;
+    }
     model::CurrentDir = model::GetFileDir(path);
     // A loaded layer's files stay: replacing them would pull them from under the open layer.
     if (FindLayerByPath(path) >= 0) {

@@ -121,7 +121,8 @@ void frmMap::Form_Load() {
         // on it, wherever its EXIT is written (the window is not shown while it runs): nothing waits
         // for an answer.
         if (endsWithExit || isCommandFile(words.front())) StartBatchQuestions();
-        ArgStrExecute();
+        // A command line is a command, or a document to open (a project, a layer, a command file).
+        if (IsCommandVerb(words.front())) ArgStrExecute();
         // Only an existing file is a document; "OPEN LAYER x" must not open a document named OPEN,
         // and the word EXIT alone only ends the program.
         const bool exitAlone = words.size() == 1 && endsWithExit;

@@ -1,11 +1,15 @@
 #include "model/binary_io.h"
 
+#include "model/file_replacement.h"
+#include "model/save_failure.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <sys/file.h>
 #include <unistd.h>
 #include <utility>
 
@@ -169,7 +173,11 @@ bool BinaryWriter::open(const std::string& target) {
     if (folder.empty()) folder = ".";
     std::string pattern = (folder / "qvxXXXXXX.tmp").string();
     int fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        NoteFileError(errno, folder.string(), true);
+        return false;
+    }
+    (void)::flock(fd, LOCK_EX);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);
@@ -198,10 +206,21 @@ bool BinaryWriter::openInPlace(const std::string& path) {
     return true;
 }
 
+bool BinaryWriter::sync() {
+    if (!file_ || failed_) return false;
+    if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) {
+        NoteFileError(errno, inPlace_ ? target_ : tempPath_, false);
+        failed_ = true;
+    }
+    return !failed_;
+}
+
 bool BinaryWriter::commit() {
     if (!file_) return false;
-    bool ok = !failed_ && std::fflush(file_) == 0;
-    if (!inPlace_) ok = ok && ::fsync(::fileno(file_)) == 0;
+    bool ok = inPlace_ ? !failed_ && std::fflush(file_) == 0 : sync();
+    if (!ok && !failed_) NoteFileError(errno, target_, false);
+    // The lock is held until the file stands under its own name.
+    const int lock = inPlace_ ? -1 : ::dup(::fileno(file_));
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
     if (inPlace_) {
@@ -209,19 +228,18 @@ bool BinaryWriter::commit() {
         return ok;
     }
     if (ok) {
-        // A new file keeps the usual permissions of a created file, not mkstemp's 0600.
-        // A replaced file keeps its permissions; a new one gets those of a created file, not
-        // mkstemp's 0600.
+        // A new file gets the usual permissions of a created file, not mkstemp's 0600; a replaced
+        // one takes those of the file it replaces.
         namespace fs = std::filesystem;
         std::error_code ec;
-        auto old = fs::status(target_, ec);
-        auto perms = !ec && fs::exists(old) ? old.permissions()
-                                            : fs::perms::owner_read | fs::perms::owner_write |
-                                                  fs::perms::group_read | fs::perms::others_read;
-        fs::permissions(tempPath_, perms, ec);
-        ok = std::rename(tempPath_.c_str(), target_.c_str()) == 0;
+        fs::permissions(tempPath_,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
+                        ec);
+        ok = ReplaceFilesTogether({{tempPath_, target_}});
     }
     if (!ok) std::remove(tempPath_.c_str());
+    if (lock >= 0) ::close(lock);
     tempPath_.clear();
     return ok;
 }
@@ -257,7 +275,10 @@ void BinaryWriter::useBuffer() {
 void BinaryWriter::write(const void* data, std::size_t count) {
     if (count == 0) return;
     // A writer's file is its own: the stream lock of fwrite would only cost the many small writes.
-    if (!file_ || fwrite_unlocked(data, 1, count, file_) != count) failed_ = true;
+    if (!file_ || fwrite_unlocked(data, 1, count, file_) != count) {
+        if (!failed_ && file_) NoteFileError(errno, inPlace_ ? target_ : tempPath_, false);
+        failed_ = true;
+    }
     pos_ += count;
 }
 

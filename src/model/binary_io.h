@@ -7,10 +7,11 @@
 // overrun(), so callers check once after a group of reads instead of after every field. Callers
 // check counts and offsets from the file against size() before allocating.
 //
-// Writing goes to a new temporary file beside the target ("qvx…tmp"), which commit() renames over
-// the target; a writer destroyed without a successful commit removes its temporary file, so a
-// failed save leaves the old file as it was. openInPlace() is for the formats that update single
-// records of an existing file (a dBASE record commit).
+// Writing goes to a new temporary file beside the target ("qvx…tmp", locked while it is written so
+// that no other process takes it for a leftover), which commit() puts in place of the target
+// (ReplaceFilesTogether: through links, keeping mode and owner); a writer destroyed without a successful
+// commit removes its temporary file, so a failed save leaves the old file as it was. openInPlace() is for the
+// formats that update single records of an existing file (a dBASE record commit).
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -95,10 +96,12 @@ public:
     // Flushes and closes; a new file is renamed over the target. False on any failure, in which
     // case the target is unchanged (for a new file) and the temporary file is removed.
     bool commit();
+    // Flushes what was written to the disk, keeping the file open and uncommitted; false on failure.
+    bool sync();
     // Closes and removes the temporary file without touching the target.
     void abandon();
 
-    // True once a write failed (disk full, closed file).
+    // True once a write failed (disk full, closed file); the cause is noted (save_failure.h).
     bool failed() const { return failed_; }
     // Takes room on the disk for the first size bytes of the file (the file grows to size when it is
     // shorter), so that writes below size cannot fail for want of space; false when the disk or the

@@ -19,22 +19,27 @@ void ParseArgStr(const std::string& line) {
                                                : line.substr(first, line.find_last_not_of(' ') - first + 1);
 
     ArgList.assign(1, std::string());
-    bool inside = false;
+    // The quote that opened the quoted part we are in; '\0' outside quotes. Only the same kind of
+    // quote closes it, so "O'Brien Street" is one word and 'a "b" c' keeps its double quotes.
+    char open = '\0';
     for (std::size_t p = 0; p < s.size(); ++p) {
-        char c = s[p];
-        if (isQuote(c)) inside = !inside;
-        if (c == ' ' && !inside) {
+        const char c = s[p];
+        if (c == ' ' && open == '\0') {
             // Consecutive blanks never make empty words.
             if (!ArgList.back().empty()) ArgList.emplace_back();
             continue;
         }
-        if (!isQuote(c)) ArgList.back() += c;
+        if (!isQuote(c) || (open != '\0' && c != open)) {
+            ArgList.back() += c;
+            continue;
+        }
         // A doubled quote is one literal quote and leaves the state as it was before it.
-        if (isQuote(c) && p + 1 < s.size() && s[p + 1] == c) {
+        if (p + 1 < s.size() && s[p + 1] == c) {
             ArgList.back() += c;
             ++p;
-            inside = !inside;
+            continue;
         }
+        open = open == '\0' ? c : '\0';
     }
     // An unterminated quote needs no close: the rest of the line is in the last word.
 }

@@ -2,10 +2,11 @@
 // The tokeniser of the command language: one line becomes the words in ArgList. Used for the
 // program's command line, each line of a command file, and the undo and redo lines.
 //
-// Words are separated by blanks outside quotes; a double or a single quote switches between
-// outside and inside (either kind closes a part opened by the other); the quotes disappear, blanks
-// inside quotes stay, a doubled quote stands for one quote character, and text touching a quoted
-// part joins its word. Only the blank separates: a tab is an ordinary character.
+// Words are separated by blanks outside quotes; a double or a single quote opens a quoted part,
+// which runs to the next quote of the same kind (the other kind inside it is an ordinary
+// character: "O'Brien Street" is one word); the quotes disappear, blanks inside quotes stay, a
+// doubled quote stands for one quote character, and text touching a quoted part joins its word.
+// Only the blank separates: a tab is an ordinary character.
 //
 // SplitToList turns the file name of a multiple-selection open dialog (one full path, or a folder
 // followed by file names, separated by NUL characters) into full paths in SplitList.

@@ -1,19 +1,37 @@
 #include "model/dbf_deletion_flags.h"
 
+#include "model/dbf_file.h"
 #include "model/layer_table.h"
 #include "model/shape_store.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace model {
 
-char DeletionByteOf(long i, long feature, char current) {
-    if (!IsFeatureDeleted(i, feature)) return ' ';
+namespace {
+
+const ShpFeature* featureOf(long i, long feature) {
+    if (!IsLayerSlot(i) || feature < 1) return nullptr;
     const LayerShpState& s = LayerTable[i].Shape;
-    if (static_cast<std::size_t>(feature) < s.Features.size() &&
-        s.Features[static_cast<std::size_t>(feature)].NullRecord)
-        return current;
-    return '*';
+    if (feature > s.FeatureCount || static_cast<std::size_t>(feature) >= s.Features.size()) return nullptr;
+    return &s.Features[static_cast<std::size_t>(feature)];
+}
+
+} // namespace
+
+char DeletionByteOf(long i, long feature, char current) {
+    const ShpFeature* f = featureOf(i, feature);
+    if (!f) return current;
+    switch (f->Row) {
+    case RowDeletion::Deleted:
+        return '*';
+    case RowDeletion::Live:
+        return ' ';
+    case RowDeletion::AsRead:
+        break;
+    }
+    return current;
 }
 
 bool ApplyDeletionFlags(long i, long first, long count, std::uint8_t* rows) {
@@ -34,6 +52,17 @@ bool ApplyDeletionFlags(long i, long first, long count, std::uint8_t* rows) {
         }
     }
     return changed;
+}
+
+bool IsFeatureKeptByPack(long i, long feature) {
+    if (!IsFeatureDeleted(i, feature)) return true;
+    const ShpFeature* f = featureOf(i, feature);
+    if (!f || f->Row != RowDeletion::AsRead) return false;
+    // A null record read from a file: its row says whether it is a feature or a deleted one.
+    const LayerDbfState& t = LayerTable[i].Table;
+    if (!t.TableLoaded || feature > t.RecordCount || t.RecordLength <= 0) return false;
+    std::vector<std::uint8_t> row;
+    return readDbfRows(i, feature - 1, 1, row) && !row.empty() && row[0] != '*';
 }
 
 } // namespace model

@@ -128,8 +128,19 @@ void AppendBlankRecord(long i, long r) {
         AppendBlankRecord(i, t.RecordCount);
         if (t.RecordCount == before) return;
     }
-    BlankRecordBuffer(i);
     const bool appending = r >= t.RecordCount;
+    // A row the table holds beyond the layer's shapes (another program wrote more rows than shapes)
+    // is not blanked under the new feature: the feature takes it with its values, and says so.
+    if (!appending && r >= LayerTable[i].Shape.FeatureCount - 1 && ReadDbfRecord(i, r) &&
+        std::any_of(t.RecordBuffer.begin() + 1, t.RecordBuffer.end(),
+                    [](std::uint8_t b) { return b != ' '; })) {
+        layerNotice(i, "Feature " + std::to_string(r + 1) + " takes record " + std::to_string(r + 1) +
+                           " of the Table, which had no shape, with its values");
+        t.BufferDirty = true;
+        CommitDbfRecord(i, r);
+        return;
+    }
+    BlankRecordBuffer(i);
     if (appending) {
         t.RecordCount = r + 1;
         ensureSlots(t);

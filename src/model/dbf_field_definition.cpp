@@ -1,28 +1,65 @@
 #include "model/dbf_field_definition.h"
 
+#include "platform/utf8.h"
 #include "platform/vb_runtime.h"
+
+#include <cwctype>
+#include <locale.h>
 
 namespace model {
 
 namespace {
 
-bool isAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// The C.UTF-8 locale of the C library, which classes and cases the characters of every script;
+// none when the library lacks it (then only A-Z and a-z are letters).
+locale_t utf8Locale() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return utf8;
 }
 
-bool isNameCharacter(char c) {
-    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+bool isLetter(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return utf8Locale() != locale_t(0) && iswalpha_l(static_cast<wint_t>(c), utf8Locale()) != 0;
 }
 
-std::string nameProblem(const std::string& name) {
+bool isNameCharacter(char32_t c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string nameProblem(const std::string& name, platform::CodePage page) {
     if (name.empty()) return "the field name is empty";
-    if (name.size() > 10) return "the field name " + name + " is longer than 10 characters";
-    if (!isAsciiLetter(name.front())) return "the field name " + name + " does not begin with a letter";
-    for (char c : name)
+    const std::u32string characters = platform::decodeUtf8(name);
+    if (!isLetter(characters.front())) return "the field name " + name + " does not begin with a letter";
+    for (char32_t c : characters)
         if (!isNameCharacter(c))
-            return "the field name " + name + " holds a character other than A-Z, 0-9 and _";
+            return "the field name " + name + " holds a character other than letters, digits and _";
+    // The descriptor holds 10 bytes of the table's code page.
+    std::string bytes;
+    if (!platform::encodeCodePage(page, name, bytes))
+        return "the field name " + name + " cannot be written in the code page " +
+               platform::codePageName(page);
+    if (bytes.size() > 10) {
+        // In a page of one byte per character a byte is a character.
+        return bytes.size() == characters.size()
+                   ? "the field name " + name + " is longer than 10 characters"
+                   : "the field name " + name + " takes " + std::to_string(bytes.size()) +
+                         " bytes in the code page " + platform::codePageName(page) + ", more than 10";
+    }
     return {};
 }
+
+} // namespace
+
+std::string UpperFieldName(const std::string& name) {
+    const std::string trimmed = platform::TrimBlanks(name);
+    if (utf8Locale() == locale_t(0) || !platform::isValidUtf8(trimmed)) return platform::upperAscii(trimmed);
+    std::u32string characters = platform::decodeUtf8(trimmed);
+    for (char32_t& c : characters)
+        c = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8Locale()));
+    return platform::encodeUtf8(characters);
+}
+
+namespace {
 
 std::string sizeText(int length, int decimals) {
     return "(" + std::to_string(length) + "," + std::to_string(decimals) + ")";
@@ -30,8 +67,9 @@ std::string sizeText(int length, int decimals) {
 
 } // namespace
 
-std::string DbfFieldDefinitionProblem(const std::string& name, char type, int length, int decimals) {
-    if (std::string problem = nameProblem(platform::TrimBlanks(name)); !problem.empty()) return problem;
+std::string DbfFieldDefinitionProblem(const std::string& name, char type, int length, int decimals,
+                                      platform::CodePage page) {
+    if (std::string problem = nameProblem(platform::TrimBlanks(name), page); !problem.empty()) return problem;
     const std::string given = std::string(1, type) + sizeText(length, decimals);
     switch (type) {
     case 'C':

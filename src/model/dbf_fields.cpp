@@ -28,6 +28,11 @@ std::set<std::pair<long, int>>& overflowNoticed() {
     static std::set<std::pair<long, int>> noticed;
     return noticed;
 }
+// Fields that already logged that a typed text was cut: (layer, field).
+std::set<std::pair<long, int>>& cutNoticed() {
+    static std::set<std::pair<long, int>> noticed;
+    return noticed;
+}
 
 const DbfFieldDesc* fieldOf(long i, int k) {
     if (!IsLayerSlot(i)) return nullptr;
@@ -88,7 +93,8 @@ std::string storedNumber(long i, int k, const DbfFieldDesc& d, const std::string
             LogMessage(" *** Value " + platform::TrimBlanks(value) + " does not fit Field " +
                        GetFieldName(i, k) + " (length " + std::to_string(d.FieldLength) + ") of Layer " +
                        LayerTable[i].Name + ", stored as " +
-                       std::string(static_cast<std::size_t>(d.FieldLength), '*') + " *** ");
+                       std::string(static_cast<std::size_t>(d.FieldLength), '*') +
+                       ", which other programs read as no number *** ");
         return std::string(static_cast<std::size_t>(d.FieldLength), '*');
     }
     return std::string(static_cast<std::size_t>(d.FieldLength) - s.size(), ' ') + s;
@@ -163,27 +169,37 @@ bool isFieldBlank(long i, int k) {
 }
 
 void resetOverflowNotices(long i, bool all) {
-    auto& s = overflowNoticed();
-    for (auto it = s.begin(); it != s.end();)
-        it = all || it->first == i ? s.erase(it) : std::next(it);
+    for (auto* s : {&overflowNoticed(), &cutNoticed()})
+        for (auto it = s->begin(); it != s->end();)
+            it = all || it->first == i ? s->erase(it) : std::next(it);
 }
 
 int FindFieldIndex(long i, const std::string& name) {
     if (!IsLayerSlot(i)) return -1;
-    const std::string want = platform::upperAscii(platform::TrimBlanks(name));
+    // A name read from a command file saved in the Windows code page arrives as its bytes.
+    const std::string want = platform::upperAscii(platform::TrimBlanks(platform::textFromFileBytes(name)));
     const int n = LayerTable[i].Table.FieldCount;
     for (int k = 1; k <= n; ++k)
         if (platform::TrimBlanks(GetFieldName(i, k)) == want) return k;
     return -1;
 }
 
-std::string GetFieldName(long i, int k) {
+std::string GetFieldNameBytes(long i, int k) {
     const DbfFieldDesc* d = fieldOf(i, k);
     if (!d) return {};
     std::string s;
     for (std::size_t b = 0; b < d->FieldName.size() && b < 11; ++b)
         if (d->FieldName[b] != '\0') s += d->FieldName[b];
-    return platform::upperAscii(s);
+    return s;
+}
+
+std::string GetFieldName(long i, int k) {
+    const std::string bytes = GetFieldNameBytes(i, k);
+    // Upper case for the ASCII letters only, of the decoded characters: the trail byte of a
+    // two-byte character may have a letter's code.
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return platform::upperAscii(ascii ? bytes : platform::decodeCodePage(TableCodePage(i), bytes));
 }
 
 std::string GetFieldTypeName(long i, int k) {
@@ -282,11 +298,12 @@ void SetFieldValue(long i, int k, const std::string& value) {
         s = value;
         if (s.size() > len) {
             s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-            // A field's width is in bytes: in a page of characters of several bytes the text is cut
-            // before the character that does not fit whole.
+            // A field's width is in bytes: the text is cut before the character that does not fit
+            // whole (in a page of characters of several bytes), and before a character whose tone
+            // mark would be cut off. Bytes of a single-byte page that read as UTF-8 are not split.
             const platform::CodePage page = TableCodePage(i);
-            s = platform::codePageMultiByte(page) ? platform::cutInCodePage(page, s, len)
-                                                  : cutToBytes(s, len);
+            s = platform::cutInCodePage(page, s,
+                                        platform::codePageMultiByte(page) ? len : cutToBytes(s, len).size());
         }
     }
     if (s.size() > len) s = cutToBytes(s, len);
@@ -355,6 +372,34 @@ std::string notInPageReason(long i, int k, const std::string& text, platform::Co
 
 } // namespace
 
+namespace {
+
+// A text field: one whose value is stored as the text stands, cut to the field's bytes.
+bool isTextField(const DbfFieldDesc& d) {
+    return !isNumericFieldType(d.FieldType) && d.FieldType != 'D' && d.FieldType != 'L';
+}
+
+// Typed text longer than its field is cut (SetFieldValue): the first such value of a field says
+// what was kept and what was left out.
+void noticeCutText(long i, int k, const std::string& text, platform::CodePage page) {
+    const DbfFieldDesc* d = fieldOf(i, k);
+    if (!d || !isTextField(*d)) return;
+    const std::string typed = text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+    std::string bytes;
+    if (!platform::encodeCodePage(page, typed, bytes) ||
+        bytes.size() <= static_cast<std::size_t>(std::max(d->FieldLength, 0)))
+        return;
+    std::string kept = platform::decodeCodePage(page, GetFieldBytes(i, k));
+    kept.erase(kept.find_last_not_of(' ') + 1);
+    const std::string left = typed.starts_with(kept) ? typed.substr(kept.size()) : typed;
+    if (!cutNoticed().insert({i, k}).second) return;
+    LogMessage(" *** Value " + typed + " of Field " + GetFieldName(i, k) + " does not fit its " +
+               std::to_string(d->FieldLength) + " bytes in Layer " + LayerTable[i].Name + " : stored as \"" +
+               kept + "\", \"" + left + "\" left out *** ");
+}
+
+} // namespace
+
 bool SetFieldTypedValue(long i, int k, const std::string& text) {
     const platform::CodePage page = TableCodePage(i);
     std::string bytes;
@@ -363,6 +408,7 @@ bool SetFieldTypedValue(long i, int k, const std::string& text) {
         return false;
     }
     SetFieldValue(i, k, bytes);
+    noticeCutText(i, k, text, page);
     return true;
 }
 

@@ -16,10 +16,14 @@
 
 namespace model {
 
-// The first field 1..n whose trimmed name equals name (trimmed, letter case ignored); -1 if none.
+// The first field 1..n whose trimmed name (GetFieldName) equals name (UTF-8 text, trimmed, letter
+// case of A-Z ignored); -1 if none.
 int FindFieldIndex(long i, const std::string& name);
-// The non-zero name bytes in upper case; "" for k outside 0..n.
+// The field's name as a person reads it: the non-zero name bytes decoded from the table's code page
+// (UTF-8), its letters a-z in upper case; "" for k outside 0..n.
 std::string GetFieldName(long i, int k);
+// The non-zero name bytes as the descriptor stores them; what a copy of the field is written with.
+std::string GetFieldNameBytes(long i, int k);
 // "Character" (C, M, T), "Date" (D), "Logical" (L), "Numeric" (B, F, G, I, N, Y), any other type
 // byte as its decimal number; "" for k outside 0..n.
 std::string GetFieldTypeName(long i, int k);
@@ -51,7 +55,8 @@ platform::CodePage TableCodePage(long i);
 std::string GetFieldShownText(long i, int k);
 // Text a person typed or pasted (UTF-8) stored as SetFieldValue does, in the table's page. A
 // character the page cannot hold refuses the value: the field keeps its bytes, a notice is logged and
-// the answer is false.
+// the answer is false. Text longer than a text field is cut between whole characters, and the first
+// such value of the field (until resetOverflowNotices) logs a notice of what was kept and left out.
 bool SetFieldTypedValue(long i, int k, const std::string& text);
 // Why SetFieldTypedValue would refuse text for field k (the reason its notice gives), or "" when the
 // table's page holds every character of it.
@@ -87,7 +92,8 @@ std::string cutToBytes(const std::string& text, std::size_t n);
 bool parseShownDate(const std::string& text, double& serial);
 // True when the field's stored bytes are all blanks (or zero bytes).
 bool isFieldBlank(long i, int k);
-// Forgets which fields of layer i (of every layer with all) already had their overflow notice.
+// Forgets which fields of layer i (of every layer with all) already had their overflow notice or
+// their notice of a typed text cut.
 void resetOverflowNotices(long i, bool all = false);
 
 } // namespace model

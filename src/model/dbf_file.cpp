@@ -243,6 +243,10 @@ void InitDbfHeader(long i) {
     t.HeaderLength = 33;
     t.RecordLength = 1;
     t.Reserved = {};
+    // The language-driver byte (header byte 29) names the page of the table's texts: Windows-1252
+    // (3), the page a table without .cpg is written and read in here. A table made like another
+    // takes that one's byte instead.
+    t.Reserved[29 - 12] = WindowsAnsiLanguageDriver;
     t.FieldCount = 0;
     t.CurrentRecord = 0;
     t.Fields.assign(1, deletionEntry());

@@ -38,9 +38,13 @@ void ClearDbfModule();
 void EnsureDbfOpen(long i);
 // Reads the header and field descriptors of the table beside path into layer i; DbfError.
 void OpenDbf(long i, const std::string& path);
+// The language-driver byte of Windows-1252 (ANSI), which GDAL and this program read as that page.
+inline constexpr std::uint8_t WindowsAnsiLanguageDriver = 0x03;
+
 // An empty table structure in memory: version 3, today's date, no rows, no fields, entry 0 (the
-// deletion byte) set, buffer blanked; not loaded, not open, not modified. Files the layer held are
-// closed first (its edit copy deleted).
+// deletion byte) set, buffer blanked; not loaded, not open, not modified. Its language-driver byte
+// names Windows-1252, the page its texts are written in. Files the layer held are closed first (its
+// edit copy deleted).
 void InitDbfHeader(long i);
 // Appends a field: name trimmed and cut to 10 bytes (not upper-cased), type letter, length and
 // decimal count as they are stored in the descriptor (0..255).
@@ -69,7 +73,9 @@ void OpenDbfEditCopy(long i);
 void CommitDbfRecord(long i, long r);
 // Fills the buffer with blanks and sets BufferDirty (the buffer is a new row: BufferLost cleared).
 void BlankRecordBuffer(long i);
-// A blank row r in the edit copy; r = RecordCount appends one row (rows between are blank too).
+// A blank row r in the edit copy; r = RecordCount appends one row (rows between are blank too). A
+// row r that the table already holds for a feature the layer has only now (the table had more rows
+// than shapes) keeps its values, with a notice.
 void AppendBlankRecord(long i, long r);
 // Copies the edited rows into the table and writes the record count; DbfError 0 on success. On a
 // write failure the edits stay in the edit copy (TableModified stays set), a notice is logged and

@@ -112,9 +112,11 @@ bool writeTableCopy(long i, const std::string& path, const std::string& function
         ok = loadRow(i, r);
         for (int k = 0; ok && k <= n; ++k)
             copyField(i, k, t, k);
-        // Other programs skip a row flagged deleted; a kept row's flag follows its feature.
+        // Other programs skip a row flagged deleted; a kept row's flag follows its feature where it
+        // was deleted or undeleted here, and is the row's own otherwise.
         if (ok && !LayerTable[t].Table.RecordBuffer.empty())
-            LayerTable[t].Table.RecordBuffer[0] = static_cast<std::uint8_t>(DeletionByteOf(i, r + 1));
+            LayerTable[t].Table.RecordBuffer[0] = static_cast<std::uint8_t>(
+                DeletionByteOf(i, r + 1, static_cast<char>(LayerTable[i].Table.RecordBuffer[0])));
         ok = ok && writeDbfRecordChecked(t, out++);
     }
     ok = ok && setDbfRecordCountChecked(t, out);
@@ -140,6 +142,9 @@ void CreateDbfLikeLayer(long i, long j, const std::string& path, int mode) {
         return;
     }
     InitDbfHeader(j);
+    // The texts copied in are in the page of layer i's table: its language-driver byte goes along
+    // (its .cpg is the caller's).
+    LayerTable[j].Table.Reserved[29 - 12] = LayerTable[i].Table.Reserved[29 - 12];
     CopyFieldDefsToLayer(i, j, mode);
     WriteDbfHeader(j, path);
     // The empty table is put in place at once, so that it stands whatever the caller does next.
@@ -178,7 +183,7 @@ void CleanDbfFile(long i, const std::string& path) {
     DbfError = 0;
     if (!IsLayerSlot(i) || !LayerTable[i].Table.TableLoaded) return;
     // The shapes are packed by the caller in the same order, so row r - 1 still belongs to feature r.
-    if (!writeTableCopy(i, path, "Clean DBF File", [i](long r) { return !IsFeatureDeleted(i, r + 1); })) {
+    if (!writeTableCopy(i, path, "Clean DBF File", [i](long r) { return IsFeatureKeptByPack(i, r + 1); })) {
         DbfError = 1;
         return;
     }

@@ -40,7 +40,7 @@ void DeleteFeature(long layer, long feature, bool refresh) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return;
     f->ShapeType = 0;
-    f->NullRecord = false; // deleted here: its row is flagged deleted when saved
+    f->Row = RowDeletion::Deleted; // its row is flagged deleted when saved
     if (IsFeatureSelected(layer, feature)) UnselectFeature(layer, feature);
     LayerTable[layer].Shape.ShapesModified = true;
     if (refresh) RecalcLayerExtent(layer);
@@ -51,6 +51,7 @@ void UndeleteFeature(long layer, long feature, bool refresh) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f || f->NumPoints == 0) return;
     f->ShapeType = LayerTable[layer].Shape.WorkShapeType;
+    f->Row = RowDeletion::Live;
     LayerTable[layer].Shape.GeometryEdited = true;
     RecalcFeatureExtent(layer, feature);
     // Without the refresh the layer stays unmarked until a later refresh marks it.

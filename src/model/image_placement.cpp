@@ -11,6 +11,8 @@
 #include "model/model_host.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "model/save_failure.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shapefile_writer.h"
 #include "model/tiff_reader.h"
@@ -94,6 +96,50 @@ void readGeoTiffPlacement(long layer, const std::string& path) {
     if (GetFileExt(path) != "tif") return;
     ReadTiffInfo(path);
     if (TiffReadFailed == 0 && TiffInfo.HasTiePoint) SetImageFromGeoTiff(layer);
+}
+
+// Makes the footprint shapefile and the control-point table of the image path: built complete
+// under a temporary name in a spare layer slot, then put in place as one set, so that a disk that
+// fills up leaves either the whole set or none of it.
+bool makeFootprintSet(const std::string& path) {
+    ClearSaveFailure();
+    const long temp = GetFreeTempLayer();
+    if (!IsTempLayerSlot(temp)) return false;
+    TemporaryFileSet set;
+    if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
+    bool ok = false;
+    {
+        LayerBusyGuard busy(temp, "Make New Image Shape File");
+        CreateShapeFile(temp, set.shp, ShapeTypeCode::RasterImage);
+        ok = ShpIOError == 0;
+        ImageIOOk = ShpIOError;
+        if (ok) CreateRectifyDbf(temp, set.shp);
+        ok = ok && DbfError == 0;
+        if (!ok && ImageIOOk == 0) ImageIOOk = DbfError;
+        CloseShapeFiles(temp);
+        CloseDbf(temp);
+        if (ok) {
+            // The shapefile saved once, as an opened image layer's is: this writes its .shx.
+            OpenShapeLayer(temp, set.shp);
+            LayerTable[temp].LoadState = LayerShapeLoaded;
+            if (ShpIOError == 0) SaveShapeLayer(temp, set.shp);
+            ok = ShpIOError == 0;
+            if (!ok) ImageIOOk = ShpIOError;
+            CloseShapeFiles(temp);
+        }
+        busy.release();
+    }
+    ClearLayerRecord(temp);
+    if (ok && !FileSetComplete(set.shp, 0, 0)) {
+        NoteSaveFailure("The new control-point files in " + GetFileDir(path) + " are incomplete");
+        ok = false;
+    }
+    std::vector<FileReplacement> moves;
+    for (const char* ext : {"shp", "shx", "dbf"})
+        moves.push_back({set.file(ext), ChangeFileExt(path, ext)});
+    ok = ok && ReplaceFilesTogether(moves);
+    set.discard();
+    return ok;
 }
 
 } // namespace
@@ -264,27 +310,14 @@ void OpenImageShapeLayer(long layer, const std::string& path) {
         refuseFootprintFiles(layer, path, 1);
         return;
     }
-    const long temp = GetFreeTempLayer();
-    if (!IsTempLayerSlot(temp)) {
+    if (!makeFootprintSet(path)) {
         rec.LoadState = LayerNotLoaded;
-        ImageIOOk = 1;
+        if (ImageIOOk == 0) ImageIOOk = 1;
+        LogMessage(" *** The image " + GetFileTitle(path) + " cannot be loaded: its control-point files " +
+                   GetFileTitle(ChangeFileExt(path, "shp")) + " could not be made *** ");
+        const std::string reason = SaveFailureLine();
+        if (!reason.empty()) LogMessage(reason);
         return;
-    }
-    {
-        LayerBusyGuard busy(temp, "Make New Image Shape File");
-        const std::string newShp = ChangeFileExt(path, "shp");
-        CreateShapeFile(temp, newShp, ShapeTypeCode::RasterImage);
-        const int shpError = ShpIOError;
-        if (shpError == 0) CreateRectifyDbf(temp, newShp);
-        CloseShapeFiles(temp);
-        CloseDbf(temp);
-        busy.release();
-        ClearLayerRecord(temp);
-        if (shpError != 0) {
-            rec.LoadState = LayerNotLoaded;
-            ImageIOOk = shpError;
-            return;
-        }
     }
     OpenShapeLayer(layer, ChangeFileExt(path, "shp"));
     rec.Path = path;
@@ -295,7 +328,6 @@ void OpenImageShapeLayer(long layer, const std::string& path) {
     }
     if (rec.Shape.ShpHeader.ShapeType != ShapeTypeCode::RasterImage) return;
     rec.LoadState = LayerShapeLoaded;
-    SaveShapeLayer(layer, ChangeFileExt(path, "shp"));
     openControlPointTable(layer, path);
 }
 

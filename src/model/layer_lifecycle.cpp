@@ -4,6 +4,7 @@
 #include "model/busy_stop.h"
 #include "model/dbf_file.h"
 #include "model/dbf_layouts.h"
+#include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/layer_set_save.h"
 #include "model/layer_table.h"
@@ -12,8 +13,10 @@
 #include "model/path_services.h"
 #include "model/prj_writer.h"
 #include "model/project_file.h"
+#include "model/save_failure.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
+#include "model/shapefile_reader.h"
 #include "model/table_services.h"
 
 #include <algorithm>
@@ -153,6 +156,7 @@ void LoadShapeLayer(long i, const std::string& path) {
     const std::string file = path; // path may be the slot's own Path, which the open rewrites
     ClearShortestPath(i);
     CloseDbf(i);
+    RecoverInterruptedSaves(file);
     OpenShapeLayer(i, file);
     LayerRecord& r = LayerTable[i];
     // The features are now what the files hold, in the system their .prj declares.
@@ -168,12 +172,21 @@ void LoadShapeLayer(long i, const std::string& path) {
         LayerLoadResult = 2;
         return;
     }
+    // What the files hold that the layer cannot show is said once, at open.
+    if (const std::string unread = UnreadRecordsText(i); !unread.empty())
+        LogMessage(" *** Layer " + GetFileTitle(file) + " : " + unread +
+                   "; they are kept without shape and with their table rows as they are, and a save of "
+                   "its shapes is refused *** ");
     OpenDbf(i, file);
     if (DbfError != 0) {
         if (r.Shape.WorkShapeType == ShapeTypeCode::MaskLayer)
             CreateDrawingDbf(i, file);
         else
             CreateDefaultDbf(i, file);
+    } else if (r.Table.RecordCount != r.Shape.FeatureCount) {
+        LogMessage(" *** Layer " + GetFileTitle(file) + " : its table has " +
+                   std::to_string(r.Table.RecordCount) + " records for " +
+                   std::to_string(r.Shape.FeatureCount) + " shapes *** ");
     }
     if (DbfError == 0) {
         r.LoadState = LayerShapeLoaded;
@@ -192,6 +205,7 @@ void LoadImageLayer(long i, const std::string& path) {
     const std::string file = path;
     ClearShortestPath(i);
     CloseDbf(i);
+    RecoverInterruptedSaves(file);
     LoadImagePicture(i, file);
     InitTableUndo(i);
     LayerLoadResult = ImageIOOk;
@@ -281,40 +295,50 @@ bool SwapLayers(long i, long j) {
     return true;
 }
 
-// Writes an image layer's picture; a written picture is no longer modified, a failed one stays so.
-static bool saveImagePicture(long i, const std::string& path) {
-    if (!imagePictures().saveImageLayerPicture(i, path)) return false;
-    LayerTable[i].Image.PictureModified = false;
-    return true;
-}
-
 namespace {
 
 // The one save of a layer, for every caller. command: Layers > Save Layer and SAVE LAYER, which
-// also write a set that lacks its .shx and an image layer's picture whether or not it changed.
-// Shapes and a table that did not change are not rewritten; the shapefile set is written whole or
-// not at all (layer_set_save.h). An image layer's picture and world file, files of their own, are
-// written first, so that a save refused there has not touched the set either.
+// also write a set that lacks its .shx. Shapes, a table, a picture and a placement that did not
+// change are not rewritten; what did change is written whole or not at all (layer_set_save.h),
+// together with the image layer's picture and world file. A changed picture that its file cannot
+// hold at its depth, colour table or tags is refused with the reason.
 LayerSaveResult saveLayer(long i, bool command) {
+    ClearSaveFailure();
     if (!isUserLayer(i)) return LayerSaveResult::Unchanged;
     const LayerRecord& r = LayerTable[i];
     // A slot whose files could not be read has nothing that could be written.
-    if (r.LoadState == LayerNotLoaded) return command ? LayerSaveResult::Failed : LayerSaveResult::Unchanged;
-    const bool shapes = ShapesChanged(r.Shape) || (command && r.LoadState == LayerShapeLoaded &&
-                                                   !FileExists(findSiblingFile(r.Path, "shx")));
-    const bool table = r.Table.TableModified;
-    if (!command && !shapes && !table && !HasPendingPrj(i)) return LayerSaveResult::Unchanged;
-    const bool picture =
-        r.Image.PictureModified || (command && r.Shape.WorkShapeType == ShapeTypeCode::RasterImage);
+    if (r.LoadState == LayerNotLoaded) {
+        if (command) NoteSaveFailure("The files of " + r.Name + " could not be read when it was opened");
+        return command ? LayerSaveResult::Failed : LayerSaveResult::Unchanged;
+    }
+    LayerSetParts parts;
+    parts.shapes = ShapesChanged(r.Shape) || (command && r.LoadState == LayerShapeLoaded &&
+                                              !FileExists(findSiblingFile(r.Path, "shx")));
+    parts.table = r.Table.TableModified;
+    const bool image = r.Shape.WorkShapeType == ShapeTypeCode::RasterImage;
+    parts.picture = image && r.Image.PictureModified;
+    parts.worldFile = image && r.Image.HasWorldFile && !ImagePlacementStored(i);
+    if (!command && !parts.shapes && !parts.table && !parts.picture && !parts.worldFile && !HasPendingPrj(i))
+        return LayerSaveResult::Unchanged;
+    if (parts.picture) {
+        const std::string refusal = imagePictures().pictureFileRefusesChange(r.Path);
+        if (!refusal.empty()) {
+            NoteSaveFailure(refusal);
+            return LayerSaveResult::Failed;
+        }
+    }
     SetLayerStop(i, false);
     LayerBusyGuard busy(i, "Save Layer");
-    const std::string path = r.Path;
-    if (picture && !saveImagePicture(i, path)) return LayerSaveResult::Failed;
-    if (LayerTable[i].Image.HasWorldFile && !SaveImageWorldFile(i, GetWorldFilePath(path)))
-        return LayerSaveResult::Failed;
     LayerSetWritten written;
-    if (!SaveLayerFileSet(i, shapes, table, written)) return LayerSaveResult::Failed;
+    if (!SaveLayerFileSet(i, parts, written)) return LayerSaveResult::Failed;
     return LayerSaveResult::Saved;
+}
+
+// Logs that the save of layer i was canceled, and why on a line of its own.
+void logSaveCanceled(long i) {
+    LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+    const std::string reason = SaveFailureLine();
+    if (!reason.empty()) LogMessage(reason);
 }
 
 } // namespace
@@ -339,7 +363,7 @@ bool SaveLayerIfModified(long i) {
         break;
     }
     // A save that did not reach the files is no save; no file changed.
-    LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+    logSaveCanceled(i);
     return false;
 }
 
@@ -350,7 +374,7 @@ void SaveLayerCmd(long i) {
         return;
     }
     if (saveLayer(i, true) == LayerSaveResult::Failed)
-        LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
+        logSaveCanceled(i);
     else
         LogMessage("Save Layer " + LayerTable[i].Name);
 }

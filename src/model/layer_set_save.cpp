@@ -4,17 +4,24 @@
 #include "model/dbf_file.h"
 #include "model/dbf_maintenance.h"
 #include "model/file_services.h"
+#include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/prj_writer.h"
+#include "model/save_failure.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
+#include "model/shapefile_reader.h"
+#include "model/tiff_reader.h"
+#include "model/world_file.h"
 #include "platform/vb_runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -54,6 +61,20 @@ void restoreShapes(long i, const ShapeSaveState& before) {
     layerListMarks().MarkLayerModified(i);
 }
 
+// True when both files exist and hold the same bytes.
+bool sameBytes(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    if (!x || !y) return false;
+    std::vector<char> p(1 << 16), q(1 << 16);
+    while (x && y) {
+        x.read(p.data(), static_cast<std::streamsize>(p.size()));
+        y.read(q.data(), static_cast<std::streamsize>(q.size()));
+        if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin()))
+            return false;
+    }
+    return !x && !y;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -77,25 +98,81 @@ std::string SaveAsTarget(long i, const std::string& path, const std::string& ext
     return ChangeFileExt(path, upper ? platform::upperAscii(ext) : ext);
 }
 
-bool SaveLayerFileSet(long i, bool shapes, bool table, LayerSetWritten& written) {
+bool ImagePlacementStored(long i) {
+    if (!IsLayerSlot(i)) return false;
+    const LayerRecord& rec = LayerTable[i];
+    const ShpFileHeader& h = rec.Shape.ShpHeader;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool found = false;
+    if (FileExists(findWorldFile(rec.Path))) {
+        ReadWorldFile(rec.Path, left, top, right, bottom, rec.Image.WidthPx,
+                      static_cast<double>(rec.Image.HeightPx), found);
+    } else if (GetFileExt(rec.Path) == "tif") {
+        ReadTiffInfo(rec.Path);
+        found = TiffReadFailed == 0 && TiffInfo.HasTiePoint;
+        left = TiffInfo.TiePoint[3];
+        top = TiffInfo.TiePoint[4];
+        right = left + static_cast<double>(TiffInfo.ImageWidth) * TiffInfo.PixelScale[0];
+        bottom = top - static_cast<double>(TiffInfo.ImageLength) * TiffInfo.PixelScale[1];
+    }
+    if (!found || rec.Image.WidthPx <= 0) return false;
+    // A millionth of a pixel: the rounding of a world file's thirteen decimals, not a placement.
+    const double tolerance = 1e-6 * std::fabs(h.Xmax - h.Xmin) / static_cast<double>(rec.Image.WidthPx);
+    return std::fabs(left - h.Xmin) <= tolerance && std::fabs(right - h.Xmax) <= tolerance &&
+           std::fabs(top - h.Ymax) <= tolerance && std::fabs(bottom - h.Ymin) <= tolerance;
+}
+
+bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& written) {
     written = {};
     if (!IsLayerSlot(i)) return false;
     LayerRecord& rec = LayerTable[i];
     const std::string path = rec.Path;
-    table = rec.Table.TableLoaded && (table || (shapes && deletionFlagsChange(i)));
+    bool shapes = parts.shapes;
+    const bool table = rec.Table.TableLoaded && (parts.table || (shapes && deletionFlagsChange(i)));
     const bool prj = !rec.PendingPrj.empty();
-    if (!shapes && !table && !prj) return true;
+    const bool image = rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage;
+    const bool picture = image && parts.picture;
+    const bool world = image && parts.worldFile;
+    if (!shapes && !table && !prj && !picture && !world) return true;
+    // Records the .shp holds that could not be read would be lost in a .shp written anew.
+    if (shapes) {
+        if (const std::string unread = UnreadRecordsText(i); !unread.empty()) {
+            LogMessage(" *** Layer " + rec.Name + " : " + unread + "; its shapes are not written *** ");
+            return false;
+        }
+    }
 
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
     const ShapeSaveState before{rec.Shape.ShapesModified, rec.Shape.GeometryEdited, rec.SavedCount};
+    // The picture keeps the extension that chooses its encoder; its world file is named after it.
+    const std::string newPicture = set.file(GetFileExt(path).c_str());
     std::vector<FileReplacement> moves;
     bool ok = true;
-    if (shapes) {
+    if (picture) {
+        ok = imagePictures().saveImageLayerPicture(i, newPicture) && FileExists(newPicture);
+        if (!ok) NoteSaveFailure("The picture " + GetFileTitle(path) + " could not be encoded");
+        moves.push_back({newPicture, path});
+    }
+    if (ok && world) {
+        ok = SaveImageWorldFile(i, newPicture);
+        if (!ok) NoteSaveFailure("The world file of " + GetFileTitle(path) + " could not be written");
+        const std::string existing = findWorldFile(path);
+        moves.push_back(
+            {GetWorldFilePath(newPicture), FileExists(existing) ? existing : GetWorldFilePath(path)});
+    }
+    if (ok && shapes) {
         SaveShapeLayer(i, set.shp);
         ok = ShpIOError == 0;
-        moves.push_back({set.file("shp"), findSiblingFile(path, "shp")});
-        moves.push_back({set.file("shx"), findSiblingFile(path, "shx")});
+        // Shapes written exactly as the files hold them change nothing on disk, and their
+        // spatial indexes still fit.
+        if (ok && sameBytes(set.shp, findSiblingFile(path, "shp")) &&
+            sameBytes(set.file("shx"), findSiblingFile(path, "shx")))
+            shapes = false;
+        if (shapes) {
+            moves.push_back({set.file("shp"), findSiblingFile(path, "shp")});
+            moves.push_back({set.file("shx"), findSiblingFile(path, "shx")});
+        }
     }
     if (ok && table) {
         ok = writeTableTo(i, set.file("dbf"), true);
@@ -107,14 +184,15 @@ bool SaveLayerFileSet(long i, bool shapes, bool table, LayerSetWritten& written)
     }
     ok = ok && ReplaceFilesTogether(moves);
     set.discard();
-    DeleteFileIfExists(set.file("prj"));
+    for (const std::string& side : {set.file("prj"), newPicture, GetWorldFilePath(newPicture)})
+        DeleteFileIfExists(side);
     if (!ok) {
-        if (shapes) restoreShapes(i, before);
+        if (parts.shapes) restoreShapes(i, before);
         return false;
     }
-    if (shapes) {
+    if (parts.shapes) {
         // An index of the old records would mislead every program that trusts it.
-        RemoveSpatialIndexes(findSiblingFile(path, "shp"));
+        if (shapes) RemoveSpatialIndexes(findSiblingFile(path, "shp"));
         written.shapes = true;
     }
     if (table) {
@@ -125,6 +203,11 @@ bool SaveLayerFileSet(long i, bool shapes, bool table, LayerSetWritten& written)
         rec.PendingPrj.clear();
         written.prj = true;
     }
+    if (picture) {
+        rec.Image.PictureModified = false;
+        written.picture = true;
+    }
+    written.worldFile = world;
     return true;
 }
 

@@ -90,6 +90,12 @@ public:
         (void)layer, (void)path;
         return false;
     }
+    // Why the picture file at path cannot take a changed picture without losing what it holds (its
+    // sample depth, colour table, transparency or GeoTIFF tags), or "" when it can.
+    virtual std::string pictureFileRefusesChange(const std::string& path) {
+        (void)path;
+        return "no image module can write it";
+    }
 };
 ImagePictures& imagePictures();
 ImagePictures* setImagePictures(ImagePictures* service);

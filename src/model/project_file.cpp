@@ -5,6 +5,7 @@
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
+#include "model/save_failure.h"
 #include "model/selection_bits.h"
 #include "model/spheroid_table.h"
 #include "platform/vb_runtime.h"
@@ -353,15 +354,17 @@ std::string GetProjectPath() {
 }
 
 void SaveProject(const std::string& path) {
+    ClearSaveFailure();
     LayerLoadResult = 0;
     ProjectModified = false;
     ProjectPath = ChangeFileExt(path, "qvx");
     BinaryWriter out;
     try {
         if (!out.open(ProjectPath))
-            throw ProjectError(FileExists(GetFileDir(ProjectPath)) || GetFileDir(ProjectPath).empty()
-                                   ? "Path/File access error"
-                                   : "Path not found");
+            throw ProjectError(
+                FileExists(GetFileDir(ProjectPath)) || GetFileDir(ProjectPath).empty()
+                    ? (SaveFailureReason.empty() ? "Path/File access error" : SaveFailureReason)
+                    : "Path not found");
         ProjectVersion = CurrentProjectVersion;
         out.f64(ProjectVersion);                        // 1
         out.i32(static_cast<std::int32_t>(LayerCount)); // 2
@@ -390,12 +393,15 @@ void SaveProject(const std::string& path) {
         // Every layer had its try; a project that says it was saved must not hide a failed one.
         if (!unsaved.empty()) throw ProjectError("Layer " + unsaved + " has not been saved");
         writeUserSystems(out); // 8 to 11
-        if (out.failed() || !out.commit()) throw ProjectError("Device I/O error");
+        if (out.failed() || !out.commit())
+            throw ProjectError(SaveFailureReason.empty() ? "Device I/O error" : SaveFailureReason);
     } catch (const std::exception& e) {
         out.abandon();
         LayerLoadResult = 1;
         ProjectModified = true; // nothing was saved
-        LogMessage(std::string(" *** Save has been canceled  : ") + e.what() + " *** ");
+        // The command's own line, then what stopped it on a line of its own.
+        LogMessage(" *** Save Project has been canceled *** ");
+        LogMessage(std::string(" *** ") + e.what() + " *** ");
     }
 }
 

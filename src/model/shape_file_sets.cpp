@@ -4,13 +4,18 @@
 #include "model/file_services.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/save_failure.h"
 #include "model/shapefile_format.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace model {
@@ -80,13 +85,42 @@ void TemporaryFileSet::discard() const {
     DeleteFileIfExists(placeholder);
 }
 
+namespace {
+
+// Opens the placeholder, marks it as a set's and locks it for as long as the returned lock lives.
+std::shared_ptr<const int> lockPlaceholder(const std::string& placeholder) {
+    const int fd = ::open(placeholder.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const std::size_t n = sizeof TemporarySetMark - 1;
+    if (::flock(fd, LOCK_EX) != 0 || ::write(fd, TemporarySetMark, n) != static_cast<ssize_t>(n)) {
+        NoteFileError(errno, placeholder, false);
+        ::close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<const int>(new int(fd), [](const int* p) {
+        ::close(*p);
+        delete p;
+    });
+}
+
+} // namespace
+
 bool ReserveTemporaryFileSet(const std::string& folder, TemporaryFileSet& out) {
+    const std::string where = folder.empty() ? "." : folder;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string placeholder = MakeTempFileName(folder.empty() ? "." : folder, "qvx");
-        if (placeholder.empty()) return false;
-        TemporaryFileSet files{placeholder, ChangeFileExt(placeholder, "shp")};
+        const std::string placeholder = MakeTempFileName(where, "qvx");
+        if (placeholder.empty()) {
+            NoteFileError(errno, where, true);
+            return false;
+        }
+        TemporaryFileSet files{placeholder, ChangeFileExt(placeholder, "shp"), nullptr};
         if (std::none_of(LayerFileExts.begin(), LayerFileExts.end(),
                          [&](const char* ext) { return FileExists(files.file(ext)); })) {
+            files.lock = lockPlaceholder(placeholder);
+            if (!files.lock) {
+                DeleteFileIfExists(placeholder);
+                return false;
+            }
             out = files;
             return true;
         }
@@ -115,42 +149,6 @@ bool FileSetComplete(const std::string& shp, long features, long records) {
     const std::uint16_t headerLength = d.u16();
     const std::uint16_t recordLength = d.u16();
     return rows == static_cast<std::uint64_t>(records) && d.size() >= headerLength + rows * recordLength;
-}
-
-bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
-    // Every old file is kept under a second name before anything is renamed: an old file that
-    // cannot be kept stops the whole replacement while nothing has changed.
-    std::vector<std::string> backups(files.size());
-    bool ok = true;
-    for (std::size_t k = 0; ok && k < files.size(); ++k) {
-        if (!FileExists(files[k].to)) continue;
-        backups[k] = files[k].from + ".old";
-        std::error_code ec;
-        fs::create_hard_link(files[k].to, backups[k], ec);
-        if (ec) {
-            backups[k].clear();
-            ok = false;
-        }
-    }
-    std::size_t replaced = 0;
-    for (; ok && replaced < files.size(); ++replaced) {
-        std::error_code ec;
-        fs::rename(files[replaced].from, files[replaced].to, ec);
-        if (ec) ok = false;
-    }
-    if (!ok && replaced > 0) replaced -= 1; // the rename that failed replaced nothing
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        std::error_code ec;
-        if (!ok && k < replaced) {
-            // Put the old file back; a file that replaced none goes again.
-            if (!backups[k].empty())
-                fs::rename(backups[k], files[k].to, ec);
-            else
-                fs::remove(files[k].to, ec);
-        }
-        if (!backups[k].empty()) fs::remove(backups[k], ec);
-    }
-    return ok;
 }
 
 bool ReplaceLayerFileSet(const std::string& layerPath, const TemporaryFileSet& files) {

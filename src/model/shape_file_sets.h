@@ -5,6 +5,9 @@
 // Other programs trust the side files: a spatial index (.sbn/.sbx, .qix) left beside a rewritten
 // .shp points at records that moved, and a .prj left from a replaced set declares the wrong
 // coordinates. Whatever rewrites a .shp removes the indexes it does not rewrite.
+#include "model/file_replacement.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,13 @@ void ReplaceSideFiles(const std::string& source, const std::string& dest);
 
 // A name reserved for building a new set: an exclusive placeholder file in the folder ("qvx….tmp")
 // and the set beside it under the same name, none of whose files existed when it was reserved.
-// The name never meets a user's file.
+// The name never meets a user's file. The placeholder holds TemporarySetMark and stays locked while
+// any copy of the reservation lives, so that the files of a set whose process was killed are known
+// for what they are (RecoverInterruptedSaves) and those of a running one are left alone.
 struct TemporaryFileSet {
     std::string placeholder;
     std::string shp;
+    std::shared_ptr<const int> lock;
 
     std::string file(const char* ext) const;
     // Deletes the placeholder and whatever files of the set exist.
@@ -39,17 +45,6 @@ bool ReserveTemporaryFileSet(const std::string& folder, TemporaryFileSet& out);
 // The .shp of shp is as long as its header says, its .shx holds one entry per feature and its .dbf
 // header counts records rows, all of which the file holds.
 bool FileSetComplete(const std::string& shp, long features, long records);
-
-// A new file and the file it is to replace (which may not exist yet).
-struct FileReplacement {
-    std::string from;
-    std::string to;
-};
-// Renames every from over its to, all or none: each existing to is first kept under a second name
-// (a hard link beside from), and when a rename fails, the files already replaced get their old
-// content back and the new ones that replaced nothing are removed. False when the files could not
-// all be replaced: every to is then as it was (the from files not yet moved are left to the caller).
-bool ReplaceFilesTogether(const std::vector<FileReplacement>& files);
 
 // Renames the .shp, .dbf and .shx of files over the layer's files of their kind. When a rename fails, the
 // files already replaced get their old content back (kept as hard links beside them), so the layer never ends

@@ -91,6 +91,13 @@ struct ShpPart {
 };
 static_assert(sizeof(ShpPart) == 40, "a layer holds a part per ring: keep it small");
 
+// The deletion byte a feature's table row is saved with.
+enum class RowDeletion : std::uint8_t {
+    Live,    // " ": a feature made or undeleted here
+    Deleted, // "*": deleted here
+    AsRead,  // the byte the row holds, as another program left it
+};
+
 // One feature. The box and ranges cover the live vertices only.
 struct ShpFeature {
     long ShapeType = 0; // ShapeTypeCode; 0 = deleted feature or null record
@@ -108,9 +115,13 @@ struct ShpFeature {
     double LabelX = 0;
     double LabelY = 0;
     double LabelAngle = 0; // degrees, polylines and mask layouts
-    // Read as a null record from a file (another program's feature without geometry), not deleted
-    // here: its row stays live, with the deletion byte it was read with.
-    bool NullRecord = false;
+    // What the deletion byte of the feature's row is saved as: a feature read from a file keeps the
+    // byte its row has (AsRead: another program's null record, or a row another program marked
+    // deleted, stays as it was); only a delete or undelete here sets it. New features are Live.
+    RowDeletion Row = RowDeletion::Live;
+    // The record could not be read from its file (cut short, or counts that do not fit its bytes):
+    // kept as a feature without shape (type 0) whose row stays as it is.
+    bool Unread = false;
     std::vector<ShpPart, vertex_pool::Allocator<ShpPart>> Parts;
     // The values of the parts' slices as read (empty once nothing was read, and in a copy).
     VertexBlock Block;

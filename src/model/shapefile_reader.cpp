@@ -94,10 +94,13 @@ enum class Located {
     Ok,
 };
 
-// A record kept as a deleted placeholder: type 0, no parts counted, and one part holding one point
-// at the layer header's (Xmin, Ymax), which is also its box. type decides the Z and M arrays.
-void makePlaceholder(ShpFeature& f, long type, const ShpFileHeader& header) {
+// A record kept as a placeholder: type 0, no parts counted, and one part holding one point at the
+// layer header's (Xmin, Ymax), which is also its box. type decides the Z and M arrays. unread: the
+// record's bytes could not be read (an empty shape is read, and is only a placeholder).
+void makePlaceholder(ShpFeature& f, long type, const ShpFileHeader& header, bool unread) {
     f = ShpFeature{};
+    f.Row = RowDeletion::AsRead;
+    f.Unread = unread;
     f.Parts.resize(1);
     ShpPart& p = f.Parts[0];
     p.Points.assign(1, ShpPoint{header.Xmin, header.Ymax});
@@ -201,13 +204,15 @@ void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Co
     }
 }
 
-// Multi-part types 3, 5, 13, 15, 23, 25, 31, 99, 100. False when the record is empty (no parts) or
-// its counts do not fit: parts and points beyond the content, starts not rising from 0 to at most N.
-bool parseMultiPart(ShpFeature& f, long t, Content& c) {
+// Multi-part types 3, 5, 13, 15, 23, 25, 31, 99, 100. False when the record is empty (no parts, and
+// empty set) or its counts do not fit: parts and points beyond the content, starts not rising from 0
+// to at most N.
+bool parseMultiPart(ShpFeature& f, long t, Content& c, bool& empty) {
     if (!c.has(40)) return false;
     readBox(f, c);
     const std::int32_t parts = c.i32();
     const std::int32_t points = c.i32();
+    empty = parts == 0 && points == 0;
     if (parts <= 0 || points < 0) return false;
     const bool patch = t == ShapeTypeCode::MultiPatch;
     const auto P = static_cast<std::uint64_t>(parts);
@@ -252,11 +257,13 @@ bool parseMultiPart(ShpFeature& f, long t, Content& c) {
     return true;
 }
 
-// Multipoint types 8, 18, 28: one part holding every point. False when empty or not fitting.
-bool parseMultiPoint(ShpFeature& f, long t, Content& c) {
+// Multipoint types 8, 18, 28: one part holding every point. False when empty (empty set) or not
+// fitting.
+bool parseMultiPoint(ShpFeature& f, long t, Content& c, bool& empty) {
     if (!c.has(36)) return false;
     readBox(f, c);
     const std::int32_t points = c.i32();
+    empty = points == 0;
     if (points <= 0) return false;
     const auto N = static_cast<std::uint64_t>(points);
     std::uint64_t need = 16 * N;
@@ -330,26 +337,27 @@ void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, const LayerSh
     if (!span.found()) return; // the slot stays as it is
     Content c(in, span.start, span.end - span.start);
     if (!c.has(4)) {
-        makePlaceholder(f, s.WorkShapeType, s.ShpHeader);
+        makePlaceholder(f, s.WorkShapeType, s.ShpHeader, true);
         return;
     }
     const long t = c.i32();
     f = ShpFeature{};
     f.ShapeType = t;
+    f.Row = RowDeletion::AsRead;
     if (!IsKnownShapeType(t)) return; // keeps its code, gets no parts
     bool ok = true;
+    bool empty = false;
     if (t == ShapeTypeCode::Null) {
-        f.NullRecord = true;
         f.Parts.resize(1);
         f.Parts[0].Points.resize(1);
     } else if (IsPointShapeType(t)) {
         ok = parsePoint(f, t, c);
     } else if (IsMultiPointShapeType(t)) {
-        ok = parseMultiPoint(f, t, c);
+        ok = parseMultiPoint(f, t, c, empty);
     } else {
-        ok = parseMultiPart(f, t, c);
+        ok = parseMultiPart(f, t, c, empty);
     }
-    if (!ok) makePlaceholder(f, t, s.ShpHeader);
+    if (!ok) makePlaceholder(f, t, s.ShpHeader, !empty);
 }
 
 // Reads record r into its slot; what positioning found.
@@ -543,6 +551,34 @@ bool ReadShpRecordHeader(long layer, long r) {
 void ReadShpRecord(long layer, long r) {
     if (!shapeState(layer)) return;
     readRecord(layer, r);
+}
+
+std::string UnreadRecordsText(long layer) {
+    const LayerShpState* s = shapeState(layer);
+    if (!s) return {};
+    // Runs of record numbers; the first few are named, the count says how many there are.
+    constexpr std::size_t kNamedRuns = 8;
+    std::vector<std::pair<long, long>> runs;
+    long count = 0;
+    const long last = std::min<long>(s->FeatureCount, static_cast<long>(s->Features.size()) - 1);
+    for (long r = 1; r <= last; ++r) {
+        if (!s->Features[static_cast<std::size_t>(r)].Unread) continue;
+        ++count;
+        if (!runs.empty() && runs.back().second == r - 1)
+            runs.back().second = r;
+        else
+            runs.emplace_back(r, r);
+    }
+    if (count == 0) return {};
+    std::string text =
+        std::to_string(count) + (count == 1 ? " record" : " records") + " of its .shp could not be read: ";
+    for (std::size_t k = 0; k < runs.size() && k < kNamedRuns; ++k) {
+        if (k > 0) text += ", ";
+        text += std::to_string(runs[k].first);
+        if (runs[k].second != runs[k].first) text += " to " + std::to_string(runs[k].second);
+    }
+    if (runs.size() > kNamedRuns) text += ", ...";
+    return text;
 }
 
 void ReadAllShapes(long layer) {

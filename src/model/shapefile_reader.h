@@ -38,4 +38,9 @@ void ReadShpRecord(long layer, long r);
 // machine has cores); the features are the same as read one by one.
 void ReadAllShapes(long layer);
 
+// The records of the layer that could not be read from its .shp (ShpFeature::Unread), for a person:
+// their count and numbers ("3 records of its .shp could not be read: 121, 125 to 126"); "" when
+// every record was read.
+std::string UnreadRecordsText(long layer);
+
 } // namespace model

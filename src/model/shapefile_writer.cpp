@@ -1,5 +1,6 @@
 #include "model/shapefile_writer.h"
 
+#include "model/dbf_deletion_flags.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
@@ -488,7 +489,7 @@ void WriteUndeletedShapes(long layer) {
     if (!s) return;
     long n = 0;
     for (long r = 1; r <= s->FeatureCount; ++r) {
-        if (IsFeatureDeleted(layer, r)) continue;
+        if (!IsFeatureKeptByPack(layer, r)) continue;
         ++n;
         WriteShpRecord(layer, r, n);
         // n <= r and r rises, so no bit is overwritten before it has been read.

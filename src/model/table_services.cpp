@@ -79,7 +79,8 @@ void CopyFieldDefsToLayer(long a, long b, int mode) {
     for (int k = 1; k <= n; ++k) {
         const DbfFieldDesc& d = LayerTable[a].Table.Fields[static_cast<std::size_t>(k)];
         const std::string name = d.FieldName.substr(0, d.FieldName.find('\0'));
-        if (mode == 0 && FindFieldIndex(b, name) != -1) continue;
+        // Names compare as a person reads them, each decoded from its own table's page.
+        if (mode == 0 && FindFieldIndex(b, GetFieldName(a, k)) != -1) continue;
         AddDbfField(b, name, std::string(1, d.FieldType), d.FieldLength, d.FieldDecimals);
     }
 }

@@ -5,6 +5,9 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
+#include <clocale>
+#include <vector>
+#include <wctype.h>
 
 namespace platform {
 
@@ -120,24 +123,57 @@ bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes) {
     return true;
 }
 
+namespace {
+
+// True for a combining mark (the character class "combining" of glibc's C.UTF-8 locale): a mark
+// belongs to the character before it, and a cut between the two changes that character (Windows-1258
+// writes the dot below of "ệ" as a byte of its own: cut before it, "ê" would be stored).
+bool isCombiningMark(char32_t codePoint) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    static const wctype_t combining = utf8 ? wctype_l("combining", utf8) : 0;
+    if (combining) return iswctype_l(static_cast<wint_t>(codePoint), combining, utf8) != 0;
+    return codePoint >= 0x300 && codePoint <= 0x36F; // the combining diacritical marks
+}
+
+// The bytes of the character that begins at `at` (at < bytes.size()).
+std::size_t characterLength(const PageEntry& e, std::string_view bytes, std::size_t at, bool utf8) {
+    if (utf8) return decodeUtf8At(bytes, at).length;
+    if (e.kind != PageKind::MultiByte) return 1;
+    // A byte that starts no character of the page is a character of its own.
+    return std::max<std::size_t>(1, iconvCharacterLength(e.iconvName, bytes.substr(at)));
+}
+
+char32_t firstCodePoint(CodePage page, const PageEntry& e, std::string_view character, bool utf8) {
+    if (utf8) return decodeUtf8At(character, 0).codePoint;
+    if (e.kind == PageKind::SingleByte) return e.byteCodePoint[static_cast<unsigned char>(character[0])];
+    const std::string text = decodeCodePage(page, character);
+    return text.empty() ? Replacement : decodeUtf8At(text, 0).codePoint;
+}
+
+} // namespace
+
 std::string cutInCodePage(CodePage page, std::string_view bytes, std::size_t n) {
     if (bytes.size() <= n) return std::string(bytes);
     const PageEntry& e = codePageEntry(page);
-    if (e.kind == PageKind::Utf8) {
-        if (isValidUtf8(bytes))
-            while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
-                --n;
-        return std::string(bytes.substr(0, n));
-    }
-    if (e.kind != PageKind::MultiByte) return std::string(bytes.substr(0, n));
+    const bool utf8 = e.kind == PageKind::Utf8 && isValidUtf8(bytes);
+    const bool characters = utf8 || e.kind == PageKind::SingleByte || e.kind == PageKind::MultiByte;
+    // The starts of the characters kept whole; `end` is where the cut falls.
+    std::vector<std::size_t> starts;
     std::size_t end = 0;
-    while (end < n) {
-        // A byte that starts no character of the page is a character of its own.
-        const std::size_t length =
-            std::max<std::size_t>(1, iconvCharacterLength(e.iconvName, bytes.substr(end)));
+    while (end < bytes.size()) {
+        const std::size_t length = characters ? characterLength(e, bytes, end, utf8) : 1;
         if (end + length > n) break;
+        starts.push_back(end);
         end += length;
     }
+    // A mark left out takes its character with it (and the marks before it that belong to it too).
+    if (characters)
+        while (!starts.empty()) {
+            const std::size_t length = characterLength(e, bytes, end, utf8);
+            if (!isCombiningMark(firstCodePoint(page, e, bytes.substr(end, length), utf8))) break;
+            end = starts.back();
+            starts.pop_back();
+        }
     return std::string(bytes.substr(0, end));
 }
 

@@ -84,7 +84,8 @@ std::string decodeCodePage(CodePage page, std::string_view bytes);
 // only text that reads back as it stands; a page that cannot hold a table takes nothing.
 bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes);
 // The first bytes of bytes in the page, at most n of them and never part of a character: a
-// character of several bytes that does not fit whole is left out with what follows it.
+// character of several bytes that does not fit whole is left out with what follows it, and so is a
+// character whose combining mark (a tone mark written as a character of its own) does not fit.
 std::string cutInCodePage(CodePage page, std::string_view bytes, std::size_t n);
 
 } // namespace platform

@@ -252,7 +252,8 @@ bool writeRows(long layer, long t, const std::vector<long>& newOrder, long rows,
                 std::copy_n(block.data() + static_cast<std::size_t>(k) * length, newLength, out);
                 const long source = first + k + 1;
                 if (source <= features)
-                    out[0] = static_cast<std::uint8_t>(model::DeletionByteOf(layer, source));
+                    out[0] = static_cast<std::uint8_t>(
+                        model::DeletionByteOf(layer, source, static_cast<char>(out[0])));
             }
             if (pacer.stopped(progressBase + static_cast<int>((first + count) / 2))) return false;
         }

@@ -1,6 +1,7 @@
 #include "tables/table_structure.h"
 
 #include "model/busy_stop.h"
+#include "model/dbf_field_definition.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/dbf_maintenance.h"
@@ -23,8 +24,9 @@ using platform::FlexGrid;
 
 namespace {
 
-// One field of a table being rebuilt: its definition and the field of the old table whose shown
-// text it takes (0: none, the field is empty in every record).
+// One field of a table being rebuilt: its definition (the name as the bytes the descriptor stores,
+// in the table's code page) and the field of the old table whose shown text it takes (0: none, the
+// field is empty in every record).
 struct FieldPlan {
     std::string name;
     std::string type;
@@ -39,9 +41,27 @@ int byteOf(const std::string& text) {
                       255);
 }
 
-// Trimmed, upper-cased and cut to the 10 bytes a descriptor holds.
-std::string fieldNameOf(const std::string& text) {
-    return model::cutToBytes(platform::upperAscii(platform::TrimBlanks(text)), 10);
+// A name typed for a field (UTF-8): trimmed, in upper case.
+std::string typedFieldName(const std::string& text) {
+    return model::UpperFieldName(text);
+}
+
+// A typed name (typedFieldName) as the bytes of the layer's table page, cut to the 10 bytes a
+// descriptor holds between whole characters; false with the reason when the page cannot hold it.
+bool fieldNameBytes(long layer, const std::string& typed, std::string& bytes, std::string& reason) {
+    const platform::CodePage page = model::TableCodePage(layer);
+    if (!platform::encodeCodePage(page, typed, bytes)) {
+        reason = "the field name " + typed + " cannot be written in the code page " +
+                 platform::codePageName(page) + " of Layer " + LayerTable[layer].Name;
+        return false;
+    }
+    bytes = platform::cutInCodePage(page, bytes, 10);
+    return true;
+}
+
+// The stored name of field k without the blanks around it, as its bytes stand.
+std::string storedFieldName(long layer, int k) {
+    return platform::TrimBlanks(model::GetFieldNameBytes(layer, k));
 }
 
 // Frees the temporary slot on every way out: a table still being created there is dropped (its
@@ -236,9 +256,11 @@ bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* wind
     if (!model::IsLayerSlot(layer) || LayerTable[layer].LoadState != model::LayerShapeLoaded) return false;
     const int fields = LayerTable[layer].Table.FieldCount;
     std::vector<FieldPlan> plan;
+    std::vector<std::string> shownNames; // as compared: decoded, a-z upper-cased
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
         FieldPlan f;
-        f.name = fieldNameOf(cell(grid, r, FieldGridNameCol));
+        const std::string shown = platform::TrimBlanks(cell(grid, r, FieldGridNameCol));
+        const std::string typed = typedFieldName(shown);
         const std::string type = platform::TrimBlanks(cell(grid, r, FieldGridTypeCol));
         f.type = type.empty() ? "C" : type.substr(0, 1);
         f.length = byteOf(cell(grid, r, FieldGridLengthCol));
@@ -246,22 +268,30 @@ bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* wind
         f.source = static_cast<int>(platform::ParseLocaleNumberLenient(cell(grid, r, FieldGridSourceCol)));
         // A source beyond the table (a grid of another table) has no values to give.
         if (f.source < 0 || f.source > fields) f.source = 0;
-        // An unchanged definition is kept as the table has it: its type byte (an F stays F) and,
-        // unless renamed, its name in its own letter case. Its values are then copied byte for byte.
-        if (const int same = unchangedSource(grid, r, layer); same != 0) {
-            const model::DbfFieldDesc& d = LayerTable[layer].Table.Fields[static_cast<std::size_t>(same)];
-            f.type = std::string(1, d.FieldType);
-            const std::string stored = platform::TrimBlanks(d.FieldName.substr(0, d.FieldName.find('\0')));
-            if (f.name == model::GetFieldName(layer, same)) f.name = stored;
+        // An unchanged definition is kept as the table has it: its type byte (an F stays F). Its
+        // values are then copied byte for byte.
+        if (const int same = unchangedSource(grid, r, layer); same != 0)
+            f.type = std::string(1, LayerTable[layer].Table.Fields[static_cast<std::size_t>(same)].FieldType);
+        // A name left as it is keeps its stored bytes (its letter case, its page); a typed one is
+        // written in the table's page.
+        std::string reason;
+        if (f.source != 0 && shown == platform::TrimBlanks(model::GetFieldName(layer, f.source))) {
+            f.name = storedFieldName(layer, f.source);
+        } else if (!fieldNameBytes(layer, typed, f.name, reason)) {
+            model::LogMessage(" *** " + reason + ": Modify Structure of Layer " + LayerTable[layer].Name +
+                              " has been canceled *** ");
+            return false;
         }
+        shownNames.push_back(
+            platform::upperAscii(platform::decodeCodePage(model::TableCodePage(layer), f.name)));
         plan.push_back(std::move(f));
     }
     // A table with a nameless field or a name twice cannot be read back by its names.
     for (std::size_t k = 0; k < plan.size(); ++k) {
-        const bool twice = std::any_of(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(k),
-                                       [&](const FieldPlan& f) { return f.name == plan[k].name; });
+        const bool twice = std::find(shownNames.begin(), shownNames.begin() + static_cast<std::ptrdiff_t>(k),
+                                     shownNames[k]) != shownNames.begin() + static_cast<std::ptrdiff_t>(k);
         if (plan[k].name.empty() || twice) {
-            model::LogMessage(" *** Field name \"" + plan[k].name +
+            model::LogMessage(" *** Field name \"" + shownNames[k] +
                               "\" is empty or used twice: Modify Structure of Layer " +
                               LayerTable[layer].Name + " has been canceled *** ");
             return false;
@@ -278,16 +308,23 @@ bool AddLayerField(long layer, const std::string& name, int type, int length, in
     if (!model::IsLayerSlot(layer) || layer < 1 || LayerTable[layer].LoadState == model::LayerNotLoaded ||
         !LayerTable[layer].Table.TableLoaded)
         return false;
-    const std::string field = fieldNameOf(name);
+    std::string bytes, reason;
+    if (!fieldNameBytes(layer, typedFieldName(name), bytes, reason)) {
+        model::LogMessage(" *** Add Field Structure refused: " + reason + " *** ");
+        return false;
+    }
+    // The name as it will read, cut to what the descriptor holds, is compared with the fields there.
+    const std::string field = platform::decodeCodePage(model::TableCodePage(layer), bytes);
     if (model::FindFieldIndex(layer, field) != -1) return false;
     std::vector<FieldPlan> plan;
     const int fields = LayerTable[layer].Table.FieldCount;
+    // The fields there keep their stored names, byte for byte.
     for (int k = 1; k <= fields; ++k) {
         const model::DbfFieldDesc& d = LayerTable[layer].Table.Fields[static_cast<std::size_t>(k)];
         plan.push_back(
-            {model::GetFieldName(layer, k), std::string(1, d.FieldType), d.FieldLength, d.FieldDecimals, k});
+            {storedFieldName(layer, k), std::string(1, d.FieldType), d.FieldLength, d.FieldDecimals, k});
     }
-    plan.push_back({field, std::string(1, static_cast<char>(type)), length, decimals, 0});
+    plan.push_back({bytes, std::string(1, static_cast<char>(type)), length, decimals, 0});
     if (!rebuildTable(layer, "Add Field Structure", plan, nullptr)) return false;
     model::LogMessage("Add new field " + field + " to Layer " + LayerTable[layer].Name + " Structure ");
     return true;

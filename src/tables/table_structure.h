@@ -57,16 +57,21 @@ void FillFieldGrid(platform::FlexGrid& grid, long layer);
 // other type stay as they are, and so do the rows that show a field of layer (0: none) with its
 // type, length and decimal count unchanged (0: no layer).
 void ValidateFieldGrid(platform::FlexGrid& grid, long layer);
-// Rebuilds the table of a vector layer with the grid's fields in grid order (names typed or changed
-// upper-cased; a field whose row shows its definition unchanged keeps its stored name, type byte,
-// length and decimals); every record keeps its deletion byte, and a field takes the shown text of its
-// source field, or stays empty for a new one. On success the edit history is reset, the grid refilled
-// and the success line logged. True when the new table is in place.
+// Rebuilds the table of a vector layer with the grid's fields in grid order: a name the row shows as
+// the field has it keeps the stored bytes, a name typed or changed is upper-cased and written in the
+// table's code page (one the page cannot hold refuses the rebuild with a notice); a field whose row
+// shows its definition unchanged keeps its type byte, length and decimals. Every record keeps its
+// deletion byte, and a field takes the shown text of its source field, or stays empty for a new one.
+// On success the edit history is reset, the grid refilled and the success line logged. True when the
+// new table is in place.
 bool ModifyLayerStructure(platform::FlexGrid& grid, long layer, model::ProgressPanel* window);
-// Appends an empty field (type: the character code of "C", "N", "D" or "L"). The name is trimmed,
-// upper-cased and cut to 10 bytes first; a layer that already has a field of that name is left
-// alone, and so is a layer that is not loaded. The edit history is kept: no field number changes.
-// True when the field was added.
+// Appends an empty field (type: the character code of "C", "N", "D" or "L"). The name (UTF-8) is
+// trimmed, upper-cased and written in the table's code page, cut to 10 bytes between whole
+// characters; a name the page cannot hold is refused with a notice. A layer that already has a field
+// of that name is left alone, and so is a layer that is not loaded. The fields there keep their
+// stored names byte for byte. The rows are read from the table with its edits not yet saved: callers
+// that must not write those refuse first. The edit history is kept: no field number changes. True
+// when the field was added.
 bool AddLayerField(long layer, const std::string& name, int type, int length, int decimals);
 
 } // namespace tables

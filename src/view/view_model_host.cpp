@@ -4,6 +4,7 @@
 #include "model/image_placement.h"
 #include "model/layer_lifecycle.h"
 #include "view/image_codecs.h"
+#include "view/image_file_depth.h"
 #include "view/image_layers.h"
 #include "view/layer_slot_references.h"
 #include "view/map_view_state.h"
@@ -113,6 +114,10 @@ double ViewModelHost::pictureHimetricHeight(long layer) {
 bool ViewModelHost::saveImageLayerPicture(long layer, const std::string& path) {
     SaveImageLayerPicture(layer, path);
     return model::ImageIOOk == 0;
+}
+
+std::string ViewModelHost::pictureFileRefusesChange(const std::string& path) {
+    return PictureFileRefusesChange(path);
 }
 
 ViewModelHost& InstallViewModelHost() {

@@ -34,6 +34,7 @@ public:
     double pictureHimetricWidth(long layer) override;
     double pictureHimetricHeight(long layer) override;
     bool saveImageLayerPicture(long layer, const std::string& path) override;
+    std::string pictureFileRefusesChange(const std::string& path) override;
 };
 
 // The projection list of the coordinate-system editor while it is open (the editor sets it at its

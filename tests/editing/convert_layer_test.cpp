@@ -118,6 +118,23 @@ TEST_F(ConvertLayerTest, GroupedPointsBecomeOneLinePerKeyWithTheSqliteSums) {
     EXPECT_EQ(editing::ConvertedCount, 37);
 }
 
+// A table whose page only its language-driver byte names (201, Windows-1251; no .cpg): the copy,
+// plain or grouped, says the same page, and GDAL reads its names and values as in the source.
+TEST_F(ConvertLayerTest, TheCopyNamesThePageOfItsTexts) {
+    const long layer = load(data("tables/gdal/cities_ldid201.shp"));
+    for (int group : {-1, 1}) {
+        SCOPED_TRACE(group);
+        const std::string out = dir.file("copy" + std::to_string(group + 1) + ".shp");
+        convert(layer, out, 8, 1, group, editing::ConvertAddAttributes);
+        const auto dbf = testing_support::readFileBytes(model::ChangeFileExt(out, "dbf"));
+        ASSERT_GT(dbf.size(), 32U);
+        EXPECT_EQ(static_cast<unsigned char>(dbf[29]), 201);
+        EXPECT_EQ(
+            runCommand("ogrinfo -q -fid 0 '" + out + "' 2>&1 | grep ГОРОД"),
+            runCommand("ogrinfo -q -fid 0 '" + data("tables/gdal/cities_ldid201.shp") + "' | grep ГОРОД"));
+    }
+}
+
 TEST_F(ConvertLayerTest, AStoppedRunWritesACompleteFileOfTheRecordsDone) {
     const long layer = load(data("shp/storms/storms_xyz_feature.shp"));
     int yields = 0;

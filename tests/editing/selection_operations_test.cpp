@@ -9,6 +9,7 @@
 #include "model/path_services.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
+#include "model/shapefile_reader.h"
 #include "platform/do_events.h"
 
 #include "../support/recording_progress_panel.h"
@@ -212,6 +213,49 @@ TEST_F(RemoveDeletedFeaturesTest, AFailureAfterThePackedShapesKeepsTheFilesAndTh
     EXPECT_TRUE(model::LayerTable[l].Shape.ShapesModified);
     EXPECT_FALSE(model::IsLayerBusy(l));
     EXPECT_TRUE(mainForm.calls.empty());
+}
+
+// Another program's null record (trin_inca_pl03 feature 3) is a feature without geometry, not a
+// deletion: the pack keeps it with its row. A null record whose row is marked deleted (deleted and
+// saved earlier) goes.
+TEST_F(RemoveDeletedFeaturesTest, KeepsANullRecordOfAnotherProgramAndDropsOneWhoseRowIsDeleted) {
+    for (const char* ext : {"shp", "shx", "dbf"})
+        shp = dir.copyIn(testing_support::testDataDir() / "shp" / "trin_inca_pl03" /
+                         (std::string("trin_inca_pl03.") + ext));
+    shp = model::ChangeFileExt(shp, "shp");
+    model::AddLayerFromFile(shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long l = model::LayerCount;
+    const std::string third = pyshp("list(r.record(2))");
+    editing::RemoveDeletedFeatures(l);
+    EXPECT_EQ(pyshp("len(r), [s.shapeType for s in r.shapes()]"), "3 [5, 5, 0]\n");
+    EXPECT_EQ(pyshp("list(r.record(2))"), third);
+
+    // Feature 1 deleted and saved: a null record whose row is marked. The next pack drops it.
+    model::DeleteFeature(l, 1, true);
+    model::SaveLayerCmd(l);
+    editing::RemoveDeletedFeatures(l);
+    EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, 2);
+    EXPECT_EQ(pyshp("len(r), [s.shapeType for s in r.shapes()]"), "2 [5, 0]\n");
+    EXPECT_EQ(pyshp("list(r.record(1))"), third);
+}
+
+// A .shp cut short: the records it no longer holds cannot be written back, so the pack is refused
+// and every file stays as it was.
+TEST_F(RemoveDeletedFeaturesTest, IsRefusedWhileRecordsOfTheShpCouldNotBeRead) {
+    const long l = openCopy();
+    std::filesystem::resize_file(shp, std::filesystem::file_size(shp) / 2);
+    model::ReloadLayerByExt(l);
+    ASSERT_FALSE(model::UnreadRecordsText(l).empty());
+    model::DeleteFeature(l, 2, false);
+    const std::vector<std::string> before{sha256("shp"), sha256("shx"), sha256("dbf")};
+    editing::RemoveDeletedFeatures(l);
+    EXPECT_EQ((std::vector<std::string>{sha256("shp"), sha256("shx"), sha256("dbf")}), before);
+    ASSERT_GE(editHost.messages.size(), 2U);
+    EXPECT_NE(editHost.messages[editHost.messages.size() - 2].find("its shapes are not written"),
+              std::string::npos);
+    EXPECT_EQ(editHost.messages.back(),
+              " *** Remove Deleted Features in Layer nc.shp has been canceled *** ");
 }
 
 } // namespace

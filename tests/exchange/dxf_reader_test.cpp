@@ -345,10 +345,10 @@ TEST_F(DxfFixture, BadInputTakesTheFailurePath) {
         SCOPED_TRACE(c.name);
         view::ClearMessageLog();
         const std::string path = writeDxf(std::string(c.name) + ".dxf", c.groups);
-        // A set of the same name that the import was to replace, with its projection.
+        // A set of the same name that the import was to replace (the user agreed), with its projection.
         for (const char* ext : {"shp", "shx", "dbf", "prj"})
             testing_support::writeFileText(model::ChangeFileExt(path, ext), std::string("old ") + ext);
-        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+        exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel, true);
         EXPECT_EQ(exchange::DxfImportFailed, 1);
         EXPECT_TRUE(logHas(" *** Can not open DXF File " + path + " *** ")) << view::MessageLogText();
         for (const char* ext : {"shp", "shx", "dbf", "prj"})
@@ -678,6 +678,28 @@ TEST_F(DxfFixture, TheShapefileOfALoadedLayerIsNotReplaced) {
     EXPECT_EQ(exchange::DxfImportFailed, 1);
     EXPECT_TRUE(logHas(" *** Can not Make Shape File " + dir.file("taken.shp") + " *** "));
     EXPECT_EQ(testing_support::readFileBytes(dir.file("taken.shp")), before);
+}
+
+// An import replaces an existing set of the same name (in any letter case) only when its caller
+// says the user agreed; the window asks, nothing else may.
+TEST_F(DxfFixture, AnExistingSetIsReplacedOnlyWithTheUsersConsent) {
+    const std::string path = writeDxf("roads.dxf", cat({head, line("0", 0, 0, 1, 1), eof}));
+    for (const char* ext : {"SHP", "SHX", "DBF"})
+        testing_support::writeFileText(dir.file(std::string("roads.") + ext), std::string("old ") + ext);
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel);
+    EXPECT_EQ(exchange::DxfImportFailed, 1);
+    EXPECT_TRUE(logHas(" *** Can not Make Shape File " + dir.file("roads.shp") + " *** "));
+    EXPECT_TRUE(logHas("exists; it is replaced only when the user agrees"));
+    for (const char* ext : {"SHP", "SHX", "DBF"})
+        EXPECT_EQ(testing_support::readFileText(dir.file(std::string("roads.") + ext)),
+                  std::string("old ") + ext);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("roads.shp")));
+
+    exchange::ImportDxfToShape(path, model::ShapeTypeCode::PolyLine, &panel, true);
+    EXPECT_EQ(exchange::DxfImportFailed, 0);
+    EXPECT_NE(
+        testing_support::runCommand("ogrinfo -al -q '" + dir.file("roads.SHP") + "' 2>&1").find("LINESTRING"),
+        std::string::npos);
 }
 
 TEST_F(DxfFixture, AStopSavesWhatWasRead) {

@@ -55,6 +55,29 @@ TEST_F(GdalCodePageExportTest, WebMapPopupsShowTheNamesGdalReads) {
     }
 }
 
+// Field names GDAL wrote in a page of two-byte characters, whose trail bytes have the codes of
+// ASCII letters: the popups name the fields as GDAL reads them (never upper-cased byte by byte).
+TEST_F(GdalCodePageExportTest, WebMapPopupsNameTheFieldsAsGdalReadsThem) {
+    const struct {
+        const char* stem;
+        std::vector<std::string> names;
+    } cases[] = {{"cities_big5", {"地址", "人口", "OSM_ID"}}, {"cities_cp932", {"都市", "人口", "OSM_ID"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        for (const char* ext : {"shp", "shx", "dbf", "cpg"})
+            dir.copyIn(testing_support::testDataDir() / "tables" / "gdal" /
+                       (std::string(c.stem) + "." + ext));
+        model::AddLayerFromFile(dir.file(std::string(c.stem) + ".shp"));
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        const long l = model::LayerCount;
+        const std::string js = dir.file(std::string(c.stem) + ".js");
+        exchange::WriteGmapLayerJs(l, 1, js, false, true, nullptr);
+        const std::string got = calls(js, "Set" + exchange::GmapLayerIdentifier(l) + "GLayer");
+        for (const std::string& name : c.names)
+            EXPECT_NE(got.find("<td><b>" + name + "&nbsp;</b>"), std::string::npos) << name << "\n" << got;
+    }
+}
+
 TEST_F(GdalCodePageExportTest, DxfLabelsReadBackAsTheTableHoldsThem) {
     int n = 0;
     for (const auto& page : gdalPages()) {

@@ -13,8 +13,6 @@ using model::LayerTable;
 
 namespace {
 
-const std::string ErrorNotice = " *** Error in ArgStrExecute *** ";
-
 bool logHas(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -22,13 +20,8 @@ bool logHas(const std::vector<std::string>& lines, const std::string& part) {
 
 class BatchCommandTest : public CommandFixture {
 public:
-    // Runs one line; true when it ended with the interpreter's error notice.
-    bool fails(const std::string& line) {
-        view::ClearMessageLog();
-        run(line);
-        const auto log = logLines();
-        return !log.empty() && log.back() == ErrorNotice;
-    }
+    // Runs one line; true when it was refused.
+    bool fails(const std::string& line) { return refused(line); }
     // Copies the wells50 fixture under another file name into the private folder.
     std::string wellsCopy(const std::string& stem) {
         for (const char* ext : {".shp", ".shx", ".dbf"})
@@ -40,10 +33,13 @@ public:
 // Without a recorded step there is no feature copy: each replay verb is refused with its reason,
 // and leaves the layers as they were (the batch test reads the saved file back with pyshp).
 TEST_F(BatchCommandTest, ReplayVerbsWithoutRecordedStepChangeNothing) {
-    for (const std::string verb :
-         {"LOADREDOUNDO FEATURE", "SAVEREDOUNDO FEATURE", "UNCOMBINE FEATURE", "UNDIVIDE FEATURE"}) {
+    for (const auto& [verb, numbers] :
+         std::vector<std::pair<std::string, std::string>>{{"LOADREDOUNDO FEATURE", "1"},
+                                                          {"SAVEREDOUNDO FEATURE", "1"},
+                                                          {"UNCOMBINE FEATURE", "1 2"},
+                                                          {"UNDIVIDE FEATURE", "1 2"}}) {
         const std::string state = layerState();
-        const std::string line = verb + " '" + lines + "' 1 2";
+        const std::string line = verb + " '" + lines + "' " + numbers;
         EXPECT_TRUE(fails(line)) << line;
         EXPECT_TRUE(logHas(logLines(), verb + " has no recorded undo step")) << view::MessageLogText();
         EXPECT_EQ(layerState(), state) << line;
@@ -76,7 +72,7 @@ TEST_F(BatchCommandTest, LayerPathsByLetterCase) {
     run("DELETE FEATURE '" + dir.file("WELLS50.SHP") + "' 5");
     EXPECT_EQ(feature(1, 5).ShapeType, 0);
 
-    EXPECT_FALSE(fails("SAVE LAYER '" + dir.file("none.shp") + "'"));
+    EXPECT_TRUE(fails("SAVE LAYER '" + dir.file("none.shp") + "'"));
     EXPECT_TRUE(logHas(logLines(), "No layer is loaded from " + dir.file("none.shp")))
         << view::MessageLogText();
 }
@@ -140,14 +136,16 @@ TEST_F(BatchCommandTest, NonFiniteNumbersAreRefused) {
     EXPECT_EQ(feature(1, 51).Parts[0].Points[0].Y, -2.5e-3);
 }
 
-// A number too wide for its field is stored as the overflow mark, which readers take for a blank:
-// every such value is logged, not only the first of the field.
+// A number too wide for its field is stored as the overflow mark, which readers take for no number:
+// every such value is logged on one line that says so, not only the first of the field.
 TEST_F(BatchCommandTest, ValueTooWideForItsFieldIsLogged) {
     for (long record : {1, 2}) {
         view::ClearMessageLog();
         run("SET DATA '" + wells + "' " + std::to_string(record) + " ID=123456789012 NAME=x");
-        EXPECT_TRUE(logHas(logLines(), "the value 123456789012 does not fit Field ID (length 10)"))
-            << view::MessageLogText();
+        EXPECT_EQ(logLines(),
+                  std::vector<std::string>{" *** Value 123456789012 does not fit Field ID (length 10) "
+                                           "of Layer wells50.shp, stored as **********, which other "
+                                           "programs read as no number *** "});
     }
     view::ClearMessageLog();
     run("SET DATA '" + wells + "' 3 ID=1234567890");

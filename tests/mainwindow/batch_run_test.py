@@ -163,7 +163,7 @@ FAULTS = [
      ["batch.lst", "EXIT"], 0, "", lambda d: shapefile.Reader(d + "/pts.shp").shape(2).shapeType == 0),
     ("a failed command",
      "OPEN LAYER '{d}/pts.shp'\nADD FEATURE '{d}/pts.shp' 0 1e400 nan\nSAVE LAYER '{d}/pts.shp'\n",
-     ["batch.lst", "EXIT"], 1, " *** Error in ArgStrExecute *** ",
+     ["batch.lst", "EXIT"], 1, " *** The number 1e400 is not finite *** ",
      lambda d: len(shapefile.Reader(d + "/pts.shp")) == 50),
     ("a command file whose commands failed says so at its end",
      "OPEN LAYER '{d}/pts.shp'\nADD FIELD '{d}/pts.shp' LONGC C 300 0\n",

@@ -1,6 +1,6 @@
 // SET DATA and ADD FEATURE into tables GDAL wrote in the Windows, DOS, ISO and East Asian pages: text
-// the page holds is stored as GDAL reads it back; text it cannot hold ends the line with the error
-// notice (a batch run's status 1), names the page, and leaves the table byte for byte.
+// the page holds is stored as GDAL reads it back; text it cannot hold is refused with a notice (a
+// batch run's status 1) that names the page, and leaves the table byte for byte.
 #include "../tables/gdal_code_page_tables.h"
 #include "command_language_fixture.h"
 
@@ -12,12 +12,7 @@ namespace {
 
 class CodePageCommandTest : public CommandFixture {
 public:
-    bool fails(const std::string& line) {
-        view::ClearMessageLog();
-        run(line);
-        const auto log = logLines();
-        return !log.empty() && log.back() == " *** Error in ArgStrExecute *** ";
-    }
+    bool fails(const std::string& line) { return refused(line); }
     bool logHas(const std::string& part) {
         const auto log = logLines();
         return std::any_of(log.begin(), log.end(),

@@ -112,6 +112,18 @@ public:
         mainwindow::executeArgList();
     }
 
+    // Runs one line on an empty log; true when it was refused, its reason the last line logged (a
+    // notice). The interpreter's own error notice is for failures that are no refusal: a line that
+    // logs it fails the test.
+    static bool refused(const std::string& line) {
+        view::ClearMessageLog();
+        run(line);
+        const auto log = logLines();
+        for (const std::string& l : log)
+            if (l.find("Error in ArgStrExecute") != std::string::npos) ADD_FAILURE() << line << ": " << l;
+        return !log.empty() && log.back().starts_with(" *** ");
+    }
+
     // The messages of the log, without their line ends and prompts.
     static std::vector<std::string> logLines() {
         std::vector<std::string> out;

@@ -34,13 +34,14 @@ std::string upperAscii(std::string s) {
 // separator under every locale): the lines run in order on fresh copies of wells50 (layer 1, {W}) and
 // lines3 (layer 2, {L}) in the folder {D}; {WU} is wells50's path in upper case. The main window's
 // calls must be exactly `calls`; `check` looks at the result (without one the layers must be as
-// before). With `error` the last line ends with the error notice, otherwise no line logs it.
+// before). With `refused` the last line is refused: its reason is the last line logged (a notice).
+// No line logs the interpreter's error notice, which is kept for failures that are no refusal.
 struct VerbCase {
     const char* name;
     std::vector<std::string> lines;
     std::vector<std::string> calls;
     std::function<void(CommandFixture&)> check;
-    bool error = false;
+    bool refused = false;
     std::function<void(CommandFixture&)> prepare = {};
 };
 
@@ -71,9 +72,13 @@ long count(const std::vector<std::string>& lines, const std::string& line) {
 
 const VerbCase VerbCases[] = {
     // ---- Words, numbers and the feature guard ----
-    {"OneWordDoesNothing", {"DELETE"}, {}, nullptr},
-    {"UnknownVerbOrObjectDoesNothing", {"ERASE FEATURE '{W}' 1", "DELETE THING '{W}' 1"}, {}, nullptr},
-    {"FeatureAboveCountIsSkipped", {"DELETE FEATURE '{W}' 99", "DELETE FEATURE '{W}' 50.4"}, {}, nullptr},
+    {"OneWordIsRefused", {"DELETE"}, {}, nullptr, true},
+    {"UnknownVerbOrObjectIsRefused", {"ERASE FEATURE '{W}' 1", "DELETE THING '{W}' 1"}, {}, nullptr, true},
+    {"FeatureOutsideTheCountIsRefused",
+     {"DELETE FEATURE '{W}' 0", "DELETE FEATURE '{W}' 99", "DELETE FEATURE '{W}' 50.4"},
+     {},
+     nullptr,
+     true},
     {"GuardComparesBeforeRounding",
      {"DELETE FEATURE '{W}' 49.6"},
      {},
@@ -93,7 +98,7 @@ const VerbCase VerbCases[] = {
      {"DELETE FEATURE '{WU}' 7"},
      {},
      [](CommandFixture& t) { EXPECT_EQ(t.feature(1, 7).ShapeType, 0); }},
-    {"DisplayNameIsNoPath", {"DELETE FEATURE 'wells50.shp' 1"}, {}, nullptr},
+    {"DisplayNameIsNoPath", {"DELETE FEATURE 'wells50.shp' 1"}, {}, nullptr, true},
     {"DoubleQuotesLeaveTheLayerWord",
      {"DELETE FEATURE '{W}\"\"' 8"},
      {},
@@ -107,7 +112,7 @@ const VerbCase VerbCases[] = {
 
     // ---- Adding ----
     {"AddFeatureWithFields",
-     {"ADD FEATURE '{W}' 0 10.5 -20.25 NAME=Well DEPTH= =7 ID=77"},
+     {"ADD FEATURE '{W}' 0 10.5 -20.25 NAME=Well DEPTH= ID=77"},
      {},
      [](CommandFixture& t) {
          const auto& r = LayerTable[1];
@@ -122,6 +127,7 @@ const VerbCase VerbCases[] = {
          EXPECT_DOUBLE_EQ(r.Shape.ShpHeader.Xmax, 50);
          EXPECT_DOUBLE_EQ(r.Shape.ShpHeader.Ymin, -20.25);
      }},
+    {"AddFeatureWithAnEmptyFieldNameIsRefused", {"ADD FEATURE '{W}' 0 1 2 =7"}, {}, nullptr, true},
     {"AddVertex",
      {"ADD VERTEX '{L}' 1 1 4.5 5"},
      {},
@@ -215,21 +221,22 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(LayerTable[2].Shape.ShpHeader.Ymin, -2);
          EXPECT_FALSE(LayerTable[2].Shape.ExtentPending);
      }},
-    {"MoveToNineteenWordsRunsTheFirstGroup",
+    // A line moves all its groups or none.
+    {"MoveToWithAGroupCutShortMovesNothing",
      {"MOVETO VERTEX '{L}' 1 0 1 9 9 0 0 MoveTo Vertex '{L}' 2 0 0 -1 -2 0"},
      {},
-     [](CommandFixture& t) {
-         EXPECT_EQ(t.points(2, 1, 0), "0 0, 9 9, 2 0");
-         EXPECT_EQ(t.points(2, 2, 0), "10 10, 11 12");
-     }},
-    {"MoveToSkipsGroupsOfAnUnknownLayerOrFeature",
-     {"MOVETO VERTEX '{D}/none.shp' 1 0 0 9 9 0 0 MoveTo Vertex '{L}' 4 0 0 9 9 0 0 "
-      "MoveTo Vertex '{L}' 3 0 1 30 30 0 0"},
+     nullptr,
+     true},
+    {"MoveToWithAGroupOfAnUnknownFeatureMovesNothing",
+     {"MOVETO VERTEX '{L}' 3 0 1 30 30 0 0 MoveTo Vertex '{L}' 4 0 0 9 9 0 0"},
      {},
-     [](CommandFixture& t) {
-         EXPECT_EQ(t.points(2, 3, 0), "20 20, 30 30");
-         EXPECT_EQ(t.points(2, 1, 0), "0 0, 1 1, 2 0");
-     }},
+     nullptr,
+     true},
+    {"MoveToWithAGroupOfAnUnknownLayerMovesNothing",
+     {"MOVETO VERTEX '{L}' 3 0 1 30 30 0 0 MOVETO VERTEX '{D}/none.shp' 1 0 0 9 9 0 0"},
+     {},
+     nullptr,
+     true},
     // Without the keys bit MOVETO moves the vertex and the others the feature, whatever the scope.
     {"WithoutCtrlTheScopeIsNotRead",
      {"MOVETO VERTEX '{L}' 1 2 0 9 9 1 4", "MOVELEN VERTEX '{L}' 1 1 0 0 1 -1 0 1"},
@@ -325,11 +332,12 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(t.points(1, 50, 0), "-50 50");
          EXPECT_EQ(LayerTable[1].Shape.ShpHeader.Xmin, -50);
      }},
-    {"TransformsOfAnUnknownLayerOrFeatureAreSkipped",
+    {"TransformsOfAnUnknownLayerOrFeatureAreRefused",
      {"MOVELEN VERTEX '{L}' 4 0 0 0 5 5 0 0", "ROTATE VERTEX '{D}/none.shp' 1 0 0 0 0 1 0 0",
       "SCALE VERTEX '{L}' 3.4 0 0 0 0 2 2 0 0"},
      {},
-     nullptr},
+     nullptr,
+     true},
     {"TransformThenExitSavesTheLayer",
      {"SCALE VERTEX '{L}' 2 0 0 10 10 2 0.5 0 0 EXIT"},
      {"RemoveLayerAt(2,True)"},
@@ -350,10 +358,7 @@ const VerbCase VerbCases[] = {
      {"MAKE LAYER '{D}/zone' as POLYGONZ"},
      {"MakeNewShapeFile(POLYGONZ,{D}/zone.shp)"},
      nullptr},
-    {"MakeLayerWithoutAsIsAPointLayer",
-     {"MAKE LAYER '{D}/p.shp' POLYGON"},
-     {"MakeNewShapeFile(POINT,{D}/p.shp)"},
-     nullptr},
+    {"MakeLayerWithATypeButNoAsIsRefused", {"MAKE LAYER '{D}/p.shp' POLYGON"}, {}, nullptr, true},
     // A loaded layer is not made again, whether its files are there or not: the command says why.
     {"MakeLayerOfALoadedPathIsRefused",
      {"MAKE LAYER '{W}' AS POLYGON"},
@@ -372,7 +377,17 @@ const VerbCase VerbCases[] = {
     {"OpenLayer",
      {"OPEN LAYER '{D}/extra.shp'", "open layer '{WU}'"},
      {"AddShape({D}/extra.shp,False)"},
-     nullptr},
+     [](CommandFixture& t) {
+         ASSERT_EQ(model::LayerCount, 3);
+         EXPECT_EQ(LayerTable[3].Path, t.dir.file("extra.shp"));
+     },
+     false,
+     [](CommandFixture& t) {
+         for (const char* ext : {".shp", ".shx", ".dbf"})
+             std::filesystem::copy_file(t.fixture(std::string("lines3") + ext),
+                                        t.dir.file(std::string("extra") + ext));
+     }},
+    {"OpenLayerOfNoFileIsRefused", {"OPEN LAYER '{D}/none.shp'"}, {}, nullptr, true},
     {"OpenProject",
      {"OPEN PROJECT '{D}/plan'"},
      {"OpenProjectInMap({D}/plan.qvx)"},
@@ -436,8 +451,13 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(model::LayerCount, 1);
          EXPECT_EQ(LayerTable[1].Path, t.lines);
      }},
-    {"RemoveLayerWithFourWordsDoesNothing", {"REMOVE LAYER '{W}' now"}, {}, nullptr},
-    {"NoActionRows", {"SET VERTEX", "SAVE PROJECT", "SELECT ALL", "ZOOM IN '{W}' 1"}, {}, nullptr},
+    {"RemoveLayerWithFourWordsIsRefused", {"REMOVE LAYER '{W}' now"}, {}, nullptr, true},
+    // Lines that replay what a window showed change nothing and are accepted.
+    {"ReplayOnlyRows",
+     {"SET VERTEX", "SELECT ALL", "ZOOM IN '{W}' 1"},
+     {},
+     [](CommandFixture& t) { EXPECT_EQ(t.logLines(), std::vector<std::string>{}); }},
+    {"SaveProjectIsRefused", {"SAVE PROJECT"}, {}, nullptr, true},
 
     // ---- Table records ----
     {"SetDataChangesTheNamedRecord",
@@ -502,7 +522,13 @@ const VerbCase VerbCases[] = {
     {"ExitWithoutAResolvedLayerDoesNothing",
      {"MAKE LAYER '{D}/n' EXIT", "DELETE FEATURE '{D}/none.shp' 1 EXIT", "REMOVE LAYER EXIT"},
      {"MakeNewShapeFile(POINT,{D}/n.shp)"},
-     nullptr},
+     nullptr,
+     true},
+    // EXIT is no word of the command: REMOVE LAYER path EXIT removes the layer.
+    {"RemoveLayerThenExit",
+     {"REMOVE LAYER '{W}' EXIT"},
+     {"RemoveLayerAt(1,True)"},
+     [](CommandFixture&) { EXPECT_EQ(model::LayerCount, 1); }},
     // A layer whose changes did not reach its files stays in the project.
     {"ExitKeepsALayerThatWasNotSaved",
      {"DELETE FEATURE '{W}' 5 EXIT"},
@@ -526,7 +552,8 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(pyshpRecord(t.wells, 49, "WIDTH"), "None");
          EXPECT_EQ(count(t.logLines(), "Add new field WIDTH to Layer wells50.shp Structure "), 1);
      }},
-    // The name is compared upper-cased: nothing changes and nothing is logged.
+    // The name is compared upper-cased: the field is there as asked, so nothing changes and nothing
+    // is logged; asked with another definition, the line is refused.
     {"AddFieldWithAnExistingNameInAnotherCase",
      {"ADD FIELD '{W}' \"  name \" C 20 0"},
      {},
@@ -534,6 +561,11 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(LayerTable[1].Table.FieldCount, 3);
          EXPECT_TRUE(t.logLines().empty());
      }},
+    {"AddFieldOfAnExistingNameWithAnotherLengthIsRefused",
+     {"ADD FIELD '{W}' name C 30 0"},
+     {},
+     nullptr,
+     true},
 
     // ---- Divide: the piece goes to the record the line names (replays are in edit_menu_test) ----
     {"DivideSplitsTheFirstPartAtItsVertex",
@@ -545,9 +577,8 @@ const VerbCase VerbCases[] = {
          EXPECT_EQ(t.feature(2, 4).Parts[0].NumPoints, 2);
          EXPECT_EQ(t.feature(2, 4).Parts[1].NumPoints, 0);
      }},
-    {"UndivideBeyondTheCountIsSilent", {"UNDIVIDE FEATURE '{L}' 9 4"}, {}, nullptr},
-    // Too few words are silent here as in every row.
-    {"CombineWithTooFewWordsIsSilent", {"COMBINE FEATURE '{L}' 1 EXIT"}, {}, nullptr},
+    {"UndivideBeyondTheCountIsRefused", {"UNDIVIDE FEATURE '{L}' 9 4"}, {}, nullptr, true},
+    {"CombineWithTooFewWordsIsRefused", {"COMBINE FEATURE '{L}' 1 EXIT"}, {}, nullptr, true},
 };
 
 TEST_P(VerbRowLocaleTest, LineInCallsOut) {
@@ -563,9 +594,10 @@ TEST_P(VerbRowLocaleTest, LineInCallsOut) {
         calls.push_back(expand(call));
     EXPECT_EQ(form.calls, calls);
     const auto log = logLines();
-    EXPECT_EQ(count(log, ErrorNotice), c.error ? 1 : 0) << view::MessageLogText();
-    if (c.error && !log.empty()) {
-        EXPECT_EQ(log.back(), ErrorNotice);
+    EXPECT_EQ(count(log, ErrorNotice), 0) << view::MessageLogText();
+    if (c.refused) {
+        ASSERT_FALSE(log.empty());
+        EXPECT_TRUE(log.back().starts_with(" *** ")) << view::MessageLogText();
     }
     if (c.check) {
         c.check(*this);
@@ -649,7 +681,8 @@ TEST_F(LayerBoxTest, BoxStaysExactWhileFeaturesComeAndGo) {
         expectExactBox(1, line);
         expectExactBox(2, line);
     }
-    EXPECT_EQ(LayerTable[2].Shape.ShpHeader.Xmin, 0) << "the last feature has no vertex and counts as 0, 0";
+    EXPECT_EQ(LayerTable[2].Shape.ShpHeader.Xmin, 100) << "a new feature of part 1 is refused";
+    EXPECT_EQ(LayerTable[2].Shape.FeatureCount, 5);
     EXPECT_EQ(LayerTable[1].Shape.FeatureCount, 54);
 }
 

@@ -347,7 +347,7 @@ TEST_F(DrawingInProgressTest, SaveProjectAsIntoAFolderThatCannotBeWrittenKeepsTh
     EXPECT_EQ(form->windowTitle(), caption);
     EXPECT_TRUE(model::ProjectModified);
     const std::string log = view::MessageLogText();
-    EXPECT_NE(log.find(" *** Save has been canceled  : "), std::string::npos) << log;
+    EXPECT_NE(log.find(" *** Save Project has been canceled *** "), std::string::npos) << log;
     EXPECT_EQ(log.find("Save Project As"), std::string::npos) << log;
 
     // The next Save writes the project that exists.

@@ -74,7 +74,9 @@ TEST_F(DbfMaintenanceLocaleTest, SaveDbfAsWritesEveryFeaturesRowWithNormalisedFi
     ReadDbfRecord(1, 2);
     SetFieldValue(1, 1, "edited");
     CommitDbfRecord(1, 2);
-    LayerTable[1].Shape.Features[1].ShapeType = 0; // deleted features keep their rows
+    // Deleted here (deleted features keep their rows).
+    LayerTable[1].Shape.Features[1].ShapeType = 0;
+    LayerTable[1].Shape.Features[1].Row = RowDeletion::Deleted;
     const std::string out = dir.file("copy.shp");
     SaveDbfAs(1, out);
     ASSERT_EQ(DbfError, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // A fixture for the layer-table suites: a fresh table, a recording model host, seeded colours, and
 // small builders for user layers and features.
+#include "../support/test_support.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/selection_bits.h"
@@ -37,7 +38,12 @@ public:
     void MarkLayerModified(long layer) override { refreshedItems.push_back(layer); }
     // The image module's answer to picture saves.
     bool pictureSaves = true;
-    bool saveImageLayerPicture(long, const std::string&) override { return pictureSaves; }
+    // A picture that saves leaves a file, as the image module's would.
+    bool saveImageLayerPicture(long, const std::string& path) override {
+        if (pictureSaves) testing_support::writeFileText(path, "picture");
+        return pictureSaves;
+    }
+    std::string pictureFileRefusesChange(const std::string&) override { return {}; }
 };
 
 class LayerFixture : public ::testing::Test {

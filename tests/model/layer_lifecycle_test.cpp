@@ -220,9 +220,10 @@ TEST_F(LayerLifecycleTest, AnImageLayerSaveReportsTheImageModulesResult) {
             lhost.pictureSaves = c.picture;
             lhost.messages.clear();
             save.save(i);
-            EXPECT_EQ(log().back(), c.line);
-            EXPECT_EQ(LayerTable[i].Image.PictureModified, !c.picture)
-                << "an unwritten picture stays changed";
+            ASSERT_FALSE(log().empty());
+            EXPECT_EQ(log().front(), c.line);
+            EXPECT_EQ(LayerTable[i].Image.PictureModified, !(c.picture && c.worldFile))
+                << "a picture goes to disk only with its world file; an unwritten one stays changed";
             // A picture that cannot be written cancels the save before anything else is written.
             EXPECT_EQ(std::filesystem::exists(dir.file("photo.tfw")), c.worldFile && c.picture);
             std::filesystem::remove(dir.file("photo.tfw"));
@@ -297,7 +298,9 @@ TEST_F(LayerLifecycleTest, CloseProjectAskCancelsWhenTheSaveFails) {
     EXPECT_FALSE(CloseProjectAsk());
     EXPECT_EQ(LayerLoadResult, 1);
     EXPECT_TRUE(ProjectModified) << "nothing was saved";
-    EXPECT_EQ(log().back().rfind(" *** Save has been canceled  : ", 0), 0u) << log().back();
+    ASSERT_GE(log().size(), 2u);
+    EXPECT_EQ(log()[log().size() - 2], " *** Save Project has been canceled *** ");
+    EXPECT_EQ(log().back(), " *** Path not found *** ") << "the reason, on a line of its own";
 
     // Without a path the main window asks for a name; a cancelled dialog keeps the project open.
     ProjectPath.clear();

@@ -3,24 +3,36 @@
 // a disk that fills up, every file is byte-identical to before and the log says "canceled"; once
 // the fault is gone the same save writes the whole set, which pyshp and GDAL read. Shapes that did
 // not change are not rewritten, a null record read from another program's file stays a live row,
-// and a save under another name never writes into the layer's own files.
+// and a save under another name never writes into the layer's own files. A replaced file keeps its
+// mode, owner and group, a read-only one is refused with the reason, a layer behind symbolic links
+// is written where they point, and a save killed between its renames is undone at the next open.
 #include "../support/ogr_features.h"
 #include "lifecycle_fixture.h"
 
 #include "../support/full_disk.h"
+#include "model/binary_io.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/file_replacement.h"
 #include "model/geometry_edit.h"
 #include "model/layer_set_save.h"
 #include "model/path_services.h"
+#include "model/save_failure.h"
+#include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace model;
 using testing_support::runCommand;
@@ -55,8 +67,57 @@ private:
     bool ok_ = false;
 };
 
+// Runs body in a child process and returns how it ended (waitpid status).
+int inChild(const std::function<void()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
 class LayerSetSaveTest : public layer_test::FileLifecycleFixture {
 protected:
+    // A new feature with its row: a save writes .shp, .shx and .dbf.
+    void editShapesAndTable(long l) { addPointFeature(l, 6.5, 46.5, "Added"); }
+    // What GDAL and pyshp read of naturalearth_cities after editShapesAndTable.
+    void expectAdded() {
+        EXPECT_EQ(ogrFeatures(), 244);
+        EXPECT_EQ(pyshp("len(r.records()), r.record(243)[0]"), "244 Added\n");
+    }
+    // The names in folder that a save works under ("qvx…"), but the edit copies of open tables:
+    // none may be left after a save ends.
+    std::vector<std::string> workFiles(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            bool editCopy = false;
+            for (long k = 1; k <= LayerCount; ++k)
+                editCopy = editCopy ||
+                           (LayerTable[k].Table.EditCopyOpen &&
+                            fs::path(LayerTable[k].Table.EditCopyPath).filename() == e.path().filename());
+            if (e.path().filename().string().rfind("qvx", 0) == 0 && !editCopy)
+                names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool logged(const std::string& part) const {
+        return std::any_of(log().begin(), log().end(),
+                           [&](const std::string& m) { return m.find(part) != std::string::npos; });
+    }
+    // Closes every layer and opens shp again, as the next run of the program would.
+    long reopen() {
+        CloseAllLayers();
+        ClearLayerTable();
+        InitLayerModule();
+        lhost.messages.clear();
+        AddLayerFromFile(shp);
+        EXPECT_EQ(LayerLoadResult, 0) << shp;
+        return LayerCount;
+    }
     // The set tests/data/shp/<set>/<set>.* copied into folder and added as a layer.
     long addCopy(const std::string& set, const fs::path& folder) {
         for (const auto& e : fs::directory_iterator(testing_support::testDataDir() / "shp" / set))
@@ -96,12 +157,15 @@ TEST_F(LayerSetSaveTest, AFailedSaveChangesNoFileAndTheNextSaveWritesTheWholeSet
         const char* name;
         std::function<std::unique_ptr<Immutable>()> fault; // null for the full disk
         bool fullDisk;
+        const char* reason; // in the line after "canceled"
     };
     const Case cases[] = {
-        {"unreplaceable .shp", [this] { return std::make_unique<Immutable>(shp); }, false},
+        {"unreplaceable .shp", [this] { return std::make_unique<Immutable>(shp); }, false,
+         "naturalearth_cities.shp is locked against changes"},
         {"folder where nothing can be made",
-         [this] { return std::make_unique<Immutable>(fs::path(shp).parent_path().string()); }, false},
-        {"disk with room for the rows, not for a new .shp", nullptr, true},
+         [this] { return std::make_unique<Immutable>(fs::path(shp).parent_path().string()); }, false,
+         "is read-only: no file can be made in it"},
+        {"disk with room for the rows, not for a new .shp", nullptr, true, " is full"},
     };
     const struct {
         const char* name;
@@ -133,7 +197,10 @@ TEST_F(LayerSetSaveTest, AFailedSaveChangesNoFileAndTheNextSaveWritesTheWholeSet
                 save.save(l);
                 disk.release();
             }
-            EXPECT_EQ(log().back(), " *** Save Layer naturalearth_cities.shp has been canceled *** ");
+            ASSERT_GE(log().size(), 2u);
+            EXPECT_EQ(log()[log().size() - 2],
+                      " *** Save Layer naturalearth_cities.shp has been canceled *** ");
+            EXPECT_NE(log().back().find(c.reason), std::string::npos) << log().back();
             EXPECT_EQ(checksums(folder), sums) << "no file changed, no file left behind";
             EXPECT_TRUE(LayerTable[l].Shape.ShapesModified);
             EXPECT_TRUE(LayerTable[l].Table.TableModified);
@@ -228,6 +295,212 @@ TEST_F(LayerSetSaveTest, AFailedSaveUnderAnotherNameLeavesNoPartialSet) {
     EXPECT_FALSE(SaveLayerFileSetAs(l, (disk.path() / "copy.shp").string()));
     disk.release();
     EXPECT_EQ(checksums(disk.path()), sums);
+}
+
+// The new files take the mode, owner and group of those they replace, another user's included.
+TEST_F(LayerSetSaveTest, ASaveKeepsTheModeOwnerAndGroupOfTheReplacedFiles) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    ASSERT_EQ(::chown(ChangeFileExt(shp, "dbf").c_str(), 12345, 23456), 0);
+    fs::permissions(ChangeFileExt(shp, "dbf"), fs::perms(0640));
+    fs::permissions(shp, fs::perms(0600));
+    editShapesAndTable(l);
+    SaveLayerCmd(l);
+    ASSERT_EQ(log().back(), "Save Layer naturalearth_cities.shp");
+    expectAdded();
+    struct stat dbf {
+    }, shpStat{};
+    ASSERT_EQ(::stat(ChangeFileExt(shp, "dbf").c_str(), &dbf), 0);
+    ASSERT_EQ(::stat(shp.c_str(), &shpStat), 0);
+    EXPECT_EQ(dbf.st_mode & 07777, 0640u);
+    EXPECT_EQ(dbf.st_uid, 12345u);
+    EXPECT_EQ(dbf.st_gid, 23456u);
+    EXPECT_EQ(shpStat.st_mode & 07777, 0600u);
+    EXPECT_TRUE(workFiles(dir.path()).empty());
+}
+
+// A file its owner made read-only, or that is locked, is not replaced, though the super-user could:
+// the save is canceled with the reason on a line of its own, and no file changes.
+TEST_F(LayerSetSaveTest, AReadOnlyOrLockedFileIsRefusedWithTheReason) {
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<std::unique_ptr<Immutable>(const std::string&)> lock;
+        const char* reason;
+    } cases[] = {
+        {"table of mode 0444", "dbf",
+         [](const std::string& f) {
+             fs::permissions(f, fs::perms(0444));
+             return nullptr;
+         },
+         "is read-only (mode 0444)"},
+        {"immutable .shx", "shx", [](const std::string& f) { return std::make_unique<Immutable>(f); },
+         "is locked against changes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / c.name;
+        fs::create_directories(folder);
+        const long l = addCopy("naturalearth_cities", folder);
+        editShapesAndTable(l);
+        const auto sums = checksums(folder);
+        std::unique_ptr<Immutable> locked = c.lock(ChangeFileExt(shp, c.file));
+        if (locked && !locked->ok()) GTEST_SKIP() << "chattr +i is not supported on this file system";
+        SaveLayerCmd(l);
+        ASSERT_GE(log().size(), 2u);
+        EXPECT_EQ(log()[log().size() - 2], " *** Save Layer naturalearth_cities.shp has been canceled *** ");
+        EXPECT_NE(log().back().find(ChangeFileExt(shp, c.file)), std::string::npos) << log().back();
+        EXPECT_NE(log().back().find(c.reason), std::string::npos) << log().back();
+        EXPECT_EQ(checksums(folder), sums);
+        EXPECT_TRUE(workFiles(folder).empty());
+        EXPECT_TRUE(LayerTable[l].Table.TableModified);
+        CloseAllLayers();
+    }
+}
+
+// A layer opened through symbolic links (one of them a link to a link) is written into the files
+// they point to; the links stay links.
+TEST_F(LayerSetSaveTest, ALayerBehindSymbolicLinksIsWrittenWhereTheLinksPoint) {
+    const fs::path real = dir.path() / "real", links = dir.path() / "links";
+    fs::create_directories(real);
+    fs::create_directories(links);
+    addCopy("naturalearth_cities", real);
+    CloseAllLayers();
+    const std::string target = shp;
+    fs::create_symlink(real / "naturalearth_cities.dbf", dir.path() / "cities-table");
+    for (const char* ext : {"shp", "shx", "prj"})
+        fs::create_symlink(real / ("naturalearth_cities." + std::string(ext)),
+                           links / ("naturalearth_cities." + std::string(ext)));
+    fs::create_symlink(dir.path() / "cities-table", links / "naturalearth_cities.dbf");
+    shp = (links / "naturalearth_cities.shp").string();
+    const long l = reopen();
+    editShapesAndTable(l);
+    SaveLayerCmd(l);
+    ASSERT_EQ(log().back(), "Save Layer naturalearth_cities.shp");
+    for (const char* ext : {"shp", "shx", "dbf"})
+        EXPECT_TRUE(fs::is_symlink(links / ("naturalearth_cities." + std::string(ext)))) << ext;
+    EXPECT_EQ(fs::read_symlink(links / "naturalearth_cities.dbf"), dir.path() / "cities-table");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "cities-table"));
+    shp = target;
+    expectAdded();
+    EXPECT_TRUE(workFiles(real).empty());
+    EXPECT_TRUE(workFiles(links).empty());
+}
+
+// A save killed (SIGKILL) after its first rename leaves a new .shp beside the old .shx and .dbf;
+// the next open puts the old set back whole. When the old file cannot be put back, its only copy
+// stays under its second name and the log names it; a later open finishes the job.
+TEST_F(LayerSetSaveTest, ASaveKilledBetweenItsRenamesIsUndoneAtTheNextOpen) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    const auto sums = checksums(dir.path());
+    editShapesAndTable(l);
+    const int status = inChild([l] {
+        AfterFileReplacedHook = [](std::size_t k) {
+            if (k == 1) std::raise(SIGKILL);
+        };
+        SaveLayerCmd(l);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save reached no rename";
+    EXPECT_NE(checksums(dir.path()), sums) << "a mixed set on disk";
+    EXPECT_FALSE(workFiles(dir.path()).empty()) << "the journal and the old files' second names";
+
+    {
+        // The replaced file is locked: the old one cannot go back, and is not lost.
+        std::string replaced;
+        for (const char* ext : {"shp", "shx", "dbf"})
+            if (checksums(dir.path())[fs::path(ChangeFileExt(shp, ext)).filename().string()] !=
+                sums.at(fs::path(ChangeFileExt(shp, ext)).filename().string()))
+                replaced = ChangeFileExt(shp, ext);
+        ASSERT_FALSE(replaced.empty());
+        Immutable locked(replaced);
+        if (!locked.ok()) GTEST_SKIP() << "chattr +i is not supported on this file system";
+        CloseAllLayers();
+        lhost.messages.clear();
+        RecoverInterruptedSaves(shp);
+        EXPECT_TRUE(logged("could not be undone")) << testing::PrintToString(log());
+        EXPECT_TRUE(logged(replaced + " (kept as ")) << testing::PrintToString(log());
+        bool kept = false;
+        for (const std::string& name : workFiles(dir.path()))
+            kept = kept || name.find(".old") != std::string::npos;
+        EXPECT_TRUE(kept) << "the only copy of the old file stays";
+    }
+    reopen();
+    EXPECT_TRUE(logged("An interrupted save was undone")) << testing::PrintToString(log());
+    EXPECT_EQ(checksums(dir.path()), sums) << "the old set, whole";
+    EXPECT_TRUE(workFiles(dir.path()).empty());
+    EXPECT_EQ(ogrFeatures(), 243);
+}
+
+// A process killed while it wrote a new set leaves its unfinished files; the next open removes
+// them, but never the files of a save that is still running.
+TEST_F(LayerSetSaveTest, UnfinishedFilesOfAKilledWriteAreRemovedAtTheNextOpen) {
+    addCopy("world", dir.path());
+    const auto sums = checksums(dir.path());
+    TemporaryFileSet running;
+    ASSERT_TRUE(ReserveTemporaryFileSet(dir.path().string(), running));
+    const std::string folder = dir.path().string();
+    const int status = inChild([folder] {
+        TemporaryFileSet set;
+        BinaryWriter big, shx;
+        if (!ReserveTemporaryFileSet(folder, set) || !big.open(set.shp) || !shx.open(set.file("shx"))) return;
+        big.fill(0, 3 << 20);
+        shx.fill(0, 100);
+        if (big.sync() && shx.commit()) std::raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not reach its kill";
+    EXPECT_EQ(workFiles(dir.path()).size(), 4u) << "two placeholders, a .shx and a writer's file";
+    reopen();
+    EXPECT_TRUE(logged("Removed 3145828 bytes of unfinished files")) << testing::PrintToString(log());
+    EXPECT_EQ(workFiles(dir.path()),
+              std::vector<std::string>{fs::path(running.placeholder).filename().string()})
+        << "the running reservation stays";
+    EXPECT_EQ(checksums(dir.path()), sums);
+}
+
+// In a shared folder with the sticky bit another user's files cannot be replaced; the refusal
+// comes before anything is made, so no second name of their files is left that could not be removed.
+TEST_F(LayerSetSaveTest, AnotherUsersFileInAStickyFolderIsRefusedWithoutASecondName) {
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(shared, fs::perms(01777));
+    for (const char* name : {"a.dat", "b.dat"}) {
+        testing_support::writeFileText(shared / name, "old");
+        ASSERT_EQ(::chown((shared / name).c_str(), 12345, 12345), 0);
+        fs::permissions(shared / name, fs::perms(0666));
+    }
+    const int status = inChild([&shared] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        std::vector<FileReplacement> moves;
+        for (const char* name : {"a.dat", "b.dat"}) {
+            const std::string from = (shared / (std::string("new-") + name)).string();
+            std::ofstream(from) << "new";
+            moves.push_back({from, (shared / name).string()});
+        }
+        ClearSaveFailure();
+        const bool replaced = ReplaceFilesTogether(moves);
+        ::_exit(!replaced && SaveFailureReason.find("belongs to another user") != std::string::npos ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "no other user to become";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "refused, with the reason";
+    for (const auto& e : fs::directory_iterator(shared))
+        EXPECT_EQ(e.path().extension(), ".dat") << e.path();
+    EXPECT_EQ(testing_support::readFileText(shared / "a.dat"), "old");
+}
+
+// Shapes saved again exactly as the files hold them leave the .shp and its spatial index alone.
+TEST_F(LayerSetSaveTest, ShapesSavedByteForByteKeepTheirSpatialIndex) {
+    const long l = addCopy("world", dir.path());
+    LayerTable[l].Shape.ShapesModified = true;
+    SaveLayerCmd(l); // the shapes as this program writes them
+    for (const char* ext : {"sbn", "sbx"})
+        testing_support::writeFileText(ChangeFileExt(shp, ext), "index");
+    const auto sums = checksums(dir.path());
+    LayerTable[l].Shape.ShapesModified = true; // an edit undone by hand
+    SaveLayerCmd(l);
+    EXPECT_EQ(log().back(), "Save Layer world.shp");
+    EXPECT_EQ(checksums(dir.path()), sums);
+    EXPECT_FALSE(LayerTable[l].Shape.ShapesModified);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../support/full_disk.h"
 #include "lifecycle_fixture.h"
 #include "project_test_support.h"
 
@@ -493,13 +494,30 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileAndTheProjectDirty) {
     SaveProject(dir.file("nowhere/p.qvx"));
     EXPECT_EQ(LayerLoadResult, 1);
     EXPECT_TRUE(ProjectModified);
-    EXPECT_EQ(log().back(), " *** Save has been canceled  : Path not found *** ");
+    ASSERT_GE(log().size(), 2u);
+    EXPECT_EQ(log()[log().size() - 2], " *** Save Project has been canceled *** ");
+    EXPECT_EQ(log().back(), " *** Path not found *** ");
     EXPECT_EQ(testing_support::readFileBytes(dir.file("p.qvx")), before);
     // No temporary file is left beside the project.
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir.path()))
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+
+    // A project file its owner made read-only, and a full disk: the reason is named.
+    fs::permissions(dir.file("p.qvx"), fs::perms(0444));
+    SaveProject(dir.file("p.qvx"));
+    EXPECT_EQ(log()[log().size() - 2], " *** Save Project has been canceled *** ");
+    EXPECT_EQ(log().back(),
+              " *** The file " + dir.file("p.qvx") + " is read-only (mode 0444): it was not replaced *** ");
+    EXPECT_EQ(testing_support::readFileBytes(dir.file("p.qvx")), before);
+    testing_support::FullDisk disk;
+    if (!disk.realDisk()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    disk.fill(0);
+    SaveProject((disk.path() / "p.qvx").string());
+    disk.release();
+    EXPECT_EQ(log()[log().size() - 2], " *** Save Project has been canceled *** ");
+    EXPECT_EQ(log().back(), " *** The disk holding " + disk.path().string() + " is full *** ");
 }
 
 } // namespace

@@ -233,7 +233,8 @@ TEST_F(ProjectScenarioTest, ATableThatCannotBeSavedFailsEverySaveAboveIt) {
         EXPECT_FALSE(IsLayerBusy(1));
     }
     EXPECT_EQ(LayerLoadResult, 1);
-    EXPECT_EQ(log().back(), " *** Save has been canceled  : Layer nc.shp has not been saved *** ");
+    EXPECT_EQ(log()[log().size() - 2], " *** Save Project has been canceled *** ");
+    EXPECT_EQ(log().back(), " *** Layer nc.shp has not been saved *** ");
     EXPECT_FALSE(fs::exists(proj + "/p.qvx")) << "a failed save writes no project";
     EXPECT_TRUE(ProjectModified);
     // Closing the project with Yes to saving keeps it open and says nothing of a saved project.

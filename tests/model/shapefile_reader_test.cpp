@@ -458,7 +458,8 @@ namespace {
         return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameBits);
     };
     if (a.ShapeType != b.ShapeType || a.NumPoints != b.NumPoints || a.NumParts != b.NumParts ||
-        a.NullRecord != b.NullRecord || a.LabelValid != b.LabelValid || a.Parts.size() != b.Parts.size())
+        a.Row != b.Row || a.Unread != b.Unread || a.LabelValid != b.LabelValid ||
+        a.Parts.size() != b.Parts.size())
         return ::testing::AssertionFailure() << "type, counts or parts differ";
     for (auto [x, y] : {std::pair{a.Xmin, b.Xmin},
                         {a.Ymin, b.Ymin},

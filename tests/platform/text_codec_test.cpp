@@ -337,23 +337,38 @@ TEST(TextCodec, TextIsStoredInThePageOrRefused) {
 
 // A field's width is in bytes; a cut never ends inside a character of the page.
 TEST(TextCodec, TextIsCutAtACharacterBoundaryOfItsPage) {
-    CodePage gbk, sjis;
+    CodePage gbk, sjis, vietnamese;
     codePageOfCpg("GBK", gbk);
     codePageOfCpg("SHIFT_JIS", sjis);
-    std::string beijing, mixed;
+    codePageOfCpg("1258", vietnamese);
+    std::string beijing, mixed, hong;
     ASSERT_TRUE(encodeCodePage(gbk, "a北京", beijing));
     ASSERT_TRUE(encodeCodePage(sjis, "ｶ東ｶ", mixed));
+    // Windows-1258 writes the tone mark of "ồ" as a byte of its own after "ô": 4C EA 20 48 F4 CC.
+    ASSERT_TRUE(encodeCodePage(vietnamese, "Lê Hồ", hong));
+    ASSERT_EQ(hong.size(), 6u);
     const struct {
         CodePage page;
         std::string bytes;
         std::size_t n;
         std::size_t kept;
     } cases[] = {
-        {gbk, beijing, 5, 5},         {gbk, beijing, 4, 3},
-        {gbk, beijing, 2, 1},         {sjis, mixed, 3, 3},
-        {sjis, mixed, 2, 1},          {sjis, mixed, 1, 1},
-        {CodePage::Utf8, "aé", 2, 1}, {CodePage::Cp850, "\x82\x82", 1, 1},
+        {gbk, beijing, 5, 5},
+        {gbk, beijing, 4, 3},
+        {gbk, beijing, 2, 1},
+        {sjis, mixed, 3, 3},
+        {sjis, mixed, 2, 1},
+        {sjis, mixed, 1, 1},
+        {CodePage::Utf8, "aé", 2, 1},
+        {CodePage::Cp850, "\x82\x82", 1, 1},
         {gbk, "a\x81", 2, 2}, // a lead byte at the end, whole within the width, stays as it is
+        // A cut before a combining mark leaves its character out too: "Lê H", not "Lê Hô".
+        {vietnamese, hong, 5, 4},
+        {vietnamese, hong, 6, 6},
+        {vietnamese, hong, 4, 4},
+        {CodePage::Utf8, "ae\u0301\u0323x", 4, 1},
+        {CodePage::Utf8, "ae\u0301\u0323x", 6, 6},
+        {CodePage::Windows1252, "ab", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(hexOf(c.bytes) + " " + std::to_string(c.n));

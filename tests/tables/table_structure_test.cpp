@@ -197,6 +197,46 @@ TEST_F(TableStructureTest, AddLayerFieldAppendsAnEmptyFieldAndKeepsTheHistory) {
     EXPECT_FALSE(AddLayerField(2, "X", 'C', 5, 0)) << "a slot without a layer";
 }
 
+// The Fields tab of a table whose names are in Windows-1251 (named by its .cpg, or only by its
+// language-driver byte): the grid shows them decoded, a renamed field is written in the page, the
+// fields left alone keep their stored bytes (the lower-case osm_id too), and a name the page cannot
+// hold is refused with the table as it was.
+TEST_F(TableStructureTest, FieldsTabNamesAreDecodedAndWrittenInTheTablesPage) {
+    if (!testing_support::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
+    for (const char* stem : {"cities_cp1251", "cities_ldid201"}) {
+        SCOPED_TRACE(stem);
+        std::string shp;
+        for (const auto& e :
+             std::filesystem::directory_iterator(testing_support::testDataDir() / "tables" / "gdal"))
+            if (e.path().stem() == stem) shp = dir.copyIn(e.path());
+        shp = model::ChangeFileExt(shp, "shp");
+        model::OpenLayerFile(1, shp);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        FillFieldGrid(grid, 1);
+        EXPECT_EQ(grid.TextMatrix(grid.FixedRows(), FieldGridNameCol), "ГОРОД");
+        grid.SetTextMatrix(rowOf(grid, "НАСЕЛЕНИЕ"), FieldGridNameCol, "Жители");
+        ASSERT_TRUE(ModifyLayerStructure(grid, 1, &panel));
+        const auto dbf = testing_support::readFileBytes(model::ChangeFileExt(shp, "dbf"));
+        const auto name = [&](int k) { return std::string(dbf.begin() + 32 * k, dbf.begin() + 32 * k + 11); };
+        EXPECT_EQ(name(1), std::string("\xC3\xCE\xD0\xCE\xC4\0\0\0\0\0\0", 11));   // ГОРОД
+        EXPECT_EQ(name(2), std::string("\xC6\xC8\xD2\xC5\xCB\xC8\0\0\0\0\0", 11)); // ЖИТЕЛИ
+        EXPECT_EQ(name(3), std::string("osm_id\0\0\0\0\0", 11));
+        const auto schema = tabletest::ogrSchema(shp);
+        ASSERT_EQ(schema.size(), 3U);
+        EXPECT_EQ(schema[1].substr(0, schema[1].find(':')), "ЖИТЕЛИ");
+
+        const std::string before = sha256(model::ChangeFileExt(shp, "dbf"));
+        grid.SetTextMatrix(rowOf(grid, "ЖИТЕЛИ"), FieldGridNameCol, "東京");
+        EXPECT_FALSE(ModifyLayerStructure(grid, 1, &panel));
+        EXPECT_EQ(
+            host.count(" *** the field name 東京 cannot be written in the code page Windows-1251 of Layer " +
+                       std::string(stem) + ".shp: Modify Structure of Layer " + stem +
+                       ".shp has been canceled *** "),
+            1);
+        EXPECT_EQ(sha256(model::ChangeFileExt(shp, "dbf")), before);
+    }
+}
+
 // A rebuild that cannot complete leaves the table byte for byte, the layer free and no "qvx" file.
 TEST_F(TableStructureTest, AFailedRebuildLeavesTheTableAsItWas) {
     struct Case {

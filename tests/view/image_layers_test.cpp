@@ -1,5 +1,7 @@
 // Image layers: world files against GDAL, placement by GeoTIFF tags, world file and control points,
-// the footprint files beside an image (never replacing another data set's), and Auto Balance.
+// the footprint files beside an image (never replacing another data set's), Auto Balance, and what
+// a save of an image layer writes.
+#include "../support/full_disk.h"
 #include "../support/test_pictures.h"
 #include "../support/test_support.h"
 #include "geotiff_fixtures.h"
@@ -7,7 +9,9 @@
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/image_placement.h"
+#include "model/layer_lifecycle.h"
 #include "model/model_host.h"
+#include "model/path_services.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/tiff_reader.h"
@@ -23,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 using namespace view_testing;
@@ -481,6 +487,185 @@ TEST_F(ImageLayerTest, AutoBalanceMatchesTheEqualisationFormula) {
                 ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255);
         }
     }
+}
+
+// ---- Saving ------------------------------------------------------------------------------------
+
+// The SHA-256 of every file in folder.
+std::map<std::string, std::string> folderSums(const std::string& folder) {
+    std::map<std::string, std::string> sums;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file())
+            sums[e.path().filename().string()] =
+                runCommand("sha256sum '" + e.path().string() + "' | cut -c1-64");
+    return sums;
+}
+
+std::vector<std::string> logLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(view::MessageLogText());
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Each message follows the prompt written after the one before.
+        if (line.rfind(view::LogPrompt, 0) == 0) line.erase(0, std::string(view::LogPrompt).size());
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+// SAVE LAYER of an image that did not change writes no picture and no world file: an Int16
+// GeoTIFF, a palette TIFF, a GIF and a grey JPEG keep every byte (and GDAL's checksum). A changed
+// picture that its file cannot hold at its depth, colour table or tags is refused with the reason;
+// one it can hold (24-bit colour) is written, and GDAL reads it.
+TEST_F(ImageLayerTest, ASaveWritesOnlyAChangedPictureThatItsFileCanHold) {
+    ASSERT_TRUE(testing_support::haveTool("gdal_translate"));
+    const std::string grain = (testing_support::testDataDir() / "raster" / "spData-grain.tif").string();
+    const auto translate = [&](const std::string& from, const std::string& to, const std::string& options) {
+        int rc = -1;
+        const std::string out = runCommand("gdal_translate -q --config GDAL_PAM_ENABLED NO " + options + " '" +
+                                               from + "' '" + to + "' 2>&1",
+                                           &rc);
+        EXPECT_EQ(rc, 0) << options << ": " << out;
+        return to;
+    };
+    // Another program's world file, in its own spelling, that a save must not rewrite.
+    const auto worldFile = [](const std::string& image) {
+        testing_support::writeFileText(model::GetWorldFilePath(image), "30.0\n0\n0\n-30.0\n515.0\n7015.0\n");
+        return image;
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string& folder)> make;
+        const char* refusal; // nullptr: a changed picture is written
+    } cases[] = {
+        {"Int16 GeoTIFF",
+         [&](const std::string& f) {
+             std::filesystem::copy_file(heightRasterSource(), f + "/elev.tif");
+             return f + "/elev.tif";
+         },
+         "GeoTIFF tags"},
+        {"palette TIFF",
+         [&](const std::string& f) {
+             translate(grain, f + "/grain.gif", "-of GIF");
+             return worldFile(translate(f + "/grain.gif", f + "/pal.tif", "-of GTiff -co PROFILE=BASELINE"));
+         },
+         "a colour table"},
+        {"GIF",
+         [&](const std::string& f) { return worldFile(translate(grain, f + "/grain.gif", "-of GIF")); },
+         "a colour table"},
+        {"grey JPEG",
+         [&](const std::string& f) { return worldFile(translate(grain, f + "/grain.jpg", "-of JPEG")); },
+         "grey levels"},
+        {"colour PNG",
+         [&](const std::string& f) {
+             const std::string png = f + "/scan.png";
+             view::SavePictureGdip(makeTestPicture(6, 6,
+                                                   [](int c, int r) {
+                                                       return Rgb{40 * c, 40 * r, 90};
+                                                   }),
+                                   png, 100, 24, 6);
+             return worldFile(png);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.file(c.name);
+        std::filesystem::create_directories(folder);
+        const std::string image = c.make(folder);
+        const std::string checksum = runCommand("gdalinfo -checksum '" + image + "' | grep Checksum");
+        model::AddLayerFromFile(image);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        const long l = model::LayerCount;
+        const std::string name = model::LayerTable[l].Name;
+        const auto sums = folderSums(folder);
+
+        model::SaveLayerCmd(l);
+        EXPECT_EQ(logLines().back(), "Save Layer " + name);
+        EXPECT_EQ(folderSums(folder), sums) << "nothing was rewritten";
+        EXPECT_EQ(runCommand("gdalinfo -checksum '" + image + "' | grep Checksum"), checksum);
+
+        model::LayerTable[l].Image.PictureModified = true;
+        model::SaveLayerCmd(l);
+        const std::vector<std::string> lines = logLines();
+        if (c.refusal) {
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], " *** Save Layer " + name + " has been canceled *** ");
+            EXPECT_NE(lines.back().find(c.refusal), std::string::npos) << lines.back();
+            EXPECT_EQ(folderSums(folder), sums);
+            EXPECT_TRUE(model::LayerTable[l].Image.PictureModified);
+        } else {
+            EXPECT_EQ(lines.back(), "Save Layer " + name);
+            EXPECT_FALSE(model::LayerTable[l].Image.PictureModified);
+            EXPECT_NE(runCommand("gdalinfo '" + image + "'").find("Band 3 Block=6x"), std::string::npos);
+            auto after = folderSums(folder);
+            after.erase("scan.png");
+            auto kept = sums;
+            kept.erase("scan.png");
+            EXPECT_EQ(after, kept) << "the world file still places it: not rewritten";
+        }
+        model::RemoveLayer(l);
+    }
+}
+
+// A changed picture whose world file cannot be replaced is not written either: picture, world file
+// and footprint files go together or not at all.
+TEST_F(ImageLayerTest, AChangedPictureIsNotWrittenWithoutItsWorldFile) {
+    const std::string png = dir.file("scan.png");
+    view::SavePictureGdip(makeTestPicture(6, 6,
+                                          [](int c, int) {
+                                              return Rgb{40 * c, 0, 90};
+                                          }),
+                          png, 100, 24, 6);
+    model::AddLayerFromFile(png);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long l = model::LayerCount;
+    const auto sums = folderSums(dir.path().string());
+    int rc = -1;
+    runCommand("chattr +i '" + dir.file("scan.pgw") + "' 2>&1", &rc);
+    if (rc != 0) GTEST_SKIP() << "chattr +i is not supported on this file system";
+    model::LayerTable[l].Image.PictureModified = true;
+    model::LayerTable[l].Shape.ShpHeader.Xmin += 10; // moved: the world file must follow
+    model::SaveLayerCmd(l);
+    runCommand("chattr -i '" + dir.file("scan.pgw") + "'");
+    const std::vector<std::string> lines = logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], " *** Save Layer scan.png has been canceled *** ");
+    EXPECT_NE(lines.back().find("scan.pgw"), std::string::npos) << lines.back();
+    EXPECT_EQ(folderSums(dir.path().string()), sums);
+    model::SaveLayerCmd(l);
+    EXPECT_EQ(logLines().back(), "Save Layer scan.png");
+    EXPECT_NE(folderSums(dir.path().string()).at("scan.pgw"), sums.at("scan.pgw"));
+}
+
+// Opening an image on a full disk makes its footprint and control-point files whole or not at all;
+// once there is room, the next open makes all three.
+TEST_F(ImageLayerTest, TheControlPointFilesOfANewImageAreMadeWholeOrNotAtAll) {
+    testing_support::FullDisk disk;
+    if (!disk.realDisk()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string png = (disk.path() / "scan.png").string();
+    view::SavePictureGdip(makeTestPicture(6, 6,
+                                          [](int c, int) {
+                                              return Rgb{40 * c, 0, 90};
+                                          }),
+                          png, 100, 24, 6);
+    const auto sums = folderSums(disk.path().string());
+    const long layer = newSlot();
+    disk.fill(0);
+    model::LoadImagePicture(layer, png);
+    disk.release();
+    EXPECT_NE(model::ImageIOOk, 0);
+    EXPECT_EQ(model::LayerTable[layer].LoadState, model::LayerNotLoaded);
+    auto after = folderSums(disk.path().string());
+    after.erase("filler.bin");
+    EXPECT_EQ(after, sums) << "no .shp without its .shx and table, nothing left behind";
+    EXPECT_NE(view::MessageLogText().find(" is full *** "), std::string::npos) << view::MessageLogText();
+
+    model::LoadImagePicture(layer, png);
+    EXPECT_EQ(model::ImageIOOk, 0);
+    EXPECT_NE(runCommand("ogrinfo -so -al '" + (disk.path() / "scan.shp").string() + "' 2>&1").find("DIS_Y"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(disk.path() / "scan.shx"));
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// Putting new files in place of old ones, for every save. A new file is written under a temporary
+// name and renamed over the old one, so that no reader ever meets half a file. Beyond that, a
+// replaced file keeps what the user gave it: its mode, owner and group; a file reached through
+// symbolic links is replaced where the links point (the links stay); and a file that may not be
+// written is refused before anything changes, with the reason.
+//
+// Several files (a layer's .shp, .shx and .dbf, an image and its world file) are replaced all or
+// none. A journal beside them ("qvx….tmp", held locked while the replacement runs) lists each new
+// file, the file it replaces and a second name of the old file (a hard link "….old"); a process
+// killed between two renames leaves the journal, and the next open of the set puts the old files
+// back (RecoverInterruptedSaves).
+#include <string>
+#include <vector>
+
+namespace model {
+
+// The first bytes of the placeholder that reserves the name of a new set (TemporaryFileSet).
+inline constexpr char TemporarySetMark[] = "vexil file set\n";
+
+// A new file and the file it is to replace (which may not exist yet).
+struct FileReplacement {
+    std::string from;
+    std::string to;
+};
+
+// The file a write of path changes: path itself, or the file its chain of symbolic links ends at.
+std::string ReplacedFile(const std::string& path);
+
+// True when the existing file path may be replaced by this user; false with the reason noted
+// (NoteSaveFailure). Refused, as writing into the file would be: a file without write permission for
+// this user, and for the super-user (whom permissions do not stop) a file whose owner left no write
+// permission at all (mode 0444); an immutable or append-only file; a file of another user in a
+// shared folder with the sticky bit, which could be neither replaced nor its second name removed.
+bool MayReplaceFile(const std::string& path);
+
+// Renames every from over its to, all or none: each existing to is first kept under a second name
+// (a hard link beside it), and when a rename fails, the files already replaced get their old
+// content back and the new ones that replaced nothing are removed. A to that is a symbolic link is
+// replaced at the file it points to (from is moved or copied there first); the new file takes the
+// old one's mode, owner and group where this user may set them. False with the cause noted when
+// the files could not all be replaced: every to is then as it was (the from files not yet moved are
+// left to the caller).
+bool ReplaceFilesTogether(const std::vector<FileReplacement>& files);
+
+// Finds what an interrupted save left in the folder of path: a journal whose process is gone gets
+// its old files put back (each step logged; an old file that cannot be put back keeps its second
+// name and the log says where it is), and the temporary files of a write that was killed are
+// removed. Files of a save still running in another process are left alone.
+void RecoverInterruptedSaves(const std::string& path);
+
+// Test hook: called after the k-th rename of a ReplaceFilesTogether of several files (k from 1).
+// Null in the program.
+inline void (*AfterFileReplacedHook)(std::size_t k) = nullptr;
+
+} // namespace model
