@@ -89,7 +89,7 @@ TEST_F(NewLayerTest, MakeNewShapeFileWords) {
         {"point", "a", 1, "Make New POINT Layer a.shp"},
         {"PointMZ", "b.shp", 11, "Make New POINTMZ Layer b.shp"},
         {"polygonm", "c.SHP", 25, "Make New POLYGONM Layer c.shp"},
-        {"circle", "d", 0, "Make New CIRCLE Layer d.shp"},
+        {"circle", "d", 0, " *** Making New CIRCLE Layer has been canceled, CIRCLE is no layer type *** "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

@@ -522,8 +522,8 @@ TEST_F(ImageLayerTest, ASaveWritesOnlyAChangedPictureThatItsFileCanHold) {
     const std::string grain = (testing_support::testDataDir() / "raster" / "spData-grain.tif").string();
     const auto translate = [&](const std::string& from, const std::string& to, const std::string& options) {
         int rc = -1;
-        const std::string out = runCommand("gdal_translate -q --config GDAL_PAM_ENABLED NO " + options + " '" +
-                                               from + "' '" + to + "' 2>&1",
+        const std::string out = runCommand("gdal_translate -q --config GDAL_PAM_ENABLED NO " + options +
+                                               " '" + from + "' '" + to + "' 2>&1",
                                            &rc);
         EXPECT_EQ(rc, 0) << options << ": " << out;
         return to;
