@@ -117,6 +117,20 @@ Clause readClause(const std::string& upper, std::size_t open) {
     return c;
 }
 
+void setScratchShift(const DatumShiftValues& v) {
+    SpheroidRecord& s = SpheroidScratch;
+    s.ShiftDX = v.dX;
+    s.ShiftDY = v.dY;
+    s.ShiftDZ = v.dZ;
+    s.RotXSec = v.rX;
+    s.RotYSec = v.rY;
+    s.RotZSec = v.rZ;
+    s.RotXRad = ArcSecToRad(v.rX);
+    s.RotYRad = ArcSecToRad(v.rY);
+    s.RotZRad = ArcSecToRad(v.rZ);
+    s.ShiftScale = v.scale;
+}
+
 // TOWGS84[dx,dy,dz,rx,ry,rz,ppm] of the datum into the scratch record; three values are a shift alone.
 // Returns whether the text states one.
 bool readTowgs84(const std::string& upper, std::size_t open) {
@@ -132,32 +146,8 @@ bool readTowgs84(const std::string& upper, std::size_t open) {
         if (takeBetween(PrjText, from, to, text)) readPrjNumber(text, v[k]);
         from = to;
     }
-    SpheroidRecord& s = SpheroidScratch;
-    s.ShiftDX = v[0];
-    s.ShiftDY = v[1];
-    s.ShiftDZ = v[2];
-    s.RotXSec = v[3];
-    s.RotYSec = v[4];
-    s.RotZSec = v[5];
-    s.RotXRad = ArcSecToRad(v[3]);
-    s.RotYRad = ArcSecToRad(v[4]);
-    s.RotZRad = ArcSecToRad(v[5]);
-    s.ShiftScale = v[6];
+    setScratchShift({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
     return true;
-}
-
-void setScratchShift(const DatumShiftValues& v) {
-    SpheroidRecord& s = SpheroidScratch;
-    s.ShiftDX = v.dX;
-    s.ShiftDY = v.dY;
-    s.ShiftDZ = v.dZ;
-    s.RotXSec = v.rX;
-    s.RotYSec = v.rY;
-    s.RotZSec = v.rZ;
-    s.RotXRad = ArcSecToRad(v.rX);
-    s.RotYRad = ArcSecToRad(v.rY);
-    s.RotZRad = ArcSecToRad(v.rZ);
-    s.ShiftScale = v.scale;
 }
 
 // The datum clause of the text as readSystemClauses found it.
