@@ -151,6 +151,7 @@ struct Node {
     bool inside;
     bool cuttingVertex; // within reach of a vertex of the cutting feature
     bool alongRounding;
+    double rounding; // what rounding can tell apart at this contact
 };
 
 // A stretch of the line within the tolerance of one cutting segment.
@@ -187,13 +188,16 @@ public:
         std::sort(kept.begin(), kept.end(), [](const Node& p, const Node& q) { return p.at < q.at; });
         std::vector<LineCut> out;
         ShpPoint last = line_[0]; // the line's start, then the last cut kept
+        double lastRounding = rounding_;
         for (const Node& node : kept) {
             if (!out.empty() && !node.inside && !out.back().inside && out.back().vertex == node.vertex)
                 continue;
-            if (distance(last, node.point) <= rounding_ || distance(line_[n_ - 1], node.point) <= rounding_)
+            if (distance(last, node.point) <= std::max(lastRounding, node.rounding) ||
+                distance(line_[n_ - 1], node.point) <= node.rounding)
                 continue;
             out.push_back({node.vertex, node.inside, node.point, node.alongRounding});
             last = node.point;
+            lastRounding = node.rounding;
         }
         return out;
     }
@@ -249,14 +253,21 @@ private:
                       });
     }
 
-    // Where a contact of segment i with s cuts (the rules at the top of the header).
+    // Where a contact of segment i with s cuts (the rules at the top of the header). GEOS computes a
+    // crossing point to a few units in the last place of the larger coordinates of the two segments:
+    // a cutting segment with larger coordinates than the line's leaves its crossing that much off
+    // itself, and the piece end made there lies that far from it.
     void place(long i, const Segment& s, const ShpPoint& p) {
         const ShpPoint& a = line_[i];
         const ShpPoint& b = line_[i + 1];
         const double u = along(p, a, b);
         contactsAt_.push_back(static_cast<double>(i) + u);
+        const double rounding =
+            std::max(rounding_,
+                     4 * DBL_EPSILON *
+                         std::max({std::fabs(s.a.X), std::fabs(s.a.Y), std::fabs(s.b.X), std::fabs(s.b.Y)}));
         long v = -1;
-        const bool nearA = toSegment(a, s) <= rounding_, nearB = toSegment(b, s) <= rounding_;
+        const bool nearA = toSegment(a, s) <= rounding, nearB = toSegment(b, s) <= rounding;
         if (nearA && nearB) {
             // Along the cutting segment within rounding the crossing could lie anywhere on the segment:
             // where an earlier run cut such a segment, the piece's end is that crossing; otherwise it
@@ -270,12 +281,13 @@ private:
         } else if (nearB) {
             v = i + 1;
         }
-        if (v < 0 && distance(p, a) <= rounding_) v = i;
-        if (v < 0 && distance(p, b) <= rounding_) v = i + 1;
+        if (v < 0 && distance(p, a) <= rounding) v = i;
+        if (v < 0 && distance(p, b) <= rounding) v = i + 1;
         if (v >= 0)
-            nodes_.push_back({static_cast<double>(v), line_[v], v, false, nearVertex(p, s), false});
+            nodes_.push_back({static_cast<double>(v), line_[v], v, false, nearVertex(p, s), false, rounding});
         else
-            nodes_.push_back({static_cast<double>(i) + u, p, i, true, nearVertex(p, s), nearA && nearB});
+            nodes_.push_back(
+                {static_cast<double>(i) + u, p, i, true, nearVertex(p, s), nearA && nearB, rounding});
     }
 
     bool earlierAlongCut(const ShpPoint& p) const {
@@ -344,11 +356,11 @@ private:
             if (contact != contactsAt_.end() && *contact <= to + slack) continue;
             const Touch& t = touches[best];
             if (t.vertex >= 0)
-                nodes_.push_back(
-                    {static_cast<double>(t.vertex), t.point, t.vertex, false, t.cuttingVertex, false});
+                nodes_.push_back({static_cast<double>(t.vertex), t.point, t.vertex, false, t.cuttingVertex,
+                                  false, rounding_});
             else
                 nodes_.push_back({t.closest, t.point, static_cast<long>(std::floor(t.closest)), true,
-                                  t.cuttingVertex, false});
+                                  t.cuttingVertex, false, rounding_});
         }
     }
 

@@ -10,7 +10,8 @@
 //   unless it begins or ends the line at a point such a cut made before (alongCuts): then the
 //   contact is at that end; a contact at an end cuts nothing;
 // - contacts within rounding of each other are one cut, and one within rounding of a vertex is at it.
-// Rounding is a few units in the last place of the line's largest coordinate.
+// Rounding is a few units in the last place of the largest coordinate of the line or of the cutting
+// segment (GEOS places a crossing that closely, so a piece end it made lies within it of the segment).
 //
 // With a tolerance, a stretch of the line that comes within the tolerance of the cutting segments
 // without meeting them (a touch) is cut once where it comes closest, unless that stretch holds a

@@ -292,6 +292,65 @@ TEST_F(DivideLayerTest, LinesCrossingMicrometresApartCutInTheFirstRun) {
     EXPECT_NEAR(lengths[1], 0.01 - 3e-5, 1e-12);
 }
 
+// Two polylines of a dense seeded scene, each crossed by one cutting line that other lines cut in
+// the same place: a later run met that line again a rounding step beside the piece end its first
+// cut made and cut off a piece of 1e-14. The pieces are shapely.ops.split's, in one dividing run.
+TEST_F(DivideLayerTest, ALineMetAgainBesideItsOwnCutCutsNothingMore) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    const std::vector<Points> originals{{{3.88102965506485, 4.1095260210566},
+                                         {10.105022998174105, -0.40460562820884594},
+                                         {13.319569960524088, -2.3331540111557016},
+                                         {25.27678601889376, 5.520365846816056},
+                                         {31.04274196134459, 9.61942737948933}},
+                                        {{0.6995277749646772, 2.0240282385956725},
+                                         {11.397744254922971, 7.695743772628241},
+                                         {14.564528453094553, 2.677317544853902},
+                                         {16.757530860446316, 10.87986749985615},
+                                         {21.180249888427124, 6.091615463879192}}};
+    const std::vector<Points> cutters{
+        {{54.375831588853316, -81.60843475648029}, {-29.735074460925176, 178.66806377077296}},
+        {{-13.094695320440454, -50.97787114963094}, {26.181422708805687, 68.06217680333174}},
+        {{7.983925672611534, 5.220497072375096}, {238.96338843175732, 192.14869023028007}},
+        {{9.221110982986346, -3.4676912646446993}, {227.6742789896846, 145.2556734839231}},
+        {{-90.48440501775606, -60.83682794563327}, {133.1138200808572, 92.67668524049485}},
+        {{29.740432765521206, -27.15735011352328}, {33.4351144413343, 125.6999507026944}},
+        {{-70.2707688776432, -12.26257125398159}, {97.62752339871128, 24.921938904584742}},
+        {{1.267119024541648, -20.814011671384307}, {17.881565315679097, 255.50322030729387}},
+        {{260.36991104465744, -6.186117038995775}, {-13.98511679379952, 11.945657092035795}},
+        {{93.8133984672398, -43.02155214039969}, {-32.50128614173629, 59.86445617297106}},
+        {{-69.59843468114543, -61.906592349573245}, {107.25949185926483, 74.82177549175192}},
+        {{-4.230034330038395, -67.84427086511226}, {24.438674781034884, 125.7242156527818}}};
+    const long lines = addLayer(model::ShapeTypeCode::PolyLine, "lines.shp");
+    for (const Points& line : originals)
+        addFeature(lines, line);
+    const long cuts = cuttingLayer(cutters);
+    std::vector<long> counts;
+    do {
+        editing::DivideLinesOnLayer(lines, cuts, 1, 1, &panel, 0);
+        counts.push_back(editing::DividedLineCount);
+    } while (editing::DividedLineCount > 0 && counts.size() < 10);
+    std::string multi = "MULTILINESTRING (";
+    for (std::size_t k = 0; k < cutters.size(); ++k)
+        multi += (k ? ", (" : "(") + coordText(cutters[k]) + ")";
+    std::vector<std::string> rows{multi + ")"};
+    for (const Points& line : originals)
+        rows.push_back("LINESTRING (" + coordText(line) + ")");
+    std::istringstream expected(oracle("lines", rows));
+    std::size_t count = 0;
+    expected >> count;
+    EXPECT_EQ(counts, (std::vector<long>{static_cast<long>(count) - 2, 0}));
+    std::vector<double> lengths;
+    for (const Points& piece : pieces(lines))
+        lengths.push_back(length(piece));
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), count);
+    for (double ourLength : lengths) {
+        double theirs = 0;
+        expected >> theirs;
+        EXPECT_NEAR(ourLength, theirs, 1e-9 * theirs);
+    }
+}
+
 TEST_F(DivideLayerTest, SquareCutByALineGivesShapelysTwoPieces) {
     ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
     const Points square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
