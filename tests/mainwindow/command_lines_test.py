@@ -126,7 +126,8 @@ def run_refused():
             check("%s (%s): the reason" % (line.replace("{d}/", ""), PLATFORM), reason.replace("{d}", d) in got, got)
         check(name + ": no internal name", "ArgStrExecute" not in err, err)
         check(name + ": files byte for byte", checksums(d) == before, str(checksums(d)))
-        check(name + ": the run went on to its last line", "Save Layer roads.shp" in err, err)
+        check(name + ": the run went on to its last line, which had nothing to save",
+              "Layer roads.shp has no changes to save" in err and "Save Layer roads.shp" not in err, err)
 
 
 # ---- Lines that are carried out ------------------------------------------------------------------
