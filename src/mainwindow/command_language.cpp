@@ -51,20 +51,22 @@ struct CommandRefused : std::runtime_error {
 
 // ---- Reading words ------------------------------------------------------------------------------
 
-// A number word: "." is the decimal separator under every locale; text that is no number reads
-// as its leading number, or 0. A word beyond the Double range and the words NaN and Infinity are
-// refused: they would put a vertex or a value where nobody asked for one.
+// A number word: "." is the decimal separator under every locale, and the word is a number as a
+// whole (blanks around it aside). A word that is no number ("abc", "12m", an empty word) would be
+// read as 0 or as its leading digits and put a vertex or a value where nobody asked for one, as
+// would a word beyond the Double range or NaN and Infinity: each is refused.
 double number(const std::string& word) {
     const std::string w = platform::upperAscii(platform::TrimBlanks(word));
     const std::string_view bare =
         !w.empty() && (w[0] == '+' || w[0] == '-') ? std::string_view(w).substr(1) : w;
     double parsed = 0;
-    if (bare == "NAN" || bare == "INF" || bare == "INFINITY" ||
-        platform::ParseLocaleNumber(w, '.', parsed) == platform::NumberParse::Overflow)
+    const platform::NumberParse read = platform::ParseLocaleNumber(w, '.', parsed);
+    if (bare == "NAN" || bare == "INF" || bare == "INFINITY" || read == platform::NumberParse::Overflow ||
+        (read == platform::NumberParse::Ok && !std::isfinite(parsed)))
         throw CommandRefused("The number " + word + " is not finite");
-    const double value = platform::ParseLocaleNumberLenient(word);
-    if (!std::isfinite(value)) throw CommandRefused("The number " + word + " is not finite");
-    return value;
+    if (read != platform::NumberParse::Ok)
+        throw CommandRefused("The word " + word + " is no number; nothing was changed");
+    return parsed;
 }
 
 // An integer word (feature, part, vertex, record): the number rounded half to even into a Long.

@@ -318,7 +318,7 @@ LayerSaveResult saveLayer(long i, bool command) {
     const bool image = r.Shape.WorkShapeType == ShapeTypeCode::RasterImage;
     parts.picture = image && r.Image.PictureModified;
     parts.worldFile = image && r.Image.HasWorldFile && !ImagePlacementStored(i);
-    if (!command && !parts.shapes && !parts.table && !parts.picture && !parts.worldFile && !HasPendingPrj(i))
+    if (!parts.shapes && !parts.table && !parts.picture && !parts.worldFile && !HasPendingPrj(i))
         return LayerSaveResult::Unchanged;
     if (parts.picture) {
         const std::string refusal = imagePictures().pictureFileRefusesChange(r.Path);
@@ -373,10 +373,21 @@ void SaveLayerCmd(long i) {
         LogMessage(" *** Save Layer " + LayerTable[i].Name + " has been canceled *** ");
         return;
     }
-    if (saveLayer(i, true) == LayerSaveResult::Failed)
-        logSaveCanceled(i);
-    else
+    switch (saveLayer(i, true)) {
+    case LayerSaveResult::Unchanged:
+        LogMessage(NoChangesToSaveLine(LayerTable[i].Name));
+        return;
+    case LayerSaveResult::Saved:
         LogMessage("Save Layer " + LayerTable[i].Name);
+        return;
+    case LayerSaveResult::Failed:
+        logSaveCanceled(i);
+        return;
+    }
+}
+
+std::string NoChangesToSaveLine(const std::string& layerName) {
+    return "Layer " + layerName + " has no changes to save";
 }
 
 bool RemoveLayerAsk(long i) {

@@ -66,8 +66,12 @@ LayerSaveResult SaveModifiedLayerFiles(long i);
 bool SaveLayerIfModified(long i);
 // Layers > Save Layer and SAVE LAYER: the same save, which also writes a layer whose .shx is missing
 // and an image layer's picture; shapes and table that did not change are not rewritten. Logs
-// "Save Layer <name>", or the canceled notice when no file changed.
+// "Save Layer <name>", NoChangesToSaveLine when there was nothing to write, or the canceled notice
+// when no file changed.
 void SaveLayerCmd(long i);
+// The line a save logs in place of "Save Layer <name>" when the layer had nothing to write, so that
+// a save after an edit that was refused never reads as the edit saved.
+std::string NoChangesToSaveLine(const std::string& layerName);
 
 // Questions; true = go on.
 bool RemoveLayerAsk(long i);

@@ -434,8 +434,12 @@ bool frmEditFeature::guard(int needs) const {
 
 void frmEditFeature::mnuSaveLayer_Click() {
     if (!layerLoaded()) return;
-    SaveLayerFromWindow(EditFeatureLink.Layer,
-                        [this] { return commitStep() && !std::exchange(editRefused_, false); });
+    SaveLayerFromWindow(EditFeatureLink.Layer, [this] {
+        // The note of a refused edit is used up by this save, also when the
+        // pending edit is refused now.
+        const bool stored = commitStep();
+        return !std::exchange(editRefused_, false) && stored;
+    });
     tblpan->setFocus(Qt::OtherFocusReason);
 }
 

@@ -24,8 +24,12 @@ void frmTable::mnuSaveLayer_Click() {
     if (!layerUsable() || model::LayerTable[State.LayerNo].LoadState == model::LayerNotLoaded) return;
     State.Busy = true;
     // An edit refused since the last save calls this save off as well: it does not hold that edit.
-    SaveLayerFromWindow(State.LayerNo,
-                        [this] { return commitStep() && !std::exchange(editRefused_, false); });
+    SaveLayerFromWindow(State.LayerNo, [this] {
+        // The note of a refused edit is used up by this save, also when the
+        // pending edit is refused now.
+        const bool stored = commitStep();
+        return !std::exchange(editRefused_, false) && stored;
+    });
     State.Busy = false;
 }
 

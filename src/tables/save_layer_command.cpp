@@ -22,10 +22,21 @@ void SaveLayerFromWindow(long layer, const std::function<bool()>& commitPending)
     view::MainForm().DropRubberVertex();
     // A save that did not reach the files, or left the typed edit out, says so; it never reports
     // the layer saved.
-    if (!commitPending() || model::SaveModifiedLayerFiles(layer) == model::LayerSaveResult::Failed)
+    if (!commitPending()) {
         model::LogMessage(canceled);
-    else
+        return;
+    }
+    switch (model::SaveModifiedLayerFiles(layer)) {
+    case model::LayerSaveResult::Unchanged:
+        model::LogMessage(model::NoChangesToSaveLine(name));
+        break;
+    case model::LayerSaveResult::Saved:
         model::LogMessage("Save Layer " + name);
+        break;
+    case model::LayerSaveResult::Failed:
+        model::LogMessage(canceled);
+        break;
+    }
 }
 
 } // namespace tables

@@ -4,7 +4,8 @@
 
 namespace tables {
 
-// Saves what changed of layer and logs the outcome: "Save Layer " + name, or " *** Save layer " +
+// Saves what changed of layer and logs the outcome: "Save Layer " + name, the no-changes line when
+// there was nothing to write (model::NoChangesToSaveLine), or " *** Save layer " +
 // name + " has been canceled *** " when the layer is busy, when a file could not be written, or
 // when the window's pending edit (commitPending, which answers whether it was stored) could not
 // be stored: a save that would keep less than the window shows writes nothing. A feature being

@@ -121,13 +121,18 @@ TEST_F(BatchCommandTest, MakeLayerOverExistingFilesIsRefused) {
     EXPECT_EQ(form.calls, std::vector<std::string>{"MakeNewShapeFile(POINT," + dir.file("fresh.shp") + ")"});
 }
 
-// Coordinates and numeric values must be finite numbers: the command is refused before anything
-// changes.
-TEST_F(BatchCommandTest, NonFiniteNumbersAreRefused) {
+// Coordinates, numeric values and feature numbers must be finite numbers, each word a number as a
+// whole: the command is refused before anything changes (a word such as "abc" or "12m" was read as
+// 0 or 12 before).
+TEST_F(BatchCommandTest, WordsThatAreNoFiniteNumberAreRefused) {
     const std::string state = layerState();
-    for (const std::string tail : {"0 1e400 5", "0 nan 5", "0 5 -Infinity", "0 5 inf", "0 1 1 DEPTH=1e400"})
+    for (const std::string tail : {"0 1e400 5", "0 nan 5", "0 5 -Infinity", "0 5 inf", "0 1 1 DEPTH=1e400",
+                                   "0 abc 5", "0 5 12m", "0 '' 5", "0 1 1 DEPTH=abc", "0 1 1 DEPTH=1.5m"})
         EXPECT_TRUE(fails("ADD FEATURE '" + wells + "' " + tail)) << tail;
-    EXPECT_TRUE(fails("SET DATA '" + wells + "' 1 DEPTH=1e999"));
+    for (const std::string line :
+         {"SET DATA '" + wells + "' 1 DEPTH=1e999", "SET DATA '" + wells + "' 1 DEPTH=deep",
+          "SET DATA '" + wells + "' 1x DEPTH=2", "DELETE FEATURE '" + wells + "' two"})
+        EXPECT_TRUE(fails(line)) << line;
     EXPECT_EQ(layerState(), state);
     EXPECT_EQ(field(1, 0, "DEPTH"), "1.50");
     EXPECT_FALSE(fails("ADD FEATURE '" + wells + "' 0 1e300 -2.5e-3"));

@@ -107,6 +107,10 @@ REFUSED = [
     ("SAVE LAYER '{d}/pts.shp' TO '{d}/other.shp'", "SAVE LAYER refused: the words after the layer are AS and a path"),
     ("OPEN LAYER '{d}/missing.shp'", "OPEN LAYER refused: there is no file {d}/missing.shp"),
     ("INVERT PART '{d}/nosuch.shp' 1 0", "No layer is loaded from {d}/nosuch.shp; the command did nothing"),
+    ("MOVETO VERTEX '{d}/roads.shp' 2 0 0 abc 50 0 0", "The word abc is no number; nothing was changed"),
+    ("SET DATA '{d}/pts.shp' 1 DEPTH=deep", "The word deep is no number; nothing was changed"),
+    ("SET DATA '{d}/pts.shp' 1 DEPTH=1.5m", "The word 1.5m is no number; nothing was changed"),
+    ("DELETE FEATURE '{d}/pts.shp' two", "The word two is no number; nothing was changed"),
 ]
 
 
@@ -126,7 +130,8 @@ def run_refused():
             check("%s (%s): the reason" % (line.replace("{d}/", ""), PLATFORM), reason.replace("{d}", d) in got, got)
         check(name + ": no internal name", "ArgStrExecute" not in err, err)
         check(name + ": files byte for byte", checksums(d) == before, str(checksums(d)))
-        check(name + ": the run went on to its last line", "Save Layer roads.shp" in err, err)
+        check(name + ": the run went on to its last line, which had nothing to save",
+              "Layer roads.shp has no changes to save" in err and "Save Layer roads.shp" not in err, err)
 
 
 # ---- Lines that are carried out ------------------------------------------------------------------

@@ -238,10 +238,10 @@ TEST_F(LayerSetSaveTest, ATableEditLeavesTheUnchangedShapesAndTheirIndexAlone) {
     EXPECT_EQ(testing_support::readFileBytes(ChangeFileExt(shp, "dbf")).back(), 0x1A) << "end mark kept";
     EXPECT_EQ(pyshp("r.record(2)[1]"), "Renamed\n");
 
-    // Saving the unchanged layer again writes nothing at all.
+    // Saving the unchanged layer again writes nothing at all, and says so.
     const auto saved = checksums(dir.path());
     SaveLayerCmd(l);
-    EXPECT_EQ(log().back(), "Save Layer world.shp");
+    EXPECT_EQ(log().back(), "Layer world.shp has no changes to save");
     EXPECT_EQ(checksums(dir.path()), saved);
 }
 

@@ -5,6 +5,7 @@
 #include "../support/read_only_folder.h"
 #include "../support/test_support.h"
 #include "model/busy_stop.h"
+#include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "platform/clipboard.h"
 #include "platform/controls/flex_grid_view.h"
@@ -187,6 +188,7 @@ TEST_F(EditFeatureWindowTest, SaveLayerOnABusyLayerWritesNothing) {
 // A value with a character the table's code page (Windows-1252) lacks, saved with the editor open:
 // the row shows the stored name again, no undo is offered, and the save is called off.
 TEST_F(EditFeatureWindowTest, AValueTheCodePageRefusesIsShownAsStoredAndNeverCalledSaved) {
+    model::SaveLayerCmd(1); // the fixture made in memory is on disk from here on
     const std::string dbf = model::ChangeFileExt(model::LayerTable[1].Path, "dbf");
     const auto original = testing_support::readFileBytes(dbf);
     frmEditFeature& w = openOn(2);
@@ -199,6 +201,9 @@ TEST_F(EditFeatureWindowTest, AValueTheCodePageRefusesIsShownAsStoredAndNeverCal
     w.menuItem("mnuSaveLayer")->trigger();
     EXPECT_EQ(host.count(" cannot be written in the code page "), 1);
     EXPECT_EQ(host.log.back(), " *** Save layer layer1.shp has been canceled *** ");
+    // Ctrl+S once more finds nothing to write and does not call it a save.
+    w.menuItem("mnuSaveLayer")->trigger();
+    EXPECT_EQ(host.log.back(), "Layer layer1.shp has no changes to save");
     EXPECT_EQ(value(2), "name 2");
     EXPECT_EQ(model::LayerTable[1].EditHistory.Position, 0);
     EXPECT_FALSE(model::LayerTable[1].Table.TableModified);

@@ -578,6 +578,9 @@ TEST_F(RealLayerWindowTest, AnEditThatCannotBeStoredShowsTheStoredTextAgainAndIs
         folder.reset();
         EXPECT_EQ(host.count(c.notice), 1);
         EXPECT_EQ(host.log.back(), " *** Save layer naturalearth_cities.shp has been canceled *** ");
+        // The refusal calls off that one save; the next finds nothing to write.
+        w.mnuSaveLayer_Click();
+        EXPECT_EQ(host.log.back(), "Layer naturalearth_cities.shp has no changes to save");
         EXPECT_FALSE(logged("Save Layer naturalearth_cities.shp"));
         EXPECT_EQ(g.TextMatrix(rowOf(1), 2), "Vatican City");
         EXPECT_EQ(g.TextMatrix(rowOf(1), 1), "");
@@ -648,6 +651,9 @@ TEST_F(RealLayerWindowTest, EditsThatStoredNothingOfferNoUndoAndTheSaveAfterThem
         }
         EXPECT_GE(host.count(" *** No edit copy can be made for the Table of Layer "), 1);
         EXPECT_EQ(host.log.back(), " *** Save layer naturalearth_cities.shp has been canceled *** ");
+        // Ctrl+S once more: still nothing to write, and the log does not call it a save.
+        w.menuItem("mnuSaveLayer")->trigger();
+        EXPECT_EQ(host.log.back(), "Layer naturalearth_cities.shp has no changes to save");
         EXPECT_FALSE(logged("Save Layer naturalearth_cities.shp"));
         EXPECT_EQ(g.TextMatrix(rowOf(1), 2), "Vatican City");
         EXPECT_FALSE(model::LayerTable[layer].Table.TableModified);
