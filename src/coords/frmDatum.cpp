@@ -361,6 +361,15 @@ void frmDatum::addNew() {
                              direct(SMB), direct(Flattining), direct(FEast), fn, fn, direct(CM), direct(SF),
                              direct(LatOrg), direct(Trans[1]), direct(Trans[2]), direct(Trans[3]),
                              direct(Trans[4]), direct(Trans[5]), direct(Trans[6]), direct(Trans[7]));
+    // A system the conversions cannot compute with (a scale factor of 0 sends every point to the
+    // meridian or to infinity) is not added.
+    if (const std::string reason = model::coordinateSystemProblem(model::SpheroidTable.back());
+        !reason.empty()) {
+        model::SpheroidTable.pop_back();
+        view::LogMessage(" *** The coordinate system " + CrdName->text().toStdString() +
+                         " can not be added: " + reason + " *** ");
+        return;
+    }
     fillProjections();
     MapProjCmb->setCurrentIndex(MapProjCmb->count() - 1);
 }
@@ -396,8 +405,25 @@ void frmDatum::remove() {
     MapProjCmb->setCurrentIndex(k);
 }
 
+// The first user system the conversions cannot compute with, after the boxes of an existing one
+// were edited: its list position, or -1 when every system can be kept.
+int frmDatum::unusableSystem() const {
+    for (long index = FirstListed + 1; index <= model::spheroidUpperBound(); ++index)
+        if (const std::string reason = model::coordinateSystemProblem(record(index)); !reason.empty()) {
+            view::LogMessage(" *** The coordinate system " + record(index).Name +
+                             " can not be kept: " + reason + " *** ");
+            return static_cast<int>(index - FirstListed);
+        }
+    return -1;
+}
+
 void frmDatum::finish(bool keep) {
     if (keep) {
+        // OK keeps the window open on a system that would convert to no numbers.
+        if (const int k = unusableSystem(); k >= 0) {
+            MapProjCmb->setCurrentIndex(k);
+            return;
+        }
         model::ProjectModified = true;
         auto& settings = view::MapViewState.MapProjectionSettings;
         followRemovals(settings.MapCrs, removed_);

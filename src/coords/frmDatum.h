@@ -53,6 +53,7 @@ private:
     void loadPrjFiles();
     void remove();
     void finish(bool keep);
+    int unusableSystem() const;
     // The selected list position: 0 a new system, k >= 1 record k + 23.
     int position() const;
 

@@ -60,6 +60,7 @@ protected:
         d.CrdName->setText(name);
         d.SMA->setText("6378137");
         d.SMB->setText("6356752.3141");
+        d.SF->setText("0.9996");
         d.DatumCmd_Click(0);
     }
     model::SpheroidRecord& last() { return model::SpheroidTable.back(); }
@@ -220,3 +221,48 @@ TEST_F(FrmDatumTest, LaterSystemsMoveDownWhenAnEarlierOneIsRemoved) {
 }
 
 } // namespace
+
+// A system the conversions cannot compute with is neither added nor kept: Add New with the scale
+// factor box at its first value 0 (or an axis of 0) adds nothing and says why; a scale factor of 0
+// typed into an existing system keeps the window open at that system on OK, and Cancel restores it.
+TEST_F(FrmDatumTest, ASystemThatConvertsToNoNumbersIsNeitherAddedNorKept) {
+    coords::frmDatum& d = open();
+    const std::size_t before = model::SpheroidTable.size();
+    const struct {
+        const char* box;
+        const char* text;
+        const char* reason;
+    } cases[] = {{"SF", "0", "its scale factor 0 is not positive"},
+                 {"SF", "-1", "its scale factor -1 is not positive"},
+                 {"SMA", "0", "its semi-major axis 0 and semi-minor axis 6356752.3141 make no ellipsoid"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + "=" + c.text);
+        d.MapProjCmb->setCurrentIndex(0);
+        d.CrdName->setText("Broken");
+        d.SMA->setText("6378137");
+        d.SMB->setText("6356752.3141");
+        d.SF->setText("0.9996");
+        d.findChild<QLineEdit*>(c.box)->setText(c.text);
+        d.DatumCmd_Click(0);
+        EXPECT_EQ(model::SpheroidTable.size(), before);
+        EXPECT_NE(log().find(std::string("The coordinate system Broken can not be added: ") + c.reason),
+                  std::string::npos)
+            << log();
+    }
+    addSystem(d, "Site grid");
+    const std::vector<model::SpheroidRecord> added = model::SpheroidTable;
+    d.MapProjCmb->setCurrentIndex(1);
+    d.SF->setText("0");
+    d.Box_Validate(d.SF);
+    d.MapProjCmb->setCurrentIndex(0);
+    d.DatumCmd_Click(3);
+    EXPECT_TRUE(coords::DatumFormOpen) << "OK is refused";
+    EXPECT_EQ(d.MapProjCmb->currentIndex(), 1);
+    EXPECT_NE(
+        log().find("The coordinate system Site grid can not be kept: its scale factor 0 is not positive"),
+        std::string::npos)
+        << log();
+    d.DatumCmd_Click(4);
+    EXPECT_FALSE(coords::DatumFormOpen);
+    EXPECT_EQ(model::SpheroidTable.size(), before);
+}
