@@ -8,7 +8,7 @@
 // shapely_ms is shapely.ops.split cutting every polyline by the lines (each polyline given the lines
 // an STRtree finds near it), best of three in one Python process (a single run for scenes of more
 // than 20,000 polylines, which take shapely minutes); ratio is our time over shapely's. Checked once:
-// the piece count equals shapely's.
+// the piece count equals shapely's (an error names which failed: shapely, or the count).
 //
 // In that square the scene grows denser with its size: ten times the polylines and ten times the
 // lines give each polyline ten times the crossings, so the cuts (pieces less polylines) grow a
@@ -153,8 +153,17 @@ void divideBeside(benchmark::State& state, double side) {
     const auto [theirPieces, shapely] = shapelySplit(scene);
     loadScene(scene);
     const int runs = divideUntilDone();
-    if (theirPieces < 0 || livePieces() != theirPieces) {
-        state.SkipWithError("the pieces differ from shapely's (or shapely failed)");
+    // Told apart: shapely giving no answer (it ran out of memory or time, or GEOS threw) is not a
+    // wrong result of ours.
+    static std::string failure;
+    if (theirPieces < 0) {
+        state.SkipWithError("shapely failed: its script printed no piece count");
+        return;
+    }
+    if (const long ours = livePieces(); ours != theirPieces) {
+        failure = "the pieces differ from shapely's: " + std::to_string(ours) + " against " +
+                  std::to_string(theirPieces);
+        state.SkipWithError(failure.c_str());
         return;
     }
     double ours = 0;
