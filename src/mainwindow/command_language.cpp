@@ -5,6 +5,7 @@
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
 #include "model/command_tokeniser.h"
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_field_definition.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -342,6 +343,10 @@ void combineFeature(Command& c) {
     long n[9];
     for (std::size_t k = 0; k < 9; ++k)
         n[k] = c.integerAt(3 + k);
+    if (const std::string refusal =
+            editing::JoinFeaturePartsRefusal(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
+        !refusal.empty())
+        throw CommandRefused("COMBINE FEATURE refused: " + refusal + "; nothing was changed");
     editing::JoinFeatureParts(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
 }
 
@@ -356,8 +361,8 @@ void uncombineFeature(Command& c) {
 // Divide Feature path f p v1 v2 n: feature f split (a polyline at v1, a ring between v1 and v2), the
 // piece going to record n (appended when n is past the count, copied over record n otherwise).
 void divideFeature(Command& c) {
-    if (const std::string refusal = editing::DivideFeatureRefusal(c.layer, c.integerAt(3), c.integerAt(4),
-                                                                  c.integerAt(5), c.integerAt(6));
+    if (const std::string refusal = editing::DivideFeatureAtVertexRefusal(
+            c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5), c.integerAt(6));
         !refusal.empty())
         throw CommandRefused("DIVIDE FEATURE refused: " + refusal + "; nothing was changed");
     editing::DivideFeatureAtVertex(c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5), c.integerAt(6),
@@ -370,8 +375,25 @@ void undivideFeature(Command& c) {
     editing::UndivideFeature(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
+// A line that would leave the feature as it is (a point has no direction, a deleted feature or part
+// is not deleted again, a live one not brought back) is refused: it could only report work not done.
+[[noreturn]] void refuseNoChange(const Command& c, const std::string& subject, const std::string& state) {
+    throw CommandRefused(c.name() + " refused: " + subject + " of " + LayerTable[c.layer].Path + " " + state +
+                         "; nothing was changed");
+}
+std::string featureWords(const Command& c) {
+    return "feature " + c.word(3);
+}
+std::string partWords(const Command& c) {
+    return "part " + c.word(4) + " of feature " + c.word(3);
+}
+
 void invertPart(Command& c) {
     requirePart(c, c.integerAt(3), 4);
+    const long type = model::CountedFeature(c.layer, c.integerAt(3))->ShapeType;
+    if (type == 0) refuseNoChange(c, featureWords(c), "is deleted");
+    if (!model::IsLineOrPolygonType(type))
+        refuseNoChange(c, featureWords(c), "is no line or polygon, which have a direction");
     model::ReversePartDirection(c.layer, c.integerAt(3), c.integerAt(4));
 }
 // Part p changes place with part p + 1 (FRONT) or p - 1 (BACK), which must be there.
@@ -393,18 +415,31 @@ void sendPartBack(Command& c) {
     model::MovePartUp(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
+// A null record of another program whose row is live is a feature; a deleted one is one that
+// Remove Deleted Features would drop.
+bool featureIsDeleted(const Command& c) {
+    return !model::IsFeatureKeptByPack(c.layer, c.integerAt(3));
+}
 void deleteFeature(Command& c) {
+    if (featureIsDeleted(c)) refuseNoChange(c, featureWords(c), "is deleted already");
     model::DeleteFeature(c.layer, c.integerAt(3), true);
 }
 void undeleteFeature(Command& c) {
+    const model::ShpFeature& f = *model::CountedFeature(c.layer, c.integerAt(3));
+    if (!featureIsDeleted(c)) refuseNoChange(c, featureWords(c), "is not deleted");
+    if (f.NumPoints == 0) refuseNoChange(c, featureWords(c), "has no shape to bring back");
     model::UndeleteFeature(c.layer, c.integerAt(3), true);
 }
 void deletePart(Command& c) {
-    requirePart(c, c.integerAt(3), 4);
+    if (requirePart(c, c.integerAt(3), 4).NumPoints == 0)
+        refuseNoChange(c, partWords(c), "is deleted already");
     model::DeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
 }
 void undeletePart(Command& c) {
-    requirePart(c, c.integerAt(3), 4);
+    const model::ShpPart& part = requirePart(c, c.integerAt(3), 4);
+    if (part.NumPoints != 0) refuseNoChange(c, partWords(c), "is not deleted");
+    if (part.PartFlag == -1 || part.Points.empty())
+        refuseNoChange(c, partWords(c), "has no vertices to bring back");
     model::UndeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
 }
 void deleteVertex(Command& c) {

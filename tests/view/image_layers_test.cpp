@@ -581,7 +581,7 @@ TEST_F(ImageLayerTest, ASaveWritesOnlyAChangedPictureThatItsFileCanHold) {
         const auto sums = folderSums(folder);
 
         model::SaveLayerCmd(l);
-        EXPECT_EQ(logLines().back(), "Save Layer " + name);
+        EXPECT_EQ(logLines().back(), "Layer " + name + " has no changes to save");
         EXPECT_EQ(folderSums(folder), sums) << "nothing was rewritten";
         EXPECT_EQ(runCommand("gdalinfo -checksum '" + image + "' | grep Checksum"), checksum);
 
