@@ -587,10 +587,20 @@ int scopeAt(const Command& c, std::size_t k) {
 
 // The scope of a transform of a whole feature: the feature without Ctrl, else the line's scope
 // (0, This Vertex, moves nothing here).
+// A scope that moves nothing is refused, so the line never ends as if it had moved something.
 int featureScope(const Command& c, std::size_t keys) {
     if (!ctrlHeld(c, keys)) return 2;
     const int scope = scopeAt(c, keys + 1);
-    return scope >= 1 ? scope : -1;
+    if (scope >= 1) return scope;
+    throw CommandRefused(c.name() + " refused: with Ctrl held (keys " + c.word(keys) + ") the scope " +
+                         c.word(keys + 1) +
+                         " moves nothing; scopes 1 to 6 name what moves; nothing was changed");
+}
+
+// A transform that leaves every vertex where it is, or one that would fold features onto a line or a
+// point (a scale factor of 0, which the map's own tools never apply), is refused.
+[[noreturn]] void refuseTransform(const Command& c, const std::string& why) {
+    throw CommandRefused(c.name() + " refused: " + why + "; nothing was changed");
 }
 
 void refreshPendingExtents() {
@@ -604,6 +614,7 @@ void moveLen(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     const double dx = c.numberAt(7) - c.numberAt(5), dy = c.numberAt(8) - c.numberAt(6);
     const int scope = featureScope(c, 9);
+    if (dx == 0 && dy == 0) refuseTransform(c, "a move by 0 and 0 changes nothing");
     if (scope >= 0) editing::MoveByScope(scope, c.layer, f, p, dx, dy, 3, 0, 0, Recorded);
     refreshPendingExtents();
 }
@@ -645,6 +656,7 @@ void rotate(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     const double px = c.numberAt(6), py = c.numberAt(7), angle = c.numberAt(8);
     const int scope = featureScope(c, 9);
+    if (angle == 0) refuseTransform(c, "a rotation by 0 changes nothing");
     if (scope >= 0) editing::RotateByScope(scope, c.layer, f, p, px, py, angle, Recorded);
     refreshPendingExtents();
 }
@@ -654,6 +666,9 @@ void scale(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     const double px = c.numberAt(6), py = c.numberAt(7), sx = c.numberAt(8), sy = c.numberAt(9);
     const int scope = featureScope(c, 10);
+    if (sx == 0 || sy == 0)
+        refuseTransform(c, "a scale factor of 0 would fold the features onto a line or a point");
+    if (sx == 1 && sy == 1) refuseTransform(c, "scale factors of 1 and 1 change nothing");
     if (scope >= 0) editing::ScaleByScope(scope, c.layer, f, p, px, py, sx, sy, Recorded);
     refreshPendingExtents();
 }

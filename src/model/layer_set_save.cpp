@@ -190,9 +190,11 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
         if (parts.shapes) restoreShapes(i, before);
         return false;
     }
-    if (parts.shapes) {
+    // Shapes that came out byte for byte as the files hold them were not put in place: nothing of
+    // them was written.
+    if (shapes) {
         // An index of the old records would mislead every program that trusts it.
-        if (shapes) RemoveSpatialIndexes(findSiblingFile(path, "shp"));
+        RemoveSpatialIndexes(findSiblingFile(path, "shp"));
         written.shapes = true;
     }
     if (table) {

@@ -158,6 +158,12 @@ TEST_F(BatchCommandTest, LinesThatWouldChangeNothingOrJoinUnrelatedGeometryAreRe
         {"DIVIDE FEATURE " + n + "1 0 0 1 4",
          "Vertices 0 and 1 of Part 0 of Feature 1 are one vertex, neighbours"},
         {"DIVIDE FEATURE " + n + "1 0 5 5 4", "Vertices 5 and 5 of Part 0 of Feature 1 are one vertex"},
+        {"MOVELEN VERTEX " + l + "2 0 0 0 5 5 2 0", "with Ctrl held (keys 2) the scope 0 moves nothing"},
+        {"MOVELEN VERTEX " + l + "2 0 0 0 5 5 2 9", "the scope 9 moves nothing"},
+        {"MOVELEN VERTEX " + l + "2 0 1 1 1 1 0 0", "a move by 0 and 0 changes nothing"},
+        {"ROTATE VERTEX " + l + "2 0 0 0 0 0 0 0", "a rotation by 0 changes nothing"},
+        {"SCALE VERTEX " + l + "2 0 0 0 0 0 1 0 0", "a scale factor of 0 would fold the features"},
+        {"SCALE VERTEX " + l + "2 0 0 0 0 1 1 0 0", "scale factors of 1 and 1 change nothing"},
     };
     for (const auto& c : cases) {
         const std::string state = layerState();

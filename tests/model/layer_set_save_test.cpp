@@ -498,7 +498,7 @@ TEST_F(LayerSetSaveTest, ShapesSavedByteForByteKeepTheirSpatialIndex) {
     const auto sums = checksums(dir.path());
     LayerTable[l].Shape.ShapesModified = true; // an edit undone by hand
     SaveLayerCmd(l);
-    EXPECT_EQ(log().back(), "Save Layer world.shp");
+    EXPECT_EQ(log().back(), "Layer world.shp has no changes to save") << "no file was written";
     EXPECT_EQ(checksums(dir.path()), sums);
     EXPECT_FALSE(LayerTable[l].Shape.ShapesModified);
 }
