@@ -213,6 +213,32 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     return true;
 }
 
+bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written) {
+    const std::string ext = GetFileExt(path);
+    written =
+        ext == "gif" || ext == "jpg" || ext == "png" || ext == "tif" ? path : ChangeFileExt(path, "bmp");
+    if (!IsLayerSlot(i)) return false;
+    TemporaryFileSet set;
+    if (!ReserveTemporaryFileSet(GetFileDir(written), set)) return false;
+    // The picture keeps the extension that chooses its encoder; its world file is named after it.
+    const std::string newPicture = set.file(GetFileExt(written).c_str());
+    std::vector<FileReplacement> moves{{newPicture, written}};
+    bool ok = imagePictures().saveImageLayerPicture(i, newPicture) && FileExists(newPicture);
+    if (!ok) NoteSaveFailure("The picture " + GetFileTitle(written) + " could not be encoded");
+    if (ok) {
+        ok = SaveImageWorldFile(i, newPicture);
+        if (!ok) NoteSaveFailure("The world file of " + GetFileTitle(written) + " could not be written");
+        const std::string existing = findWorldFile(written);
+        moves.push_back(
+            {GetWorldFilePath(newPicture), FileExists(existing) ? existing : GetWorldFilePath(written)});
+    }
+    ok = ok && ReplaceFilesTogether(moves);
+    set.discard();
+    for (const std::string& side : {newPicture, GetWorldFilePath(newPicture)})
+        DeleteFileIfExists(side);
+    return ok;
+}
+
 bool SaveLayerFileSetAs(long i, const std::string& path) {
     if (!IsLayerSlot(i)) return false;
     LayerRecord& rec = LayerTable[i];
