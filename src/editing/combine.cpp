@@ -18,9 +18,12 @@
 #include "view/layer_list.h"
 #include "view/undo_store.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -159,6 +162,73 @@ void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long
         joined = joinRings(layerB, recordB, partB, vertexB1, vertexB2, layerA, recordA, partA, vertexA1,
                            vertexA2, sameRecord);
     if (joined) markJoined(layerA, recordA);
+}
+
+namespace {
+
+// One side of a join as the refusal names it: "part 2 of feature 7 of roads.shp".
+struct JoinSide {
+    long layer, record, part;
+    std::string words() const {
+        return "part " + std::to_string(part) + " of feature " + std::to_string(record) + " of " +
+               model::LayerTable[layer].Name;
+    }
+};
+
+// Why one side cannot take part in a join ("" when it can); its live vertex count in n.
+std::string sideRefusal(const JoinSide& s, long& n) {
+    n = 0;
+    const std::string layer = model::LayerTable[s.layer].Name;
+    model::ShpFeature* f = s.record >= 1 ? model::CountedFeature(s.layer, s.record) : nullptr;
+    if (!f) return layer + " has no feature " + std::to_string(s.record);
+    if (f->ShapeType == 0) return "feature " + std::to_string(s.record) + " of " + layer + " is deleted";
+    const model::ShpPart* p = model::CountedPart(*f, s.part);
+    n = p ? static_cast<long>(model::LiveVertexCount(*p)) : 0;
+    if (n == 0)
+        return "feature " + std::to_string(s.record) + " of " + layer + " has no part " +
+               std::to_string(s.part);
+    return "";
+}
+
+bool boundsEdge(long v1, long v2, long n) {
+    if (v1 < 0 || v2 < 0 || v1 >= n || v2 >= n) return false;
+    return std::labs(v1 - v2) == 1 || (std::min(v1, v2) == 0 && std::max(v1, v2) == n - 1);
+}
+
+} // namespace
+
+std::string JoinFeaturePartsRefusal(long layerB, long recordB, long partB, long vertexB1, long vertexB2,
+                                    long layerA, long recordA, long partA, long vertexA1, long vertexA2) {
+    if (layerA < 1 || !model::IsLayerSlot(layerA) ||
+        model::LayerTable[layerA].LoadState != model::LayerShapeLoaded)
+        return "there is no loaded shape layer number " + std::to_string(layerA);
+    if (layerB < 1 || !model::IsLayerSlot(layerB))
+        return "there is no layer number " + std::to_string(layerB);
+    const JoinSide a{layerA, recordA, partA}, b{layerB, recordB, partB};
+    long nA = 0, nB = 0;
+    if (std::string why = sideRefusal(b, nB); !why.empty()) return why;
+    if (std::string why = sideRefusal(a, nA); !why.empty()) return why;
+    const long typeA = model::CountedFeature(layerA, recordA)->ShapeType;
+    const long typeB = model::CountedFeature(layerB, recordB)->ShapeType;
+    const bool lines = model::IsPolyLineShapeType(typeA) && model::IsPolyLineShapeType(typeB);
+    const bool rings = model::IsPolygonShapeType(typeA) && model::IsPolygonShapeType(typeB);
+    if (!lines && !rings)
+        return "feature " + std::to_string(recordB) + " of " + model::LayerTable[layerB].Name +
+               " and feature " + std::to_string(recordA) + " of " + model::LayerTable[layerA].Name +
+               " are not both lines or both polygons";
+    if (layerA == layerB && recordA == recordB && partA == partB)
+        return b.words() + " would be joined onto itself";
+    if (lines) {
+        for (const auto& [side, v, n] : {std::tuple{b, vertexB1, nB}, std::tuple{a, vertexA1, nA}})
+            if (v != 0 && v != n - 1) return "vertex " + std::to_string(v) + " is no end of " + side.words();
+        return "";
+    }
+    for (const auto& [side, v1, v2, n] :
+         {std::tuple{b, vertexB1, vertexB2, nB}, std::tuple{a, vertexA1, vertexA2, nA}})
+        if (!boundsEdge(v1, v2, n))
+            return "vertices " + std::to_string(v1) + " and " + std::to_string(v2) + " of " + side.words() +
+                   " are not the ends of one edge";
+    return "";
 }
 
 long RestoreUndoCopy(long layer, long record) {

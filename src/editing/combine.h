@@ -8,6 +8,8 @@
 // included) is left alone.
 #include "model/progress_panel.h"
 
+#include <string>
+
 namespace editing {
 
 // Features changed by CombineFeatureParts since CombineLayerParts last set it to 0.
@@ -24,6 +26,15 @@ inline long CombinedFeatureCount = 0;
 // B on the same record loses only the joined part. A's layer is marked modified.
 void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA,
                       long recordA, long partA, long vertexA1, long vertexA2);
+
+// Why JoinFeatureParts cannot join these parts as its comment describes them, for the log ("" when it
+// can): layer A is no loaded shape layer, a feature is missing or deleted, a part is missing or
+// empty, the features are not both lines or both polygons, a part would be joined onto itself, a
+// line's vertex is no end of its part, or a ring's two vertices are not the ends of one edge. A line
+// that named such parts would join unrelated geometry (a line into a polygon's ring, a run into the
+// middle of a line) and report nothing.
+std::string JoinFeaturePartsRefusal(long layerB, long recordB, long partB, long vertexB1, long vertexB2,
+                                    long layerA, long recordA, long partA, long vertexA1, long vertexA2);
 
 // The undo of a join: record A gets back the feature copy kept with the current undo step (on the
 // layer the copy was taken from) and record B of layer is undeleted. Nothing when record A is

@@ -561,6 +561,31 @@ std::string DivideFeatureRefusal(long layer, long record, long part, long vertex
     return "";
 }
 
+std::string DivideFeatureAtVertexRefusal(long layer, long record, long part, long vertex1, long vertex2) {
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    const long type = f ? f->ShapeType : 0;
+    const std::string feature = "Feature " + std::to_string(record);
+    if (!model::IsPolyLineShapeType(type) && !model::IsPolygonShapeType(type))
+        return feature + " is no line or polygon";
+    const long n = liveCount(layer, record, part);
+    if (n <= 0) return feature + " has no Part " + std::to_string(part);
+    const std::string ofPart = " of Part " + std::to_string(part) + " of " + feature;
+    if (model::IsPolyLineShapeType(type)) {
+        if (vertex1 > 0 && vertex1 < n - 1) return "";
+        if (n < 3)
+            return "Part " + std::to_string(part) + " of " + feature +
+                   " has no inner vertex, where a line divides";
+        return "Vertex " + std::to_string(vertex1) + ofPart + " is no inner vertex (1 to " +
+               std::to_string(n - 2) + "), where a line divides";
+    }
+    if (!ringPairSplits(n, vertex1, vertex2) ||
+        !closedRingPairSplits(layer, record, part, n, vertex1, vertex2))
+        return "Vertices " + std::to_string(vertex1) + " and " + std::to_string(vertex2) + ofPart +
+               " are one vertex, neighbours or beyond the ring (vertices 0 to " + std::to_string(n - 1) +
+               "): a ring divides between two vertices that are not neighbours";
+    return DivideFeatureRefusal(layer, record, part, vertex1, vertex2);
+}
+
 void UndivideFeature(long layer, long recordA, long recordB) {
     const long layerA = RestoreUndoCopy(layer, recordA);
     // The restored record itself is never the piece to delete.

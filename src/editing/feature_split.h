@@ -68,6 +68,12 @@ void DivideFeatureAtVertex(long layer, long record, long part, long vertex1, lon
 // types). vertex1 or vertex2 below 0 asks only about the part.
 std::string DivideFeatureRefusal(long layer, long record, long part, long vertex1 = -1, long vertex2 = -1);
 
+// DivideFeatureRefusal, and also the reason for every other divide that DivideFeatureAtVertex would
+// leave undone without a word: a feature that is no line or polygon, a part it lacks, a line's vertex
+// that is no inner vertex, a ring's pair that is one vertex, neighbours or beyond the ring. "" when the
+// divide goes ahead. For a command line, which names its vertices by number.
+std::string DivideFeatureAtVertexRefusal(long layer, long record, long part, long vertex1, long vertex2);
+
 // The undo of a divide: recordA gets back the feature copy kept with the current undo step (on the
 // layer the copy was taken from) and recordB of layer is deleted softly. Nothing when recordA is
 // beyond that layer's feature count.

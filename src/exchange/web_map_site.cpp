@@ -85,8 +85,12 @@ void ExportGmapSite(const std::string& pagePath, bool encrypted, bool withTable,
             view::LogMessage("Layer " + r.Name + " is written to the web map as " + base + ".js");
         const std::string id = functions.claim(GmapLayerIdentifier(layer), "");
         GmapSiteLayer = layer;
-        WriteGmapLayerJs(layer, 1, folder + base + ".js", encrypted, withTable, window, id);
+        const bool written =
+            WriteGmapLayerJs(layer, 1, folder + base + ".js", encrypted, withTable, window, id);
         GmapSiteLayer = 0;
+        // A layer whose script was refused (its reason is in the log) has no place on the page: the
+        // page would load a script that is not there, or an older one of that name.
+        if (!written) continue;
         const std::string n = std::to_string(i);
         const std::string name = HtmlText(base);
         tags += "<script type=\"text/javascript\" charset=\"UTF-8\" src=\"" + UrlPathPiece(base + ".js") +

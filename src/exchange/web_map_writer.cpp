@@ -251,10 +251,11 @@ std::string FetchWebTemplate(const std::string& name, bool* ok) {
     return got.ok ? got.bytes : std::string();
 }
 
-void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
+bool WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
                       model::ProgressPanel* window, const std::string& identifier) {
     GmapWrittenCount = 0;
-    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded) return;
+    if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded)
+        return false;
     const std::string jsPath = model::ChangeFileExt(path, "js");
     const std::string failed = " *** Can not open Google Gmap File " + jsPath + " *** ";
     // The page's map takes WGS 84 latitude and longitude: a layer that cannot be placed there is
@@ -264,12 +265,12 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
                                 " can not be written to Google Map Api File " + jsPath + ": ";
     if (!place.reason().empty()) {
         view::LogMessage(refused + place.reason() + " *** ");
-        return;
+        return false;
     }
     TextOutput file;
     if (!file.open(jsPath)) {
         view::LogMessage(failed);
-        return;
+        return false;
     }
     // As in the KML export, the busy mark is left alone.
     model::SetLayerStop(layer, false);
@@ -323,7 +324,7 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
         // The file is never committed: an older script of that name stays as it was.
         view::LogMessage(refused + e.what() + " (feature " + std::to_string(r) + ") *** ");
         progress.finish();
-        return;
+        return false;
     } catch (...) {
         ok = false;
     }
@@ -331,7 +332,7 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
     if (!file.commit() || !ok) {
         view::LogMessage(failed);
         progress.finish();
-        return;
+        return false;
     }
     if (window)
         window->setStatusText(std::to_string(GmapWrittenCount) +
@@ -339,6 +340,7 @@ void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
                               model::LayerTable[layer].Name + " to Google Map Api File " +
                               model::ChangeFileExt(model::GetFileTitle(path), "js"));
     progress.finish();
+    return true;
 }
 
 } // namespace exchange

@@ -45,8 +45,8 @@ std::string FetchWebTemplate(const std::string& name, bool* ok = nullptr);
 // request is cleared at the start and polled after every written feature; the layer is not marked
 // busy. Nothing for a layer that is not loaded; failures are reported in the message log. The
 // function takes identifier when given (the site keeps each layer's function unique), else
-// GmapLayerIdentifier(layer).
-void WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
+// GmapLayerIdentifier(layer). True when the script was written.
+bool WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
                       model::ProgressPanel* window, const std::string& identifier = std::string());
 
 } // namespace exchange

@@ -5,6 +5,7 @@
 #include "editing/move_engine.h"
 #include "editing/rotate_scale.h"
 #include "model/command_tokeniser.h"
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_field_definition.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -342,6 +343,10 @@ void combineFeature(Command& c) {
     long n[9];
     for (std::size_t k = 0; k < 9; ++k)
         n[k] = c.integerAt(3 + k);
+    if (const std::string refusal =
+            editing::JoinFeaturePartsRefusal(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
+        !refusal.empty())
+        throw CommandRefused("COMBINE FEATURE refused: " + refusal + "; nothing was changed");
     editing::JoinFeatureParts(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
 }
 
@@ -356,8 +361,8 @@ void uncombineFeature(Command& c) {
 // Divide Feature path f p v1 v2 n: feature f split (a polyline at v1, a ring between v1 and v2), the
 // piece going to record n (appended when n is past the count, copied over record n otherwise).
 void divideFeature(Command& c) {
-    if (const std::string refusal = editing::DivideFeatureRefusal(c.layer, c.integerAt(3), c.integerAt(4),
-                                                                  c.integerAt(5), c.integerAt(6));
+    if (const std::string refusal = editing::DivideFeatureAtVertexRefusal(
+            c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5), c.integerAt(6));
         !refusal.empty())
         throw CommandRefused("DIVIDE FEATURE refused: " + refusal + "; nothing was changed");
     editing::DivideFeatureAtVertex(c.layer, c.integerAt(3), c.integerAt(4), c.integerAt(5), c.integerAt(6),
@@ -370,8 +375,25 @@ void undivideFeature(Command& c) {
     editing::UndivideFeature(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
+// A line that would leave the feature as it is (a point has no direction, a deleted feature or part
+// is not deleted again, a live one not brought back) is refused: it could only report work not done.
+[[noreturn]] void refuseNoChange(const Command& c, const std::string& subject, const std::string& state) {
+    throw CommandRefused(c.name() + " refused: " + subject + " of " + LayerTable[c.layer].Path + " " + state +
+                         "; nothing was changed");
+}
+std::string featureWords(const Command& c) {
+    return "feature " + c.word(3);
+}
+std::string partWords(const Command& c) {
+    return "part " + c.word(4) + " of feature " + c.word(3);
+}
+
 void invertPart(Command& c) {
     requirePart(c, c.integerAt(3), 4);
+    const long type = model::CountedFeature(c.layer, c.integerAt(3))->ShapeType;
+    if (type == 0) refuseNoChange(c, featureWords(c), "is deleted");
+    if (!model::IsLineOrPolygonType(type))
+        refuseNoChange(c, featureWords(c), "is no line or polygon, which have a direction");
     model::ReversePartDirection(c.layer, c.integerAt(3), c.integerAt(4));
 }
 // Part p changes place with part p + 1 (FRONT) or p - 1 (BACK), which must be there.
@@ -393,18 +415,31 @@ void sendPartBack(Command& c) {
     model::MovePartUp(c.layer, c.integerAt(3), c.integerAt(4));
 }
 
+// A null record of another program whose row is live is a feature; a deleted one is one that
+// Remove Deleted Features would drop.
+bool featureIsDeleted(const Command& c) {
+    return !model::IsFeatureKeptByPack(c.layer, c.integerAt(3));
+}
 void deleteFeature(Command& c) {
+    if (featureIsDeleted(c)) refuseNoChange(c, featureWords(c), "is deleted already");
     model::DeleteFeature(c.layer, c.integerAt(3), true);
 }
 void undeleteFeature(Command& c) {
+    const model::ShpFeature& f = *model::CountedFeature(c.layer, c.integerAt(3));
+    if (!featureIsDeleted(c)) refuseNoChange(c, featureWords(c), "is not deleted");
+    if (f.NumPoints == 0) refuseNoChange(c, featureWords(c), "has no shape to bring back");
     model::UndeleteFeature(c.layer, c.integerAt(3), true);
 }
 void deletePart(Command& c) {
-    requirePart(c, c.integerAt(3), 4);
+    if (requirePart(c, c.integerAt(3), 4).NumPoints == 0)
+        refuseNoChange(c, partWords(c), "is deleted already");
     model::DeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
 }
 void undeletePart(Command& c) {
-    requirePart(c, c.integerAt(3), 4);
+    const model::ShpPart& part = requirePart(c, c.integerAt(3), 4);
+    if (part.NumPoints != 0) refuseNoChange(c, partWords(c), "is not deleted");
+    if (part.PartFlag == -1 || part.Points.empty())
+        refuseNoChange(c, partWords(c), "has no vertices to bring back");
     model::UndeletePart(c.layer, c.integerAt(3), c.integerAt(4), true);
 }
 void deleteVertex(Command& c) {
@@ -552,10 +587,20 @@ int scopeAt(const Command& c, std::size_t k) {
 
 // The scope of a transform of a whole feature: the feature without Ctrl, else the line's scope
 // (0, This Vertex, moves nothing here).
+// A scope that moves nothing is refused, so the line never ends as if it had moved something.
 int featureScope(const Command& c, std::size_t keys) {
     if (!ctrlHeld(c, keys)) return 2;
     const int scope = scopeAt(c, keys + 1);
-    return scope >= 1 ? scope : -1;
+    if (scope >= 1) return scope;
+    throw CommandRefused(c.name() + " refused: with Ctrl held (keys " + c.word(keys) + ") the scope " +
+                         c.word(keys + 1) +
+                         " moves nothing; scopes 1 to 6 name what moves; nothing was changed");
+}
+
+// A transform that leaves every vertex where it is, or one that would fold features onto a line or a
+// point (a scale factor of 0, which the map's own tools never apply), is refused.
+[[noreturn]] void refuseTransform(const Command& c, const std::string& why) {
+    throw CommandRefused(c.name() + " refused: " + why + "; nothing was changed");
 }
 
 void refreshPendingExtents() {
@@ -569,6 +614,7 @@ void moveLen(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     const double dx = c.numberAt(7) - c.numberAt(5), dy = c.numberAt(8) - c.numberAt(6);
     const int scope = featureScope(c, 9);
+    if (dx == 0 && dy == 0) refuseTransform(c, "a move by 0 and 0 changes nothing");
     if (scope >= 0) editing::MoveByScope(scope, c.layer, f, p, dx, dy, 3, 0, 0, Recorded);
     refreshPendingExtents();
 }
@@ -610,6 +656,7 @@ void rotate(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     const double px = c.numberAt(6), py = c.numberAt(7), angle = c.numberAt(8);
     const int scope = featureScope(c, 9);
+    if (angle == 0) refuseTransform(c, "a rotation by 0 changes nothing");
     if (scope >= 0) editing::RotateByScope(scope, c.layer, f, p, px, py, angle, Recorded);
     refreshPendingExtents();
 }
@@ -619,6 +666,9 @@ void scale(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     const double px = c.numberAt(6), py = c.numberAt(7), sx = c.numberAt(8), sy = c.numberAt(9);
     const int scope = featureScope(c, 10);
+    if (sx == 0 || sy == 0)
+        refuseTransform(c, "a scale factor of 0 would fold the features onto a line or a point");
+    if (sx == 1 && sy == 1) refuseTransform(c, "scale factors of 1 and 1 change nothing");
     if (scope >= 0) editing::ScaleByScope(scope, c.layer, f, p, px, py, sx, sy, Recorded);
     refreshPendingExtents();
 }

@@ -80,7 +80,7 @@ void SaveLayerAsFile(long i, const std::string& path) {
                                      model::GetFileTitle(model::ChangeFileExt(written, "prj")) + " *** ");
                 reopen = written;
             } else {
-                view::SaveImageLayerAs(i, path);
+                reopen = view::SaveImageLayerAs(i, path);
                 if (model::ImageIOOk != 0) throw std::runtime_error("image not written");
             }
             model::OpenLayerFile(i, reopen);

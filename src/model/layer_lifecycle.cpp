@@ -331,6 +331,10 @@ LayerSaveResult saveLayer(long i, bool command) {
     LayerBusyGuard busy(i, "Save Layer");
     LayerSetWritten written;
     if (!SaveLayerFileSet(i, parts, written)) return LayerSaveResult::Failed;
+    // Edits that came back to what the files hold (a move by nothing, a vertex put back) leave every
+    // file as it was: that is no save to report.
+    if (!written.shapes && !written.table && !written.prj && !written.picture && !written.worldFile)
+        return LayerSaveResult::Unchanged;
     return LayerSaveResult::Saved;
 }
 

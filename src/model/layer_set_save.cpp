@@ -190,9 +190,11 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
         if (parts.shapes) restoreShapes(i, before);
         return false;
     }
-    if (parts.shapes) {
+    // Shapes that came out byte for byte as the files hold them were not put in place: nothing of
+    // them was written.
+    if (shapes) {
         // An index of the old records would mislead every program that trusts it.
-        if (shapes) RemoveSpatialIndexes(findSiblingFile(path, "shp"));
+        RemoveSpatialIndexes(findSiblingFile(path, "shp"));
         written.shapes = true;
     }
     if (table) {
@@ -209,6 +211,32 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     }
     written.worldFile = world;
     return true;
+}
+
+bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written) {
+    const std::string ext = GetFileExt(path);
+    written =
+        ext == "gif" || ext == "jpg" || ext == "png" || ext == "tif" ? path : ChangeFileExt(path, "bmp");
+    if (!IsLayerSlot(i)) return false;
+    TemporaryFileSet set;
+    if (!ReserveTemporaryFileSet(GetFileDir(written), set)) return false;
+    // The picture keeps the extension that chooses its encoder; its world file is named after it.
+    const std::string newPicture = set.file(GetFileExt(written).c_str());
+    std::vector<FileReplacement> moves{{newPicture, written}};
+    bool ok = imagePictures().saveImageLayerPicture(i, newPicture) && FileExists(newPicture);
+    if (!ok) NoteSaveFailure("The picture " + GetFileTitle(written) + " could not be encoded");
+    if (ok) {
+        ok = SaveImageWorldFile(i, newPicture);
+        if (!ok) NoteSaveFailure("The world file of " + GetFileTitle(written) + " could not be written");
+        const std::string existing = findWorldFile(written);
+        moves.push_back(
+            {GetWorldFilePath(newPicture), FileExists(existing) ? existing : GetWorldFilePath(written)});
+    }
+    ok = ok && ReplaceFilesTogether(moves);
+    set.discard();
+    for (const std::string& side : {newPicture, GetWorldFilePath(newPicture)})
+        DeleteFileIfExists(side);
+    return ok;
 }
 
 bool SaveLayerFileSetAs(long i, const std::string& path) {

@@ -44,6 +44,12 @@ bool ImagePlacementStored(long i);
 // are the caller's.
 bool SaveLayerFileSetAs(long i, const std::string& path);
 
+// Writes image layer i's picture and its world file under path (a picture kind the encoders do not
+// write, under path with extension "bmp", which written receives) and puts both in place together,
+// or neither: a failure never leaves a new picture beside the world file of the picture it
+// replaced. False when no file changed.
+bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written);
+
 // The file of path's set with extension ext that a save under path writes: the existing one in
 // any letter case, except a file of layer i's own set (then ext in the letter case of path's own
 // extension).

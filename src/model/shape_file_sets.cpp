@@ -41,15 +41,25 @@ std::string existingSibling(const std::string& shp, const std::string& ext) {
 } // namespace
 
 void RemoveSpatialIndexes(const std::string& shp) {
-    std::string removed;
-    for (const char* ext : SpatialIndexExts) {
-        const std::string found = existingSibling(shp, ext);
-        if (found.empty()) continue;
-        std::error_code ec;
-        fs::remove(found, ec);
-        if (ec) continue;
-        removed += (removed.empty() ? "" : ", ") + fs::path(found).filename().string();
+    // A .shp reached through a link was written where the link points: the index that other
+    // programs read with it lies beside that file, and is as out of date as one beside the link.
+    std::vector<std::string> sets{shp};
+    std::error_code ec;
+    if (fs::is_symlink(shp, ec)) {
+        const fs::path target = fs::canonical(shp, ec);
+        if (!ec) sets.push_back(target.string());
     }
+    std::string removed;
+    for (const std::string& set : sets)
+        for (const char* ext : SpatialIndexExts) {
+            const std::string found = existingSibling(set, ext);
+            if (found.empty()) continue;
+            fs::remove(found, ec);
+            if (ec) continue;
+            // Beside the link the name says enough; beside its target the folder is another.
+            removed +=
+                (removed.empty() ? "" : ", ") + (set == shp ? fs::path(found).filename().string() : found);
+        }
     if (!removed.empty()) LogMessage("Removed the out-of-date spatial index " + removed);
 }
 

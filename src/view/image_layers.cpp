@@ -1,5 +1,7 @@
 #include "view/image_layers.h"
 
+#include "model/layer_set_save.h"
+
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
@@ -7,6 +9,7 @@
 #include "model/extents.h"
 #include "model/file_services.h"
 #include "model/image_placement.h"
+#include "model/layer_set_save.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/number_services.h"
@@ -152,9 +155,10 @@ std::string SaveImageLayerPicture(long layer, const std::string& path) {
     return bmp;
 }
 
-void SaveImageLayerAs(long layer, const std::string& path) {
-    const std::string written = SaveImageLayerPicture(layer, path);
-    if (model::ImageIOOk == 0 && !model::SaveImageWorldFile(layer, written)) model::ImageIOOk = 1;
+std::string SaveImageLayerAs(long layer, const std::string& path) {
+    std::string written;
+    model::ImageIOOk = model::SaveImageLayerFilesAs(layer, path, written) ? 0 : 1;
+    return written;
 }
 
 void AutoBalanceImage(long layer) {

@@ -28,8 +28,10 @@ bool LoadLayerPicture(long layer, const std::string& path);
 // depth 24, compression 6), any other extension as a Windows bitmap with the extension "bmp".
 // Returns the path written; ImageIOOk.
 std::string SaveImageLayerPicture(long layer, const std::string& path);
-// SaveImageLayerPicture, then the world file of the file written.
-void SaveImageLayerAs(long layer, const std::string& path);
+// The picture as SaveImageLayerPicture writes it and the world file of the file written, put in
+// place together or not at all (model::SaveImageLayerFilesAs); ImageIOOk. Returns the picture's
+// path (with extension "bmp" for a kind the encoders do not write).
+std::string SaveImageLayerAs(long layer, const std::string& path);
 // Histogram equalisation of the picture in place (nothing is written to disk).
 void AutoBalanceImage(long layer);
 // Copies a bitmap's description into the layer's image state (BitmapInfo).

@@ -5,6 +5,7 @@
 #include "exchange/web_map_site.h"
 #include "exchange/web_map_writer.h"
 #include "model/busy_stop.h"
+#include "model/extents.h"
 #include "platform/do_events.h"
 #include "platform/url_fetch.h"
 
@@ -128,6 +129,33 @@ TEST_F(WebMapSiteTest, ClashingLayerNamesGetNamesOfTheirOwn) {
     ASSERT_EQ(code, 0) << out;
     EXPECT_NE(out.find("\"rows\":5,\"checkboxes\":10,\"vectors\":5,"), std::string::npos) << out;
     EXPECT_NE(out.find("\"errors\":[],\"outside\":[]"), std::string::npos) << out;
+}
+
+// A layer that cannot be placed in longitude and latitude (metres and no .prj) gets no script; the
+// page neither loads nor lists it, and the layers after it keep numbers without a gap.
+TEST_F(WebMapSiteTest, ALayerWhoseScriptIsRefusedHasNoPlaceOnThePage) {
+    const long a = typedLayer(T::Point, "a.shp");
+    addFeature(a, {{1, 1}});
+    const long far = typedLayer(T::Point, "far.shp");
+    addFeature(far, {{500000, 4000000}});
+    const long c = typedLayer(T::Point, "c.shp");
+    addFeature(c, {{2, 2}});
+    for (long l : {a, far, c}) {
+        model::RecalcLayerExtent(l);
+        model::LayerTable[l].Visible = true;
+    }
+    makeSiteFolder();
+    exchange::ExportGmapSite(site("index1.html"), false, true, true, &panel);
+
+    EXPECT_TRUE(logHas(" *** Layer far.shp can not be written to Google Map Api File " + site("far.js") +
+                       ": its coordinates are not longitude and latitude and it has no .prj file *** "));
+    EXPECT_FALSE(fs::exists(site("far.js")));
+    const std::string page = testing_support::readFileText(site("index1.html"));
+    EXPECT_EQ(page.find("far"), std::string::npos);
+    EXPECT_NE(page.find("SetaGLayer(1) ;"), std::string::npos);
+    EXPECT_NE(page.find("SetcGLayer(2) ;"), std::string::npos);
+    EXPECT_EQ(countOf(page, "<option value="), 2);
+    EXPECT_EQ(countOf(page, "type=\"checkbox\""), 4);
 }
 
 TEST_F(WebMapSiteTest, MapOnlyPageStopAndMissingTemplates) {

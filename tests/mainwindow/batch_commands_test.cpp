@@ -121,6 +121,66 @@ TEST_F(BatchCommandTest, MakeLayerOverExistingFilesIsRefused) {
     EXPECT_EQ(form.calls, std::vector<std::string>{"MakeNewShapeFile(POINT," + dir.file("fresh.shp") + ")"});
 }
 
+// A line that would leave the layers as they are, or join or divide geometry that the command's own
+// words cannot name (a line into another layer's point, a run into the middle of a line), is refused
+// with what stands in its way, and changes nothing. Before, each of them ended without a word.
+TEST_F(BatchCommandTest, LinesThatWouldChangeNothingOrJoinUnrelatedGeometryAreRefused) {
+    const std::string nc = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
+    model::AddLayerFromFile(nc);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    run("DELETE FEATURE '" + wells + "' 3");
+    run("DELETE PART '" + lines + "' 1 1");
+    const std::string w = "'" + wells + "' ", l = "'" + lines + "' ", n = "'" + nc + "' ";
+    const struct {
+        std::string line, reason;
+    } cases[] = {
+        {"DELETE FEATURE " + w + "3", "feature 3 of " + wells + " is deleted already"},
+        {"UNDELETE FEATURE " + w + "4", "feature 4 of " + wells + " is not deleted"},
+        {"DELETE PART " + l + "1 1", "part 1 of feature 1 of " + lines + " is deleted already"},
+        {"UNDELETE PART " + l + "1 0", "part 0 of feature 1 of " + lines + " is not deleted"},
+        {"INVERT PART " + w + "5 0", "feature 5 of " + wells + " is no line or polygon"},
+        {"INVERT PART " + w + "3 0", "feature 3 of " + wells + " is deleted"},
+        {"COMBINE FEATURE " + l + "2 0 0 0 1 4 0 0 0",
+         "feature 2 of lines3.shp and feature 4 of wells50.shp are not both"},
+        {"COMBINE FEATURE " + l + "2 0 0 0 3 1 0 0 1",
+         "feature 2 of lines3.shp and feature 1 of nc.shp are not both"},
+        {"COMBINE FEATURE " + l + "2 0 0 0 9 3 0 0 0", "there is no loaded shape layer number 9"},
+        {"COMBINE FEATURE " + l + "2 0 0 0 2 2 0 0 0",
+         "part 0 of feature 2 of lines3.shp would be joined onto itself"},
+        {"COMBINE FEATURE " + l + "2 0 0 0 2 1 0 1 0",
+         "vertex 1 is no end of part 0 of feature 1 of lines3.shp"},
+        {"COMBINE FEATURE " + l + "2 0 0 0 2 1 1 0 0", "feature 1 of lines3.shp has no part 1"},
+        {"COMBINE FEATURE " + n + "1 0 0 2 3 2 0 0 1",
+         "vertices 0 and 2 of part 0 of feature 1 of nc.shp are not"},
+        {"DIVIDE FEATURE " + l + "2 0 0 0 4", "Part 0 of Feature 2 has no inner vertex"},
+        {"DIVIDE FEATURE " + l + "1 0 2 0 4", "Vertex 2 of Part 0 of Feature 1 is no inner vertex (1 to 1)"},
+        {"DIVIDE FEATURE " + w + "2 0 0 0 4", "Feature 2 is no line or polygon"},
+        {"DIVIDE FEATURE " + n + "1 0 0 1 4",
+         "Vertices 0 and 1 of Part 0 of Feature 1 are one vertex, neighbours"},
+        {"DIVIDE FEATURE " + n + "1 0 5 5 4", "Vertices 5 and 5 of Part 0 of Feature 1 are one vertex"},
+        {"MOVELEN VERTEX " + l + "2 0 0 0 5 5 2 0", "with Ctrl held (keys 2) the scope 0 moves nothing"},
+        {"MOVELEN VERTEX " + l + "2 0 0 0 5 5 2 9", "the scope 9 moves nothing"},
+        {"MOVELEN VERTEX " + l + "2 0 1 1 1 1 0 0", "a move by 0 and 0 changes nothing"},
+        {"ROTATE VERTEX " + l + "2 0 0 0 0 0 0 0", "a rotation by 0 changes nothing"},
+        {"SCALE VERTEX " + l + "2 0 0 0 0 0 1 0 0", "a scale factor of 0 would fold the features"},
+        {"SCALE VERTEX " + l + "2 0 0 0 0 1 1 0 0", "scale factors of 1 and 1 change nothing"},
+    };
+    for (const auto& c : cases) {
+        const std::string state = layerState();
+        EXPECT_TRUE(fails(c.line)) << c.line;
+        EXPECT_TRUE(logHas(logLines(), c.reason)) << c.line << "\n" << view::MessageLogText();
+        EXPECT_EQ(layerState(), state) << c.line;
+    }
+    // The same words on geometry they fit still work.
+    EXPECT_FALSE(fails("UNDELETE FEATURE " + w + "3"));
+    EXPECT_FALSE(fails("UNDELETE PART " + l + "1 1"));
+    EXPECT_FALSE(fails("COMBINE FEATURE " + l + "3 0 0 0 2 2 0 1 0"));
+    EXPECT_EQ(feature(2, 3).ShapeType, 0) << "feature 3 was joined onto feature 2";
+    EXPECT_FALSE(fails("DIVIDE FEATURE " + l + "1 0 1 0 4"));
+    EXPECT_FALSE(fails("DIVIDE FEATURE " + n + "1 0 0 10 101"));
+    EXPECT_EQ(model::LayerTable[3].Shape.FeatureCount, 101);
+}
+
 // Coordinates, numeric values and feature numbers must be finite numbers, each word a number as a
 // whole: the command is refused before anything changes (a word such as "abc" or "12m" was read as
 // 0 or 12 before).

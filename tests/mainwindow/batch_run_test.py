@@ -13,7 +13,6 @@ for an answer fails instead of blocking.
 Usage: batch_run_test.py <vexil> <docs folder> <tests/data folder> [offscreen|xcb]
 """
 import filecmp
-import hashlib
 import html
 import os
 import re
@@ -23,40 +22,19 @@ import sys
 import tempfile
 
 import shapefile
+from batch_harness import LIMIT, check, checksums, command_fixture, finish, run_program
 
 VEXIL, DOCS, DATA = (os.path.realpath(p) for p in sys.argv[1:4])
 PLATFORM = sys.argv[4] if len(sys.argv) > 4 else "offscreen"
-LIMIT = 120  # seconds; a run takes a few under the sanitizers
 QUESTION_LIMIT = 40  # seconds; a run that waits for an answer is stopped and fails
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(name)
-        print("FAIL: %s %s" % (name, detail))
 
 
 def fixture(folder):
-    """roads = lines3 (polylines, fields ID and NAME), pts = wells50 (points, ID, NAME, DEPTH)."""
-    for src, dst in (("lines3", "roads"), ("wells50", "pts")):
-        for ext in (".shp", ".shx", ".dbf"):
-            shutil.copy(os.path.join(DATA, "cmdlang", src + ext), os.path.join(folder, dst + ext))
+    command_fixture(DATA, folder)
 
 
 def run(folder, args, limit=LIMIT):
-    env = dict(os.environ, QT_QPA_PLATFORM=PLATFORM, ASAN_OPTIONS="detect_leaks=0")
-    try:
-        p = subprocess.run([VEXIL] + args, cwd=folder, env=env, capture_output=True, timeout=limit)
-    except subprocess.TimeoutExpired:
-        return None, ""
-    return p.returncode, p.stderr.decode("utf-8", "replace")
-
-
-def checksums(folder):
-    """Every file of the folder but the command file, with the SHA-256 of its bytes."""
-    return {n: hashlib.sha256(open(os.path.join(folder, n), "rb").read()).hexdigest()
-            for n in sorted(os.listdir(folder)) if n != "batch.lst"}
+    return run_program(VEXIL, folder, args, PLATFORM, limit)
 
 
 def shapes_and_records(path):
@@ -370,7 +348,4 @@ if PLATFORM == "offscreen":
     run_faults()
     run_code_pages()
 run_questions()
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("batch runs ok")
+finish("batch runs ok")

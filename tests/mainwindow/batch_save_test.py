@@ -13,7 +13,6 @@ index.
 Usage: batch_save_test.py <vexil> <tests/data folder>
 """
 import contextlib
-import hashlib
 import os
 import shutil
 import subprocess
@@ -22,28 +21,18 @@ import tempfile
 
 import shapefile
 
+from batch_harness import check, finish, run_command_file
+from batch_harness import checksums as checksums_of
+
 VEXIL, DATA = (os.path.realpath(p) for p in sys.argv[1:3])
-LIMIT = 120
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(name)
-        print("FAIL: %s %s" % (name, detail))
 
 
 def run(folder, lst):
-    open(os.path.join(folder, "..", "batch.lst"), "w", encoding="utf-8").write(lst.format(d=folder))
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
-    p = subprocess.run([VEXIL, os.path.join(folder, "..", "batch.lst"), "EXIT"], cwd=folder, env=env,
-                       capture_output=True, timeout=LIMIT)
-    return p.returncode, p.stderr.decode("utf-8", "replace")
+    return run_command_file(VEXIL, folder, lst)
 
 
 def checksums(folder):
-    return {n: hashlib.sha256(open(os.path.join(folder, n), "rb").read()).hexdigest()
-            for n in sorted(os.listdir(folder)) if n != "filler.bin"}
+    return checksums_of(folder, skip=("filler.bin",))
 
 
 def copy_layer(folder, name):
@@ -185,7 +174,4 @@ def other_cases():
 
 fault_cases()
 other_cases()
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("batch saves ok")
+finish("batch saves ok")

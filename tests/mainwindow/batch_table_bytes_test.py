@@ -17,7 +17,6 @@ Each case edits fresh copies of real layers (tests/data) with a command file run
 
 Usage: batch_table_bytes_test.py <vexil> <tests/data folder>
 """
-import hashlib
 import os
 import shutil
 import struct
@@ -25,28 +24,18 @@ import subprocess
 import sys
 import tempfile
 
+from batch_harness import check, finish, run_command_file
+from batch_harness import checksums as checksums_of
+
 VEXIL, DATA = (os.path.realpath(p) for p in sys.argv[1:3])
-LIMIT = 120
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(name)
-        print("FAIL: %s %s" % (name, detail))
 
 
 def run(folder, lst):
-    path = os.path.join(folder, "..", "batch.lst")
-    open(path, "w", encoding="utf-8").write(lst.format(d=folder))
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
-    p = subprocess.run([VEXIL, path, "EXIT"], cwd=folder, env=env, capture_output=True, timeout=LIMIT)
-    return p.returncode, p.stderr.decode("utf-8", "replace")
+    return run_command_file(VEXIL, folder, lst)
 
 
 def checksums(folder):
-    return {n: hashlib.sha256(open(os.path.join(folder, n), "rb").read()).hexdigest()
-            for n in sorted(os.listdir(folder))}
+    return checksums_of(folder, skip=())
 
 
 def copy_set(folder, source_dir, stem):
@@ -264,7 +253,4 @@ field_names()
 add_field_with_unsaved_edits()
 made_layer_names_its_page()
 extra_row()
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("table bytes ok")
+finish("table bytes ok")

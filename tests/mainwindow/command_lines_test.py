@@ -8,44 +8,25 @@ the warning line says (read back with pyshp), and the warning makes the status 1
 
 Usage: command_lines_test.py <vexil> <tests/data folder> [offscreen|xcb]
 """
-import hashlib
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 import unicodedata
 
 import shapefile
 
+from batch_harness import check, checksums, command_fixture, finish, run_program
+
 VEXIL, DATA = (os.path.realpath(p) for p in sys.argv[1:3])
 PLATFORM = sys.argv[3] if len(sys.argv) > 3 else "offscreen"
-LIMIT = 120  # seconds; a run takes a few under the sanitizers
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(name)
-        print("FAIL: %s %s" % (name, detail))
 
 
 def fixture(d):
-    """roads = lines3 (polylines: feature 1 of three parts, 2 and 3 of one part of two vertices),
-    pts = wells50 (50 points; ID N 10, NAME C 20, DEPTH N 8.2)."""
-    for src, dst in (("lines3", "roads"), ("wells50", "pts")):
-        for ext in (".shp", ".shx", ".dbf"):
-            shutil.copy(os.path.join(DATA, "cmdlang", src + ext), os.path.join(d, dst + ext))
+    command_fixture(DATA, d)
 
 
 def run(d, args, env=None):
-    env = dict(env if env is not None else dict(os.environ, QT_QPA_PLATFORM=PLATFORM),
-               ASAN_OPTIONS="detect_leaks=0")
-    try:
-        p = subprocess.run([VEXIL] + args, cwd=d, env=env, capture_output=True, timeout=LIMIT)
-    except subprocess.TimeoutExpired:
-        return None, ""
-    return p.returncode, p.stderr.decode("utf-8", "replace")
+    return run_program(VEXIL, d, args, PLATFORM, env=env)
 
 
 def run_lines(d, lines):
@@ -55,10 +36,6 @@ def run_lines(d, lines):
     open(d + "/batch.lst", "w", encoding="utf-8").write(text.replace("{d}", d))
     return run(d, ["batch.lst", "EXIT"])
 
-
-def checksums(d):
-    return {n: hashlib.sha256(open(os.path.join(d, n), "rb").read()).hexdigest()
-            for n in sorted(os.listdir(d)) if n != "batch.lst"}
 
 
 def notices(stderr):
@@ -243,7 +220,4 @@ run_done()
 if PLATFORM == "offscreen":
     run_fits()
     run_without_display()
-if failures:
-    print("%d failure(s)" % len(failures))
-    sys.exit(1)
-print("command lines ok")
+finish("command lines ok")

@@ -371,11 +371,17 @@ TEST_F(LayerSetSaveTest, ALayerBehindSymbolicLinksIsWrittenWhereTheLinksPoint) {
         fs::create_symlink(real / ("naturalearth_cities." + std::string(ext)),
                            links / ("naturalearth_cities." + std::string(ext)));
     fs::create_symlink(dir.path() / "cities-table", links / "naturalearth_cities.dbf");
+    // Another program's spatial index of the real set: out of date once the shapes are written.
+    testing_support::writeFileText(real / "naturalearth_cities.qix", "index");
     shp = (links / "naturalearth_cities.shp").string();
     const long l = reopen();
     editShapesAndTable(l);
     SaveLayerCmd(l);
     ASSERT_EQ(log().back(), "Save Layer naturalearth_cities.shp");
+    EXPECT_FALSE(fs::exists(real / "naturalearth_cities.qix"));
+    EXPECT_TRUE(std::find(log().begin(), log().end(),
+                          "Removed the out-of-date spatial index " +
+                              (real / "naturalearth_cities.qix").string()) != log().end());
     for (const char* ext : {"shp", "shx", "dbf"})
         EXPECT_TRUE(fs::is_symlink(links / ("naturalearth_cities." + std::string(ext)))) << ext;
     EXPECT_EQ(fs::read_symlink(links / "naturalearth_cities.dbf"), dir.path() / "cities-table");
@@ -498,7 +504,7 @@ TEST_F(LayerSetSaveTest, ShapesSavedByteForByteKeepTheirSpatialIndex) {
     const auto sums = checksums(dir.path());
     LayerTable[l].Shape.ShapesModified = true; // an edit undone by hand
     SaveLayerCmd(l);
-    EXPECT_EQ(log().back(), "Save Layer world.shp");
+    EXPECT_EQ(log().back(), "Layer world.shp has no changes to save") << "no file was written";
     EXPECT_EQ(checksums(dir.path()), sums);
     EXPECT_FALSE(LayerTable[l].Shape.ShapesModified);
 }

@@ -140,6 +140,22 @@ TEST_F(RecordSortTest, SortingByNameMatchesGdalsOrderBy) {
     EXPECT_TRUE(qvxFiles().empty());
 }
 
+// A null record of another program is a feature without geometry, not a deleted one: sorted, its
+// row stays live and GDAL still lists it.
+TEST_F(RecordSortTest, ANullRecordOfAnotherProgramStaysALiveRow) {
+    const std::string shp =
+        dir.copyIn(testing_support::testDataDir() / "shp" / "trin_inca_pl03" / "trin_inca_pl03.shp");
+    model::OpenLayerFile(1, shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const auto before = tabletest::ogrFeatures(shp);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_TRUE(SortLayerRows(1, 3, 1, 1, 1, 1, nullptr));
+    const auto after = tabletest::ogrFeatures(shp);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const auto& f) { return f.geometry.empty(); }),
+              std::count_if(before.begin(), before.end(), [](const auto& f) { return f.geometry.empty(); }));
+}
+
 // The files a sort writes, byte for byte, on real layers with equal keys, a reversed block, a
 // descending order, a deleted and a selected feature and a row edited but not yet saved. The
 // digests are of the files the plain record-by-record sort wrote (the .dbf after its version and

@@ -422,6 +422,29 @@ TEST_F(ImageLayerTest, SaveAsUnknownExtensionWritesABitmapAndItsWorldFile) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("copy.pgw")));
 }
 
+// Save As over a picture whose world file cannot be replaced (a folder stands under its name) changes
+// neither file: the new picture is never left beside the world file of the one it replaced.
+TEST_F(ImageLayerTest, SaveAsPutsThePictureAndItsWorldFileInPlaceTogetherOrNeither) {
+    const std::string image = dir.file("scan.bmp");
+    ASSERT_TRUE(view::SavePicture(makeTestPicture(10, 5,
+                                                  [](int c, int) {
+                                                      return Rgb{c * 20, 0, 0};
+                                                  }),
+                                  image));
+    const long layer = newSlot();
+    model::LoadImagePicture(layer, image);
+    ASSERT_EQ(model::ImageIOOk, 0);
+    const std::string old = dir.file("copy.png");
+    view::SavePictureGdip(makeTestPicture(4, 4, [](int, int) { return Rgb{0, 0, 200}; }), old, 100, 24, 6);
+    std::filesystem::create_directories(dir.file("copy.pgw") + "/inside");
+    const auto before = readFileBytes(old);
+    view::SaveImageLayerAs(layer, old);
+    EXPECT_EQ(model::ImageIOOk, 1);
+    EXPECT_EQ(readFileBytes(old), before);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().filename().string().rfind("qvx", 0), 0u) << e.path();
+}
+
 // ---- Auto Balance ------------------------------------------------------------------------------
 
 // The equalisation as a formula: pure black becomes white, then every channel value v becomes
@@ -581,7 +604,7 @@ TEST_F(ImageLayerTest, ASaveWritesOnlyAChangedPictureThatItsFileCanHold) {
         const auto sums = folderSums(folder);
 
         model::SaveLayerCmd(l);
-        EXPECT_EQ(logLines().back(), "Save Layer " + name);
+        EXPECT_EQ(logLines().back(), "Layer " + name + " has no changes to save");
         EXPECT_EQ(folderSums(folder), sums) << "nothing was rewritten";
         EXPECT_EQ(runCommand("gdalinfo -checksum '" + image + "' | grep Checksum"), checksum);
 
