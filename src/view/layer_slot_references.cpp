@@ -28,6 +28,27 @@ template <class Hits> bool followAll(Hits& hits, const std::function<long(long)>
     return kept;
 }
 
+// The undo store's lines name their layer by path, but the copies a step keeps (a feature, the
+// selections of layers) name it by slot: they move with their layer, and go with a layer that is
+// gone, so that an undo never gives one layer's selection or feature to another.
+void followUndoCopies(UndoListRecord& undo, const std::function<long(long)>& remap) {
+    for (UndoStep& step : undo.Steps) {
+        if (step.FeatureSnapshotLayer != 0) {
+            const long to = remap(step.FeatureSnapshotLayer);
+            step.FeatureSnapshotLayer = to < 1 ? 0 : to;
+            if (to < 1) step.FeatureSnapshot = model::ShpFeature{};
+        }
+        std::vector<UndoLayerSelection> moved;
+        for (UndoLayerSelection& copy : step.LayerSelections) {
+            const long to = copy.Layer < 1 ? 0 : remap(copy.Layer);
+            if (to < 1) continue;
+            if (to >= static_cast<long>(moved.size())) moved.resize(static_cast<std::size_t>(to + 1));
+            moved[static_cast<std::size_t>(to)] = UndoLayerSelection{to, std::move(copy.SelBits)};
+        }
+        step.LayerSelections = std::move(moved);
+    }
+}
+
 } // namespace
 
 void FollowLayerSlots(const std::function<long(long)>& remap) {
@@ -46,6 +67,7 @@ void FollowLayerSlots(const std::function<long(long)>& remap) {
         s.MapMouseState.DrawingOpen = 0;
         s.MapMouseState.DrawingFinished = 0;
     }
+    followUndoCopies(s.UndoList, remap);
 }
 
 } // namespace view

@@ -1,9 +1,10 @@
 #pragma once
 // The layer numbers the map state keeps (the hits and targets of the canvas tools, the drawing's
-// target, the move and edit lists, the Edit menu's two-pick modes) follow their layers whenever
-// slots move: a layer moved to another slot takes its references along, and the references of a
-// layer that is gone are cleared, so that no tool later finds another layer's feature under an
-// old number. The layer lifecycle reaches this through the model host.
+// target, the move and edit lists, the Edit menu's two-pick modes, the undo steps' feature and
+// selection copies) follow their layers whenever slots move: a layer moved to another slot takes
+// its references along, and the references of a layer that is gone are cleared, so that no tool
+// later finds another layer's feature under an old number. The layer lifecycle reaches this
+// through the model host.
 #include <functional>
 
 namespace view {

@@ -1,6 +1,8 @@
 #include "model/command_tokeniser.h"
+#include "model/layer_lifecycle.h"
 #include "model/number_services.h"
 #include "platform/vb_runtime.h"
+#include "view/layer_slot_references.h"
 #include "view/undo_store.h"
 #include "view_fixture.h"
 
@@ -220,6 +222,45 @@ TEST_F(UndoStoreTest, SelectionCopiesSwap) {
     RedoEdit();
     SwapUndoSelection(a);
     EXPECT_EQ(model::LayerTable[a].SelBits, (std::vector<std::uint8_t>{1, 2}));
+}
+
+// The copies a step keeps name their layer by slot: when the layers change places they follow
+// their layer, and those of a removed layer go, so an undo never swaps one layer's selection into
+// another or gives it another layer's feature.
+TEST_F(UndoStoreTest, SelectionAndFeatureCopiesFollowTheirLayersWhenSlotsMove) {
+    const long a = addLayer(0, 0, 1, 1, "/a.shp");
+    const long b = addLayer(0, 0, 1, 1, "/b.shp");
+    model::LayerTable[a].SelBits = {1};
+    model::LayerTable[b].SelBits = {2};
+    model::LayerTable[b].Shape.Features.resize(2);
+    model::LayerTable[b].Shape.Features[1].ShapeType = 3;
+    AddUndoStep("redo", "undo");
+    SaveUndoSelection(a);
+    SaveUndoSelection(b);
+    SaveUndoFeature(b, 1);
+    model::LayerTable[a].SelBits = {7};
+    model::LayerTable[b].SelBits = {8};
+
+    // b goes up to slot 1 (as Layer go Up and SwapLayers move it), a down to slot 2.
+    std::swap(model::LayerTable[a], model::LayerTable[b]);
+    FollowLayerSlots([&](long ref) { return model::MovedLayerReference(ref, b, a); });
+    EXPECT_EQ(UndoFeatureLayer(), 1) << "the feature copy went up with b";
+    SwapUndoSelection(2);
+    EXPECT_EQ(model::LayerTable[2].SelBits, (std::vector<std::uint8_t>{1})) << "a's own copy";
+    SwapUndoSelection(1);
+    EXPECT_EQ(model::LayerTable[1].SelBits, (std::vector<std::uint8_t>{2})) << "b's own copy";
+    SwapUndoSelection(1);
+    SwapUndoSelection(2);
+
+    // b (slot 1) removed: a's copy moves down to slot 1, b's copies go.
+    model::LayerTable[1] = std::move(model::LayerTable[2]);
+    model::LayerCount = 1;
+    model::ResizeLayerTable();
+    FollowLayerSlots([](long ref) { return model::RemovedLayerReference(ref, 1); });
+    EXPECT_EQ(UndoFeatureLayer(), 0);
+    EXPECT_FALSE(RestoreUndoFeature(1, 1));
+    SwapUndoSelection(1);
+    EXPECT_EQ(model::LayerTable[1].SelBits, (std::vector<std::uint8_t>{1}));
 }
 
 TEST_F(UndoStoreTest, FeatureCopyIsDeep) {
