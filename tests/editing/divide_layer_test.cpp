@@ -79,6 +79,29 @@ protected:
         return testing_support::runCommand("/usr/bin/python3 '" + kOracle + "' " + question + " '" + file +
                                            "'");
     }
+    // shapely's split of every line by the cutting lines: the number of pieces, then their lengths
+    // in ascending order.
+    std::istringstream splitByShapely(const std::vector<Points>& cutters, const std::vector<Points>& lines) {
+        std::string multi = "MULTILINESTRING (";
+        for (std::size_t k = 0; k < cutters.size(); ++k)
+            multi += (k ? ", (" : "(") + coordText(cutters[k]) + ")";
+        std::vector<std::string> rows{multi + ")"};
+        for (const Points& line : lines)
+            rows.push_back("LINESTRING (" + coordText(line) + ")");
+        return std::istringstream(oracle("lines", rows));
+    }
+    // Our pieces' lengths, in ascending order, against the lengths that follow in shapely's answer.
+    static void expectLengthsAsShapely(const std::vector<Points>& ours, std::istream& expected) {
+        std::vector<double> lengths;
+        for (const Points& piece : ours)
+            lengths.push_back(length(piece));
+        std::sort(lengths.begin(), lengths.end());
+        for (double ourLength : lengths) {
+            double theirs = 0;
+            expected >> theirs;
+            EXPECT_NEAR(ourLength, theirs, 1e-9 * theirs);
+        }
+    }
     testing_support::TempDir dir;
     testing_support::RecordingProgressPanel panel;
 };
@@ -230,27 +253,13 @@ TEST_F(DivideLayerTest, SeededPolylinesRunAgainUntilNothingIsCutMatchShapelySpli
         // Each pass goes on from every cut it makes: a few passes find them all.
         EXPECT_LE(runs, 3);
 
-        std::string multi = "MULTILINESTRING (";
-        for (std::size_t k = 0; k < cutters.size(); ++k)
-            multi += (k ? ", (" : "(") + coordText(cutters[k]) + ")";
-        std::vector<std::string> rows{multi + ")"};
-        for (const Points& line : originals)
-            rows.push_back("LINESTRING (" + coordText(line) + ")");
-        std::istringstream expected(oracle("lines", rows));
+        std::istringstream expected = splitByShapely(cutters, originals);
         std::size_t count = 0;
         expected >> count;
         const std::vector<Points> ours = pieces(lines);
         ASSERT_EQ(ours.size(), count);
         if (scene.cutters > 7) EXPECT_GT(ours.size(), 256u + static_cast<std::size_t>(2 * scene.lines));
-        std::vector<double> lengths;
-        for (const Points& piece : ours)
-            lengths.push_back(length(piece));
-        std::sort(lengths.begin(), lengths.end());
-        for (double ourLength : lengths) {
-            double theirs = 0;
-            expected >> theirs;
-            EXPECT_NEAR(ourLength, theirs, 1e-9 * theirs);
-        }
+        expectLengthsAsShapely(ours, expected);
 
         // Every piece end is an original end or lies on a cutting line.
         for (const Points& piece : ours)
@@ -329,26 +338,13 @@ TEST_F(DivideLayerTest, ALineMetAgainBesideItsOwnCutCutsNothingMore) {
         editing::DivideLinesOnLayer(lines, cuts, 1, 1, &panel, 0);
         counts.push_back(editing::DividedLineCount);
     } while (editing::DividedLineCount > 0 && counts.size() < 10);
-    std::string multi = "MULTILINESTRING (";
-    for (std::size_t k = 0; k < cutters.size(); ++k)
-        multi += (k ? ", (" : "(") + coordText(cutters[k]) + ")";
-    std::vector<std::string> rows{multi + ")"};
-    for (const Points& line : originals)
-        rows.push_back("LINESTRING (" + coordText(line) + ")");
-    std::istringstream expected(oracle("lines", rows));
+    std::istringstream expected = splitByShapely(cutters, originals);
     std::size_t count = 0;
     expected >> count;
     EXPECT_EQ(counts, (std::vector<long>{static_cast<long>(count) - 2, 0}));
-    std::vector<double> lengths;
-    for (const Points& piece : pieces(lines))
-        lengths.push_back(length(piece));
-    std::sort(lengths.begin(), lengths.end());
-    ASSERT_EQ(lengths.size(), count);
-    for (double ourLength : lengths) {
-        double theirs = 0;
-        expected >> theirs;
-        EXPECT_NEAR(ourLength, theirs, 1e-9 * theirs);
-    }
+    const std::vector<Points> ours = pieces(lines);
+    ASSERT_EQ(ours.size(), count);
+    expectLengthsAsShapely(ours, expected);
 }
 
 TEST_F(DivideLayerTest, SquareCutByALineGivesShapelysTwoPieces) {

@@ -121,6 +121,15 @@ protected:
         model::LayerTable[model::LayerCount] = model::LayerRecord{};
         return model::LayerCount;
     }
+    // A new slot holding the 10 x 5 bitmap scan.bmp, red growing to the right (ImageIOOk says
+    // whether it loaded).
+    long redScanLayer() {
+        const std::string image = dir.file("scan.bmp");
+        view::SavePicture(makeTestPicture(10, 5, [](int c, int) { return Rgb{c * 20, 0, 0}; }), image);
+        const long layer = newSlot();
+        model::LoadImagePicture(layer, image);
+        return layer;
+    }
 
     // A control point as the table window stores one: a feature and its table row.
     void addControlPoint(long layer, double sx, double sy, double dx, double dy) {
@@ -403,14 +412,7 @@ TEST_F(ImageLayerTest, AnotherDataSetsFilesAreNeverReplaced) {
 }
 
 TEST_F(ImageLayerTest, SaveAsUnknownExtensionWritesABitmapAndItsWorldFile) {
-    const std::string image = dir.file("scan.bmp");
-    ASSERT_TRUE(view::SavePicture(makeTestPicture(10, 5,
-                                                  [](int c, int) {
-                                                      return Rgb{c * 20, 0, 0};
-                                                  }),
-                                  image));
-    const long layer = newSlot();
-    model::LoadImagePicture(layer, image);
+    const long layer = redScanLayer();
     ASSERT_EQ(model::ImageIOOk, 0);
     view::SaveImageLayerAs(layer, dir.file("copy.jpeg"));
     EXPECT_EQ(model::ImageIOOk, 0);
@@ -425,14 +427,7 @@ TEST_F(ImageLayerTest, SaveAsUnknownExtensionWritesABitmapAndItsWorldFile) {
 // Save As over a picture whose world file cannot be replaced (a folder stands under its name) changes
 // neither file: the new picture is never left beside the world file of the one it replaced.
 TEST_F(ImageLayerTest, SaveAsPutsThePictureAndItsWorldFileInPlaceTogetherOrNeither) {
-    const std::string image = dir.file("scan.bmp");
-    ASSERT_TRUE(view::SavePicture(makeTestPicture(10, 5,
-                                                  [](int c, int) {
-                                                      return Rgb{c * 20, 0, 0};
-                                                  }),
-                                  image));
-    const long layer = newSlot();
-    model::LoadImagePicture(layer, image);
+    const long layer = redScanLayer();
     ASSERT_EQ(model::ImageIOOk, 0);
     const std::string old = dir.file("copy.png");
     view::SavePictureGdip(makeTestPicture(4, 4, [](int, int) { return Rgb{0, 0, 200}; }), old, 100, 24, 6);
