@@ -277,8 +277,12 @@ void makeLayer(Command& c) {
     c.rewrite(2, target);
 }
 
+// A project file that is not there is refused before the open project is closed, and before the
+// question whether to save it.
 void openProject(Command& c) {
-    if (model::CloseProjectAsk()) view::MainForm().OpenProjectInMap(model::ChangeFileExt(c.word(2), "qvx"));
+    const std::string path = model::ChangeFileExt(c.word(2), "qvx");
+    if (!model::FileExists(path)) throw CommandRefused("OPEN PROJECT refused: there is no file " + path);
+    if (model::CloseProjectAsk()) view::MainForm().OpenProjectInMap(path);
 }
 
 // A layer loaded from the file the path names is not opened again; one whose path differs only in

@@ -213,6 +213,11 @@ def other_case_only(d):
     copy_set(d, "wells50", "Pts")
 
 
+def other_project(d):
+    """A project file to open (the question comes first, and is answered Cancel)."""
+    open(d + "/other.qvx", "w").close()
+
+
 def pts_set_data(d):
     """SET DATA named pts.shp: that file was opened and written; Pts.shp is another file."""
     return records(d + "/pts.shp")[0][1] == "Lower" and \
@@ -223,7 +228,7 @@ def pts_set_data(d):
 # a check of the files (None: every file byte for byte as before, and pyshp reads the same features
 # and records)
 QUESTIONS = [
-    ("OPEN PROJECT after an edit", None,
+    ("OPEN PROJECT after an edit", other_project,
      "OPEN LAYER '{d}/pts.shp'\nDELETE FEATURE '{d}/pts.shp' 3\nOPEN PROJECT '{d}/other.qvx'\n",
      ["batch.lst", "EXIT"], 1,
      " *** Question in a batch run answered Cancel: Close Project Message Box: Would you like to save the "
@@ -239,7 +244,7 @@ QUESTIONS = [
     ("the page's second example run twice", second_example, None, ["batch.lst", "EXIT"], 1,
      " *** MAKE LAYER refused: {d}/wells.shp exists", wells_kept),
     ("EXIT alone", None, None, ["EXIT"], 0, "", None),
-    ("a command file that ends with EXIT, named alone on the command line", None,
+    ("a command file that ends with EXIT, named alone on the command line", other_project,
      "OPEN LAYER '{d}/pts.shp'\nDELETE FEATURE '{d}/pts.shp' 3\nOPEN PROJECT '{d}/other.qvx' EXIT\n",
      ["batch.lst"], 1, " *** Question in a batch run answered Cancel: Close Project Message Box: ", None),
     ("SAVE LAYER AS over another set that is not loaded", side_files_of_roads,

@@ -393,7 +393,10 @@ const VerbCase VerbCases[] = {
      {"OpenProjectInMap({D}/plan.qvx)"},
      nullptr,
      false,
-     [](CommandFixture&) { model::ProjectModified = false; }},
+     [](CommandFixture& t) {
+         model::ProjectModified = false;
+         testing_support::writeFileText(t.dir.file("plan.qvx"), "");
+     }},
     // The save question is answered Yes, the project has no file and its Save As is not completed:
     // the project stays.
     {"OpenProjectKeepsAProjectNotSaved",
@@ -401,6 +404,16 @@ const VerbCase VerbCases[] = {
      {"mnuSave_Click()"},
      nullptr,
      false,
+     [](CommandFixture& t) {
+         model::ProjectModified = true;
+         testing_support::writeFileText(t.dir.file("plan.qvx"), "");
+     }},
+    // A project that is not there: nothing is asked, the open project stays.
+    {"OpenProjectOfNoFileIsRefused",
+     {"OPEN PROJECT '{D}/none'"},
+     {},
+     nullptr,
+     true,
      [](CommandFixture&) { model::ProjectModified = true; }},
     {"SaveLayer",
      {"SAVE LAYER '{W}'"},

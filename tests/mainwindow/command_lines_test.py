@@ -83,6 +83,7 @@ REFUSED = [
     ("MAKE LAYER '{d}/new' AS POLYGONZ", "Making New POLYGONZ Layer has been canceled, POLYGONZ is no layer type"),
     ("SAVE LAYER '{d}/pts.shp' TO '{d}/other.shp'", "SAVE LAYER refused: the words after the layer are AS and a path"),
     ("OPEN LAYER '{d}/missing.shp'", "OPEN LAYER refused: there is no file {d}/missing.shp"),
+    ("OPEN PROJECT '{d}/missing'", "OPEN PROJECT refused: there is no file {d}/missing.qvx"),
     ("INVERT PART '{d}/nosuch.shp' 1 0", "No layer is loaded from {d}/nosuch.shp; the command did nothing"),
     ("MOVETO VERTEX '{d}/roads.shp' 2 0 0 abc 50 0 0", "The word abc is no number; nothing was changed"),
     ("SET DATA '{d}/pts.shp' 1 DEPTH=deep", "The word deep is no number; nothing was changed"),
