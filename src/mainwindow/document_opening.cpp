@@ -12,6 +12,7 @@
 #include "model/path_services.h"
 #include "model/prj_reader.h"
 #include "model/project_file.h"
+#include "model/shapefile_reader.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
 #include "platform/dialogs.h"
@@ -47,6 +48,22 @@ void chooseZoomIn(frmMap& form) {
 std::string statusAtMapTopLeft() {
     const auto& w = view::MapViewState.MapWindowExtent;
     return view::StatusTextAtPoint(w.Left, w.Top);
+}
+
+// Why a file could not be added as a layer, for the log.
+std::string AddLayerFailureReason(const std::string& path) {
+    const std::string title = model::GetFileTitle(path);
+    switch (model::LayerFileKindOf(path)) {
+    case model::LayerFileKind::None:
+        return title +
+               " is no layer file (layers are shapefiles, .shp, and pictures, .jpg, .gif, .bmp, .tif, .png)";
+    case model::LayerFileKind::Shape:
+        if (!model::ShpOpenFailure.empty()) return title + " : " + model::ShpOpenFailure;
+        return title + " : its table (.dbf) could not be read or made";
+    case model::LayerFileKind::Image:
+        break;
+    }
+    return title + " : the picture could not be read";
 }
 
 } // namespace
@@ -114,16 +131,17 @@ void frmMap::addLayerFile(const std::string& path, bool notEditable) {
         return;
     }
     model::AddLayerFromFile(path);
-    if (model::LayerLoadResult == 1) {
-        view::LogMessage(" *** Add Layer " + title + " has been canceled *** ");
-        return;
-    }
     if (model::LayerLoadResult == 2) {
         view::LogMessage(" *** Add Layer " + title +
                          " has been canceled, Please Open its Raster Image file Instead *** ");
         return;
     }
-    if (model::LayerLoadResult != 0) return;
+    if (model::LayerLoadResult != 0) {
+        // Every failure says so, and why on a line of its own.
+        view::LogMessage(" *** Add Layer " + title + " has been canceled *** ");
+        view::LogMessage(" *** " + AddLayerFailureReason(path) + " *** ");
+        return;
+    }
 
     view::AddLayerListItem(model::LayerCount);
     if (model::LayerCount == 1) {

@@ -178,6 +178,7 @@ void OpenShapeLayer(long layer, const std::string& path) {
         CloseShapeFiles(layer);
     } catch (const std::exception&) {
         CloseShapeFiles(layer);
+        if (ShpOpenFailure.empty()) ShpOpenFailure = "its .shp could not be read";
         // The features read so far stay; the count never claims slots the array does not have.
         const long slots = static_cast<long>(s.Features.size()) - 1;
         if (s.FeatureCount > slots) s.FeatureCount = slots > 0 ? slots : 0;

@@ -507,19 +507,24 @@ void OpenShpFile(long layer, const std::string& path) {
     s->ShapesModified = false;
     s->GeometryEdited = false;
     s->ShpOpen = false;
+    ShpOpenFailure = "its .shp is missing";
     const std::string shp = findSiblingFile(path, "shp");
     if (!FileExists(shp)) return;
     const long num = RegisterShapeFile();
     OpenShapeFile& h = *ShapeFileEntry(num);
     if (!h.Reader.open(shp)) {
+        ShpOpenFailure = "its .shp cannot be opened for reading";
         ReleaseShapeFile(num);
         return;
     }
+    // A header cut short ends the read with an exception: the reason is set before.
+    ShpOpenFailure = "its .shp does not begin with a shapefile header";
     ReadShapeFileHeader(h.Reader, s->ShpHeader);
     if (s->ShpHeader.FileCode != ShapeFileCode) {
         ReleaseShapeFile(num);
         return;
     }
+    ShpOpenFailure.clear();
     h.NextRecord = ShapeHeaderBytes;
     h.Target = shp;
     s->WorkShapeType = s->ShpHeader.ShapeType;

@@ -23,8 +23,11 @@ inline std::uint64_t ShapeReadBytesPerThread = DefaultShapeReadBytesPerThread;
 // code is not 9994, leaves FeatureCount 0 and ShxOpen false (the .shp is then read without it).
 void OpenShxFile(long layer, const std::string& path);
 // Opens the .shp beside path and reads its header: WorkShapeType and ShpOpen (false when the file
-// is missing or its file code is not 9994); always clears ShapesModified.
+// is missing or its file code is not 9994, and ShpOpenFailure says which); always clears
+// ShapesModified.
 void OpenShpFile(long layer, const std::string& path);
+// Why the last OpenShpFile left ShpOpen false, in words for the log ("" when it opened).
+inline std::string ShpOpenFailure;
 // Reads the index entry of record r into CurShxEntry; false when it lies beyond the index.
 bool ReadShxEntry(long layer, long r);
 // Positions the .shp at record r (through the index when it is open, else at the next record) and

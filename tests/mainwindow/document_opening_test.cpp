@@ -131,6 +131,24 @@ TEST_F(DocumentOpeningTest, RefusalsAddNoLayer) {
     EXPECT_EQ(model::CurrentDir, temp.path().string() + "/sub/");
     EXPECT_EQ(model::LayerCount, 0);
     EXPECT_EQ(f.LayerList->ItemCount(), 0);
+
+    // Files that are no layer, or no shapefile whatever their name says: canceled, with the reason.
+    const struct {
+        const char* name;
+        std::string bytes, reason;
+    } cases[] = {
+        {"notes.txt", "hello", "notes.txt is no layer file (layers are shapefiles, .shp, and pictures"},
+        {"short.shp", std::string(40, 'x'), "short.shp : its .shp does not begin with a shapefile header"},
+        {"text.shp", std::string(200, 'x'), "text.shp : its .shp does not begin with a shapefile header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::writeFileText(temp.path() / c.name, c.bytes);
+        f.AddShape((temp.path() / c.name).string(), false);
+        EXPECT_TRUE(logHas(std::string(" *** Add Layer ") + c.name + " has been canceled *** "));
+        EXPECT_TRUE(logHas(" *** " + c.reason)) << view::MessageLogText();
+        EXPECT_EQ(model::LayerCount, 0);
+    }
 }
 
 TEST_F(DocumentOpeningTest, RemovingTheLastLayerEmptiesTheWindow) {
