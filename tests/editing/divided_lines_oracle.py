@@ -22,13 +22,7 @@ from shapely import wkt
 from shapely.geometry import LineString, MultiLineString, Point
 from shapely.ops import linemerge, split
 
-
-def parts_of(g):
-    if g.is_empty:
-        return []
-    if g.geom_type in ("Point", "LineString"):
-        return [g]
-    return [q for part in g.geoms for q in parts_of(part)]
+from shape_parts import parts_of
 
 
 def along_counts(line, cutters, rounding):
