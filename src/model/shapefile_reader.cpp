@@ -90,7 +90,7 @@ private:
 // Outcome of positioning at a record.
 enum class Located {
     None, // no such record: beyond the index, or the end of the file when walking without index
-    Bad,  // the index names a position that holds no record
+    Bad,  // the index names a position that holds no record, or, without index, a record cut short
     Ok,
 };
 
@@ -293,7 +293,15 @@ Located locateRecord(long layer, long r) {
         if (start + 8 > size) return Located::Bad;
     } else {
         start = shp->NextRecord;
-        if (start + 8 > size) return Located::None;
+        // The records end where the header says the file ends (bytes after that are no record),
+        // or at the end of a file cut shorter than that.
+        const std::uint64_t declared = 2 * static_cast<std::uint64_t>(std::max(s.ShpHeader.FileLength, 0));
+        if (start >= (declared >= ShapeHeaderBytes ? std::min(declared, size) : size)) return Located::None;
+        // Bytes left that hold no whole record header: a record cut short, kept as unread.
+        if (start + 8 > size) {
+            shp->NextRecord = size;
+            return Located::Bad;
+        }
     }
     in.seek(start);
     s.CurRecordHeader.RecordNumber = in.i32be();
@@ -303,10 +311,11 @@ Located locateRecord(long layer, long r) {
     const std::uint64_t end = words > 0 ? contentStart + 2 * static_cast<std::uint64_t>(words) : contentStart;
     if (!s.ShxOpen) {
         // Without index the content length is the only way to the next record: a negative one, or
-        // a record running past the end of the file, ends the walk.
+        // a record running past the end of the file, ends the walk. That record is counted, as one
+        // that could not be read: a save of the shapes would otherwise drop its bytes unsaid.
         if (words < 0 || end > size) {
             shp->NextRecord = size;
-            return Located::None;
+            return Located::Bad;
         }
         shp->NextRecord = end;
     }
@@ -602,7 +611,7 @@ void ReadAllShapes(long layer) {
         s->Features.clear();
         while (s->ShpOpen) {
             const Located where = locateRecord(layer, s->FeatureCount + 1);
-            if (where != Located::Ok) break;
+            if (where == Located::None) break;
             spans.push_back(spanOf(layer, where));
             ++s->FeatureCount;
         }

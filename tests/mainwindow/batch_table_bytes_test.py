@@ -129,6 +129,19 @@ def cut_shp():
           and "Save Layer naturalearth_cities.shp has been canceled" in err, "%s %s" % (status, err))
     check(name + ": every file as it was", checksums(d) == before)
 
+    # Without its .shx the records are found one after another: the one cut short is counted too.
+    os.remove(shp[:-4] + ".shx")
+    name = "a .shp cut inside record %d without its .shx, ADD FEATURE and SAVE LAYER" % (read + 1)
+    before = checksums(d)
+    status, err = run(d, "OPEN LAYER '{d}/naturalearth_cities.shp'\n"
+                         "ADD FEATURE '{d}/naturalearth_cities.shp' 0 6.5 46.5 name=Added\n"
+                         "SAVE LAYER '{d}/naturalearth_cities.shp'\n")
+    check(name + ": the open names the record cut short",
+          "1 record of its .shp could not be read: %d" % (read + 1) in err, err)
+    check(name + ": refused with the reason", status == 1 and "its shapes are not written" in err
+          and "Save Layer naturalearth_cities.shp has been canceled" in err, "%s %s" % (status, err))
+    check(name + ": every file as it was", checksums(d) == before)
+
 
 # ---- Deletion marks ----------------------------------------------------------------------------------
 
