@@ -293,10 +293,7 @@ Located locateRecord(long layer, long r) {
         if (start + 8 > size) return Located::Bad;
     } else {
         start = shp->NextRecord;
-        // The records end where the header says the file ends (bytes after that are no record),
-        // or at the end of a file cut shorter than that.
-        const std::uint64_t declared = 2 * static_cast<std::uint64_t>(std::max(s.ShpHeader.FileLength, 0));
-        if (start >= (declared >= ShapeHeaderBytes ? std::min(declared, size) : size)) return Located::None;
+        if (start >= size) return Located::None;
         // Bytes left that hold no whole record header: a record cut short, kept as unread.
         if (start + 8 > size) {
             shp->NextRecord = size;
