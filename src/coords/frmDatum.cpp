@@ -406,21 +406,22 @@ void frmDatum::remove() {
 }
 
 // The first user system the conversions cannot compute with, after the boxes of an existing one
-// were edited: its list position, or -1 when every system can be kept.
-int frmDatum::unusableSystem() const {
-    for (long index = FirstListed + 1; index <= model::spheroidUpperBound(); ++index)
-        if (const std::string reason = model::coordinateSystemProblem(record(index)); !reason.empty()) {
-            view::LogMessage(" *** The coordinate system " + record(index).Name +
-                             " can not be kept: " + reason + " *** ");
-            return static_cast<int>(index - FirstListed);
-        }
+// were edited: its list position and why, or -1 when every system can be kept.
+int frmDatum::unusableSystem(std::string& reason) const {
+    for (long index = FirstListed + 1; index <= model::spheroidUpperBound(); ++index) {
+        reason = model::coordinateSystemProblem(record(index));
+        if (!reason.empty()) return static_cast<int>(index - FirstListed);
+    }
     return -1;
 }
 
 void frmDatum::finish(bool keep) {
     if (keep) {
         // OK keeps the window open on a system that would convert to no numbers.
-        if (const int k = unusableSystem(); k >= 0) {
+        std::string reason;
+        if (const int k = unusableSystem(reason); k >= 0) {
+            view::LogMessage(" *** The coordinate system " + record(k + FirstListed).Name +
+                             " can not be kept: " + reason + " *** ");
             MapProjCmb->setCurrentIndex(k);
             return;
         }

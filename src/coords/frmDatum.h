@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace coords {
 
@@ -53,7 +54,7 @@ private:
     void loadPrjFiles();
     void remove();
     void finish(bool keep);
-    int unusableSystem() const;
+    int unusableSystem(std::string& reason) const;
     // The selected list position: 0 a new system, k >= 1 record k + 23.
     int position() const;
 

@@ -179,11 +179,10 @@ struct JoinSide {
 std::string sideRefusal(const JoinSide& s, long& n) {
     n = 0;
     const std::string layer = model::LayerTable[s.layer].Name;
-    model::ShpFeature* f = s.record >= 1 ? model::CountedFeature(s.layer, s.record) : nullptr;
+    const model::ShpFeature* f = s.record >= 1 ? model::CountedFeature(s.layer, s.record) : nullptr;
     if (!f) return layer + " has no feature " + std::to_string(s.record);
     if (f->ShapeType == 0) return "feature " + std::to_string(s.record) + " of " + layer + " is deleted";
-    const model::ShpPart* p = model::CountedPart(*f, s.part);
-    n = p ? static_cast<long>(model::LiveVertexCount(*p)) : 0;
+    n = livePointCount(s.layer, s.record, s.part);
     if (n == 0)
         return "feature " + std::to_string(s.record) + " of " + layer + " has no part " +
                std::to_string(s.part);

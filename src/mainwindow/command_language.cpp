@@ -62,8 +62,7 @@ double number(const std::string& word) {
         !w.empty() && (w[0] == '+' || w[0] == '-') ? std::string_view(w).substr(1) : w;
     double parsed = 0;
     const platform::NumberParse read = platform::ParseLocaleNumber(w, '.', parsed);
-    if (bare == "NAN" || bare == "INF" || bare == "INFINITY" || read == platform::NumberParse::Overflow ||
-        (read == platform::NumberParse::Ok && !std::isfinite(parsed)))
+    if (bare == "NAN" || bare == "INF" || bare == "INFINITY" || read == platform::NumberParse::Overflow)
         throw CommandRefused("The number " + word + " is not finite");
     if (read != platform::NumberParse::Ok)
         throw CommandRefused("The word " + word + " is no number; nothing was changed");

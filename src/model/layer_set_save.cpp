@@ -82,6 +82,26 @@ bool sameFile(const std::string& a, const std::string& b) {
     return FileExists(a) && FileExists(b) && fs::equivalent(a, b, ec) && !ec;
 }
 
+// Image layer i's picture encoded as newPicture, a file of a temporary set, to replace target.
+bool writePicture(long i, const std::string& newPicture, const std::string& target,
+                  std::vector<FileReplacement>& moves) {
+    const bool ok = imagePictures().saveImageLayerPicture(i, newPicture) && FileExists(newPicture);
+    if (!ok) NoteSaveFailure("The picture " + GetFileTitle(target) + " could not be encoded");
+    moves.push_back({newPicture, target});
+    return ok;
+}
+
+// The world file of newPicture, to replace the world file of target (in whatever name it has).
+bool writeWorldFile(long i, const std::string& newPicture, const std::string& target,
+                    std::vector<FileReplacement>& moves) {
+    const bool ok = SaveImageWorldFile(i, newPicture);
+    if (!ok) NoteSaveFailure("The world file of " + GetFileTitle(target) + " could not be written");
+    const std::string existing = findWorldFile(target);
+    moves.push_back(
+        {GetWorldFilePath(newPicture), FileExists(existing) ? existing : GetWorldFilePath(target)});
+    return ok;
+}
+
 } // namespace
 
 std::string SaveAsTarget(long i, const std::string& path, const std::string& ext) {
@@ -149,18 +169,8 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     const std::string newPicture = set.file(GetFileExt(path).c_str());
     std::vector<FileReplacement> moves;
     bool ok = true;
-    if (picture) {
-        ok = imagePictures().saveImageLayerPicture(i, newPicture) && FileExists(newPicture);
-        if (!ok) NoteSaveFailure("The picture " + GetFileTitle(path) + " could not be encoded");
-        moves.push_back({newPicture, path});
-    }
-    if (ok && world) {
-        ok = SaveImageWorldFile(i, newPicture);
-        if (!ok) NoteSaveFailure("The world file of " + GetFileTitle(path) + " could not be written");
-        const std::string existing = findWorldFile(path);
-        moves.push_back(
-            {GetWorldFilePath(newPicture), FileExists(existing) ? existing : GetWorldFilePath(path)});
-    }
+    if (picture) ok = writePicture(i, newPicture, path, moves);
+    if (ok && world) ok = writeWorldFile(i, newPicture, path, moves);
     if (ok && shapes) {
         SaveShapeLayer(i, set.shp);
         ok = ShpIOError == 0;
@@ -222,17 +232,9 @@ bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written
     if (!ReserveTemporaryFileSet(GetFileDir(written), set)) return false;
     // The picture keeps the extension that chooses its encoder; its world file is named after it.
     const std::string newPicture = set.file(GetFileExt(written).c_str());
-    std::vector<FileReplacement> moves{{newPicture, written}};
-    bool ok = imagePictures().saveImageLayerPicture(i, newPicture) && FileExists(newPicture);
-    if (!ok) NoteSaveFailure("The picture " + GetFileTitle(written) + " could not be encoded");
-    if (ok) {
-        ok = SaveImageWorldFile(i, newPicture);
-        if (!ok) NoteSaveFailure("The world file of " + GetFileTitle(written) + " could not be written");
-        const std::string existing = findWorldFile(written);
-        moves.push_back(
-            {GetWorldFilePath(newPicture), FileExists(existing) ? existing : GetWorldFilePath(written)});
-    }
-    ok = ok && ReplaceFilesTogether(moves);
+    std::vector<FileReplacement> moves;
+    const bool ok = writePicture(i, newPicture, written, moves) &&
+                    writeWorldFile(i, newPicture, written, moves) && ReplaceFilesTogether(moves);
     set.discard();
     for (const std::string& side : {newPicture, GetWorldFilePath(newPicture)})
         DeleteFileIfExists(side);

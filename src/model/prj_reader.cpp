@@ -118,17 +118,7 @@ Clause readClause(const std::string& upper, std::size_t open) {
 }
 
 void setScratchShift(const DatumShiftValues& v) {
-    SpheroidRecord& s = SpheroidScratch;
-    s.ShiftDX = v.dX;
-    s.ShiftDY = v.dY;
-    s.ShiftDZ = v.dZ;
-    s.RotXSec = v.rX;
-    s.RotYSec = v.rY;
-    s.RotZSec = v.rZ;
-    s.RotXRad = ArcSecToRad(v.rX);
-    s.RotYRad = ArcSecToRad(v.rY);
-    s.RotZRad = ArcSecToRad(v.rZ);
-    s.ShiftScale = v.scale;
+    SetRecordDatumShift(SpheroidScratch, v.dX, v.dY, v.dZ, v.rX, v.rY, v.rZ, v.scale);
 }
 
 // TOWGS84[dx,dy,dz,rx,ry,rz,ppm] of the datum into the scratch record; three values are a shift alone.

@@ -116,7 +116,11 @@ bool DeleteSpheroidRecord(long index) {
 void SetDatumShift(long index, double dX, double dY, double dZ, double rX, double rY, double rZ,
                    double scale) {
     if (!isSpheroidIndex(index)) return;
-    SpheroidRecord& r = SpheroidTable[static_cast<std::size_t>(index)];
+    SetRecordDatumShift(SpheroidTable[static_cast<std::size_t>(index)], dX, dY, dZ, rX, rY, rZ, scale);
+}
+
+void SetRecordDatumShift(SpheroidRecord& r, double dX, double dY, double dZ, double rX, double rY, double rZ,
+                         double scale) {
     r.ShiftDX = dX;
     r.ShiftDY = dY;
     r.ShiftDZ = dZ;

@@ -89,6 +89,9 @@ bool DeleteSpheroidRecord(long index);
 // copies. Ignored when index names no entry.
 void SetDatumShift(long index, double dX, double dY, double dZ, double rX, double rY, double rZ,
                    double scale);
+// The same seven values stored in a record that is not (yet) in the table.
+void SetRecordDatumShift(SpheroidRecord& r, double dX, double dY, double dZ, double rX, double rY, double rZ,
+                         double scale);
 
 // Why a coordinate system cannot be computed on, in words for a person ("" when it can): an axis,
 // false origin or angle that is not a finite number (or whose squares and ratios are not), a
