@@ -4,6 +4,7 @@
 #include "exchange/tool_window_flags.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
+#include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
@@ -121,7 +122,10 @@ bool FrmDxfShp::confirmReplacing(const std::string& shp) {
     // A loaded layer's files are refused by the import itself; nothing to ask.
     if (model::IsLoadedLayerFile(shp)) return true;
     if (!ShapeFileSetExists(shp)) return true;
-    return platform::dialogs().messageBox("The file " + shp + " exists. Do you want to replace it?",
+    // The question names the file that will change: a link's name would hide where the write goes.
+    const std::string changed = model::ReplacedFile(shp);
+    const std::string named = changed == shp ? shp : shp + " (a link to " + changed + ")";
+    return platform::dialogs().messageBox("The file " + named + " exists. Do you want to replace it?",
                                           "Convert Autocad DXF to Shape file",
                                           platform::MessageButtons::YesNo,
                                           platform::MessageIcon::Question) == platform::MessageResult::Yes;

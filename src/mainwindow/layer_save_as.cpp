@@ -4,12 +4,14 @@
 #include "model/current_dir.h"
 #include "model/dbf_file.h"
 #include "model/dbf_maintenance.h"
+#include "model/file_services.h"
 #include "model/image_placement.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_set_save.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "model/prj_writer.h"
+#include "model/save_failure.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_types.h"
@@ -18,6 +20,7 @@
 #include "view/map_view_state.h"
 #include "view/message_log.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace mainwindow {
@@ -32,15 +35,28 @@ std::string dataSetKey(const std::string& path) {
     return platform::upperAscii(model::ChangeFileExt(path, ""));
 }
 
-// True when path would write over the files of a loaded layer other than i.
-bool belongsToAnotherLayer(long i, const std::string& path) {
+// True when the files a and b of two sets are one file on the disk (one reached through a link).
+bool sameFileOnDisk(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return model::FileExists(a) && model::FileExists(b) && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// The loaded layer whose files a save under path would write over: another layer's set by name,
+// or any layer's files (layer i's own too) reached under another name, through a link; 0 when none.
+long layerWrittenOver(long i, const std::string& path) {
     const std::string key = dataSetKey(path);
     for (long j = 1; j <= model::LayerCount; ++j) {
-        if (j == i || !LayerTable.contains(j)) continue;
+        if (!LayerTable.contains(j)) continue;
         const model::LayerRecord& r = LayerTable[j];
-        if (r.LoadState != model::LayerNotLoaded && dataSetKey(r.Path) == key) return true;
+        if (r.LoadState == model::LayerNotLoaded) continue;
+        if (j != i && dataSetKey(r.Path) == key) return j;
+        if (j == i && dataSetKey(r.Path) == key) continue; // its own name: its own files, as asked
+        for (const char* ext : {"shp", "shx", "dbf"})
+            if (sameFileOnDisk(model::findSiblingFile(path, ext), model::findSiblingFile(r.Path, ext)))
+                return j;
+        if (sameFileOnDisk(path, r.Path)) return j;
     }
-    return false;
+    return 0;
 }
 
 void logRefusal(const std::string& path) {
@@ -57,10 +73,14 @@ void SaveLayerAsFile(long i, const std::string& path) {
     }
     model::SetLayerStop(i, false);
     if (path.empty()) return;
-    if (belongsToAnotherLayer(i, path)) {
+    if (const long other = layerWrittenOver(i, path)) {
         logRefusal(path);
+        view::LogMessage(" *** " + path + " names the files of the loaded layer " + LayerTable[other].Name +
+                         " (" + LayerTable[other].Path +
+                         "); they are not written over while it is open *** ");
         return;
     }
+    model::ClearSaveFailure();
     const std::string name = LayerTable[i].Name;
     {
         model::LayerBusyGuard busy(i, "Save as Layer");
@@ -88,6 +108,8 @@ void SaveLayerAsFile(long i, const std::string& path) {
             view::LogMessage("Save Layer " + name + " As " + model::GetFileTitle(path));
         } catch (...) {
             view::LogMessage(" *** Save Layer As has been canceled *** ");
+            if (const std::string reason = model::SaveFailureLine(); !reason.empty())
+                view::LogMessage(reason);
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "model/file_replacement.h"
 #include "model/save_failure.h"
+#include "model/set_stamps.h"
 
 #include <bit>
 #include <cerrno>
@@ -225,6 +226,8 @@ bool BinaryWriter::commit() {
     file_ = nullptr;
     if (inPlace_) {
         inPlace_ = false;
+        // The program's own write: a layer that read this file is not to take it for another's.
+        RestampFile(target_);
         return ok;
     }
     if (ok) {

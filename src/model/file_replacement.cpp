@@ -1,10 +1,14 @@
 #include "model/file_replacement.h"
 
 #include "model/binary_io.h"
+#include "model/file_kinds.h"
 #include "model/file_services.h"
+#include "model/folder_lock.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
+#include "model/save_journal.h"
+#include "model/set_stamps.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,10 +29,6 @@ namespace model {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The first bytes of a journal, and the mark written once every new file is in place.
-constexpr char JournalHead[] = "vexil file replacement 1\n";
-constexpr char JournalDone[] = "done\n";
 
 std::string folderOf(const std::string& path) {
     const std::string folder = fs::path(path).parent_path().string();
@@ -60,52 +60,6 @@ struct LockedFile {
     }
 };
 
-// The journal of one replacement: the list of (new file, replaced file, second name of the old
-// file), each field ended by a zero byte, after JournalHead.
-class Journal {
-public:
-    bool create(const std::string& folder, const std::vector<FileReplacement>& moves,
-                const std::vector<std::string>& backups) {
-        path_ = MakeTempFileName(folder, "qvx");
-        if (path_.empty()) {
-            NoteFileError(errno, folder, true);
-            return false;
-        }
-        lock_.fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (lock_.fd < 0 || ::flock(lock_.fd, LOCK_EX) != 0) return fail();
-        std::string text = JournalHead;
-        for (std::size_t k = 0; k < moves.size(); ++k)
-            for (const std::string* field : {&moves[k].from, &moves[k].to, &backups[k]})
-                text += absolutePath(*field) + '\0';
-        return append(text) || fail();
-    }
-    // The commit point: from here on the new files stand, whatever happens.
-    void markDone() {
-        if (!path_.empty()) (void)append(JournalDone);
-    }
-    void remove() {
-        if (path_.empty()) return;
-        std::remove(path_.c_str());
-        path_.clear();
-    }
-
-private:
-    bool append(const std::string& text) {
-        const ssize_t n = ::write(lock_.fd, text.data(), text.size());
-        if (n != static_cast<ssize_t>(text.size()) || ::fsync(lock_.fd) != 0) {
-            NoteFileError(n < 0 ? errno : ENOSPC, path_, false);
-            return false;
-        }
-        return true;
-    }
-    bool fail() {
-        remove();
-        return false;
-    }
-    std::string path_;
-    LockedFile lock_;
-};
-
 // Copies from into a new file beside to's folder (its own temporary name, held by writer); false
 // with the cause noted.
 bool copyBeside(const std::string& from, const std::string& to, BinaryWriter& writer) {
@@ -131,42 +85,25 @@ void carryOwnerAndMode(const std::string& from, const struct stat& old) {
     (void)::chmod(from.c_str(), old.st_mode & 07777);
 }
 
-// Puts back what the journal at path lists; true when the journal is finished with.
-bool recoverJournal(const std::string& text) {
-    std::vector<std::string> fields;
-    std::size_t at = sizeof JournalHead - 1;
-    for (std::size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
-        fields.push_back(text.substr(at, end - at));
-    const bool done = text.compare(at, std::string::npos, JournalDone) == 0;
-    std::string restored, kept;
-    for (std::size_t k = 0; k + 2 < fields.size(); k += 3) {
-        const std::string &from = fields[k], &to = fields[k + 1], &backup = fields[k + 2];
-        std::error_code ec;
-        if (!done && !backup.empty() && FileExists(backup)) {
-            if (fs::equivalent(backup, to, ec) && !ec) {
-                fs::remove(backup, ec); // never renamed: the old file is still in place
-            } else if (fs::rename(backup, to, ec); ec) {
-                // The only copy of the old file: it stays where it is.
-                kept += " " + to + " (kept as " + backup + ")";
-                continue;
-            } else {
-                restored += " " + fs::path(to).filename().string();
-            }
-        } else if (!done && backup.empty() && !FileExists(from) && FileExists(to)) {
-            fs::remove(to, ec); // a new file where there was none
-            restored += " " + fs::path(to).filename().string();
-        } else if (!backup.empty()) {
-            fs::remove(backup, ec);
-        }
-        fs::remove(from, ec);
-    }
-    if (!kept.empty()) {
-        LogMessage(" *** An interrupted save could not be undone; the old files are kept:" + kept + " *** ");
-        return false;
-    }
-    if (!restored.empty())
-        LogMessage("An interrupted save was undone: the old files are back in place:" + restored);
-    return true;
+// The folders whose files moves replace, and the folders the new files come from.
+std::vector<std::string> lockedFolders(const std::vector<FileReplacement>& moves) {
+    std::vector<std::string> folders;
+    for (const FileReplacement& m : moves)
+        folders.push_back(folderOf(m.to));
+    return folders;
+}
+
+// Flushes a file or a folder (its entries) to the disk; a disk that cannot sync is left as it is.
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// The errors of link() on a disk that keeps no hard links.
+bool withoutHardLinks(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS;
 }
 
 // A temporary file of BinaryWriter ("qvx" and six characters of mkstemp).
@@ -174,56 +111,58 @@ bool isWriterTemporary(const std::string& name) {
     return name.size() == 13;
 }
 
-// The files of folder whose names a save works under ("qvx….tmp"), journals first: the old files
-// they keep share the stem of a set's placeholder, which must not take them along.
-std::vector<fs::path> workFiles(const std::string& folder) {
-    std::error_code ec;
-    std::vector<fs::path> journals, others;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind("qvx", 0) != 0 || it->path().extension() != ".tmp" || !it->is_regular_file(ec))
-            continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::string head(sizeof JournalHead - 1, '\0');
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        (head == JournalHead ? journals : others).push_back(it->path());
-    }
-    journals.insert(journals.end(), others.begin(), others.end());
-    return journals;
+// A file this user wrote and may remove: a regular file (no link, folder or device) of this user.
+bool isOwnRegularFile(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-void recoverFolder(const std::string& folder) {
+// Removes p and adds its size to removed when it is gone.
+void removeCounted(const fs::path& p, std::uintmax_t& removed) {
     std::error_code ec;
-    std::uintmax_t leftover = 0;
-    for (const fs::path& p : workFiles(folder)) {
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (fs::remove(p, ec) && !ec) removed += size;
+}
+
+// What an interrupted save of set left in folder: its journals first (the old files they keep share
+// the stem of a set's placeholder, which must not take them along), then the unfinished files of
+// this user's placeholders and writers whose process is gone.
+void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set) {
+    RecoverJournals(folder, set);
+    std::error_code ec;
+    std::uintmax_t removed = 0;
+    std::vector<fs::path> work;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("qvx", 0) == 0 && it->path().extension() == ".tmp" && isOwnRegularFile(it->path()))
+            work.push_back(it->path());
+    }
+    for (const fs::path& p : work) {
         LockedFile file;
-        file.fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        file.fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         // A file still locked belongs to a save that is running.
         if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
-        std::string text;
-        char block[4096];
-        for (ssize_t n; text.size() < (1u << 20) && (n = ::read(file.fd, block, sizeof block)) > 0;)
-            text.append(block, static_cast<std::size_t>(n));
-        if (text.rfind(JournalHead, 0) == 0) {
-            if (recoverJournal(text)) fs::remove(p, ec);
-        } else if (text.rfind(TemporarySetMark, 0) == 0) {
+        std::string head(sizeof TemporarySetMark - 1, '\0');
+        const ssize_t n = ::read(file.fd, head.data(), head.size());
+        head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (head == TemporarySetMark) {
             // A set being written when its process ended: its files are incomplete. The old files
             // of a journal not yet finished ("….old") are that journal's.
             const std::string stem = p.stem().string() + ".";
             for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
                 const std::string name = it->path().filename().string();
-                if (name.rfind(stem, 0) != 0 || it->path() == p || it->path().extension() == ".old") continue;
-                leftover += it->file_size(ec);
-                fs::remove(it->path(), ec);
+                if (name.rfind(stem, 0) != 0 || it->path() == p || it->path().extension() == ".old" ||
+                    !isOwnRegularFile(it->path()))
+                    continue;
+                removeCounted(it->path(), removed);
             }
             fs::remove(p, ec);
-        } else if (isWriterTemporary(p.filename().string())) {
-            leftover += fs::file_size(p, ec);
-            fs::remove(p, ec);
+        } else if (isWriterTemporary(p.filename().string()) && head.rfind("vexil file replacement", 0) != 0) {
+            removeCounted(p, removed);
         }
     }
-    if (leftover > 0)
-        LogMessage("Removed " + std::to_string(leftover) +
+    if (removed > 0)
+        LogMessage("Removed " + std::to_string(removed) +
                    " bytes of unfinished files that an interrupted save left in " + folder);
 }
 
@@ -234,6 +173,31 @@ std::string ReplacedFile(const std::string& path) {
     if (!fs::is_symlink(path, ec)) return path;
     const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
     return ec ? path : target.string();
+}
+
+bool MayWriteThrough(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return true; // a new file
+    if (S_ISLNK(st.st_mode)) {
+        const std::string target = ReplacedFile(path);
+        struct stat to {};
+        if (::stat(path.c_str(), &to) != 0) {
+            NoteSaveFailure("The file " + path + " is a link to " + target +
+                            ", which does not exist: nothing is written through it");
+            return false;
+        }
+        if (const std::string other = KindMismatch(target, path); !other.empty()) {
+            NoteSaveFailure("The file " + path + " is a link to " + target + ", which is " + other +
+                            ": nothing is written through it");
+            return false;
+        }
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        NoteSaveFailure("The file " + path + " is " + KindMismatch(path, path) + ": it is not replaced");
+        return false;
+    }
+    return true;
 }
 
 bool MayReplaceFile(const std::string& path) {
@@ -270,9 +234,11 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
     std::vector<bool> existed(files.size(), false);
     for (std::size_t k = 0; k < files.size(); ++k) {
         moves[k] = {files[k].from, ReplacedFile(files[k].to)};
+        if (!MayWriteThrough(files[k].to)) return false;
         existed[k] = ::stat(moves[k].to.c_str(), &old[k]) == 0;
         if (existed[k] && !MayReplaceFile(moves[k].to)) return false;
     }
+    FolderLocks locks(lockedFolders(moves));
     for (std::size_t k = 0; k < files.size(); ++k) {
         std::error_code ec;
         if (fs::equivalent(folderOf(moves[k].from), folderOf(moves[k].to), ec) && !ec) continue;
@@ -287,22 +253,49 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
     // cannot be kept stops the whole replacement while nothing has changed. One file alone needs
     // neither: its rename is the whole replacement.
     std::vector<std::string> backups(files.size());
-    Journal journal;
+    // Old files moved to their second name because the disk keeps no hard links: until the new file
+    // stands, the old one is only there.
+    std::vector<bool> movedAway(files.size(), false);
+    const auto putBack = [&](std::size_t k) {
+        std::error_code ec;
+        fs::rename(backups[k], moves[k].to, ec);
+        if (!ec) return true;
+        LogMessage(" *** " + moves[k].to + " could not be put back; the old file is kept as " + backups[k] +
+                   " *** ");
+        return false;
+    };
+    SaveJournal journal;
     bool ok = true;
+    // What is renamed into place is on the disk first: a power cut never leaves an empty file
+    // where the old one stood.
+    for (std::size_t k = 0; k < files.size(); ++k)
+        syncFile(moves[k].from);
     if (files.size() > 1) {
         for (std::size_t k = 0; k < files.size(); ++k)
             if (existed[k]) backups[k] = moves[k].from + ".old";
-        ok = journal.create(folderOf(moves[0].to), moves, backups);
+        ok = journal.create(moves, backups);
         for (std::size_t k = 0; ok && k < files.size(); ++k) {
             if (backups[k].empty()) continue;
             std::error_code ec;
             fs::create_hard_link(moves[k].to, backups[k], ec);
+            if (ec && withoutHardLinks(ec.value())) {
+                // A disk without hard links (FAT, exFAT, many network shares): the old file takes its
+                // second name itself, and the journal puts it back if the save does not finish.
+                ec.clear();
+                fs::rename(moves[k].to, backups[k], ec);
+                movedAway[k] = !ec;
+            }
             if (ec) {
                 NoteFileError(ec.value(), ec.value() == EPERM ? moves[k].to : folderOf(moves[k].to),
                               ec.value() != EPERM);
-                for (std::size_t j = 0; j < k; ++j)
-                    if (!backups[j].empty()) fs::remove(backups[j], ec);
-                journal.remove();
+                bool back = true;
+                for (std::size_t j = 0; j < k; ++j) {
+                    if (movedAway[j])
+                        back = putBack(j) && back;
+                    else if (!backups[j].empty())
+                        fs::remove(backups[j], ec);
+                }
+                if (back) journal.remove();
                 return false;
             }
         }
@@ -320,20 +313,18 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
         }
     }
     if (!ok && replaced > 0) replaced -= 1; // the rename that failed replaced nothing
+    // The renames reach the disk before the old files are let go.
+    for (const std::string& folder : lockedFolders(moves))
+        syncFile(folder);
     if (ok) journal.markDone();
     bool restored = true;
     for (std::size_t k = 0; k < files.size(); ++k) {
         std::error_code ec;
-        if (!ok && k < replaced) {
+        if (!ok && (k < replaced || movedAway[k])) {
             // Put the old file back; a file that replaced none goes again. An old file that cannot
             // be put back keeps its second name: it is the only copy left.
             if (!backups[k].empty()) {
-                fs::rename(backups[k], moves[k].to, ec);
-                if (ec) {
-                    restored = false;
-                    LogMessage(" *** " + moves[k].to + " could not be put back; the old file is kept as " +
-                               backups[k] + " *** ");
-                }
+                restored = putBack(k) && restored;
                 continue;
             }
             fs::remove(moves[k].to, ec);
@@ -343,8 +334,10 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
     // A journal whose old files are not all back is left for the next open to finish.
     if (restored) journal.remove();
     if (ok)
-        for (std::size_t k = 0; k < files.size(); ++k)
+        for (std::size_t k = 0; k < files.size(); ++k) {
             if (copies[k]) DeleteFileIfExists(files[k].from);
+            RestampFile(moves[k].to);
+        }
     return ok;
 }
 
@@ -355,8 +348,10 @@ void RecoverInterruptedSaves(const std::string& path) {
         folders.insert(absolutePath(folderOf(file)));
         if (FileExists(file)) folders.insert(absolutePath(folderOf(ReplacedFile(file))));
     }
+    const std::vector<SetFileKey> set = SetFileKeys(path);
+    FolderLocks locks({folders.begin(), folders.end()});
     for (const std::string& folder : folders)
-        recoverFolder(folder);
+        recoverFolder(folder, set);
 }
 
 } // namespace model

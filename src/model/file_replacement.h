@@ -6,10 +6,10 @@
 // written is refused before anything changes, with the reason.
 //
 // Several files (a layer's .shp, .shx and .dbf, an image and its world file) are replaced all or
-// none. A journal beside them ("qvx….tmp", held locked while the replacement runs) lists each new
-// file, the file it replaces and a second name of the old file (a hard link "….old"); a process
-// killed between two renames leaves the journal, and the next open of the set puts the old files
-// back (RecoverInterruptedSaves).
+// none. A journal beside them (save_journal.h) lists each new file, the file it replaces and a
+// second name of the old file (a hard link "….old"); a process killed between two renames leaves
+// the journal, and the next open of the set puts the old files back (RecoverInterruptedSaves). The
+// folders of the files are locked (folder_lock.h) while they are replaced and while a recovery runs.
 #include <string>
 #include <vector>
 
@@ -26,6 +26,12 @@ struct FileReplacement {
 
 // The file a write of path changes: path itself, or the file its chain of symbolic links ends at.
 std::string ReplacedFile(const std::string& path);
+
+// True when a write of path may go where path leads: path is no file yet, a regular file, or a
+// symbolic link to a regular file that reads as the kind path's name says (file_kinds.h); false with
+// the reason noted. A link to nothing, to a device, a pipe or a file of another kind is not written
+// through: a folder from somebody else may hold links anywhere.
+bool MayWriteThrough(const std::string& path);
 
 // True when the existing file path may be replaced by this user; false with the reason noted
 // (NoteSaveFailure). Refused, as writing into the file would be: a file without write permission for

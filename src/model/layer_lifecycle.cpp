@@ -15,6 +15,7 @@
 #include "model/project_file.h"
 #include "model/save_failure.h"
 #include "model/selection_bits.h"
+#include "model/set_stamps.h"
 #include "model/shape_layer_files.h"
 #include "model/shapefile_reader.h"
 #include "model/table_services.h"
@@ -190,6 +191,7 @@ void LoadShapeLayer(long i, const std::string& path) {
     }
     if (DbfError == 0) {
         r.LoadState = LayerShapeLoaded;
+        StampLayerFiles(i);
         InitTableUndo(i);
     } else {
         r.LoadState = LayerNotLoaded;
@@ -207,6 +209,7 @@ void LoadImageLayer(long i, const std::string& path) {
     CloseDbf(i);
     RecoverInterruptedSaves(file);
     LoadImagePicture(i, file);
+    if (ImageIOOk == 0) StampLayerFiles(i);
     InitTableUndo(i);
     LayerLoadResult = ImageIOOk;
 }

@@ -33,6 +33,17 @@ struct SingleBox {
     float YMax = 0;
 };
 
+// One file of a layer's set as it was found: a save compares it with what is there now.
+struct FileStamp {
+    std::string path; // the file itself (a link's target)
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // LoadState values.
 inline constexpr int LayerNotLoaded = 0;
 inline constexpr int LayerShapeLoaded = 1; // shape layer with its table open
@@ -126,6 +137,8 @@ struct LayerRecord {
     // The .prj a conversion left the features owing (prj_writer.h), written beside the shapes by the
     // layer's next save; empty when the files' own .prj describes them. Not saved.
     std::string PendingPrj;
+    // What the layer's files were when it was opened or last saved (set_stamps.h). Not saved.
+    std::vector<FileStamp> LoadedFiles;
 
     // Triplet copies of the Long colours.
     std::vector<RgbTriplet> ClassPenRgb;

@@ -3,13 +3,16 @@
 #include "model/dbf_deletion_flags.h"
 #include "model/dbf_file.h"
 #include "model/dbf_maintenance.h"
+#include "model/file_replacement.h"
 #include "model/file_services.h"
+#include "model/folder_lock.h"
 #include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/prj_writer.h"
 #include "model/save_failure.h"
+#include "model/set_stamps.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
 #include "model/shapefile_reader.h"
@@ -102,6 +105,26 @@ bool writeWorldFile(long i, const std::string& newPicture, const std::string& ta
     return ok;
 }
 
+// The folders holding path's set: its own and those its links lead to.
+std::vector<std::string> setFolders(const std::string& path) {
+    std::vector<std::string> folders{GetFileDir(path)};
+    for (const char* ext : {"shp", "shx", "dbf"})
+        folders.push_back(GetFileDir(ReplacedFile(findSiblingFile(path, ext))));
+    return folders;
+}
+
+// False, with the reason noted, when a file of layer i's set is no longer the one it read: another
+// program (or another process of this one) saved the set since, and a save would mix its files
+// with this layer's.
+bool setUnchangedSinceRead(long i) {
+    const std::string changed = ChangedLayerFile(i);
+    if (changed.empty()) return true;
+    NoteSaveFailure("The file " + changed +
+                    " was changed by another program since it was opened; nothing was written (open the "
+                    "layer again to see what it holds now)");
+    return false;
+}
+
 } // namespace
 
 std::string SaveAsTarget(long i, const std::string& path, const std::string& ext) {
@@ -148,12 +171,14 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     LayerRecord& rec = LayerTable[i];
     const std::string path = rec.Path;
     bool shapes = parts.shapes;
-    const bool table = rec.Table.TableLoaded && (parts.table || (shapes && deletionFlagsChange(i)));
+    bool table = rec.Table.TableLoaded && (parts.table || (shapes && deletionFlagsChange(i)));
     const bool prj = !rec.PendingPrj.empty();
     const bool image = rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage;
     const bool picture = image && parts.picture;
     const bool world = image && parts.worldFile;
     if (!shapes && !table && !prj && !picture && !world) return true;
+    FolderLocks locks(setFolders(path));
+    if (!setUnchangedSinceRead(i)) return false;
     // Records the .shp holds that could not be read would be lost in a .shp written anew.
     if (shapes) {
         if (const std::string unread = UnreadRecordsText(i); !unread.empty()) {
@@ -184,9 +209,15 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
             moves.push_back({set.file("shx"), findSiblingFile(path, "shx")});
         }
     }
+    // A table whose edits came back to what it holds (a value typed and typed back) is not put in
+    // place either; its edits are still saved.
+    bool tableEdited = table;
     if (ok && table) {
         ok = writeTableTo(i, set.file("dbf"), true);
-        moves.push_back({set.file("dbf"), dbfPathBeside(path)});
+        if (ok && sameBytes(set.file("dbf"), dbfPathBeside(path)))
+            table = false;
+        else
+            moves.push_back({set.file("dbf"), dbfPathBeside(path)});
     }
     if (ok && prj) {
         ok = WritePrjFile(set.shp, rec.PendingPrj);
@@ -207,10 +238,9 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
         RemoveSpatialIndexes(findSiblingFile(path, "shp"));
         written.shapes = true;
     }
-    if (table) {
-        dbfEditsSaved(i);
-        written.table = true;
-    }
+    if (tableEdited) dbfEditsSaved(i);
+    if (table) RemoveAttributeIndexes(dbfPathBeside(path));
+    written.table = table;
     if (prj) {
         rec.PendingPrj.clear();
         written.prj = true;
@@ -244,6 +274,10 @@ bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written
 bool SaveLayerFileSetAs(long i, const std::string& path) {
     if (!IsLayerSlot(i)) return false;
     LayerRecord& rec = LayerTable[i];
+    // The new set is made of the layer's records and of the rows its table holds: a table another
+    // program replaced since would put its rows under these shapes.
+    FolderLocks locks(setFolders(rec.Path));
+    if (!setUnchangedSinceRead(i)) return false;
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
     const ShapeSaveState before{rec.Shape.ShapesModified, rec.Shape.GeometryEdited, rec.SavedCount};
@@ -260,6 +294,11 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
     ok = ok && ReplaceFilesTogether(moves);
     set.discard();
     if (!ok) restoreShapes(i, before);
+    // An index beside the written .shp (the layer's own, or a replaced set's) describes other records.
+    if (ok) {
+        RemoveSpatialIndexes(SaveAsTarget(i, path, "shp"));
+        RemoveAttributeIndexes(SaveAsTarget(i, path, "dbf"));
+    }
     return ok;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
@@ -40,9 +41,14 @@ std::string existingSibling(const std::string& shp, const std::string& ext) {
 
 } // namespace
 
-void RemoveSpatialIndexes(const std::string& shp) {
-    // A .shp reached through a link was written where the link points: the index that other
+namespace {
+
+// Removes the indexes with extensions exts beside file (and beside the file its link points to) and
+// logs "Removed the out-of-date <what> <names>".
+void removeIndexes(const std::string& file, const std::vector<const char*>& exts, const std::string& what) {
+    // A file reached through a link was written where the link points: the index that other
     // programs read with it lies beside that file, and is as out of date as one beside the link.
+    const std::string& shp = file;
     std::vector<std::string> sets{shp};
     std::error_code ec;
     if (fs::is_symlink(shp, ec)) {
@@ -51,7 +57,7 @@ void RemoveSpatialIndexes(const std::string& shp) {
     }
     std::string removed;
     for (const std::string& set : sets)
-        for (const char* ext : SpatialIndexExts) {
+        for (const char* ext : exts) {
             const std::string found = existingSibling(set, ext);
             if (found.empty()) continue;
             fs::remove(found, ec);
@@ -60,7 +66,18 @@ void RemoveSpatialIndexes(const std::string& shp) {
             removed +=
                 (removed.empty() ? "" : ", ") + (set == shp ? fs::path(found).filename().string() : found);
         }
-    if (!removed.empty()) LogMessage("Removed the out-of-date spatial index " + removed);
+    if (!removed.empty()) LogMessage("Removed the out-of-date " + what + " " + removed);
+}
+
+} // namespace
+
+void RemoveSpatialIndexes(const std::string& shp) {
+    removeIndexes(shp, {std::begin(SpatialIndexExts), std::end(SpatialIndexExts)}, "spatial index");
+}
+
+void RemoveAttributeIndexes(const std::string& dbf) {
+    // GDAL's attribute index of the table's fields: it would hide edited and added rows from its queries.
+    removeIndexes(dbf, {"idm", "ind"}, "attribute index");
 }
 
 void ReplaceSideFiles(const std::string& source, const std::string& dest) {

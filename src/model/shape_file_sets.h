@@ -18,6 +18,8 @@ inline constexpr const char* SpatialIndexExts[] = {"sbn", "sbx", "qix", "fbn", "
 
 // Removes the spatial index files of the set of shp; when any was there, logs one line naming them.
 void RemoveSpatialIndexes(const std::string& shp);
+// Removes GDAL's attribute index (.idm, .ind) beside a table that was written, and logs it.
+void RemoveAttributeIndexes(const std::string& dbf);
 
 // Removes every side file of the set of dest (projection, code page, indexes, metadata) and copies
 // the .prj and .cpg of the set of source, when it has them, to the set of dest; a set written over

@@ -150,6 +150,7 @@ struct Refusal {
     std::string target; // {D} the folder, {L} the other layer's path without extension
     bool busy;
     std::string notice;
+    std::string reason; // a part of the line after the notice; "" when none follows
 };
 
 class SaveLayerAsRefusalTest : public CommandFixture, public ::testing::WithParamInterface<Refusal> {};
@@ -168,7 +169,14 @@ TEST_P(SaveLayerAsRefusalTest, ChangesNothing) {
     form.calls.clear();
     view::ClearMessageLog();
     mainwindow::SaveLayerAsFile(1, target);
-    EXPECT_EQ(logLines().back(), notice);
+    const auto& log = logLines();
+    if (c.reason.empty()) {
+        EXPECT_EQ(log.back(), notice);
+    } else {
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], notice);
+        EXPECT_NE(log.back().find(c.reason), std::string::npos) << log.back();
+    }
     EXPECT_EQ(LayerTable[1].Path, wells);
     EXPECT_EQ(LayerTable[1].Shape.FeatureCount, 50);
     EXPECT_EQ(model::IsLayerBusy(1), c.busy);
@@ -177,10 +185,13 @@ TEST_P(SaveLayerAsRefusalTest, ChangesNothing) {
 }
 
 const Refusal Refusals[] = {
-    {"BusyLayer", "{D}/copy.shp", true, " *** Save Layer As {T} has been canceled *** "},
-    {"AnotherLayersFiles", "{L}.shp", false, " *** Save Layer As {T} has been canceled *** "},
-    {"AnotherLayersTableInCapitals", "{L}.DBF", false, " *** Save Layer As {T} has been canceled *** "},
-    {"FolderThatDoesNotExist", "{D}/none/copy.shp", false, " *** Save Layer As has been canceled *** "},
+    {"BusyLayer", "{D}/copy.shp", true, " *** Save Layer As {T} has been canceled *** ", ""},
+    {"AnotherLayersFiles", "{L}.shp", false, " *** Save Layer As {T} has been canceled *** ",
+     "names the files of the loaded layer lines3.shp"},
+    {"AnotherLayersTableInCapitals", "{L}.DBF", false, " *** Save Layer As {T} has been canceled *** ",
+     "names the files of the loaded layer lines3.shp"},
+    {"FolderThatDoesNotExist", "{D}/none/copy.shp", false, " *** Save Layer As has been canceled *** ",
+     "No such file or directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SaveLayerAs, SaveLayerAsRefusalTest, ::testing::ValuesIn(Refusals),

@@ -1,0 +1,15 @@
+#pragma once
+// What kind of file a file is, by its first bytes, for the files a save may replace: a save writes
+// through a symbolic link only to a file that reads as the kind the link's name says (a .shx link
+// to a key file, a world file link to a letter, a link to a device or a pipe is never written).
+#include <string>
+
+namespace model {
+
+// "" when file (a link's target) is a regular file that reads as the kind of file name's extension
+// names (.shp/.shx: a shapefile header; .dbf: a dBASE header; a world file: six numbers; .png,
+// .jpg, .gif, .tif, .bmp: that picture; .prj, .cpg: a short text; other names: any regular file);
+// otherwise what it is instead, for the reason of a refusal.
+std::string KindMismatch(const std::string& file, const std::string& name);
+
+} // namespace model

@@ -1,0 +1,279 @@
+#include "model/save_journal.h"
+
+#include "model/file_replacement.h"
+#include "model/file_services.h"
+#include "model/model_host.h"
+#include "model/path_services.h"
+#include "model/save_failure.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace model {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first bytes of a journal, and the mark written once every new file is in place. Journals of
+// the first form named absolute paths; none of them is acted on.
+constexpr char JournalHead[] = "vexil file replacement 2\n";
+constexpr char JournalDone[] = "done\n";
+constexpr std::size_t FieldsPerEntry = 4;
+
+std::string folderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+std::string nameOf(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+// What a file is: the same size and modification time (to the nanosecond) mean no one wrote it
+// since. Not its inode: a folder copied with its times kept (cp -a, tar, rsync -a) carries the
+// interrupted save along, and its journal acts on the copy.
+std::string identityText(const struct stat& st) {
+    return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + " " +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string identityOfFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? identityText(st) : std::string();
+}
+
+// A plain name in the folder: no separator, not "." or "..".
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// A regular file (not a link, a folder or a device), or no file at all. The new and old files of a
+// save may belong to another user (a save keeps a file's owner): the journal's owner vouches for
+// their names, and a file there of another kind is none of the save's.
+enum class Owned { Missing, Yes, No };
+Owned ownedFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Owned::Missing : Owned::No;
+    return S_ISREG(st.st_mode) ? Owned::Yes : Owned::No;
+}
+
+struct Entry {
+    std::string from, to, backup, identity;
+};
+
+// The entries of a journal's text, or the reason it is not one this program wrote for the set.
+std::string parseJournal(const std::string& text, const SetFileKey& folderKey,
+                         const std::vector<SetFileKey>& set, std::vector<Entry>& entries, bool& done) {
+    if (text.rfind(JournalHead, 0) != 0) return "it is not a journal of this version";
+    std::vector<std::string> fields;
+    std::size_t at = sizeof JournalHead - 1;
+    for (std::size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(text.substr(at, end - at));
+    const std::string tail = text.substr(at);
+    done = tail == JournalDone;
+    if ((!done && !tail.empty()) || fields.size() % FieldsPerEntry != 0 || fields.empty())
+        return "its list of files is damaged";
+    for (std::size_t k = 0; k < fields.size(); k += FieldsPerEntry) {
+        Entry e{fields[k], fields[k + 1], fields[k + 2], fields[k + 3]};
+        if (!isPlainName(e.to) || !isPlainName(e.from) || (!e.backup.empty() && !isPlainName(e.backup)))
+            return "it names a file outside its folder";
+        SetFileKey key = folderKey;
+        key.name = e.to;
+        if (!std::binary_search(set.begin(), set.end(), key))
+            return "it replaces " + e.to + ", no file of this layer";
+        if (!IsOwnWorkName(e.from) || (!e.backup.empty() && e.backup != e.from + ".old"))
+            return "it names files this program does not write";
+        entries.push_back(std::move(e));
+    }
+    return {};
+}
+
+// Puts back what a journal of this program lists; true when the journal is finished with.
+bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries, bool done) {
+    std::string restored, kept;
+    for (const Entry& e : entries) {
+        const std::string from = joinPath(folder, e.from), to = joinPath(folder, e.to);
+        const std::string backup = e.backup.empty() ? std::string() : joinPath(folder, e.backup);
+        std::error_code ec;
+        // Still the file the interrupted save put there (or nothing there at all).
+        const std::string now = identityOfFile(to);
+        const bool ours = now.empty() || now == e.identity;
+        if (!done && !backup.empty() && ownedFile(backup) == Owned::Yes) {
+            if (fs::equivalent(backup, to, ec) && !ec) {
+                fs::remove(backup, ec); // never renamed: the old file is still in place
+            } else if (!ours) {
+                kept += " " + to + " (written since the interrupted save; its old file is kept as " + backup +
+                        ")";
+                continue;
+            } else if (fs::rename(backup, to, ec); ec) {
+                // The only copy of the old file: it stays where it is.
+                kept += " " + to + " (kept as " + backup + ")";
+                continue;
+            } else {
+                restored += " " + e.to;
+            }
+        } else if (!done && backup.empty() && ownedFile(from) == Owned::Missing && !now.empty()) {
+            // A new file where there was none; one written since stays.
+            if (!ours) {
+                kept += " " + to + " (written since the interrupted save)";
+                continue;
+            }
+            fs::remove(to, ec);
+            restored += " " + e.to;
+        } else if (!backup.empty() && ownedFile(backup) == Owned::Yes) {
+            fs::remove(backup, ec);
+        }
+        if (ownedFile(from) == Owned::Yes) fs::remove(from, ec);
+    }
+    if (!kept.empty()) {
+        LogMessage(" *** An interrupted save in " + folder +
+                   " could not be undone; the old files are kept:" + kept + " *** ");
+        return false;
+    }
+    if (!restored.empty())
+        LogMessage("An interrupted save was undone: the old files are back in place:" + restored);
+    return true;
+}
+
+} // namespace
+
+bool IsOwnWorkName(const std::string& name) {
+    std::string n = name;
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".old") == 0) n.resize(n.size() - 4);
+    if (n.rfind("qvx", 0) != 0) return false;
+    const std::size_t dot = n.find('.');
+    if (dot == std::string::npos || dot < 4 || dot > 9 || dot + 1 >= n.size()) return false;
+    const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    return std::all_of(n.begin() + 3, n.begin() + static_cast<std::ptrdiff_t>(dot), alnum) &&
+           std::all_of(n.begin() + static_cast<std::ptrdiff_t>(dot) + 1, n.end(), alnum);
+}
+
+SaveJournal::~SaveJournal() {
+    for (Part& p : parts_)
+        if (p.fd >= 0) ::close(p.fd);
+}
+
+bool SaveJournal::create(const std::vector<FileReplacement>& moves, const std::vector<std::string>& backups) {
+    std::map<std::string, std::string> texts; // folder, entries
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        std::string& text = texts[folderOf(moves[k].to)];
+        for (const std::string& field :
+             {nameOf(moves[k].from), nameOf(moves[k].to),
+              backups[k].empty() ? std::string() : nameOf(backups[k]), identityOfFile(moves[k].from)})
+            text += field + '\0';
+    }
+    for (const auto& [folder, entries] : texts) {
+        Part part;
+        part.path = MakeTempFileName(folder, "qvx");
+        if (part.path.empty()) {
+            NoteFileError(errno, folder, true);
+            remove();
+            return false;
+        }
+        part.fd = ::open(part.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool locked = part.fd >= 0 && ::flock(part.fd, LOCK_EX) == 0;
+        parts_.push_back(part);
+        if (!locked || !append(parts_.back(), JournalHead + entries)) {
+            remove();
+            return false;
+        }
+    }
+    return true;
+}
+
+void SaveJournal::markDone() {
+    for (Part& p : parts_)
+        (void)append(p, JournalDone);
+}
+
+void SaveJournal::remove() {
+    for (Part& p : parts_) {
+        std::remove(p.path.c_str());
+        if (p.fd >= 0) ::close(p.fd);
+        p.fd = -1;
+    }
+    parts_.clear();
+}
+
+bool SaveJournal::append(Part& part, const std::string& text) {
+    const ssize_t n = ::write(part.fd, text.data(), text.size());
+    if (n != static_cast<ssize_t>(text.size()) || ::fsync(part.fd) != 0) {
+        NoteFileError(n < 0 ? errno : ENOSPC, part.path, false);
+        return false;
+    }
+    return true;
+}
+
+std::vector<SetFileKey> SetFileKeys(const std::string& path) {
+    std::vector<std::string> files = {path, findWorldFile(path), GetWorldFilePath(path)};
+    for (const char* ext : {"shp", "shx", "dbf", "prj", "cpg"})
+        files.push_back(findSiblingFile(path, ext));
+    std::vector<SetFileKey> keys;
+    const auto add = [&](const std::string& file) {
+        struct stat st {};
+        if (file.empty() || ::stat(folderOf(file).c_str(), &st) != 0) return;
+        keys.push_back({st.st_dev, st.st_ino, nameOf(file)});
+    };
+    for (const std::string& file : files) {
+        add(file);
+        if (FileExists(file)) add(ReplacedFile(file));
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& set) {
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) return;
+    const SetFileKey folderKey{dir.st_dev, dir.st_ino, {}};
+    std::error_code ec;
+    std::vector<fs::path> candidates;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("qvx", 0) == 0 && it->path().extension() == ".tmp") candidates.push_back(it->path());
+    }
+    for (const fs::path& p : candidates) {
+        const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        std::string text;
+        // A file still locked belongs to a save that is running.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            char block[4096];
+            for (ssize_t n; text.size() < (1u << 20) && (n = ::read(fd, block, sizeof block)) > 0;)
+                text.append(block, static_cast<std::size_t>(n));
+        }
+        const bool journal = text.rfind("vexil file replacement ", 0) == 0;
+        if (!journal) {
+            ::close(fd);
+            continue;
+        }
+        std::vector<Entry> entries;
+        bool done = false;
+        std::string refused = st.st_uid != ::geteuid() ? "it belongs to another user"
+                                                       : parseJournal(text, folderKey, set, entries, done);
+        if (refused.empty()) {
+            for (const Entry& e : entries)
+                for (const std::string& name : {e.from, e.backup})
+                    if (!name.empty() && ownedFile(joinPath(folder, name)) == Owned::No)
+                        refused = "its file " + name + " is no regular file";
+        }
+        if (!refused.empty()) {
+            LogMessage(" *** The save journal " + p.string() + " was left alone: " + refused + " *** ");
+        } else if (recoverEntries(folder, entries, done)) {
+            fs::remove(p, ec);
+        }
+        ::close(fd);
+    }
+}
+
+} // namespace model

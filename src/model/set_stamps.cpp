@@ -1,0 +1,69 @@
+#include "model/set_stamps.h"
+
+#include "model/file_replacement.h"
+#include "model/file_services.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "model/shape_types.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace model {
+
+namespace {
+
+// The file a write of path changes, spelled one way for every caller.
+std::string canonicalTarget(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? path : p.string();
+}
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp s;
+    s.path = canonicalTarget(path);
+    struct stat st {};
+    if (::stat(s.path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+} // namespace
+
+void StampLayerFiles(long i) {
+    if (!IsLayerSlot(i)) return;
+    LayerRecord& r = LayerTable[i];
+    r.LoadedFiles.clear();
+    if (r.Shape.WorkShapeType == ShapeTypeCode::RasterImage) {
+        r.LoadedFiles.push_back(stampOf(r.Path));
+        const std::string world = findWorldFile(r.Path);
+        r.LoadedFiles.push_back(stampOf(world.empty() ? GetWorldFilePath(r.Path) : world));
+    } else {
+        for (const char* ext : {"shp", "shx", "dbf"})
+            r.LoadedFiles.push_back(stampOf(findSiblingFile(r.Path, ext)));
+    }
+}
+
+std::string ChangedLayerFile(long i) {
+    if (!IsLayerSlot(i)) return {};
+    for (const FileStamp& was : LayerTable[i].LoadedFiles)
+        if (!(stampOf(was.path) == was)) return was.path;
+    return {};
+}
+
+void RestampFile(const std::string& path) {
+    const std::string target = canonicalTarget(path);
+    for (long i = 1; i <= LayerCount; ++i) {
+        if (!IsLayerSlot(i)) continue;
+        for (FileStamp& s : LayerTable[i].LoadedFiles)
+            if (s.path == target) s = stampOf(target);
+    }
+}
+
+} // namespace model
