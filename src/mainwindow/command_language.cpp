@@ -78,7 +78,11 @@ long integer(double value, const std::string& word) {
     return out;
 }
 long integer(const std::string& word) {
-    return integer(number(word), word);
+    const double value = number(word);
+    // 1.5 names no feature, record or vertex: rounding it would act on another.
+    if (std::isfinite(value) && value != std::floor(value))
+        throw CommandRefused("The word " + word + " is no whole number; nothing was changed");
+    return integer(value, word);
 }
 
 // A command part-way: its words and the layer it resolved (0 none, -1 a path no layer has). The
@@ -107,10 +111,12 @@ struct Command {
         words[k] = text;
         if (k < model::ArgList.size()) model::ArgList[k] = text;
     }
-    // Removes every double quote from word k (also in ArgList) and returns the result.
+    // Word k as a path (also in ArgList): a pair of double quotes around the whole word (a path
+    // quoted twice, as older command lines wrote it) is taken off; quotes inside a path are the
+    // path's own characters and stay.
     const std::string& pathAt(std::size_t k) {
         std::string w = words[k];
-        w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
+        if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
         rewrite(k, w);
         return words[k];
     }
@@ -618,6 +624,16 @@ void moveLen(Command& c) {
     const double dx = c.numberAt(7) - c.numberAt(5), dy = c.numberAt(8) - c.numberAt(6);
     const int scope = featureScope(c, 9);
     if (dx == 0 && dy == 0) refuseTransform(c, "a move by 0 and 0 changes nothing");
+    // A move of one part or one feature needs vertices there: a null record (another program's
+    // feature without shape) or a deleted part has none, and the line would move nothing.
+    if (scope == 1 && model::LiveVertexCount(requirePart(c, f, 4)) == 0)
+        refuseNoChange(c, partWords(c), "has no vertices to move");
+    if (scope == 2) {
+        const model::ShpFeature* feature = model::CountedFeature(c.layer, f);
+        if (!feature || feature->NumPoints <= 0)
+            refuseNoChange(c, featureWords(c), "has no vertices to move");
+        if (feature->ShapeType == 0) refuseNoChange(c, featureWords(c), "is deleted");
+    }
     if (scope >= 0) editing::MoveByScope(scope, c.layer, f, p, dx, dy, 3, 0, 0, Recorded);
     refreshPendingExtents();
 }

@@ -7,6 +7,7 @@
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
 #include "model/file_services.h"
+#include "model/image_placement.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
@@ -61,6 +62,7 @@ std::string AddLayerFailureReason(const std::string& path) {
         if (!model::ShpOpenFailure.empty()) return title + " : " + model::ShpOpenFailure;
         return title + " : its table (.dbf) could not be read or made";
     case model::LayerFileKind::Image:
+        if (!model::ImageOpenFailure.empty()) return title + " : " + model::ImageOpenFailure;
         break;
     }
     return title + " : the picture could not be read";

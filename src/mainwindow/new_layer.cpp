@@ -4,6 +4,8 @@
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
+#include "model/dbf_file.h"
+#include "model/dbf_layouts.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
@@ -116,6 +118,21 @@ bool frmMap::makeNewShapeFile(const std::string& typeWord, std::string& path) {
         std::filesystem::copy_file(path, model::ChangeFileExt(path, "shx"),
                                    std::filesystem::copy_options::overwrite_existing, ec);
         ok = !ec;
+    }
+    // The table belongs to the set as well: other programs meet the layer whole, with its ID field
+    // (a mask layout with its layout fields), before this program ever opens it.
+    if (ok) {
+        if (NewLayerShapeType(keyword) == model::ShapeTypeCode::MaskLayer)
+            model::CreateDrawingDbf(t, path);
+        else
+            model::CreateDefaultDbf(t, path);
+        ok = model::DbfError == 0;
+        model::CloseDbf(t);
+        if (!ok) {
+            // Neither half of a set is left behind: the .shp and .shx made above go again.
+            model::DeleteFileIfExists(path);
+            model::DeleteFileIfExists(model::ChangeFileExt(path, "shx"));
+        }
     }
     model::SetLayerBusy(t, false, std::string());
     model::ClearLayerRecord(t);

@@ -20,27 +20,44 @@ void ParseArgStr(const std::string& line) {
 
     ArgList.assign(1, std::string());
     // The quote that opened the quoted part we are in; '\0' outside quotes. Only the same kind of
-    // quote closes it, so "O'Brien Street" is one word and 'a "b" c' keeps its double quotes.
+    // quote closes it, so "O'Brien Street" is one word and 'a "b" c' keeps its double quotes. A
+    // quote opens a quoted part only where a word or a value begins (at the start of a word or
+    // after its "="): inside a word it is a letter like any other, so NAME=O'Brien is one word.
     char open = '\0';
+    // Where the word being read began, and whether the quoted part just closed there.
+    bool quotedWord = false;
     for (std::size_t p = 0; p < s.size(); ++p) {
         const char c = s[p];
+        std::string& word = ArgList.back();
         if (c == ' ' && open == '\0') {
             // Consecutive blanks never make empty words.
-            if (!ArgList.back().empty()) ArgList.emplace_back();
+            if (!word.empty() || quotedWord) ArgList.emplace_back();
+            quotedWord = false;
             continue;
         }
         if (!isQuote(c) || (open != '\0' && c != open)) {
-            ArgList.back() += c;
+            word += c;
             continue;
         }
-        // A doubled quote is one literal quote and leaves the state as it was before it.
+        if (open == '\0') {
+            if (!word.empty() && word.back() != '=') {
+                word += c;
+                continue;
+            }
+            open = c;
+            quotedWord = true;
+            continue;
+        }
+        // Inside a quoted part a doubled quote is one literal quote; a single one closes it.
         if (p + 1 < s.size() && s[p + 1] == c) {
-            ArgList.back() += c;
+            word += c;
             ++p;
             continue;
         }
-        open = open == '\0' ? c : '\0';
+        open = '\0';
     }
+    // A quoted empty word at the end ('' or "") is a word too.
+    if (ArgList.size() > 1 && ArgList.back().empty() && !quotedWord) ArgList.pop_back();
     // An unterminated quote needs no close: the rest of the line is in the last word.
 }
 

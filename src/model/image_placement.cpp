@@ -60,6 +60,8 @@ bool isControlPointTable(long layer) {
 void refuseFootprintFiles(long layer, const std::string& path, int code) {
     LayerTable[layer].LoadState = LayerNotLoaded;
     ImageIOOk = code != 0 ? code : 1;
+    ImageOpenFailure =
+        "its control-point files " + GetFileTitle(ChangeFileExt(path, "shp")) + " belong to another data set";
     LogMessage(" *** The image " + GetFileTitle(path) + " cannot be loaded: " +
                GetFileTitle(ChangeFileExt(path, "shp")) + " or its table belongs to another data set *** ");
 }
@@ -152,6 +154,7 @@ void ClearImagePlacement() {
 
 void LoadImagePicture(long layer, const std::string& path) {
     ImageIOOk = 0;
+    ImageOpenFailure.clear();
     if (!IsLayerSlot(layer)) {
         ImageIOOk = 1;
         return;
@@ -313,6 +316,8 @@ void OpenImageShapeLayer(long layer, const std::string& path) {
     if (!makeFootprintSet(path)) {
         rec.LoadState = LayerNotLoaded;
         if (ImageIOOk == 0) ImageIOOk = 1;
+        ImageOpenFailure =
+            "its control-point files " + GetFileTitle(ChangeFileExt(path, "shp")) + " could not be made";
         LogMessage(" *** The image " + GetFileTitle(path) + " cannot be loaded: its control-point files " +
                    GetFileTitle(ChangeFileExt(path, "shp")) + " could not be made *** ");
         const std::string reason = SaveFailureLine();

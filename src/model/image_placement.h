@@ -25,6 +25,9 @@ struct ControlPoint {
 // Result of the last image load or save: 0 succeeded, non-zero failed (1, or the failing shape or
 // table result code).
 inline int ImageIOOk = 0;
+// Why the last image open failed when the picture itself was read (its control-point files could not
+// be made or belong to another data set); "" otherwise.
+inline std::string ImageOpenFailure;
 // The control points ReadControlPoints found (at most two are used).
 inline std::array<ControlPoint, 2> ControlPoints{};
 inline int ControlPointCount = 0;

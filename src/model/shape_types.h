@@ -69,6 +69,10 @@ struct ShpPoint {
     bool operator==(const ShpPoint&) const = default;
 };
 
+// PartFlag of a polygon ring read without its closing vertex: it is written back as it was read
+// (a ring made or closed here is written closed).
+inline constexpr std::int32_t RingStoredOpen = 1;
+
 // A part's vertices, and its Z or M values (see vertex_array.h).
 using PointArray = PartArray<ShpPoint, array_storage::SizeBeside<ShpPoint>>;
 using ValueArray = PartArray<double, array_storage::SizeInHead<double>>;
@@ -83,7 +87,9 @@ struct ShpPart {
     std::int32_t Start = 0;
     // Live vertices; 0 marks a deleted part (which keeps its Points).
     std::int32_t NumPoints = 0;
-    // -1: the part was empty in the file; for MultiPatch the part type from the file; 0 otherwise.
+    // -1: the part was empty in the file; for MultiPatch the part type from the file;
+    // RingStoredOpen: a polygon ring the file holds without its first vertex repeated at its end;
+    // 0 otherwise.
     std::int32_t PartFlag = 0;
     // Parallel to Points for the Z types (Z) and the Z and M types (M); otherwise absent or one zero.
     ValueArray Z;

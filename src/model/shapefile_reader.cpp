@@ -254,6 +254,10 @@ bool parseMultiPart(ShpFeature& f, long t, Content& c, bool& empty) {
         }
     }
     readVertices(f, t, N, live, c);
+    if (IsPolygonShapeType(t))
+        for (ShpPart& p : f.Parts)
+            if (p.NumPoints >= 2 && !(p.Points[0] == p.Points[static_cast<std::size_t>(p.NumPoints) - 1]))
+                p.PartFlag = RingStoredOpen;
     return true;
 }
 
@@ -277,6 +281,20 @@ bool parseMultiPoint(ShpFeature& f, long t, Content& c, bool& empty) {
     return true;
 }
 
+// True when every byte of in from start to its end is zero; leaves the reader at start.
+bool onlyZerosFrom(BinaryReader& in, std::uint64_t start) {
+    std::uint8_t block[4096];
+    in.seek(start);
+    bool zeros = true;
+    while (zeros && !in.atEnd()) {
+        const std::size_t got = in.read(block, sizeof block);
+        if (got == 0) break;
+        zeros = std::all_of(block, block + got, [](std::uint8_t b) { return b == 0; });
+    }
+    in.seek(start);
+    return zeros;
+}
+
 // Positions the .shp at record r and reads its header; fixes the extent of its content.
 Located locateRecord(long layer, long r) {
     LayerShpState& s = LayerTable[layer].Shape;
@@ -297,12 +315,19 @@ Located locateRecord(long layer, long r) {
         // Bytes left that hold no whole record header: a record cut short, kept as unread.
         if (start + 8 > size) {
             shp->NextRecord = size;
-            return Located::Bad;
+            return onlyZerosFrom(in, start) ? Located::None : Located::Bad;
         }
     }
     in.seek(start);
     s.CurRecordHeader.RecordNumber = in.i32be();
     s.CurRecordHeader.ContentLength = in.i32be();
+    if (!s.ShxOpen && s.CurRecordHeader.RecordNumber == 0 && s.CurRecordHeader.ContentLength == 0 &&
+        onlyZerosFrom(in, start)) {
+        // Zero bytes after the last record (number 0, length 0, and nothing after them) are padding
+        // some writers leave, not a record: the .shx, where there is one, lists no record there.
+        shp->NextRecord = size;
+        return Located::None;
+    }
     const std::int64_t words = s.CurRecordHeader.ContentLength;
     const std::uint64_t contentStart = start + 8;
     const std::uint64_t end = words > 0 ? contentStart + 2 * static_cast<std::uint64_t>(words) : contentStart;

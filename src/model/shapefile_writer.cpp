@@ -47,10 +47,12 @@ struct Layout {
 };
 
 // A polygon ring whose last vertex is not its first gets the first once more when it is written:
-// every reader expects closed rings.
+// every reader expects closed rings. A ring the file held open is written as it was read: a save
+// leaves what nobody edited as it is.
 bool closesOnWrite(long t, const ShpPart& p) {
     const std::size_t n = liveCount(p);
-    return IsPolygonShapeType(t) && n >= 2 && n <= p.Points.size() && !(p.Points[0] == p.Points[n - 1]);
+    return IsPolygonShapeType(t) && p.PartFlag != RingStoredOpen && n >= 2 && n <= p.Points.size() &&
+           !(p.Points[0] == p.Points[n - 1]);
 }
 
 // The vertices part p takes in the file.

@@ -8,6 +8,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/progress_panel.h"
+#include "model/save_failure.h"
 #include "model/table_services.h"
 #include "platform/do_events.h"
 #include "platform/vb_runtime.h"
@@ -109,6 +110,7 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
                   model::ProgressPanel* window) {
     const std::string layerName = LayerTable[layer].Name;
     const std::string failure = " *** " + function + " of Layer " + layerName + " has failed *** ";
+    model::ClearSaveFailure();
     const long t = model::GetFreeTempLayer();
     if (!model::IsTempLayerSlot(t)) {
         model::LogMessage(failure);
@@ -153,6 +155,8 @@ bool rebuildTable(long layer, const std::string& function, const std::vector<Fie
     }
     if (!ok) {
         model::LogMessage(failure);
+        // Why the new table could not take the old one's place (read-only, locked, a full disk).
+        if (const std::string reason = model::SaveFailureLine(); !reason.empty()) model::LogMessage(reason);
         return false;
     }
     model::LogFieldCopyCounts(counts, function, layer);

@@ -15,13 +15,14 @@ Usage: batch_save_test.py <vexil> <tests/data folder>
 import contextlib
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
 
 import shapefile
 
-from batch_harness import check, finish, run_command_file
+from batch_harness import check, finish, run_command_file, run_program
 from batch_harness import checksums as checksums_of
 
 VEXIL, DATA = (os.path.realpath(p) for p in sys.argv[1:3])
@@ -108,6 +109,11 @@ def fault_cases():
                     check(name + ": says canceled",
                           " *** Save Layer naturalearth_cities.shp has been canceled *** " in err, err)
                     check(name + ": exit status", status == 1, "%s %s" % (status, err))
+                    lines = err.splitlines()
+                    at = [k for k, line in enumerate(lines) if "has been canceled" in line]
+                    check(name + ": says why on the next line",
+                          at and at[0] + 1 < len(lines) and lines[at[0] + 1].startswith(" *** ") and
+                          "executed with errors" not in lines[at[0] + 1], err)
                     check(name + ": every file as before", checksums(d) == before,
                           "%s\n%s" % (before, checksums(d)))
                     if fault == "nearly full disk":
@@ -172,6 +178,108 @@ def other_cases():
         check(name + ": every file, the spatial index too, as before", checksums(d) == before)
 
 
+# ---- What a stranger's folder holds: links, and what the program makes and says -----------------
+
+def link_cases():
+    """An image whose world file is a link to a user's file, a pipe or a device made in the test's
+    folder: the open writes nothing through it."""
+    with tempfile.TemporaryDirectory() as top:
+        d, home = os.path.join(top, "download"), os.path.join(top, "home")
+        os.mkdir(d)
+        os.mkdir(home)
+        keys = os.path.join(home, "authorized_keys")
+        open(keys, "w").write("ssh-ed25519 AAAA the user's key\n")
+        fifo = os.path.join(home, "pipe")
+        os.mkfifo(fifo)
+        device = os.path.join(home, "null")
+        targets = [("a user's file", keys), ("a pipe", fifo)]
+        try:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+            targets.append(("a device", device))
+        except OSError:
+            pass
+        subprocess.run(["convert", "-size", "8x6", "xc:red", os.path.join(d, "p.png")], check=True)
+        for what, target in targets:
+            name = "an image whose world file is a link to " + what
+            for n in os.listdir(d):
+                if n != "p.png":
+                    os.remove(os.path.join(d, n))
+            os.symlink(target, os.path.join(d, "p.pgw"))
+            status, err = run(d, "OPEN LAYER '{d}/p.png'\n")
+            check(name + ": the run ends", status is not None, err)
+            check(name + ": the user's file as it was",
+                  open(keys).read() == "ssh-ed25519 AAAA the user's key\n")
+            check(name + ": the link stays a link", os.path.islink(os.path.join(d, "p.pgw")))
+            check(name + ": the pipe stays a pipe", stat.S_ISFIFO(os.stat(fifo).st_mode))
+            if os.path.exists(device):
+                check(name + ": the device stays a device", stat.S_ISCHR(os.stat(device).st_mode))
+
+
+def small_set_cases():
+    with tempfile.TemporaryDirectory() as top:
+        d = os.path.join(top, "layer")
+        os.mkdir(d)
+        status, err = run(d, "MAKE LAYER '{d}/m1' AS POLYGON\n")
+        name = "MAKE LAYER m1 AS POLYGON"
+        check(name + ": made", status == 0, "%s %s" % (status, err))
+        check(name + ": the set with its table", sorted(os.listdir(d)) == ["m1.dbf", "m1.shp", "m1.shx"],
+              str(sorted(os.listdir(d))))
+        info = subprocess.run(["ogrinfo", "-al", "-so", os.path.join(d, "m1.shp")], capture_output=True,
+                              text=True).stdout
+        check(name + ": GDAL reads its ID field", "ID: String (10.0)" in info, info)
+
+    with tempfile.TemporaryDirectory() as top:
+        d = os.path.join(top, "layer")
+        os.mkdir(d)
+        copy_layer(d, "trin_inca_pl03")
+        before = checksums(d)
+        status, err = run(d, "OPEN LAYER '{d}/trin_inca_pl03.shp'\n"
+                             "MOVELEN VERTEX '{d}/trin_inca_pl03.shp' 3 0 0 0 1 1 0 0\n"
+                             "SAVE LAYER '{d}/trin_inca_pl03.shp'\n")
+        name = "MOVELEN of the null record 3"
+        check(name + ": refused", status == 1 and "has no vertices to move" in err, "%s %s" % (status, err))
+        check(name + ": every file as before", checksums(d) == before)
+
+    with tempfile.TemporaryDirectory() as top:
+        d = os.path.join(top, 'say "hi"')
+        os.mkdir(d)
+        copy_layer(d, "world")
+        status, err = run(d, "OPEN LAYER '{d}/world.shp'\nSET DATA '{d}/world.shp' 1 name_long=Quoted\n"
+                             "SAVE LAYER '{d}/world.shp'\n")
+        name = "a layer in a folder whose name holds double quotes"
+        check(name + ": opened and saved", status == 0, "%s %s" % (status, err))
+        r = shapefile.Reader(os.path.join(d, "world.shp"), encoding="latin-1")
+        check(name + ": the value stored", r.record(0)["name_long"] == "Quoted", r.record(0))
+
+
+def no_hard_link_cases():
+    """A disk that keeps no hard links (FAT, exFAT, many shares: link() fails with EPERM), made real
+    for the program's process by a preloaded library whose link() and linkat() fail so: a save still
+    writes the whole set."""
+    with tempfile.TemporaryDirectory() as top:
+        shim = os.path.join(top, "nolink.c")
+        open(shim, "w").write("#include <errno.h>\n"
+                              "int link(const char* a, const char* b) { (void)a; (void)b; errno = EPERM; return -1; }\n"
+                              "int linkat(int a, const char* b, int c, const char* d, int e)"
+                              " { (void)a; (void)b; (void)c; (void)d; (void)e; errno = EPERM; return -1; }\n")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(top, "nolink.so"), shim], check=True)
+        d = os.path.join(top, "layer")
+        os.mkdir(d)
+        shp = copy_layer(d, "naturalearth_cities")
+        open(os.path.join(top, "batch.lst"), "w").write(ADD.format(d=d))
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=os.path.join(top, "nolink.so"),
+                   ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0")
+        status, err = run_program(VEXIL, d, [os.path.join(top, "batch.lst"), "EXIT"], env=env)
+        name = "ADD FEATURE, SAVE LAYER where no hard link can be made"
+        check(name + ": saved", status == 0 and "Save Layer naturalearth_cities.shp" in err, "%s %s" % (status, err))
+        r = shapefile.Reader(shp, encoding="latin-1")
+        check(name + ": shapes and records together", len(r.shapes()) == len(r.records()) == 244)
+        check(name + ": no work file left", not [n for n in os.listdir(d) if n.startswith("qvx")], os.listdir(d))
+
+
 fault_cases()
 other_cases()
+link_cases()
+no_hard_link_cases()
+small_set_cases()
 finish("batch saves ok")

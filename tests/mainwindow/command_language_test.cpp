@@ -79,15 +79,10 @@ const VerbCase VerbCases[] = {
      {},
      nullptr,
      true},
-    {"GuardComparesBeforeRounding",
-     {"DELETE FEATURE '{W}' 49.6"},
-     {},
-     [](CommandFixture& t) {
-         EXPECT_EQ(t.feature(1, 50).ShapeType, 0);
-         EXPECT_EQ(t.feature(1, 49).ShapeType, 1);
-     }},
-    {"HalvesRoundToEvenAndWordsInAnyCase",
-     {"delete Feature '{W}' 2.5", "DELETE FEATURE '{W}' 3.5"},
+    // A number that is not whole names no feature: rounding it would delete another.
+    {"FractionsAreRefused", {"DELETE FEATURE '{W}' 49.6", "DELETE FEATURE '{W}' 2.5"}, {}, nullptr, true},
+    {"WordsInAnyCase",
+     {"delete Feature '{W}' 2", "DELETE FEATURE '{W}' 4.0"},
      {},
      [](CommandFixture& t) {
          EXPECT_EQ(t.feature(1, 2).ShapeType, 0);
@@ -99,8 +94,9 @@ const VerbCase VerbCases[] = {
      {},
      [](CommandFixture& t) { EXPECT_EQ(t.feature(1, 7).ShapeType, 0); }},
     {"DisplayNameIsNoPath", {"DELETE FEATURE 'wells50.shp' 1"}, {}, nullptr, true},
-    {"DoubleQuotesLeaveTheLayerWord",
-     {"DELETE FEATURE '{W}\"\"' 8"},
+    // A path quoted twice, as older lines wrote it, loses the outer pair.
+    {"DoubleQuotesAroundTheLayerWordLeaveIt",
+     {"DELETE FEATURE '\"{W}\"' 8"},
      {},
      [](CommandFixture& t) {
          EXPECT_EQ(t.feature(1, 8).ShapeType, 0);
@@ -426,7 +422,7 @@ const VerbCase VerbCases[] = {
      false,
      [](CommandFixture&) { model::DeleteFeature(1, 3, true); }},
     {"SaveLayerAs",
-     {"SAVE LAYER '{W}' AS '{D}/co\"\"py.shp'"},
+     {"SAVE LAYER '{W}' AS '\"{D}/copy.shp\"'"},
      {"SaveLayerAsFile(1,{D}/copy.shp)", "RefAllTableData()"},
      [](CommandFixture& t) {
          const std::string copy = t.dir.file("copy.shp");

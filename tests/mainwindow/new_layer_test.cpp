@@ -126,7 +126,11 @@ TEST_F(NewLayerTest, LoadedLayersAreRefusedAndAChangedNameIsReplacedOnlyWhenConf
     typed = model::ChangeFileExt(roads, "txt");
     f.MakeNewShapeFile("Point", typed);
     EXPECT_EQ(headerShapeType(roads), 1);
-    EXPECT_FALSE(std::filesystem::exists(model::ChangeFileExt(roads, "dbf")));
+    // The new set has its own table, with no row, in place of the old one.
+    const auto table = testing_support::readFileBytes(model::ChangeFileExt(roads, "dbf"));
+    ASSERT_GE(table.size(), 32u);
+    EXPECT_EQ(table[4] | table[5] | table[6] | table[7], 0);
+    EXPECT_EQ(std::string(table.begin() + 32, table.begin() + 34), "ID");
 }
 
 } // namespace

@@ -61,41 +61,6 @@ OgrReport ogrReport(const fs::path& shp) {
     return report;
 }
 
-// The report of a layer whose polygon rings are stored unclosed (as in real coastline layers), as
-// its saved copy must read: the writer closes every ring by repeating its first point, so GDAL reads
-// the copy as it reads the input with each ring closed, and warns of none.
-OgrReport withRingsClosed(const OgrReport& report) {
-    OgrReport closed;
-    std::istringstream in(report.text);
-    for (std::string line; std::getline(in, line);) {
-        const std::size_t start = line.find_first_not_of(' ');
-        if (start != std::string::npos &&
-            (line.compare(start, 7, "POLYGON") == 0 || line.compare(start, 12, "MULTIPOLYGON") == 0)) {
-            // Each innermost "( ... )" is one ring of comma-separated points.
-            std::size_t open = std::string::npos;
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                if (line[i] == '(') {
-                    open = i;
-                } else if (line[i] == ')' && open != std::string::npos) {
-                    const std::string ring = line.substr(open + 1, i - open - 1);
-                    const std::string first = ring.substr(0, ring.find(','));
-                    const std::string last = ring.substr(ring.rfind(',') + 1);
-                    if (first != last) {
-                        line.insert(i, "," + first);
-                        i += first.size() + 1;
-                    }
-                    open = std::string::npos;
-                }
-            }
-        }
-        closed.text += line + '\n';
-    }
-    std::istringstream warnings(report.warnings);
-    for (std::string line; std::getline(warnings, line);)
-        if (line.find("Non closed ring") == std::string::npos) closed.warnings += line + '\n';
-    return closed;
-}
-
 void copySiblings(const fs::path& from, const fs::path& toShp) {
     for (const char* ext : {".dbf", ".prj", ".cpg"}) {
         fs::path s = from;
@@ -143,8 +108,9 @@ protected:
         fs::path expected = source;
         expected.replace_filename(source.stem().string() + "_expected.shp");
         const fs::path reference = fs::exists(expected) ? expected : source;
-        OgrReport want = ogrReport(reference);
-        if (want.warnings.find("Non closed ring") != std::string::npos) want = withRingsClosed(want);
+        // Rings stored unclosed are written back as they were read: GDAL reads and warns of them
+        // in the copy as in the input.
+        const OgrReport want = ogrReport(reference);
         // A Z record read without an M section is written with "no data" Ms, which GDAL reads as
         // none: the report is the same.
         const OgrReport got = ogrReport(out);
@@ -201,10 +167,10 @@ TEST_F(ShapefileRoundTrip, RealFilesSurviveOpenAndSave) {
         roundTrip(f);
 }
 
-// GDAL warns of every ring that does not end where it starts; the warning belongs to the data and
-// must not make identical data compare unequal. The open ring comes after more than a pipe
-// buffer's worth of output, from a folder whose name is longer than the saved copy's. The saved
-// copy has the ring closed, so it must read as the closed input does, without the warning.
+// GDAL warns of every ring that does not end where it starts; the warning belongs to the data, and
+// the saved copy, whose open ring is written back as it was read, reads with the same warning. The
+// open ring comes after more than a pipe buffer's worth of output, from a folder whose name is
+// longer than the saved copy's.
 TEST_F(ShapefileRoundTrip, WarningsAreComparedApartFromTheReport) {
     namespace sb = shapefile_bytes;
     std::vector<sb::Bytes> records;
@@ -221,17 +187,12 @@ TEST_F(ShapefileRoundTrip, WarningsAreComparedApartFromTheReport) {
     writeFileBytes(folder / "unclosed.shp", pair.shp);
     writeFileBytes(folder / "unclosed.shx", pair.shx);
     ASSERT_NE(ogrReport(folder / "unclosed.shp").warnings.find("Non closed ring"), std::string::npos);
-    // What GDAL must see: the same rings, the last one closed as it is saved.
-    records.back() = sb::multiPart(5, {0, 20, 10, 30}, {0}, 5, {0, 20, 0, 30, 10, 30, 10, 20, 0, 20});
-    const sb::Pair closed = sb::pair(5, records, {0, 0, 1590, 30});
-    writeFileBytes(folder / "unclosed_expected.shp", closed.shp);
-    writeFileBytes(folder / "unclosed_expected.shx", closed.shx);
     roundTrip(folder / "unclosed.shp");
 }
 
 // A polygon with a hole whose two rings are stored unclosed, and no companion file: the saved copy
-// is expected with both rings closed.
-TEST_F(ShapefileRoundTrip, RingsStoredUnclosedAreExpectedClosed) {
+// keeps both rings as they were read, byte for byte.
+TEST_F(ShapefileRoundTrip, RingsStoredUnclosedAreSavedAsTheyWereRead) {
     namespace sb = shapefile_bytes;
     const std::vector<sb::Bytes> records{
         sb::multiPart(5, {0, 0, 10, 10}, {0, 4}, 8, {0, 0, 0, 10, 10, 10, 10, 0, 2, 2, 8, 2, 8, 8, 2, 8}),
@@ -243,4 +204,9 @@ TEST_F(ShapefileRoundTrip, RingsStoredUnclosedAreExpectedClosed) {
     writeFileBytes(dir.path() / "coast.shx", pair.shx);
     ASSERT_NE(ogrReport(dir.path() / "coast.shp").warnings.find("Non closed ring"), std::string::npos);
     roundTrip(dir.path() / "coast.shp");
+    ClearLayerRecord(1);
+    OpenShapeLayer(1, (dir.path() / "coast.shp").string());
+    LayerTable[1].LoadState = LayerShapeLoaded;
+    SaveShapeLayer(1, (dir.path() / "copy.shp").string());
+    EXPECT_EQ(readFileBytes(dir.path() / "copy.shp"), readFileBytes(dir.path() / "coast.shp"));
 }
