@@ -4,6 +4,7 @@
 #include "model/datum_shift.h"
 #include "model/feature_access.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/prj_reader.h"
 #include "model/prj_writer.h"
 #include "model/shape_store.h"
@@ -60,6 +61,8 @@ LonLatPlacement::LonLatPlacement(long layer, int criteria) {
             reason_ = model::PrjUnreadable;
             return;
         }
+        if (!model::PrjDatumAssumed.empty())
+            model::LogMessage("Layer " + r.Name + " : " + model::PrjDatumAssumed);
         // A box that contradicts the .prj means the .prj describes other data (one left beside
         // converted coordinates): either reading would put every placemark far from its place.
         if (platform::upperAscii(model::PrjText).find("PROJCS") == std::string::npos) {

@@ -190,6 +190,12 @@ void frmMap::mnuLength_Click() {
         const bool line = model::IsPolyLineShapeType(t.ShapeType);
         if (line || model::IsPolygonShapeType(t.ShapeType)) {
             const model::MeasureSettings m = view::MapMeasureSettings();
+            if (const std::string why = model::MeasureRefusal(t.Layer, t.Feature, m); !why.empty()) {
+                view::LogMessage(" *** The " + std::string(line ? "Length" : "Perimeter") + " of feature '" +
+                                 std::to_string(t.Feature) + "' is not measured: " + why + " *** ");
+                EditPicSetFocus();
+                return;
+            }
             const double total =
                 platform::FormatReadBack(model::FeatureLength(t.Layer, t.Feature, m), MeasurePicture);
             const double part =
@@ -213,6 +219,12 @@ void frmMap::mnuArea_Click() {
         if (!partCommandMayRun(*this)) return;
         const view::PickHit t = view::MapViewState.EditMenuTarget;
         const model::MeasureSettings m = view::MapMeasureSettings();
+        if (const std::string why = model::MeasureRefusal(t.Layer, t.Feature, m); !why.empty()) {
+            view::LogMessage(" *** The Area of feature '" + std::to_string(t.Feature) +
+                             "' is not measured: " + why + " *** ");
+            EditPicSetFocus();
+            return;
+        }
         const double total =
             platform::FormatReadBack(model::FeatureArea(t.Layer, t.Feature, m), MeasurePicture);
         const double part =

@@ -106,6 +106,13 @@ std::string sameName(const std::string& name) {
     return out;
 }
 
+// A datum that a file leaves unnamed: "unknown", "D_unknown", "Unknown based on GRS80 ellipsoid",
+// "Not specified (based on WGS 84 ellipsoid)", or no name at all.
+bool isUnnamed(const std::string& name) {
+    return name.empty() || name == "UNKNOWN" || name.rfind("UNKNOWNBASEDON", 0) == 0 ||
+           name.rfind("NOTSPECIFIEDBASEDON", 0) == 0 || name.rfind("NOTSPECIFIED", 0) == 0;
+}
+
 // The ellipsoid within the rounding that files write it with: a to a centimetre, the inverse
 // flattening to 1e-4.
 bool isEllipsoid(double a, double invFlattening, const Ellipsoid& e) {
@@ -134,12 +141,13 @@ DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlatt
             shift = d.shift;
             return DatumToWgs84::Shifted;
         }
-    // Every datum on the WGS 84 ellipsoid is a realisation of WGS 84 (or one of unknown name that can
-    // only mean it).
-    if (isWgs84Ellipsoid(a, invFlattening)) return DatumToWgs84::Same;
-    if (isGrs80Ellipsoid(a, invFlattening))
-        for (const char* same : sameAsWgs84)
-            if (name == same) return DatumToWgs84::Same;
+    const bool wgs84 = isWgs84Ellipsoid(a, invFlattening), grs80 = isGrs80Ellipsoid(a, invFlattening);
+    if (!wgs84 && !grs80) return DatumToWgs84::Unknown;
+    // WGS 84 in any of its realisations ("WGS_1984_(G1762)").
+    if (wgs84 && name.rfind("WGS1984", 0) == 0) return DatumToWgs84::Same;
+    for (const char* same : sameAsWgs84)
+        if (name == same) return DatumToWgs84::Same;
+    if (isUnnamed(name)) return DatumToWgs84::Unnamed;
     return DatumToWgs84::Unknown;
 }
 

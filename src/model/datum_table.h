@@ -18,11 +18,15 @@ enum class DatumToWgs84 {
     Same,    // WGS 84, or a datum that coincides with it
     Shifted, // a datum of the table: its shift is given
     Unknown, // no shift known
+    Unnamed, // "unknown" (or not specified) on the WGS 84 or GRS 1980 ellipsoid: taken as WGS 84,
+             // as GDAL takes it, and said so
 };
 
 // How the datum named datumName (a DATUM clause's name, any spelling: "D_OSGB_1936", "OSGB 1936")
 // on the ellipsoid (a, invFlattening) reaches WGS 84. A datum of the table is recognised only on its
-// own ellipsoid.
+// own ellipsoid. The decision goes by the name: a named datum that is neither WGS 84 nor equal to it
+// nor shifted by the table is Unknown whatever its ellipsoid (VN-2000, NGN and POSGAR lie on WGS 84's
+// ellipsoid and metres to hundreds of metres from it).
 DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlattening,
                          DatumShiftValues& shift);
 

@@ -51,12 +51,9 @@ std::string nameProblem(const std::string& name, platform::CodePage page) {
 } // namespace
 
 std::string UpperFieldName(const std::string& name) {
-    const std::string trimmed = platform::TrimBlanks(name);
-    if (utf8Locale() == locale_t(0) || !platform::isValidUtf8(trimmed)) return platform::upperAscii(trimmed);
-    std::u32string characters = platform::decodeUtf8(trimmed);
-    for (char32_t& c : characters)
-        c = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8Locale()));
-    return platform::encodeUtf8(characters);
+    // Letters of other scripts stay as typed: GDAL, and the command language, match field names by
+    // ASCII letter case alone, so "улица" made "УЛИЦА" would not be found by the name it was given.
+    return platform::upperAscii(platform::TrimBlanks(name));
 }
 
 namespace {

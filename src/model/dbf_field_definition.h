@@ -13,7 +13,8 @@ namespace model {
 // page, which must hold every character of it; the type is C (length 1..254), N or F (length 1..20,
 // decimals 0 or 1..length - 2, so that the point and a digit fit), D (length 8) or L (length 1);
 // only N and F carry decimals.
-// A typed field name (UTF-8) trimmed and in upper case, the letters of every script with case.
+// A typed field name (UTF-8) trimmed, its ASCII letters in upper case (as dBASE names are written);
+// letters of other scripts stay as typed.
 std::string UpperFieldName(const std::string& name);
 
 std::string DbfFieldDefinitionProblem(const std::string& name, char type, int length, int decimals,

@@ -3,9 +3,12 @@
 #include "model/feature_access.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
+#include "model/zone_guard.h"
 #include "platform/vb_runtime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace model {
@@ -216,6 +219,31 @@ double FeatureArea(long layer, long feature, const MeasureSettings& settings) {
                        : PartArea(layer, feature, p, settings);
     }
     return std::fabs(roundMeasure(sum));
+}
+
+std::string MeasureRefusal(long layer, long feature, const MeasureSettings& settings) {
+    if (!projects(settings)) return {};
+    const ShpFeature* f = CountedFeature(layer, feature);
+    if (!f) return {};
+    const ZoneGuard guard(settings.MeasureCrs, settings.MeasureZone, settings.MeasureHemisphere != 0);
+    for (long p = 0; p < f->NumParts && p < static_cast<long>(f->Parts.size()); ++p) {
+        const ShpPart& part = f->Parts[static_cast<std::size_t>(p)];
+        for (std::size_t k = 0; k < LiveVertexCount(part); ++k) {
+            const ShpPoint v = part.Points[k];
+            if (guard.holdsLonLat(v.X, v.Y)) continue;
+            // The UTM zone of the vertex that the measuring zone cannot hold.
+            const double lon = std::isfinite(v.X) ? std::fmod(std::fmod(v.X + 180, 360) + 360, 360) : 0;
+            const long zone = std::min<long>(60, static_cast<long>(std::floor(lon / 6)) + 1);
+            return "its points lie too far from the central meridian of the measuring zone " +
+                   std::to_string(settings.MeasureZone) +
+                   (settings.MeasureHemisphere != 0 ? " South" : " North") +
+                   " to be measured in it (converted there and back they would not return within a "
+                   "millimetre); it lies in zone " +
+                   std::to_string(zone) + (v.Y < 0 ? " South" : " North") +
+                   ": choose that zone in Map Projection and Units";
+        }
+    }
+    return {};
 }
 
 ShpPoint ProjectPoint(ShpPoint point, long zone, bool south, const MeasureSettings& settings) {

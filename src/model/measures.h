@@ -12,6 +12,8 @@
 // parts, deleted parts and deleted features measure 0.
 #include "model/shape_types.h"
 
+#include <string>
+
 namespace model {
 
 // The part of the map's projection settings that measuring reads. The map view owns the settings
@@ -43,6 +45,12 @@ double PartArea(long layer, long feature, long part, const MeasureSettings& sett
 // counter-clockwise holes), so holes are taken away; the absolute value is reported. A polyline's
 // parts each count positive, as PartArea measures them.
 double FeatureArea(long layer, long feature, const MeasureSettings& settings);
+
+// Why feature can not be measured in the measuring zone, or "" when it can (or nothing is
+// projected): a vertex that the zone's series cannot take there and back to within a millimetre
+// (model::ZoneGuard) would make every length and area a number of no meaning. The reason names the
+// zone the vertex lies in.
+std::string MeasureRefusal(long layer, long feature, const MeasureSettings& settings);
 
 // A point in map units converted for measuring: with equal units unchanged, else Y as latitude and
 // X as longitude (decimal degrees) to (easting, northing) on the measuring coordinate system with

@@ -213,9 +213,14 @@ void resolveDatumShift(const DatumClause& datum, double a, double invFlattening)
     case DatumToWgs84::Shifted:
         setScratchShift(shift);
         return;
+    case DatumToWgs84::Unnamed:
+        PrjDatumAssumed = "the datum of its .prj is not named (" +
+                          (PrjDatumName.empty() ? std::string("no name") : PrjDatumName) +
+                          "); on its ellipsoid it is taken as WGS 84, as GDAL takes it";
+        return;
     case DatumToWgs84::Unknown:
         PrjDatumUnshifted = "the datum " + (PrjDatumName.empty() ? std::string() : PrjDatumName + " ") +
-                            "of its .prj gives no shift to WGS 84";
+                            "of its .prj is not WGS 84, and this program knows no shift from it to WGS 84";
         return;
     }
 }
@@ -231,6 +236,7 @@ void ClearPrjReader() {
     PrjUnreadable.clear();
     PrjDatumName.clear();
     PrjDatumUnshifted.clear();
+    PrjDatumAssumed.clear();
 }
 
 void SetPrjText(const std::string& text) {
@@ -342,6 +348,7 @@ bool ParsePrjText() {
     PrjUnreadable.clear();
     PrjDatumName.clear();
     PrjDatumUnshifted.clear();
+    PrjDatumAssumed.clear();
     DatumClause datum;
     readSystemClauses(upper, datum);
 

@@ -31,6 +31,9 @@ inline std::string PrjDatumName;
 // WGS 84 nor one that coincides with it, the text states no TOWGS84 shift and the datum table knows
 // none. Empty when they can (the shift, if any, is then in SpheroidScratch).
 inline std::string PrjDatumUnshifted;
+// What the text leaves unnamed and the reading took (a datum named "unknown" on the WGS 84 or GRS 1980
+// ellipsoid, placed as WGS 84 as GDAL places it), for one log line; empty otherwise.
+inline std::string PrjDatumAssumed;
 
 // Resets the reader's module state (tests call it in SetUp).
 void ClearPrjReader();

@@ -63,6 +63,10 @@ std::string geogcsOf(long system) {
         datum += ",TOWGS84[" + number(s.ShiftDX) + "," + number(s.ShiftDY) + "," + number(s.ShiftDZ) + "," +
                  number(s.RotXSec) + "," + number(s.RotYSec) + "," + number(s.RotZSec) + "," +
                  number(s.ShiftScale) + "]";
+    else if (system > LastBuiltinSystem)
+        // A system the user made without a shift is converted as lying on WGS 84: the file says so,
+        // for its datum's own name would say nothing to a reader (this program's included).
+        datum += ",TOWGS84[0,0,0,0,0,0,0]";
     datum += "]";
     return "GEOGCS[\"GCS_" + ellipsoid + "\"," + datum +
            ",PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";

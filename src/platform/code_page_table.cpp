@@ -109,12 +109,15 @@ public:
 private:
     int add(const std::string& name, const std::string& shown) {
         PageEntry& e = entries_.emplace_back();
-        e.iconvName = name;
+        // GDAL hands a .cpg's name to iconv as it stands, and iconv's suffixes ("//IGNORE",
+        // "//TRANSLIT", "/UCS2/") change how it converts, not the page it reads: the page is judged,
+        // and converted, by the name before them.
+        const std::string base = name.substr(0, name.find('/'));
+        e.iconvName = base.empty() ? name : base;
         describe(e);
-        const std::string key = pageKey(name);
-        e.shownName = shown.empty() ? shownNameOf(e, key) : shown;
+        e.shownName = shown.empty() ? shownNameOf(e, pageKey(e.iconvName)) : shown;
         const int id = static_cast<int>(entries_.size()) - 1;
-        byKey_.emplace(key, id);
+        byKey_.emplace(pageKey(name), id);
         return id;
     }
 

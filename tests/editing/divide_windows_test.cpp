@@ -164,8 +164,21 @@ TEST_F(DivideWindowsTest, DivideRunsTheEngineAndTerminateStopsBothLayers) {
 }
 
 // The progress bar and the two-line caption a run leaves take room kept for them from the start: the
-// Divide button stays where it was.
-TEST_F(DivideWindowsTest, TheLayoutStaysPutAfterARun) {
+// Divide button stays where it was and the window keeps its width. Tried in the machine's own font
+// and in one much wider, so that the layout rests on no one font's metrics.
+class DivideWindowsLayoutTest : public DivideWindowsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DivideWindowsLayoutTest, TheLayoutStaysPutAfterARun) {
+    struct FontGuard {
+        QFont saved = QApplication::font();
+        ~FontGuard() { QApplication::setFont(saved); }
+    } guard;
+    if (GetParam()) {
+        QFont wide = guard.saved;
+        wide.setPointSizeF(guard.saved.pointSizeF() * 1.6);
+        wide.setLetterSpacing(QFont::PercentageSpacing, 130);
+        QApplication::setFont(wide);
+    }
     const long lines = addLayer(3, "roads.shp");
     addFeature(lines, {{0, 0}, {10, 0}});
     const long parcels = addLayer(5, "parcels.shp");
@@ -182,12 +195,16 @@ TEST_F(DivideWindowsTest, TheLayoutStaysPutAfterARun) {
         w->FrmcmbLyr->setCurrentIndex(1);
         w->tocmbLyr->setCurrentIndex(3); // cuts.shp in both
         const QRect before = w->Cmd[1]->geometry();
+        const int width = w->width();
         w->Cmd[1]->click();
         QApplication::processEvents();
         ASSERT_TRUE(w->txtFunc->text().contains("Re-Divide")) << w->txtFunc->text().toStdString();
         EXPECT_EQ(w->Cmd[1]->geometry(), before);
+        EXPECT_EQ(w->width(), width);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MachineAndWideFont, DivideWindowsLayoutTest, ::testing::Values(false, true));
 
 TEST_F(DivideWindowsTest, DividePolygonsPassesTheBufferOnlyWhenTicked) {
     // Two squares, each with its own cutting line; each run selects one line.

@@ -257,6 +257,17 @@ TEST_F(LonLatPlacementTest, OtherDatumsArePlacedWithTheirShiftOrRefusedByName) {
         {"ch1903", esri(4149), {{7.44, 46.95}, {8.54, 47.37}}, ""},
         {"nad83", esri(26918), {{-75.5, 42.5}, {-73.9, 40.7}}, ""},
         {"utm17nad27", esri(26717), {{-81, 36}}, "North American 1927"},
+        // Datums on the ellipsoid of WGS 84 that lie metres to hundreds of metres from it: refused by
+        // their name, whatever the ellipsoid.
+        {"vn2000", esri(3405), {{105.8, 21.0}}, "Vietnam 2000"},
+        {"kuwait", esri(4318), {{47.98, 29.37}}, "NGN"},
+        {"posgar2007", esri(5343), {{-71.5, -38.9}}, "POSGAR 2007"},
+        // A datum the file leaves unnamed on GRS 1980: placed as GDAL places it, with no shift.
+        {"unnamed",
+         "GEOGCS[\"GCS_unknown\",DATUM[\"D_unknown\",SPHEROID[\"GRS80\",6378137.0,298.257222101]],"
+         "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+         {{-34.9, -8.0}, {-35.2, -7.1}},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,9 +295,10 @@ TEST_F(LonLatPlacementTest, OtherDatumsArePlacedWithTheirShiftOrRefusedByName) {
             const std::vector<XY> written = writtenLonLat(write(l, kml, file), kml);
             if (!c.datum.empty()) {
                 EXPECT_TRUE(written.empty());
-                EXPECT_TRUE(logHas(" *** Layer " + std::string(c.name) + ".shp can not be written to " +
-                                   (kml ? "Google KML File " : "Google Map Api File ") + file +
-                                   ": the datum " + c.datum + " of its .prj gives no shift to WGS 84 *** "))
+                EXPECT_TRUE(logHas(
+                    " *** Layer " + std::string(c.name) + ".shp can not be written to " +
+                    (kml ? "Google KML File " : "Google Map Api File ") + file + ": the datum " + c.datum +
+                    " of its .prj is not WGS 84, and this program knows no shift from it to WGS 84 *** "))
                     << view::MessageLogText();
                 continue;
             }
@@ -305,9 +317,11 @@ TEST_F(LonLatPlacementTest, OtherDatumsArePlacedWithTheirShiftOrRefusedByName) {
         view::ClearMessageLog();
         const std::string file = dir.file(kml ? "nc.kml" : "nc.js");
         EXPECT_EQ(write(nc, kml, file), "");
-        EXPECT_TRUE(logHas(" *** Layer nc.shp can not be written to " +
-                           std::string(kml ? "Google KML File " : "Google Map Api File ") + file +
-                           ": the datum North American 1927 of its .prj gives no shift to WGS 84 *** "))
+        EXPECT_TRUE(
+            logHas(" *** Layer nc.shp can not be written to " +
+                   std::string(kml ? "Google KML File " : "Google Map Api File ") + file +
+                   ": the datum North American 1927 of its .prj is not WGS 84, and this program knows no "
+                   "shift from it to WGS 84 *** "))
             << view::MessageLogText();
     }
 }

@@ -32,9 +32,7 @@ constexpr std::array<long, 12> ShapeTypes = {1, 3, 5, 8, 11, 13, 15, 18, 21, 23,
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_support::makeFolder("dxf");
     model::InitSelBitMasks();
-    // Nested blocks multiply what a few bytes ask for, up to the replay budget; a smaller budget keeps
-    // every input within the fuzzer's time limit while still reaching the budget's failure path.
-    exchange::DxfReplayBudget = 200'000;
+    // The replay budget stays the program's own: a smaller one would leave the real limit unfuzzed.
     return 0;
 }
 
@@ -50,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
+    // The import refuses to write over an existing set: each input starts from a folder without the
+    // set the one before left, or every input after the first would stop at that refusal.
+    for (const char* ext : {"shp", "shx", "dbf", "prj", "cpg"})
+        std::filesystem::remove(fuzz_support::folder() + "/f." + ext);
 
     ClearShapeLayerFiles();
     ClearDbfModule();

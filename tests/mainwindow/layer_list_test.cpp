@@ -363,8 +363,8 @@ TEST_F(LayerListEventTest, TheWindowsShortcutsReachTheWindowWhileALabelIsEdited)
     }
 }
 
-// A name with a folder separator is refused with one line; the same name again renames nothing and
-// logs nothing.
+// A name with a folder separator, or an empty one, is refused with one line; the same name again
+// renames nothing and logs nothing.
 TEST_F(LayerListEventTest, ARenameToAPathIsRefusedAndOneToTheSameNameIsNoRename) {
     platform::ListView& list = startWithLayers({"roads", "rivers"});
     model::ProjectModified = false;
@@ -376,6 +376,15 @@ TEST_F(LayerListEventTest, ARenameToAPathIsRefusedAndOneToTheSameNameIsNoRename)
         EXPECT_EQ(list.Text(2), "rivers");
         EXPECT_TRUE(logHas(" *** Rename Layer rivers  to  " + std::string(name) +
                            " has been canceled: a layer name holds no \"/\" or \"\\\" *** "))
+            << view::MessageLogText();
+    }
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + name + "'");
+        view::ClearMessageLog();
+        typeLabel(2, QString::fromUtf8(name));
+        EXPECT_EQ(LayerTable[2].Name, "rivers");
+        EXPECT_EQ(list.Text(2), "rivers");
+        EXPECT_TRUE(logHas(" *** Rename Layer rivers has been canceled: a layer name is not empty *** "))
             << view::MessageLogText();
     }
     view::ClearMessageLog();

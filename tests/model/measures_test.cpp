@@ -397,3 +397,38 @@ TEST_F(MeasuresTest, ProjectedLengthsAgreeWithCs2cs) {
 }
 
 } // namespace
+
+// A triangle at 0°, 6°, 60° and 183° from the measuring zone's meridian (zone 31, 3° E), at 50° N:
+// near the meridian the perimeter and area agree with GeographicLib's Planimeter (the geodesic
+// oracle) within 0.5 %; far from it, where the zone's series cannot take the points there and back,
+// the measure is refused and the reason names the zone the triangle lies in.
+TEST_F(MeasuresLocaleTest, MeasuresFarFromTheMeasuringMeridianAreRefusedWithTheirZone) {
+    const MeasureSettings zone31{0, 1, 23, 31, 0};
+    struct Case {
+        double offset; // degrees east of 3° E
+        bool measured;
+        const char* zone;
+    } cases[] = {{0, true, ""}, {6, true, ""}, {60, false, "zone 41 North"}, {183, false, "zone 2 North"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const double lon = 3 + c.offset > 180 ? 3 + c.offset - 360 : 3 + c.offset;
+        const long i = addLayer(ShapeTypeCode::Polygon);
+        const long f = addFeature(i, {{lon, 50}, {lon, 50.3}, {lon + 0.4, 50.1}, {lon, 50}});
+        const std::string why = MeasureRefusal(i, f, zone31);
+        if (!c.measured) {
+            EXPECT_NE(why.find(c.zone), std::string::npos) << why;
+            continue;
+        }
+        ASSERT_EQ(why, "");
+        std::ostringstream in;
+        in.imbue(std::locale::classic());
+        in.precision(12);
+        in << "50 " << lon << "\\n50.3 " << lon << "\\n50.1 " << lon + 0.4 << "\\n";
+        std::istringstream out(testing_support::runCommand("printf '" + in.str() + "' | Planimeter"));
+        out.imbue(std::locale::classic());
+        double n = 0, perimeter = 0, area = 0;
+        ASSERT_TRUE(out >> n >> perimeter >> area);
+        EXPECT_NEAR(FeatureLength(i, f, zone31) / perimeter, 1, 0.005);
+        EXPECT_NEAR(FeatureArea(i, f, zone31) / std::fabs(area), 1, 0.005);
+    }
+}

@@ -507,8 +507,10 @@ TEST_F(PrjReaderLocaleTest, DatumsWithoutAStatedShiftTakeTheTablesOrAreRefused) 
         LoadPrjProjection(prj);
         if (!c.why.empty()) {
             EXPECT_EQ(spheroidUpperBound(), before);
-            EXPECT_EQ(host.log, " *** The coordinate system of " + prj + " can not be added: the datum " +
-                                    c.why + " of its .prj gives no shift to WGS 84 *** \n");
+            EXPECT_EQ(
+                host.log,
+                " *** The coordinate system of " + prj + " can not be added: the datum " + c.why +
+                    " of its .prj is not WGS 84, and this program knows no shift from it to WGS 84 *** \n");
             continue;
         }
         ASSERT_EQ(spheroidUpperBound(), before + 1) << host.log;

@@ -183,13 +183,18 @@ TEST(TextCodec, TheCpgTextAndTheLanguageDriverNameThePage) {
                 {"Big5", "BIG5", true},
                 {"GBK", "GBK", true},
                 {"SHIFT_JIS", "SHIFT_JIS", true},
-                {"28592", "28592", false},                       // no name GDAL or iconv knows
-                {"CP1251//TRANSLIT", "CP1251//TRANSLIT", false}, // iconv gets plain names only
-                {"ISO-2022-JP", "ISO-2022-JP", false},           // shifts state inside a field
-                {"UTF-7", "UTF-7", false},                       // "+" shifts, "~" is no character
-                {"UTF-16", "UTF-16", false},                     // ASCII is not ASCII bytes there
-                {"IBM037", "IBM037", false},                     // EBCDIC
-                {"\x1b[2Jx\u202e", "␛[2Jx<U+202E>", false},      // shown with nothing hidden
+                {"28592", "28592", false}, // no name GDAL or iconv knows
+                // The page before iconv's suffixes is the one GDAL reads.
+                {"CP1251//TRANSLIT", "Windows-1251", true},
+                {"UTF-7//", "UTF-7", false},
+                {"UTF-16//IGNORE", "UTF-16", false},
+                {"IBM037//IGNORE", "IBM037", false},
+                {"ISO-10646/UCS2/", "ISO-10646", false},
+                {"ISO-2022-JP", "ISO-2022-JP", false},      // shifts state inside a field
+                {"UTF-7", "UTF-7", false},                  // "+" shifts, "~" is no character
+                {"UTF-16", "UTF-16", false},                // ASCII is not ASCII bytes there
+                {"IBM037", "IBM037", false},                // EBCDIC
+                {"\x1b[2Jx\u202e", "␛[2Jx<U+202E>", false}, // shown with nothing hidden
                 {"", nullptr, false},
                 {"\r\n1251", nullptr, false}};
     for (const auto& c : cpgs) {

@@ -199,7 +199,8 @@ TEST_F(TableStructureTest, AddLayerFieldAppendsAnEmptyFieldAndKeepsTheHistory) {
 
 // The Fields tab of a table whose names are in Windows-1251 (named by its .cpg, or only by its
 // language-driver byte): the grid shows them decoded, a renamed field is written in the page, the
-// fields left alone keep their stored bytes (the lower-case osm_id too), and a name the page cannot
+// fields left alone keep their stored bytes (the lower-case osm_id too), a typed name keeps the case of
+// its Cyrillic letters, and a name the page cannot
 // hold is refused with the table as it was.
 TEST_F(TableStructureTest, FieldsTabNamesAreDecodedAndWrittenInTheTablesPage) {
     if (!testing_support::haveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
@@ -218,15 +219,16 @@ TEST_F(TableStructureTest, FieldsTabNamesAreDecodedAndWrittenInTheTablesPage) {
         ASSERT_TRUE(ModifyLayerStructure(grid, 1, &panel));
         const auto dbf = testing_support::readFileBytes(model::ChangeFileExt(shp, "dbf"));
         const auto name = [&](int k) { return std::string(dbf.begin() + 32 * k, dbf.begin() + 32 * k + 11); };
-        EXPECT_EQ(name(1), std::string("\xC3\xCE\xD0\xCE\xC4\0\0\0\0\0\0", 11));   // ГОРОД
-        EXPECT_EQ(name(2), std::string("\xC6\xC8\xD2\xC5\xCB\xC8\0\0\0\0\0", 11)); // ЖИТЕЛИ
+        EXPECT_EQ(name(1), std::string("\xC3\xCE\xD0\xCE\xC4\0\0\0\0\0\0", 11)); // ГОРОД
+        // As typed: the letters of other scripts keep their case (GDAL matches names by ASCII case).
+        EXPECT_EQ(name(2), std::string("\xC6\xE8\xF2\xE5\xEB\xE8\0\0\0\0\0", 11)); // Жители
         EXPECT_EQ(name(3), std::string("osm_id\0\0\0\0\0", 11));
         const auto schema = tabletest::ogrSchema(shp);
         ASSERT_EQ(schema.size(), 3U);
-        EXPECT_EQ(schema[1].substr(0, schema[1].find(':')), "ЖИТЕЛИ");
+        EXPECT_EQ(schema[1].substr(0, schema[1].find(':')), "Жители");
 
         const std::string before = sha256(model::ChangeFileExt(shp, "dbf"));
-        grid.SetTextMatrix(rowOf(grid, "ЖИТЕЛИ"), FieldGridNameCol, "東京");
+        grid.SetTextMatrix(rowOf(grid, "Жители"), FieldGridNameCol, "東京");
         EXPECT_FALSE(ModifyLayerStructure(grid, 1, &panel));
         EXPECT_EQ(
             host.count(" *** the field name 東京 cannot be written in the code page Windows-1251 of Layer " +
