@@ -192,7 +192,9 @@ bool LonLatPlacement::toLonLat(double x, double y, double& lon, double& lat) con
     if (guard_ && !guard_->holdsProjected(x * unit_, y * unit_)) return false;
     model::UTMPair p;
     if (!model::tryUTMToLatLon(x * unit_, y * unit_, zone_, south_, system_, p)) return false;
-    lon = p.x;
+    // A central meridian stated beyond ±180 (-345, 9999) still names a meridian: the longitude is
+    // brought into ±180, as GDAL writes it.
+    lon = std::remainder(p.x, 360.0);
     lat = p.y;
     return std::isfinite(lon) && std::isfinite(lat);
 }

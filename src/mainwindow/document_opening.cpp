@@ -34,8 +34,9 @@ namespace {
 
 constexpr int ZoomInTool = 2;
 
+// A path handed over in double quotes loses them; quotes inside a path are part of its names.
 std::string withoutQuotes(std::string path) {
-    std::erase(path, '"');
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     return path;
 }
 

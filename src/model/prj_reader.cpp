@@ -133,7 +133,11 @@ bool readTowgs84(const std::string& upper, std::size_t open) {
         std::size_t to = upper.find(',', from + 1);
         if (to == npos || to > end) to = end;
         std::string text;
-        if (takeBetween(PrjText, from, to, text)) readPrjNumber(text, v[k]);
+        // A value that is no number ("nan", a word) states no shift: the file cannot be used, and
+        // a zero in its place would move nothing without a word.
+        if (takeBetween(PrjText, from, to, text) && (!readPrjNumber(text, v[k]) || !std::isfinite(v[k])))
+            PrjUnreadable = "its .prj file gives a datum shift (TOWGS84) value " +
+                            platform::TrimBlanks(text) + " that is no finite number";
         from = to;
     }
     setScratchShift({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});

@@ -22,7 +22,7 @@ import tempfile
 
 import shapefile
 
-from batch_harness import check, finish, run_command_file, run_program
+from batch_harness import check, finish, run_command_file
 from batch_harness import checksums as checksums_of
 
 VEXIL, DATA = (os.path.realpath(p) for p in sys.argv[1:3])
@@ -241,6 +241,20 @@ def small_set_cases():
         check(name + ": every file as before", checksums(d) == before)
 
     with tempfile.TemporaryDirectory() as top:
+        d = os.path.join(top, "layer")
+        os.mkdir(d)
+        copy_layer(d, "world")
+        os.chmod(os.path.join(d, "world.dbf"), 0o444)
+        before = checksums(d)
+        status, err = run(d, "OPEN LAYER '{d}/world.shp'\nADD FIELD '{d}/world.shp' EXTRA C 10 0\n")
+        name = "ADD FIELD into a read-only table"
+        lines = err.splitlines()
+        at = [k for k, line in enumerate(lines) if "Add Field Structure of Layer world.shp has failed" in line]
+        check(name + ": refused with the reason on the next line",
+              status == 1 and at and at[0] + 1 < len(lines) and "read-only" in lines[at[0] + 1], err)
+        check(name + ": every file as before", checksums(d) == before)
+
+    with tempfile.TemporaryDirectory() as top:
         d = os.path.join(top, 'say "hi"')
         os.mkdir(d)
         copy_layer(d, "world")
@@ -269,7 +283,9 @@ def no_hard_link_cases():
         open(os.path.join(top, "batch.lst"), "w").write(ADD.format(d=d))
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=os.path.join(top, "nolink.so"),
                    ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0")
-        status, err = run_program(VEXIL, d, [os.path.join(top, "batch.lst"), "EXIT"], env=env)
+        p = subprocess.run([VEXIL, os.path.join(top, "batch.lst"), "EXIT"], cwd=d, env=env,
+                           capture_output=True, timeout=120)
+        status, err = p.returncode, p.stderr.decode("utf-8", "replace")
         name = "ADD FEATURE, SAVE LAYER where no hard link can be made"
         check(name + ": saved", status == 0 and "Save Layer naturalearth_cities.shp" in err, "%s %s" % (status, err))
         r = shapefile.Reader(shp, encoding="latin-1")

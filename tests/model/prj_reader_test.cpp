@@ -179,6 +179,16 @@ TEST_F(PrjReaderLocaleTest, ProjinfoFilesGiveTheSystemsPROJDescribes) {
     }
 }
 
+// A TOWGS84 value that is no number states no shift: the system is not added (a zero shift in its
+// place would move nothing without a word), for NAD27 as for any datum.
+TEST_F(PrjReaderLocaleTest, AShiftThatIsNoNumberAddsNoSystem) {
+    std::string text = bngGdal;
+    text.replace(text.find(",AUTHORITY[\"EPSG\",\"6277\"]"), 0,
+                 ",TOWGS84[nan,-125.157,542.06,0.15,0.247,0.842,-20.489]");
+    EXPECT_EQ(load("nanshift", text), 0);
+    EXPECT_NE(PrjUnreadable.find("no finite number"), std::string::npos) << PrjUnreadable;
+}
+
 TEST_F(PrjReaderLocaleTest, GeographicAndWkt2FilesAddNothing) {
     ASSERT_TRUE(haveTool("projinfo")) << "proj-bin is not installed";
     int rc = -1;

@@ -89,4 +89,23 @@ TEST_F(UntouchedBytesTest, AValueTypedBackSavesNothing) {
     EXPECT_FALSE(LayerTable[l].Table.TableModified);
 }
 
+// GDAL's attribute index beside a table that was written would hide the edited rows from its
+// queries: it goes with the save and the log says so; an unchanged table keeps it.
+TEST_F(UntouchedBytesTest, AWrittenTableTakesGdalsAttributeIndexAway) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    for (const char* ext : {"idm", "ind"})
+        testing_support::writeFileText(ChangeFileExt(shp, ext), "index of another program");
+    SaveLayerCmd(l);
+    EXPECT_TRUE(fs::exists(ChangeFileExt(shp, "idm")));
+    ReadDbfRecord(l, 0);
+    SetFieldValue(l, 1, "Elsewhere");
+    CommitDbfRecord(l, 0);
+    SaveLayerCmd(l);
+    EXPECT_FALSE(fs::exists(ChangeFileExt(shp, "idm")));
+    EXPECT_FALSE(fs::exists(ChangeFileExt(shp, "ind")));
+    EXPECT_TRUE(
+        logged("Removed the out-of-date attribute index naturalearth_cities.idm, naturalearth_cities.ind"))
+        << testing::PrintToString(log());
+}
+
 } // namespace
