@@ -1,6 +1,7 @@
 #include "coords/frmCoords.h"
 
 #include "coords/combo_list_qt.h"
+#include "coords/conversion_source.h"
 #include "coords/coordinate_calculator.h"
 #include "coords/layer_conversion.h"
 #include "coords/prj_utm_zone.h"
@@ -177,10 +178,13 @@ void frmCoords::cmbLyr_Click() {
     // Wider than the geographic range on purpose: ±360 and ±180.
     const bool projected = box.Xmin < -360 || box.Xmax > 360 || box.Ymin < -180 || box.Ymax > 180;
     if (projected) {
-        // The zone and hemisphere the layer's .prj states, when it states a UTM zone.
+        // The system, zone and hemisphere the layer's .prj states: its system of the table where
+        // the table has it, else the UTM zone alone.
         long zone = 0;
         bool south = false;
-        if (PrjUtmZone(model::LayerTable[layer].Path, zone, south)) {
+        const long stated = PrjTableSystem(layer, zone, south);
+        if (stated > 0) Coordcmb->setCurrentIndex(static_cast<int>(stated) - 1);
+        if (zone > 0 || PrjUtmZone(model::LayerTable[layer].Path, zone, south)) {
             ZoneTxt[0]->setText(QString::number(zone));
             Hemisphere[south ? 1 : 0]->setChecked(true);
         }
@@ -198,6 +202,11 @@ void frmCoords::cmbLyr_Click() {
     drawFrame(UtmFrame, true);
     Cmd[0]->setEnabled(false);
     Cmd[1]->setEnabled(true);
+    // The datum the layer's .prj states, where the table has a system on it.
+    long zone = 0;
+    bool south = false;
+    if (const long stated = PrjTableSystem(layer, zone, south); stated > 0)
+        Coordcmb->setCurrentIndex(static_cast<int>(stated) - 1);
     const long crs = itemData(Coordcmb);
     const double origin = model::isSpheroidIndex(crs)
                               ? model::SpheroidTable[static_cast<std::size_t>(crs)].LatitudeOfOrigin

@@ -1,5 +1,7 @@
 #include "coords/layer_conversion.h"
 
+#include "coords/conversion_source.h"
+
 #include "editing/selection_operations.h"
 #include "layerprops/map_projection.h"
 #include "model/busy_stop.h"
@@ -317,6 +319,20 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
         const bool toUTM = source == 0;
         const long crs = toUTM ? target : source;
         systemRecord(crs);
+        // Coordinates converted from a system they are not in land anywhere, and the .prj the next
+        // save writes would name a system they are not in either.
+        if (const std::string refusal = ConversionPrjRefusal(layer, crs, !toUTM, zone, south);
+            !refusal.empty()) {
+            CoordsConvertFailed = true;
+            view::LogMessage(" *** " + refusal + "; nothing was converted *** ");
+            view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
+            if (window) {
+                window->setProgressVisible(false);
+                window->setStatusText(refusal);
+            }
+            model::SetLayerBusy(layer, false, "");
+            return;
+        }
         if (const long unheld = countUnheldPoints(toUTM, layer, crs, zone, south); unheld > 0) {
             // Nothing is stored: a point the zone cannot hold would land anywhere, up to the far side
             // of the world, and drag the layer's extent and the map's scale with it.

@@ -36,6 +36,15 @@ using Rgb = testing_support::PixelRgb;
 
 class CoordsFixture : public analysis_testing::AnalysisFixture {
 protected:
+    // A copy of a shapefile added as a layer without its .prj: a layer that states no system, whose
+    // coordinates are converted as the user says they are.
+    long addLayerStatingNoSystem(const std::filesystem::path& source) {
+        const long layer = addFileLayer(source);
+        std::filesystem::path prj(model::LayerTable[layer].Path);
+        std::filesystem::remove(prj.replace_extension(".prj"));
+        return layer;
+    }
+
     void SetUp() override {
         AnalysisFixture::SetUp();
         view::MapViewState.MainForm = &coordsForm;

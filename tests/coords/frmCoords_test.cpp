@@ -112,8 +112,32 @@ TEST_F(FrmCoordsTest, AProjectedLayerProposesTheZoneItsPrjStates) {
     }
 }
 
+// The system of the table a layer's .prj states is proposed: North Carolina's NAD 1927 lon/lat go to
+// the UTM zones of Clarke 1866, NY8's UTM zone 18 on WGS 84 comes from WGS 84, zone 18.
+TEST_F(FrmCoordsTest, TheSystemThePrjStatesIsProposed) {
+    const struct Case {
+        const char* name;
+        const char* file;
+        const char* system;
+        int button; // the one enabled
+    } cases[] = {
+        {"nc", "shp/nc/nc.shp", "Clarke 1866 (NAD 1927)", 1},
+        {"NY8", "shp/NY8_utm18/NY8_utm18.shp", "World Geodetic System 1984 (WGS 84)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long layer = addFileLayer(testing_support::testDataDir() / c.file);
+        coords::frmCoords& w = open();
+        w.Coordcmb->setCurrentIndex(0);
+        choose(layer);
+        EXPECT_EQ(w.Coordcmb->currentText().toStdString(), c.system);
+        EXPECT_TRUE(w.Cmd[c.button]->isEnabled());
+        delete window.data();
+    }
+}
+
 TEST_F(FrmCoordsTest, ConvertToUtmAndBackCarriesTheChoice) {
-    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long layer = addLayerStatingNoSystem(testing_support::testDataDir() / "shp/nc/nc.shp");
     const model::ShpPoint before = model::CountedFeature(layer, 1)->Parts[0].Points[0];
     coords::frmCoords& w = open();
     choose(layer);
@@ -182,7 +206,7 @@ TEST_F(FrmCoordsTest, BusyAndFailureLines) {
 }
 
 TEST_F(FrmCoordsTest, ClosingMidConversionHidesTheWindowWhichUnloadsAfter) {
-    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long layer = addLayerStatingNoSystem(testing_support::testDataDir() / "shp/nc/nc.shp");
     coords::frmCoords& w = open();
     w.show();
     choose(layer);

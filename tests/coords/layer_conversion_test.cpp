@@ -65,7 +65,7 @@ std::vector<XY> vertices(long layer, const std::vector<long>& features) {
 class LayerConversionTest : public CoordsFixture {};
 
 TEST_F(LayerConversionTest, NcToUtm17MatchesCs2csAndConvertsBack) {
-    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long layer = addLayerStatingNoSystem(testing_support::testDataDir() / "shp/nc/nc.shp");
     const long n = model::LayerTable[layer].Shape.FeatureCount;
     ASSERT_EQ(n, 100);
     model::DeleteFeature(layer, 5, false);
@@ -133,7 +133,7 @@ TEST_F(LayerConversionTest, NcToUtm17MatchesCs2csAndConvertsBack) {
 }
 
 TEST_F(LayerConversionTest, SevenParameterUserSystemMatchesCs2csTowgs84) {
-    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long layer = addLayerStatingNoSystem(testing_support::testDataDir() / "shp/nc/nc.shp");
     // A transverse Mercator system of its own on Clarke 1866 with a full shift to WGS 84.
     model::AddSpheroidRecord("NC test grid", "Clarke 1866", 6378206.4, 6356583.8, 0, 609601.22, 50000, 50000,
                              -79, 0.9999, 33.75, -8.1, 160.2, 176.3, 0.25, -0.5, 0.75, 1.5);
@@ -229,7 +229,7 @@ TEST_F(LayerConversionTest, AZone60LineAcrossTheAntimeridianComesBackWithinPlusM
 // A stop leaves the layer exactly as it was (no mixture of degrees and metres), is reported as a
 // stop, and the map keeps its unit; a complete conversion sets the map to metres in its zone.
 TEST_F(LayerConversionTest, AStopLeavesTheLayerAsItWasAndTheMapUnitFollowsACompleteRun) {
-    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long layer = addLayerStatingNoSystem(testing_support::testDataDir() / "shp/nc/nc.shp");
     std::vector<long> all;
     for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
         all.push_back(f);
@@ -266,7 +266,7 @@ TEST_F(LayerConversionTest, AStopLeavesTheLayerAsItWasAndTheMapUnitFollowsACompl
 }
 
 TEST_F(LayerConversionTest, UnknownSystemFailsWithTheCancelNoticeAndFreesTheLayer) {
-    const long layer = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long layer = addLayerStatingNoSystem(testing_support::testDataDir() / "shp/nc/nc.shp");
     RecordingPanel panel;
     coords::ConvertLayerCoords(layer, 0, 999, 17, false, &panel);
     EXPECT_TRUE(coords::CoordsConvertFailed);
@@ -342,6 +342,53 @@ TEST_F(LayerConversionTest, PointsTheZoneCannotHoldAreCountedAndNothingIsStored)
         << log();
 }
 
+// A .prj that states another system than the one chosen, or a datum the chosen system does not take,
+// refuses the conversion with the reason: nothing moves, and no .prj is owed.
+TEST_F(LayerConversionTest, ASystemThePrjContradictsIsRefused) {
+    const std::string bng =
+        testing_support::readFileText(testing_support::testDataDir() / "prj/rgdal-scot_BNG-scot_BNG.prj");
+    const struct Case {
+        const char* name;
+        const char* file;
+        std::string prj; // written over the layer's own when not empty
+        long source, target, zone;
+        const char* reason;
+    } cases[] = {
+        {"British National Grid as UTM 30 North", "shp/NY8_utm18/NY8_utm18.shp", bng, 23, 0, 30,
+         "states OSGB 1936 / British National Grid, not zone 30 North of World Geodetic System 1984 (WGS "
+         "84)"},
+        {"UTM 18 as UTM 17", "shp/NY8_utm18/NY8_utm18.shp", "", 23, 0, 17,
+         "states WGS_1984_UTM_Zone_18N, not zone 17 North of"},
+        {"UTM 18 on the wrong ellipsoid", "shp/NY8_utm18/NY8_utm18.shp", "", 5, 0, 18,
+         "whose ellipsoid or datum is not the one the conversion on Clarke 1866 (NAD 1927) takes"},
+        {"NAD 1927 lon/lat into UTM on WGS 84", "shp/nc/nc.shp", "", 0, 23, 17,
+         "states geographic coordinates on North American 1927"},
+        {"lon/lat as UTM", "shp/nc/nc.shp", "", 5, 0, 17, "not projected coordinates of Clarke 1866"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view::ClearMessageLog();
+        const long layer = addFileLayer(testing_support::testDataDir() / c.file);
+        if (!c.prj.empty()) {
+            std::filesystem::path prj(model::LayerTable[layer].Path);
+            testing_support::writeFileText(prj.replace_extension(".prj"), c.prj);
+        }
+        const std::vector<XY> before = vertices(layer, {1});
+        coords::ConvertLayerCoords(layer, c.source, c.target, c.zone, false, nullptr);
+        EXPECT_TRUE(coords::CoordsConvertFailed);
+        EXPECT_NE(log().find(c.reason), std::string::npos) << log();
+        EXPECT_NE(log().find("; nothing was converted *** "), std::string::npos) << log();
+        const std::vector<XY> after = vertices(layer, {1});
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].x, before[i].x);
+            EXPECT_EQ(after[i].y, before[i].y);
+        }
+        EXPECT_FALSE(model::HasPendingPrj(layer));
+        EXPECT_FALSE(model::IsLayerBusy(layer));
+    }
+}
+
 // ---- The saved layer's .prj ---------------------------------------------------------------------
 
 // A converted layer saved in place declares the system its coordinates are now in: GDAL, told by the
@@ -362,7 +409,10 @@ class SavedPrjTest : public CoordsFixture, public ::testing::WithParamInterface<
 TEST_P(SavedPrjTest, GdalReadsTheSavedCoordinatesBackToTheOriginals) {
     const SavedPrjCase& c = GetParam();
     ASSERT_TRUE(testing_support::haveTool("gdaltransform"));
-    const long layer = addFileLayer(testing_support::testDataDir() / c.file);
+    // A case whose coordinates it states as WGS 84 takes North Carolina's NAD 1927 .prj away.
+    const long layer = std::string(c.before) == "EPSG:4326"
+                           ? addLayerStatingNoSystem(testing_support::testDataDir() / c.file)
+                           : addFileLayer(testing_support::testDataDir() / c.file);
     const std::string original =
         testing_support::readFileText(model::ChangeFileExt(model::LayerTable[layer].Path, "prj"));
     long target = c.target;
@@ -420,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(LayerConversion, SavedPrjTest, ::testing::ValuesIn(Save
 // What a conversion owes belongs to the converted layer, not to its file: a second layer opened from
 // the same file neither owes it nor makes the first forget it.
 TEST_F(LayerConversionTest, TheOwedPrjStaysWithTheConvertedLayerWhenItsFileIsOpenedAgain) {
-    const long converted = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long converted = addLayerStatingNoSystem(testing_support::testDataDir() / "shp/nc/nc.shp");
     coords::ConvertLayerCoords(converted, 0, 23, 17, false, nullptr);
     ASSERT_FALSE(coords::CoordsConvertFailed);
     model::AddLayerFromFile(model::LayerTable[converted].Path);
