@@ -150,8 +150,7 @@ struct Node {
     long vertex;
     bool inside;
     bool cuttingVertex; // within reach of a vertex of the cutting feature
-    bool alongRounding;
-    double rounding; // what rounding can tell apart at this contact
+    double rounding;    // what rounding can tell apart at this contact
 };
 
 // A stretch of the line within the tolerance of one cutting segment.
@@ -195,7 +194,7 @@ public:
             if (distance(last, node.point) <= std::max(lastRounding, node.rounding) ||
                 distance(line_[n_ - 1], node.point) <= node.rounding)
                 continue;
-            out.push_back({node.vertex, node.inside, node.point, node.alongRounding});
+            out.push_back({node.vertex, node.inside, node.point});
             last = node.point;
             lastRounding = node.rounding;
         }
@@ -269,12 +268,14 @@ private:
         long v = -1;
         const bool nearA = toSegment(a, s) <= rounding, nearB = toSegment(b, s) <= rounding;
         if (nearA && nearB) {
-            // Along the cutting segment within rounding the crossing could lie anywhere on the segment:
-            // where an earlier run cut such a segment, the piece's end is that crossing; otherwise it
-            // is where GEOS puts it.
-            if (i == 0 && earlierAlongCut(a))
+            // Along the cutting segment within rounding the crossing could lie anywhere on the segment.
+            // On the first or last segment of the line it is at the line's end, which cuts nothing: a
+            // piece cut there earlier (in this run, an earlier one or another session) ends at that
+            // crossing, and a line that begins along the cutting feature shares that stretch with it.
+            // Inside the line it is where GEOS puts it.
+            if (i == 0)
                 v = 0;
-            else if (i + 2 == n_ && earlierAlongCut(b))
+            else if (i + 2 == n_)
                 v = n_ - 1;
         } else if (nearA) {
             v = i;
@@ -284,15 +285,9 @@ private:
         if (v < 0 && distance(p, a) <= rounding) v = i;
         if (v < 0 && distance(p, b) <= rounding) v = i + 1;
         if (v >= 0)
-            nodes_.push_back({static_cast<double>(v), line_[v], v, false, nearVertex(p, s), false, rounding});
+            nodes_.push_back({static_cast<double>(v), line_[v], v, false, nearVertex(p, s), rounding});
         else
-            nodes_.push_back(
-                {static_cast<double>(i) + u, p, i, true, nearVertex(p, s), nearA && nearB, rounding});
-    }
-
-    bool earlierAlongCut(const ShpPoint& p) const {
-        const std::vector<ShpPoint>* cuts = options_.alongCuts;
-        return cuts && std::binary_search(cuts->begin(), cuts->end(), p, AlongCutOrder{});
+            nodes_.push_back({static_cast<double>(i) + u, p, i, true, nearVertex(p, s), rounding});
     }
 
     // The stretch of segment i within the tolerance of s, with where it comes closest.
@@ -356,11 +351,11 @@ private:
             if (contact != contactsAt_.end() && *contact <= to + slack) continue;
             const Touch& t = touches[best];
             if (t.vertex >= 0)
-                nodes_.push_back({static_cast<double>(t.vertex), t.point, t.vertex, false, t.cuttingVertex,
-                                  false, rounding_});
+                nodes_.push_back(
+                    {static_cast<double>(t.vertex), t.point, t.vertex, false, t.cuttingVertex, rounding_});
             else
                 nodes_.push_back({t.closest, t.point, static_cast<long>(std::floor(t.closest)), true,
-                                  t.cuttingVertex, false, rounding_});
+                                  t.cuttingVertex, rounding_});
         }
     }
 

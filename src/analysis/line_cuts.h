@@ -7,8 +7,9 @@
 // - a contact on a segment one of whose ends lies within rounding of the cutting segment is at that
 //   end (along a nearly parallel cutting line the crossing could be anywhere near it);
 // - a segment that lies within rounding of the cutting segment is cut where GEOS puts the crossing,
-//   unless it begins or ends the line at a point such a cut made before (alongCuts): then the
-//   contact is at that end; a contact at an end cuts nothing;
+//   unless it begins or ends the line: then the contact is at that end, and a contact at an end cuts
+//   nothing (a piece cut there before ends at that crossing; whether a contact is a new cut follows
+//   from the line as it is, not from what earlier runs did);
 // - contacts within rounding of each other are one cut, and one within rounding of a vertex is at it.
 // Rounding is a few units in the last place of the largest coordinate of the line or of the cutting
 // segment (GEOS places a crossing that closely, so a piece end it made lies within it of the segment).
@@ -58,19 +59,11 @@ private:
     double widest_ = 0;
 };
 
-// The order of LineCutOptions::alongCuts.
-struct AlongCutOrder {
-    bool operator()(const model::ShpPoint& p, const model::ShpPoint& q) const {
-        return p.X < q.X || (p.X == q.X && p.Y < q.Y);
-    }
-};
-
 // One place where the line is cut.
 struct LineCut {
     long vertex = 0;     // the vertex cut at, or the first vertex of the segment cut inside
     bool inside = false; // inside the segment from vertex to vertex + 1: a vertex to insert
     model::ShpPoint point{};
-    bool alongRounding = false; // inside a segment that lies within rounding of the cutting segment
 };
 
 // What the line's cuts may be.
@@ -79,9 +72,6 @@ struct LineCutOptions {
     bool linesOnly = false; // no cut within the tolerance (or rounding) of a cutting feature's vertex
     long ownPart = -1;      // the line is this part of the cutting feature itself: its own segments
                             // and their neighbours are no contact (-1: another feature)
-    // The cuts earlier runs made with alongRounding, sorted (x, then y): an end of the line there was
-    // cut by the segment it lies along, and a contact on the segment from it is that end.
-    const std::vector<model::ShpPoint>* alongCuts = nullptr;
 };
 
 // The places where the cutting segments cut the line of count points, sorted along it; none at its

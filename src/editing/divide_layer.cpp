@@ -215,14 +215,6 @@ void collectCuttingSegments(long layer, long record, analysis::CuttingSegments& 
     out.finish();
 }
 
-// The points where polylines runs cut a segment that lies within rounding along the cutting line
-// (sorted; analysis::LineCutOptions::alongCuts), kept from run to run on the layer they were cut in.
-struct AlongCuts {
-    long layer = 0;
-    std::string name;
-    std::vector<model::ShpPoint> points;
-} alongCuts;
-
 // Cuts every part of the polyline record at the places the cutting segments give (the crossings
 // found at once, so a run leaves nothing of this pair to the next); the number of records appended.
 // met tells whether the record meets the cutting feature at all.
@@ -230,7 +222,6 @@ long cutPolyline(long layer, long record, const analysis::CuttingSegments& cutti
                  analysis::LineCutOptions options, long cuttingRecord, bool sameLayer, bool& met) {
     long added = 0;
     met = false;
-    options.alongCuts = &alongCuts.points;
     model::ShpFeature* f = model::CountedFeature(layer, record);
     if (!f || !model::IsPolyLineShapeType(f->ShapeType)) return 0;
     const long parts = f->NumParts;
@@ -247,13 +238,6 @@ long cutPolyline(long layer, long record, const analysis::CuttingSegments& cutti
             analysis::LineCutPlaces(part->Points.data(), n, cutting, options, &partMet);
         met = met || partMet;
         if (cuts.empty()) continue;
-        for (const analysis::LineCut& c : cuts)
-            if (c.alongRounding) {
-                auto& points = alongCuts.points;
-                points.insert(
-                    std::upper_bound(points.begin(), points.end(), c.point, analysis::AlongCutOrder{}),
-                    c.point);
-            }
         // Heights and measures of the new vertices from their segments, before any is inserted.
         std::vector<VertexValues> values;
         for (const analysis::LineCut& c : cuts)
@@ -436,8 +420,6 @@ void DivideLinesOnLayer(long layer, long toLayer, int criteria, int relation, mo
     }
     // Crossings, touches and stretches along the cutting feature, all of one pair at once; "Lines"
     // leaves out those at the cutting feature's own vertices.
-    if (alongCuts.layer != layer || alongCuts.name != layerName(layer))
-        alongCuts = {layer, layerName(layer), {}};
     analysis::CuttingSegments cutting;
     long prepared = 0;
     analysis::LineCutOptions options;

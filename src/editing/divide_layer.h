@@ -6,7 +6,9 @@
 //
 // A polyline is cut where the cutting feature meets it, all of one pair at once: its crossings,
 // touches and the ends of the stretches it shares with the cutting feature, found by noding the two
-// in GEOS (analysis::LineCutPlaces), never within rounding of a point an earlier cut made; the
+// in GEOS (analysis::LineCutPlaces), never at a piece's end nor inside a stretch it shares with the
+// cutting feature, so that a line divided again (in the same run, a later one or another session)
+// finds nothing new; the
 // "Vertexes" relation walks the snap records (SnapSource: the divided feature's part and vertex;
 // SnapTarget: the cutting feature's) and resumes after each hit. A polygon is cut along the whole
 // cutting feature at its first hit. The runs end by asking the user to divide again until a run

@@ -133,5 +133,40 @@ TEST_F(DivideLinesRealTest, LinesAtEveryAngleCutAsShapelysSplitWithinThreeRuns) 
     }
 }
 
+// Road 29 and a line along one of its segments within rounding: the first run cuts once, and no later
+// run cuts again, in the same session or after the divided layer is saved and opened afresh (whether
+// a contact is a new cut follows from the pieces as they are).
+TEST_F(DivideLinesRealTest, ALineDividedOnceStaysDividedInALaterSession) {
+    const Points line{{698446.4230698777, 187776.90432887906}, {697023.2740491586, 188150.48094681784}};
+    long l = openCopy("shp/kiritimati/kiritimati_primary_roads.shp");
+    const long count = model::LayerTable[l].Shape.FeatureCount;
+    model::SelectFeature(l, 29);
+    auto divide = [&](long layer) {
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        model::SelectFeature(cuts, addFeature(cuts, line));
+        editing::DivideLinesOnLayer(layer, cuts, 2, editing::RelationVertexesOrLines, nullptr, 0);
+        return editing::DividedLineCount;
+    };
+    EXPECT_EQ(divide(l), 1);
+    EXPECT_EQ(divide(l), 0);
+    ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+    model::RecalcLayerExtent(l);
+    const std::string out = dir.file("divided.shp");
+    model::SaveShapeLayer(l, out);
+    ASSERT_EQ(model::ShpIOError, 0);
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        closeLayers();
+        model::AddLayerFromFile(out);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        l = model::LayerCount;
+        // The two pieces of road 29: the record itself and the one the cut appended.
+        model::SelectFeature(l, 29);
+        model::SelectFeature(l, count + 1);
+        EXPECT_EQ(divide(l), 0);
+        EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+    }
+}
+
 } // namespace
 } // namespace editing_test

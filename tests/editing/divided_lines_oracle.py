@@ -6,7 +6,9 @@ pieces no longer than rounding (1e-12 of the largest coordinate) left out. Where
 lies along a cutting line, split refuses, or its overlay loses the stretch (the pieces fall short of
 the line), and a stretch within rounding may be cut at its ends: there a line may also be cut where
 shapely's intersection with the cutting lines gives points, and at the ends of its line strings
-(each, or joined where they meet), or where relate finds each pair of segments meeting.
+(each, or joined where they meet), or where relate finds each pair of segments meeting; and a first or
+last segment that lies within rounding of a cutting line is shared with it from the line's end, so it
+is not cut inside.
 
 Prints: ours expected shortest theirs_shortest worst_length
   ours, expected: piece counts (expected as the variant that a line's count matches, else split's);
@@ -69,6 +71,32 @@ def segment_count(line, cutters, rounding):
     return len(kept) + 1
 
 
+def terminal_along_count(line, cutters, rounding):
+    """Piece count when the line is cut at the intersection's points and its line strings' ends, except that a first or last
+    segment whose two ends lie within rounding of the cutting lines is a stretch the line shares with
+    them from its end: not cut inside, where a crossing could lie anywhere along it (and a piece cut
+    there before ends at such a crossing)."""
+    coords = list(line.coords)
+    if len(coords) < 2:
+        return 1
+    cuts = []
+    for p in parts_of(line.intersection(cutters)):
+        ends = [p] if p.geom_type == "Point" else [Point(p.coords[0]), Point(p.coords[-1])]
+        cuts += [line.project(q) for q in ends]
+    first = LineString(coords[:2]).length
+    last_start = line.length - LineString(coords[-2:]).length
+    near = [cutters.distance(Point(c)) <= rounding for c in coords]
+    if near[0] and near[1]:
+        cuts = [a for a in cuts if a >= first - rounding]
+    if near[-1] and near[-2]:
+        cuts = [a for a in cuts if a <= last_start + rounding]
+    kept = []
+    for a in sorted(cuts):
+        if rounding < a < line.length - rounding and (not kept or a - kept[-1] > rounding):
+            kept.append(a)
+    return len(kept) + 1
+
+
 def split_lengths(line, cutters, rounding):
     try:
         lengths = [p.length for p in split(line, cutters).geoms]
@@ -97,6 +125,7 @@ def main():
         lengths = split_lengths(line, cutters, rounding)
         variants = ([len(lengths)] if lengths else []) + along_counts(line, cutters, rounding)
         variants.append(segment_count(line, cutters, rounding))
+        variants.append(terminal_along_count(line, cutters, rounding))
         if lengths:
             theirs = min([theirs] + lengths)
         expected += len(ours[r]) if len(ours[r]) in variants else variants[0]
