@@ -15,7 +15,9 @@
 #include "model/geometry_edit.h"
 #include "model/layer_table.h"
 #include "model/selection_bits.h"
+#include "model/shape_store.h"
 #include "model/shape_types.h"
+#include "model/shapefile_format.h"
 #include "view/layer_list.h"
 
 #include <algorithm>
@@ -354,6 +356,31 @@ void openRings(std::vector<analysis::PolygonRings>& polygons) {
             if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
 }
 
+// Repeats the first vertex of each ring of the record that a split left open, so that the piece is
+// a valid polygon before any save (an export at once writes what the store holds).
+void closeRings(long layer, long record) {
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    if (!f || !model::IsPolygonShapeType(f->ShapeType)) return;
+    for (std::size_t k = 0; k < f->Parts.size(); ++k) {
+        const model::ShpPart& p = f->Parts[k];
+        const std::size_t n = model::LiveVertexCount(p);
+        if (n < 3 || p.Points[0] == p.Points[n - 1]) continue;
+        const model::ShpPoint first = p.Points[0];
+        const double m = p.M.empty() ? model::NoMeasure : p.M[0];
+        const double z = p.Z.empty() ? 0 : p.Z[0];
+        model::AppendVertex(layer, record, static_cast<long>(k), first.X, first.Y, m, z);
+        f = model::CountedFeature(layer, record);
+    }
+}
+
+// Closes the rings of both pieces of a split, unless the record held its rings open: its pieces are
+// then stored as it was.
+void closePieces(long layer, long record, long piece, bool wasOpen) {
+    if (wasOpen) return;
+    closeRings(layer, record);
+    closeRings(layer, piece);
+}
+
 } // namespace
 
 void SplitPolylineAtVertex(long layer, long record, long part, long vertex, long newRecord) {
@@ -375,6 +402,7 @@ void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, 
         !closedRingPairSplits(layer, record, part, n, vertexA, vertexB))
         return;
     const HoledSplit holes = holedSplit(layer, record, part);
+    const bool wasOpen = storedOpen(model::LayerTable[layer].Shape.Features[record]);
     const long piece = makeNewRecord(layer, record, newRecord);
     keepRingRun(layer, record, part, vertexA, vertexB, n);
     keepParts(layer, record, part, partCount(layer, record) - 1);
@@ -384,6 +412,7 @@ void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, 
         rebuildHoledPiece(layer, record, part, holes, holes.after);
         rebuildHoledPiece(layer, piece, part, holes, holes.before);
     }
+    closePieces(layer, record, piece, wasOpen);
     finishPieces(layer, record, piece);
 }
 
@@ -411,6 +440,7 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
                           liveRing(model::LayerTable[layer].Shape.Features[record].Parts[part]), vertexA,
                           vertexB, run.vertices, holes.holes, cuttingLines(cutLayer, cutRecord), buffer))
         return;
+    const bool wasOpen = storedOpen(model::LayerTable[layer].Shape.Features[record]);
     const long piece = makeNewRecord(layer, record, newRecord);
     int side = 1;
     if (buffer > 0)
@@ -454,6 +484,7 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
         ensurePulledBack(layer, record, dividedAsCut, cutLayer, cutRecord, buffer);
         ensurePulledBack(layer, piece, pieceAsCut, cutLayer, cutRecord, buffer);
     }
+    closePieces(layer, record, piece, wasOpen);
     finishPieces(layer, record, piece);
 }
 

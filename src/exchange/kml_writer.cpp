@@ -122,11 +122,15 @@ void WriteKmlPoints(TextOutput& o, const LonLatPlacement& place, long layer, lon
     ++KmlWrittenCount;
 }
 
-void writeCoordinates(TextOutput& o, const LonLatPlacement& place, const model::ShpPart& p, bool hasZ) {
+// A ring (closeRing) whose last vertex is not its first gets the first again: a KML LinearRing is
+// closed, and a ring stored open would be refused by its readers.
+void writeCoordinates(TextOutput& o, const LonLatPlacement& place, const model::ShpPart& p, bool hasZ,
+                      bool closeRing = false) {
     o.line("<coordinates>");
     const std::size_t n = model::LiveVertexCount(p);
     for (std::size_t k = 0; k < n; ++k)
         o.line(coordinate(place, p, k, hasZ));
+    if (closeRing && n >= 3 && !(p.Points[0] == p.Points[n - 1])) o.line(coordinate(place, p, 0, hasZ));
     o.line("</coordinates>");
 }
 
@@ -157,7 +161,7 @@ void WriteKmlPolygons(TextOutput& o, const LonLatPlacement& place, long layer, l
             const char* boundary = i == 0 ? "outerBoundaryIs" : "innerBoundaryIs";
             o.line(std::string("<") + boundary + ">");
             o.line("<LinearRing>");
-            writeCoordinates(o, place, f->Parts[rings[i]], hasZ);
+            writeCoordinates(o, place, f->Parts[rings[i]], hasZ, true);
             o.line("</LinearRing>");
             o.line(std::string("</") + boundary + ">");
         }

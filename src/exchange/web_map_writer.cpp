@@ -181,14 +181,22 @@ void WriteGPointFeature(ScriptOut& o, const LonLatPlacement& place, long layer, 
     ++GmapWrittenCount;
 }
 
-void WriteGPathParts(ScriptOut& o, const LonLatPlacement& place, const model::ShpPart& p, long n) {
+void WriteGPathParts(ScriptOut& o, const LonLatPlacement& place, const model::ShpPart& p, long n,
+                     bool closeRing) {
     const std::size_t count = model::LiveVertexCount(p);
     std::string s = "SetGPath(Lyr, " + std::to_string(n) + ", [ ";
     for (std::size_t v = 0; v + 1 < count; ++v) {
         const LatLng at = latLng(place, p.Points[v].X, p.Points[v].Y);
         s += "{ lat: " + at.lat + ", lng: " + at.lng + " }, ";
     }
-    const LatLng last = latLng(place, p.Points[count - 1].X, p.Points[count - 1].Y);
+    // A ring stored open is written closed, as every ring of the path's readers is.
+    std::size_t end = count - 1;
+    if (closeRing && count >= 3 && !(p.Points[0] == p.Points[count - 1])) {
+        const LatLng at = latLng(place, p.Points[end].X, p.Points[end].Y);
+        s += "{ lat: " + at.lat + ", lng: " + at.lng + " }, ";
+        end = 0;
+    }
+    const LatLng last = latLng(place, p.Points[end].X, p.Points[end].Y);
     s += " { lat: " + last.lat + ", lng: " + last.lng + " } ";
     o.line(s + "] ) ;");
 }
@@ -207,7 +215,8 @@ void WriteGPartsFeature(ScriptOut& o, const LonLatPlacement& place, long layer, 
             f = model::CountedFeature(layer, r);
         }
         o.text(WriteGFeatInfo(layer, r, n, k));
-        WriteGPathParts(o, place, f->Parts[static_cast<std::size_t>(part)], n);
+        WriteGPathParts(o, place, f->Parts[static_cast<std::size_t>(part)], n,
+                        model::IsPolygonShapeType(f->ShapeType));
         const LatLng label = latLng(place, f->LabelX, f->LabelY);
         o.line(std::string(statement) + "(Lyr, " + std::to_string(n) + ", " + label.lat + ", " + label.lng +
                ") ;");

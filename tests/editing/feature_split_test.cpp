@@ -98,9 +98,16 @@ TEST_F(FeatureSplitTest, RingBetweenTwoVerticesAndTheRefusedPairs) {
     }
     editing::SplitRingBetweenVertices(l, f, 0, 1, 3, -1);
     ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, 2);
-    EXPECT_EQ(live(l, f, 0), (Points{{0, 10}, {10, 10}, {10, 0}}));
+    // Both pieces are closed rings as soon as they are made: an export before any save writes them.
+    EXPECT_EQ(live(l, f, 0), (Points{{0, 10}, {10, 10}, {10, 0}, {0, 10}}));
     // P3, P4, P0, P1 as a ring, stored from the ring's start.
     EXPECT_EQ(live(l, 2, 0), (Points{{0, 0}, {0, 10}, {10, 0}, {0, 0}}));
+
+    // A ring held open (its first vertex not repeated) gives pieces held the same way.
+    const long open = addFeature(l, {{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    editing::SplitRingBetweenVertices(l, open, 0, 0, 2, -1);
+    ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, 4);
+    EXPECT_EQ(live(l, open, 0), (Points{{0, 0}, {0, 10}, {10, 10}}));
 }
 
 TEST_F(FeatureSplitTest, DivideFeatureDispatchesByTypeUnderItsBusyName) {

@@ -143,6 +143,12 @@ TEST_F(WebExportFixture, PlacemarksFollowTheShapeType) {
           "0 Polygon 10,0,0 10,1,0 11,1,0 11,0,0 10,0,0 | 10.5,0.25,0 10.75,0.25,0 10.75,0.75,0 10.5,0.25,0",
           "0 Polygon 20,20,0 21,20,0 21,21,0 20,20,0"},
          1},
+        // A ring held open is written closed: a LinearRing ends on its first point.
+        {"OpenRing",
+         T::Polygon,
+         {{{0, 0}, {0, 4}, {4, 4}, {4, 0}}},
+         {"0 Polygon 0,0,0 0,4,0 4,4,0 4,0,0 0,0,0"},
+         1},
         {"PolyLineZWithEmptyPart",
          T::PolyLineZ,
          {{{0, 0, 0, 1}, {1e-7, 123456789012.5, 0, 2}}, {}},

@@ -98,6 +98,21 @@ TEST_F(WebMapWriterTest, PartsTakeNumbersAndEncryptionMakesTheSameCalls) {
     }
 }
 
+// A polygon ring held open is written as a closed path: its first point again at its end.
+TEST_F(WebMapWriterTest, AnOpenRingIsWrittenClosed) {
+    const long gons = typedLayer(T::Polygon, "open.shp");
+    addFeatureParts(gons, {{{0, 0}, {0, 4}, {4, 4}, {4, 0}}});
+    exchange::WriteGmapLayerJs(gons, 1, dir.file("open.js"), false, true, nullptr);
+    const std::string js = testing_support::readFileText(dir.file("open.js"));
+    const std::size_t at = js.find("SetGPath(");
+    ASSERT_NE(at, std::string::npos) << js;
+    const std::string path = js.substr(at, js.find('\n', at) - at);
+    EXPECT_EQ(countOf(path, "{ lat:"), 5) << path;
+    const std::size_t first = path.find("{ lat:"), last = path.rfind("{ lat:");
+    EXPECT_EQ(path.substr(first, path.find('}', first) - first),
+              path.substr(last, path.find('}', last) - last));
+}
+
 // Field values with apostrophes, quotes, line breaks, backslashes, markup, "%" and non-ASCII text
 // reach the map functions as the escaped text they are, in both modes.
 TEST_F(WebMapWriterTest, ValuesStayInertInBothModes) {
