@@ -94,6 +94,17 @@ bool writePicture(long i, const std::string& newPicture, const std::string& targ
     return ok;
 }
 
+// The picture file source copied byte for byte as newPicture, a file of a temporary set, to
+// replace target.
+bool copyPicture(const std::string& source, const std::string& newPicture, const std::string& target,
+                 std::vector<FileReplacement>& moves) {
+    std::error_code ec;
+    std::filesystem::copy_file(source, newPicture, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) NoteSaveFailure("The picture " + GetFileTitle(source) + " could not be copied: " + ec.message());
+    moves.push_back({newPicture, target});
+    return !ec;
+}
+
 // The world file of newPicture, to replace the world file of target (in whatever name it has).
 bool writeWorldFile(long i, const std::string& newPicture, const std::string& target,
                     std::vector<FileReplacement>& moves) {
@@ -258,13 +269,26 @@ bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written
     written =
         ext == "gif" || ext == "jpg" || ext == "png" || ext == "tif" ? path : ChangeFileExt(path, "bmp");
     if (!IsLayerSlot(i)) return false;
+    const LayerRecord& rec = LayerTable[i];
+    // An unchanged picture saved in its own format is its file, byte for byte: depth, colour table,
+    // tags and compression stay. Anything else is encoded as 24-bit colour, which the picture must
+    // be able to take without loss.
+    const bool copy = !rec.Image.PictureModified && GetFileExt(written) == GetFileExt(rec.Path);
+    if (!copy) {
+        const std::string refusal = imagePictures().pictureFileRefusesChange(rec.Path);
+        if (!refusal.empty()) {
+            NoteSaveFailure(refusal);
+            return false;
+        }
+    }
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(written), set)) return false;
     // The picture keeps the extension that chooses its encoder; its world file is named after it.
     const std::string newPicture = set.file(GetFileExt(written).c_str());
     std::vector<FileReplacement> moves;
-    const bool ok = writePicture(i, newPicture, written, moves) &&
-                    writeWorldFile(i, newPicture, written, moves) && ReplaceFilesTogether(moves);
+    const bool pictureOk = copy ? copyPicture(rec.Path, newPicture, written, moves)
+                                : writePicture(i, newPicture, written, moves);
+    const bool ok = pictureOk && writeWorldFile(i, newPicture, written, moves) && ReplaceFilesTogether(moves);
     set.discard();
     for (const std::string& side : {newPicture, GetWorldFilePath(newPicture)})
         DeleteFileIfExists(side);

@@ -60,7 +60,7 @@ std::string PictureFileRefusesChange(const std::string& path) {
     }
     if (held.empty()) return {};
     return "The picture " + name + " holds " + held +
-           " that a changed picture written as 24-bit colour would lose: it was not saved";
+           " that a picture written anew as 24-bit colour would lose: it was not saved";
 }
 
 } // namespace view

@@ -12,6 +12,7 @@
 #include "model/layer_lifecycle.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/save_failure.h"
 #include "model/shape_layer_files.h"
 #include "model/shape_store.h"
 #include "model/tiff_reader.h"
@@ -602,6 +603,22 @@ TEST_F(ImageLayerTest, ASaveWritesOnlyAChangedPictureThatItsFileCanHold) {
         EXPECT_EQ(logLines().back(), "Layer " + name + " has no changes to save");
         EXPECT_EQ(folderSums(folder), sums) << "nothing was rewritten";
         EXPECT_EQ(runCommand("gdalinfo -checksum '" + image + "' | grep Checksum"), checksum);
+
+        // Save As of the unchanged picture in its own format is its file byte for byte; in another
+        // format it is encoded, and refused where that would lose what the picture holds.
+        const std::string copies = folder + "-copies";
+        std::filesystem::create_directories(copies);
+        const std::string copy = copies + "/copy." + model::GetFileExt(image);
+        view::SaveImageLayerAs(l, copy);
+        EXPECT_EQ(model::ImageIOOk, 0);
+        EXPECT_EQ(readFileBytes(copy), readFileBytes(image));
+        EXPECT_EQ(runCommand("gdalinfo -checksum '" + copy + "' | grep Checksum"), checksum);
+        EXPECT_TRUE(std::filesystem::exists(model::GetWorldFilePath(copy)));
+        model::ClearSaveFailure();
+        view::SaveImageLayerAs(l, copies + "/other.bmp");
+        EXPECT_EQ(model::ImageIOOk, c.refusal ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(copies + "/other.bmp"), c.refusal == nullptr);
+        if (c.refusal) EXPECT_NE(model::SaveFailureLine().find(c.refusal), std::string::npos);
 
         model::LayerTable[l].Image.PictureModified = true;
         model::SaveLayerCmd(l);
