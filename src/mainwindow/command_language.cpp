@@ -247,6 +247,16 @@ const model::ShpPart& requirePart(const Command& c, long f, std::size_t at) {
     return *part;
 }
 
+// A MultiPatch feature's vertices are kept as read and written back, but no edit builds or moves them:
+// a line that would change them is refused instead of changing nothing.
+void refuseMultiPatch(const Command& c, long f) {
+    const model::ShpFeature* feature = model::CountedFeature(c.layer, f);
+    if (feature && feature->ShapeType == model::ShapeTypeCode::MultiPatch)
+        throw CommandRefused(c.name() + " refused: feature " + std::to_string(f) + " of " +
+                             LayerTable[c.layer].Path +
+                             " is a MultiPatch, whose vertices are not edited here; nothing was changed");
+}
+
 // A command never writes a layer over files it did not make: a batch has nobody to confirm that a
 // layer's features and table are to be thrown away (the New Layer and Save Layer As windows ask
 // instead). Refused when the .shp, .shx or .dbf of the path's set exists, or (for a command that
@@ -324,6 +334,7 @@ void addFeature(Command& c) {
 void addVertex(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     const model::ShpPart& part = requirePart(c, f, 4);
+    refuseMultiPatch(c, f);
     if (model::IsPointShapeType(model::CountedFeature(c.layer, f)->ShapeType) && part.NumPoints >= 1)
         throw CommandRefused("ADD VERTEX refused: feature " + c.word(3) + " of " + LayerTable[c.layer].Path +
                              " is a point, which has one vertex; nothing was changed");
@@ -464,6 +475,7 @@ void deleteVertex(Command& c) {
 void insertVertex(Command& c) {
     const long f = c.integerAt(3), p = c.integerAt(4);
     requirePart(c, f, 4);
+    refuseMultiPatch(c, f);
     long v = c.integerAt(5);
     const double x = c.numberAt(6), y = c.numberAt(7);
     if (model::ShpFeature* feature = model::CountedFeature(c.layer, f);
@@ -624,6 +636,7 @@ void moveLen(Command& c) {
     const double dx = c.numberAt(7) - c.numberAt(5), dy = c.numberAt(8) - c.numberAt(6);
     const int scope = featureScope(c, 9);
     if (dx == 0 && dy == 0) refuseTransform(c, "a move by 0 and 0 changes nothing");
+    if (scope == 1 || scope == 2) refuseMultiPatch(c, f);
     // A move of one part or one feature needs vertices there: a null record (another program's
     // feature without shape) or a deleted part has none, and the line would move nothing.
     if (scope == 1 && model::LiveVertexCount(requirePart(c, f, 4)) == 0)
@@ -857,6 +870,10 @@ void executeArgList() {
     }
 }
 
+// The longest line a command file may hold: far more than the longest command (a MOVETO of many
+// vertex groups), and a bound on what one line costs.
+constexpr std::size_t MaxCommandLineBytes = std::size_t{16} << 20;
+
 void RunLstFile(const std::string& path) {
     view::LogMessage("Executing Lst file " + path);
     const long noticesBefore = view::LogNoticeCount();
@@ -865,7 +882,14 @@ void RunLstFile(const std::string& path) {
     try {
         if (!file.open(path)) throw std::runtime_error("cannot open");
         for (bool first = true; !file.atEnd(); first = false) {
-            std::string line = file.readLine();
+            std::string line = file.readLine(MaxCommandLineBytes);
+            // A file without line ends (or a huge one) is no command file; it is not read into memory.
+            if (file.lineTooLong()) {
+                view::LogMessage(" *** " + path + " has a line longer than " +
+                                 std::to_string(MaxCommandLineBytes >> 20) +
+                                 " MiB, which is no command line *** ");
+                throw std::runtime_error("line too long");
+            }
             // A file saved with a UTF-8 byte-order mark: the mark is no part of the first command.
             if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
             // A zero byte is never part of a command line: this is no command file (a picture, say).

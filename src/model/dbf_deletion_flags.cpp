@@ -65,4 +65,30 @@ bool IsFeatureKeptByPack(long i, long feature) {
     return readDbfRows(i, feature - 1, 1, row) && !row.empty() && row[0] != '*';
 }
 
+long HideFeaturesDeletedElsewhere(long i) {
+    if (!IsLayerSlot(i)) return 0;
+    LayerRecord& rec = LayerTable[i];
+    const LayerDbfState& t = rec.Table;
+    if (!t.TableLoaded || rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage || t.RecordLength <= 0)
+        return 0;
+    const long rows = std::min(t.RecordCount, rec.Shape.FeatureCount);
+    const long perBlock = std::max<long>(1, (1 << 20) / t.RecordLength);
+    std::vector<std::uint8_t> block;
+    long hidden = 0;
+    for (long first = 0; first < rows; first += perBlock) {
+        const long count = std::min(perBlock, rows - first);
+        if (!readDbfRows(i, first, count, block)) break;
+        for (long r = 0; r < count; ++r) {
+            if (block[static_cast<std::size_t>(r) * static_cast<std::size_t>(t.RecordLength)] != '*')
+                continue;
+            ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(first + r + 1)];
+            if (f.ShapeType == 0 || f.Row != RowDeletion::AsRead) continue;
+            f.HiddenType = static_cast<std::uint8_t>(f.ShapeType);
+            f.ShapeType = 0;
+            ++hidden;
+        }
+    }
+    return hidden;
+}
+
 } // namespace model

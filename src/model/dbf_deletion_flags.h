@@ -24,4 +24,9 @@ bool ApplyDeletionFlags(long i, long first, long count, std::uint8_t* rows);
 // geometry).
 bool IsFeatureKeptByPack(long i, long feature);
 
+// Holds every feature whose row another program marked deleted (and left in the files) as a deleted
+// feature: not drawn, not edited, brought back by Undelete, dropped by Remove Deleted Features; its
+// shape is written back as the file holds it. Returns how many there are.
+long HideFeaturesDeletedElsewhere(long i);
+
 } // namespace model

@@ -2,6 +2,7 @@
 #include "model/image_placement.h"
 
 #include "model/busy_stop.h"
+#include "model/dbf_deletion_flags.h"
 #include "model/dbf_file.h"
 #include "model/dbf_layouts.h"
 #include "model/file_replacement.h"
@@ -190,6 +191,9 @@ void LoadShapeLayer(long i, const std::string& path) {
                    std::to_string(r.Shape.FeatureCount) + " shapes *** ");
     }
     if (DbfError == 0) {
+        if (const long hidden = HideFeaturesDeletedElsewhere(i); hidden > 0)
+            LogMessage("Layer " + GetFileTitle(file) + " : " + std::to_string(hidden) +
+                       " features whose table rows are marked deleted are held as deleted features");
         r.LoadState = LayerShapeLoaded;
         StampLayerFiles(i);
         InitTableUndo(i);

@@ -128,6 +128,12 @@ struct ShpFeature {
     // The record could not be read from its file (cut short, or counts that do not fit its bytes):
     // kept as a feature without shape (type 0) whose row stays as it is.
     bool Unread = false;
+    // A Z record the file holds without its optional M block: it is written back without one, so a
+    // save leaves a Z-only layer Z-only.
+    bool MeasuresAbsent = false;
+    // The shape type of a record whose row another program marked deleted: the feature is held as a
+    // deleted one here (ShapeType 0, Row AsRead) and its shape is written back as the file held it.
+    std::uint8_t HiddenType = 0;
     std::vector<ShpPart, vertex_pool::Allocator<ShpPart>> Parts;
     // The values of the parts' slices as read (empty once nothing was read, and in a copy).
     VertexBlock Block;

@@ -136,6 +136,7 @@ bool parsePoint(ShpFeature& f, long t, Content& c) {
         f.Zmin = f.Zmax = p.Z[0];
     }
     if (m) {
+        f.MeasuresAbsent = z && !c.has(8);
         p.M.assign(1, c.has(8) ? c.f64() : NoMeasure);
         f.Mmin = f.Mmax = p.M[0];
     }
@@ -188,6 +189,7 @@ void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Co
     }
     if (b.m) {
         const bool held = c.has(16 + 8 * n);
+        f.MeasuresAbsent = b.z && !held;
         f.Mmin = held ? c.f64() : NoMeasure;
         f.Mmax = held ? c.f64() : NoMeasure;
         double* head = b.m;

@@ -39,6 +39,12 @@ std::size_t partCount(const ShpFeature& f) {
     return f.NumParts > 0 ? std::min(static_cast<std::size_t>(f.NumParts), f.Parts.size()) : 0;
 }
 
+// The shape type a feature is written with: its own, or for a record whose row another program marked
+// deleted (held as deleted here) the type the file gave it, so that its shape stays in the file.
+long typeOf(const ShpFeature& f) {
+    return f.ShapeType != 0 || f.Row != RowDeletion::AsRead ? f.ShapeType : f.HiddenType;
+}
+
 // The counts written for a feature: P non-empty parts and N vertices (the sum of their counts,
 // which the store keeps equal to the feature's NumPoints; the sum is what the starts describe).
 struct Layout {
@@ -62,7 +68,7 @@ std::size_t writtenCount(long t, const ShpPart& p) {
 
 Layout layoutOf(const ShpFeature& f) {
     Layout l;
-    const long t = f.ShapeType;
+    const long t = typeOf(f);
     if (IsMultiPartShapeType(t)) {
         for (std::size_t k = 0; k < partCount(f); ++k) {
             std::size_t n = writtenCount(t, f.Parts[k]);
@@ -78,11 +84,21 @@ Layout layoutOf(const ShpFeature& f) {
     return l;
 }
 
+// True when f is written with its M block: always in the M types, in the Z types unless the record
+// was read without one.
+bool writesMeasures(const ShpFeature& f) {
+    const long t = typeOf(f);
+    return HasMValues(t) && !(HasZValues(t) && f.MeasuresAbsent);
+}
+
 std::int64_t contentWords(const ShpFeature& f) {
-    const long t = f.ShapeType;
+    const long t = typeOf(f);
     if (t < 1 || t > 100) return 2;
     Layout l = layoutOf(f);
-    return ShapeContentWords(t, l.parts, l.points);
+    const std::int64_t words = ShapeContentWords(t, l.parts, l.points);
+    if (!HasMValues(t) || writesMeasures(f)) return words;
+    // The M block: one double for a point, a range and one double per vertex otherwise.
+    return words - (IsPointShapeType(t) ? 4 : 8 + 4 * l.points);
 }
 
 OpenShapeFile& openEntry(long fileNum) {
@@ -163,7 +179,7 @@ void writePointRuns(BinaryWriter& out, const ShpFeature& f, std::size_t parts) {
                 writePoints(out, p.Points, count);
             }
         }
-        if (closesOnWrite(f.ShapeType, p)) {
+        if (closesOnWrite(typeOf(f), p)) {
             flush();
             out.write(p.Points.data(), sizeof(ShpPoint));
         }
@@ -247,10 +263,10 @@ void writePartStarts(BinaryWriter& out, const ShpFeature& f, std::size_t parts) 
 
 // The content of f's record, after its header.
 void writeRecordContent(BinaryWriter& out, const ShpFeature& f) {
-    const long t = f.ShapeType;
+    const long t = typeOf(f);
     out.i32(static_cast<std::int32_t>(t));
     if (t < 1 || t > 100) return; // a deleted feature is a null record: its geometry is not saved
-    const bool z = HasZValues(t), m = HasMValues(t);
+    const bool z = HasZValues(t), m = writesMeasures(f);
 
     if (IsPointShapeType(t)) {
         ShpPoint pt;
@@ -464,7 +480,7 @@ void WriteShpRecord(long layer, long feature, long n) {
                         ? s->Features[static_cast<std::size_t>(feature)]
                         : none;
     if (!writeRecordHeader(*s, f, n)) return;
-    if (IsMultiPartShapeType(f.ShapeType)) storePartStarts(f);
+    if (IsMultiPartShapeType(typeOf(f))) storePartStarts(f);
     writeRecordContent(openEntry(s->ShpFileNum).Writer, f);
 }
 
@@ -476,7 +492,7 @@ void WriteAllShapes(long layer) {
         ShpFeature& f = static_cast<std::size_t>(r) < s->Features.size()
                             ? s->Features[static_cast<std::size_t>(r)]
                             : none;
-        if (IsMultiPartShapeType(f.ShapeType)) storePartStarts(f);
+        if (IsMultiPartShapeType(typeOf(f))) storePartStarts(f);
         return &f;
     });
 }

@@ -25,10 +25,15 @@ bool TextFileReader::atEnd() {
     return false;
 }
 
-std::string TextFileReader::readLine() {
+std::string TextFileReader::readLine(std::size_t limit) {
     std::string line;
+    tooLong_ = false;
     if (!file_) return line;
     for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
+        if (line.size() >= limit) {
+            tooLong_ = true;
+            return line;
+        }
         if (c == '\n') return line;
         if (c == '\r') {
             int next = std::getc(file_);

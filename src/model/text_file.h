@@ -26,11 +26,16 @@ public:
     // True when no byte is left (also when no file is open).
     bool atEnd();
     // The next line without its line end; empty at the end, on a read error or with no file open.
-    std::string readLine();
+    // A line longer than limit bytes is cut there (lineTooLong() then tells), so that a file without
+    // line ends costs no more memory than the limit.
+    std::string readLine(std::size_t limit = std::string::npos);
+    // True when the last readLine stopped at its limit.
+    bool lineTooLong() const { return tooLong_; }
 
 private:
     std::FILE* file_ = nullptr;
     FileNumber number_;
+    bool tooLong_ = false;
 };
 
 // The one text file of the command-file runner (there is one text file at a time).

@@ -240,6 +240,20 @@ def small_set_cases():
         check(name + ": refused", status == 1 and "has no vertices to move" in err, "%s %s" % (status, err))
         check(name + ": every file as before", checksums(d) == before)
 
+    for line in ("MOVELEN VERTEX '{d}/ogr_multipatch.shp' 1 0 0 0 1 1 0 0\n",
+                 "ADD VERTEX '{d}/ogr_multipatch.shp' 1 0 5 5\n"):
+        with tempfile.TemporaryDirectory() as top:
+            d = os.path.join(top, "layer")
+            os.mkdir(d)
+            for ext in ("shp", "shx", "dbf"):
+                shutil.copy(os.path.join(DATA, "shp", "ogr_multipatch." + ext), d)
+            before = checksums(d)
+            status, err = run(d, "OPEN LAYER '{d}/ogr_multipatch.shp'\n" + line +
+                                 "SAVE LAYER '{d}/ogr_multipatch.shp'\n")
+            name = line.split("'")[0].strip() + " of a MultiPatch"
+            check(name + ": refused", status == 1 and "is a MultiPatch" in err, "%s %s" % (status, err))
+            check(name + ": every file as before", checksums(d) == before)
+
     with tempfile.TemporaryDirectory() as top:
         d = os.path.join(top, "layer")
         os.mkdir(d)

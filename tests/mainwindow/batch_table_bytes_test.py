@@ -162,6 +162,24 @@ def deletion_marks():
         check(name + ": the row stays marked", dbf(out)[2] == "  *   ", repr(dbf(out)[2]))
         check(name + ": GDAL lists five cities", ogr_features(out) == 5)
 
+    # The feature of that row is a deleted one here: not edited, brought back by UNDELETE, and its
+    # shape stays in the .shp through a save of the others.
+    import shapefile
+    d, shp = layer("cities_deleted")
+    shape3 = shapefile.Reader(shp).shape(2).points
+    name = "the feature of a row GDAL deleted"
+    status, err = run(d, "OPEN LAYER '{d}/cities_deleted.shp'\nDELETE FEATURE '{d}/cities_deleted.shp' 3\n")
+    check(name + ": DELETE FEATURE is refused", status == 1 and "is deleted already" in err, err)
+    status, err = run(d, "OPEN LAYER '{d}/cities_deleted.shp'\nMOVETO VERTEX '{d}/cities_deleted.shp' 1 0 0 7 47 0 0\n"
+                         "SAVE LAYER '{d}/cities_deleted.shp'\n")
+    check(name + ": its shape is kept when another is moved",
+          status == 0 and shapefile.Reader(shp).shape(2).points == shape3, err)
+    status, err = run(d, "OPEN LAYER '{d}/cities_deleted.shp'\nUNDELETE FEATURE '{d}/cities_deleted.shp' 3\n"
+                         "SAVE LAYER '{d}/cities_deleted.shp'\n")
+    check(name + ": UNDELETE brings it back", status == 0 and dbf(shp)[2] == "      "
+          and ogr_features(shp) == 6 and shapefile.Reader(shp).shape(2).points == shape3,
+          "%s %r" % (err, dbf(shp)[2]))
+
     name = "a row deleted and saved, then SAVE LAYER AS in a later run"
     d, shp = layer("cities_deleted")
     status, err = run(d, "OPEN LAYER '{d}/cities_deleted.shp'\nDELETE FEATURE '{d}/cities_deleted.shp' 5\n"
@@ -222,6 +240,15 @@ def field_names():
         else:
             check(name + ": refused with the reason", status == 1 and reason in err, "%s %s" % (status, err))
             check(name + ": every file as it was", checksums(d) == before)
+
+
+    # Thai writes its vowel and tone marks as combining characters after a letter.
+    d, shp = layer("cities_cp1251")
+    open(shp[:-4] + ".cpg", "w").write("CP874")
+    field = "\u0e17\u0e35\u0e48\u0e15\u0e31\u0e49\u0e07"  # a place, with two tone marks
+    status, err = run(d, "OPEN LAYER '{d}/cities_cp1251.shp'\nADD FIELD '{d}/cities_cp1251.shp' %s C 10 0\n" % field)
+    name = "ADD FIELD with a Thai name to a CP874 table"
+    check(name + ": added", status == 0 and dbf(shp)[1][-1] == field.encode("cp874"), "%s %s" % (status, err))
 
 
 def add_field_with_unsaved_edits():

@@ -199,6 +199,19 @@ def run_fits():
         check(name + ": stored whole characters", unicodedata.normalize("NFC", raw) == "Lê Thị H", repr(raw))
 
 
+# ---- A command file without line ends --------------------------------------------------------------
+
+def run_long_line():
+    """A sparse gigabyte without a line end is refused after its first 16 MiB, not read into memory."""
+    with tempfile.TemporaryDirectory() as d:
+        with open(d + "/big.lst", "wb") as f:
+            f.write(b"OPEN LAYER ")
+            f.truncate(1 << 30)
+        status, err = run(d, ["big.lst", "EXIT"])
+        name = "a command file of one line of a gigabyte"
+        check(name + ": refused", status == 1 and "has a line longer than 16 MiB" in err, "%s\n%s" % (status, err))
+
+
 # ---- A batch where no display is set ---------------------------------------------------------------
 
 def run_without_display():
@@ -218,6 +231,7 @@ def run_without_display():
 
 run_refused()
 run_done()
+run_long_line()
 if PLATFORM == "offscreen":
     run_fits()
     run_without_display()

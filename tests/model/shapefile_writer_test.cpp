@@ -192,7 +192,9 @@ TEST_F(ShapefileWriter, MultiPatchEmptiedPartLeavesNoTrace) {
     EXPECT_EQ(feature(1).Parts[1].PartFlag, 5);
 }
 
-TEST_F(ShapefileWriter, ZRecordsAlwaysCarryTheirMSection) {
+// A Z record the file holds without its optional M section is written without one (GDAL would read a
+// layer with M sections as ZM); one made here carries it.
+TEST_F(ShapefileWriter, AZRecordReadWithoutItsMSectionIsWrittenWithoutOne) {
     const Box b{0, 0, 1, 1};
     Pair p = pair(13, {multiPart(13, b, {0}, 2, {0, 0, 1, 1}, {5, 6, 5, 6})});
     writeFileBytes(dir.path() / "z.shp", p.shp);
@@ -202,8 +204,18 @@ TEST_F(ShapefileWriter, ZRecordsAlwaysCarryTheirMSection) {
     SaveShapeLayer(1, dir.file("out.shp"));
     ASSERT_EQ(ShpIOError, 0);
     Bytes shp = readFileBytes(dir.path() / "out.shp");
-    EXPECT_EQ(be32At(shp, 104), 38 + 2 + 16 * 2);
-    EXPECT_EQ(shp.size(), 100u + 8 + 2 * (38 + 2 + 32));
+    // The M section (8 words of range, 4 per vertex) left out.
+    EXPECT_EQ(be32At(shp, 104), 38 + 2 + 16 * 2 - 8 - 4 * 2);
+    EXPECT_EQ(shp.size(), 100u + 8 + 2 * 56);
+
+    newLayer(13);
+    AddNewFeature(1);
+    AddPart(1, 1);
+    AppendVertex(1, 1, 0, 0, 0, 0, 5);
+    AppendVertex(1, 1, 0, 1, 1, 0, 6);
+    SaveShapeLayer(1, dir.file("made.shp"));
+    ASSERT_EQ(ShpIOError, 0);
+    EXPECT_EQ(be32At(readFileBytes(dir.path() / "made.shp"), 104), 38 + 2 + 16 * 2);
 }
 
 TEST_F(ShapefileWriter, PackedSaveRenumbersRecordsAndSelectionBits) {

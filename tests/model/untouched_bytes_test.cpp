@@ -108,4 +108,37 @@ TEST_F(UntouchedBytesTest, AWrittenTableTakesGdalsAttributeIndexAway) {
         << testing::PrintToString(log());
 }
 
+// Z layers GDAL wrote without M blocks: an inserted vertex leaves every record without one, so GDAL
+// still reads the layer as Z only and the records nobody edited keep their bytes.
+TEST_F(UntouchedBytesTest, AZOnlyLayerStaysZOnlyThroughAVertexEdit) {
+    for (const char* set : {"ogr_polylinez", "ogr_multipointz", "ogr_pointz"}) {
+        SCOPED_TRACE(set);
+        for (const char* ext : {"shp", "shx", "dbf"})
+            fs::copy_file(testing_support::testDataDir() / "shp" / (std::string(set) + "." + ext),
+                          dir.path() / (std::string(set) + "." + ext), fs::copy_options::overwrite_existing);
+        shp = (dir.path() / (std::string(set) + ".shp")).string();
+        const std::string type =
+            testing_support::runCommand("ogrinfo -so -al '" + shp + "' | grep Geometry:");
+        const auto before = bytesOf(shp);
+        AddLayerFromFile(shp);
+        ASSERT_EQ(LayerLoadResult, 0);
+        const long l = LayerCount;
+        ShpFeature& f = LayerTable[l].Shape.Features.at(1);
+        const ShpPoint first = f.Parts.at(0).Points[0];
+        if (std::string(set) == "ogr_pointz")
+            f.Parts.at(0).Points[0].X += 1;
+        else
+            InsertVertex(l, 1, 0, 1, first.X + 0.5, first.Y, 0, 7);
+        LayerTable[l].Shape.ShapesModified = true;
+        SaveLayerCmd(l);
+        ASSERT_EQ(log().back(), "Save Layer " + std::string(set) + ".shp");
+        EXPECT_EQ(testing_support::runCommand("ogrinfo -so -al '" + shp + "' | grep Geometry:"), type);
+        // One vertex more in record 1 (X, Y and Z: 24 bytes); the records after it keep their bytes.
+        const auto after = bytesOf(shp);
+        ASSERT_EQ(after.size(), before.size() + (std::string(set) == "ogr_pointz" ? 0u : 24u));
+        EXPECT_TRUE(std::equal(before.end() - 12, before.end(), after.end() - 12));
+        CloseAllLayers();
+    }
+}
+
 } // namespace

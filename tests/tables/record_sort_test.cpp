@@ -190,11 +190,11 @@ TEST_F(RecordSortTest, TheFilesWrittenStayByteForByteTheSame) {
          "162d289e2d60993ad8f1b9bce6e49c049bd899d2b3afcb169557b566f7c2ea9a",
          "ea5f1be3da53de49a84f3cb769f88c357ea4dac1026b1b82ec105452d917a543",
          "88562dbf25cfa5df1627471c0c4553b9773e0fa2c57209aa487849bf8ab5e345"},
-        // Z lines without Ms in the file, and M lines: their M and Z values are fitted as a copy of
-        // the feature would be.
+        // Z lines without Ms in the file (written back without them), and M lines: their M and Z
+        // values are fitted as a copy of the feature would be.
         {"storms/storms_xyz_feature", 1, 1, 71, 1, 0, SortWindowBytes,
-         "e2842905fee5126e07074427495224322acd53f236f271901975668f469fb3ea",
-         "68e706ba92a830ba352656f252ba93f36fa248b67cdfda42e7d134705f8eecff",
+         "878f86b5ba8946faf110e90a12084cd105d7bdee04eeee449e82e37c31c86676",
+         "7a6dadcffec888466da5d4401af475187de7b2a4357548a26152cdf162d6e8b5",
          "cddb3a02a3d26b53cf652a6d22b1549664656bbcd55496db192bc7575900ab93"},
         {"storms/storms_xyzm_feature", 71, 1, 1, 1, 1, SortWindowBytes,
          "6aea5e231b751a95350963bba59f30325f9f84fc3e14a074923c7c41460f4456",
