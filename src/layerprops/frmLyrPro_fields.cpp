@@ -223,6 +223,11 @@ void frmLyrPro::modifyStructure() {
         // The grid keeps the user's edits; the table is not touched.
         platform::dialogs().messageBox("Please close " + open + "menu(s) before Modifying Fields Structure ",
                                        "", platform::MessageButtons::Ok);
+    } else if (model::LayerTable[layer].Table.TableModified) {
+        // The new structure is written from the rows on disk at once: unsaved cell edits would go
+        // into the file with it. The grid keeps the user's edits.
+        platform::dialogs().messageBox(tables::UnsavedTableEditsText(layer), "",
+                                       platform::MessageButtons::Ok);
     } else {
         step([&] { tables::ValidateFieldGrid(fldGrid_, layer); });
         step([&] { tables::ModifyLayerStructure(fldGrid_, layer, progress_.get()); });

@@ -1,5 +1,6 @@
 #include "model/dbf_field_definition.h"
 
+#include "platform/text_codec.h"
 #include "platform/utf8.h"
 #include "platform/vb_runtime.h"
 
@@ -30,8 +31,10 @@ std::string nameProblem(const std::string& name, platform::CodePage page) {
     if (name.empty()) return "the field name is empty";
     const std::u32string characters = platform::decodeUtf8(name);
     if (!isLetter(characters.front())) return "the field name " + name + " does not begin with a letter";
+    // A combining mark after the first character belongs to a letter: Thai and Lao write their vowel
+    // and tone marks so, and a name typed in decomposed form carries its accents so.
     for (char32_t c : characters)
-        if (!isNameCharacter(c))
+        if (!isNameCharacter(c) && !platform::isCombiningMark(c))
             return "the field name " + name + " holds a character other than letters, digits and _";
     // The descriptor holds 10 bytes of the table's code page.
     std::string bytes;

@@ -2,6 +2,7 @@
 
 #include "platform/code_page_table.h"
 #include "platform/iconv_text.h"
+#include "platform/latin_composition.h"
 #include "platform/utf8.h"
 
 #include <algorithm>
@@ -85,7 +86,9 @@ std::string decodeCodePage(CodePage page, std::string_view bytes) {
     return out;
 }
 
-bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes) {
+namespace {
+
+bool encodeAsTyped(CodePage page, std::string_view text, std::string& bytes) {
     const PageEntry& e = codePageEntry(page);
     if (e.kind == PageKind::Utf8) {
         bytes = std::string(text);
@@ -123,17 +126,27 @@ bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes) {
     return true;
 }
 
-namespace {
+} // namespace
 
-// True for a combining mark (the character class "combining" of glibc's C.UTF-8 locale): a mark
-// belongs to the character before it, and a cut between the two changes that character (Windows-1258
-// writes the dot below of "ệ" as a byte of its own: cut before it, "ê" would be stored).
+bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes) {
+    if (encodeAsTyped(page, text, bytes)) return true;
+    // Text typed in decomposed form (a letter, then its marks as characters of their own) is the
+    // same text as its precomposed letters, which the page may hold where it holds no lone mark.
+    if (!isValidUtf8(text)) return false;
+    const std::string composed = ComposeLatinLetters(text);
+    return composed != text && encodeAsTyped(page, composed, bytes);
+}
+
+// A mark belongs to the character before it, and a cut between the two changes that character
+// (Windows-1258 writes the dot below of "ệ" as a byte of its own: cut before it, "ê" would be stored).
 bool isCombiningMark(char32_t codePoint) {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
     static const wctype_t combining = utf8 ? wctype_l("combining", utf8) : 0;
     if (combining) return iswctype_l(static_cast<wint_t>(codePoint), combining, utf8) != 0;
     return codePoint >= 0x300 && codePoint <= 0x36F; // the combining diacritical marks
 }
+
+namespace {
 
 // The bytes of the character that begins at `at` (at < bytes.size()).
 std::size_t characterLength(const PageEntry& e, std::string_view bytes, std::size_t at, bool utf8) {

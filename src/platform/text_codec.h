@@ -79,7 +79,11 @@ const char* codePageName(CodePage page);
 // (as Windows decodes them); a page that cannot be handled shows its ASCII and U+FFFD for the rest,
 // one that cannot hold a table shows U+FFFD for every byte.
 std::string decodeCodePage(CodePage page, std::string_view bytes);
-// UTF-8 text as bytes of the page; false (bytes untouched) when a character has no byte there. The
+// True for a combining mark (the character class "combining" of glibc's C.UTF-8 locale): a tone
+// mark or accent written as a character of its own, after the letter it belongs to.
+bool isCombiningMark(char32_t codePoint);
+// UTF-8 text as bytes of the page; false (bytes untouched) when a character has no byte there (text
+// typed in decomposed form is taken as its precomposed letters where only those fit). The
 // UTF-8 page takes the text as it stands; a page that cannot be handled takes only ASCII, and then
 // only text that reads back as it stands; a page that cannot hold a table takes nothing.
 bool encodeCodePage(CodePage page, std::string_view text, std::string& bytes);

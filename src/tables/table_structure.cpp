@@ -48,16 +48,29 @@ std::string typedFieldName(const std::string& text) {
 }
 
 // A typed name (typedFieldName) as the bytes of the layer's table page, cut to the 10 bytes a
-// descriptor holds between whole characters; false with the reason when the page cannot hold it.
-bool fieldNameBytes(long layer, const std::string& typed, std::string& bytes, std::string& reason) {
+// descriptor holds between whole characters; false with the reason when the page cannot hold it. A
+// name that had to be cut adds the line that says so to cutNotices, for the caller to log once the
+// field is made: nobody should look for it by the name typed.
+bool fieldNameBytes(long layer, const std::string& typed, std::string& bytes, std::string& reason,
+                    std::vector<std::string>& cutNotices) {
     const platform::CodePage page = model::TableCodePage(layer);
     if (!platform::encodeCodePage(page, typed, bytes)) {
         reason = "the field name " + typed + " cannot be written in the code page " +
                  platform::codePageName(page) + " of Layer " + LayerTable[layer].Name;
         return false;
     }
+    const std::string whole = bytes;
     bytes = platform::cutInCodePage(page, bytes, 10);
+    if (bytes != whole)
+        cutNotices.push_back(
+            "The field name " + typed + " is cut to " + platform::decodeCodePage(page, bytes) +
+            ": a dBASE field name holds 10 bytes in the code page " + platform::codePageName(page));
     return true;
+}
+
+void logAll(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        model::LogMessage(line);
 }
 
 // The stored name of field k without the blanks around it, as its bytes stand.
@@ -256,10 +269,22 @@ void ValidateFieldGrid(FlexGrid& grid, long layer) {
     }
 }
 
+std::string UnsavedTableEditsText(long layer) {
+    return "Layer " + LayerTable[layer].Name +
+           " has table edits that are not saved; save the layer first, then modify its fields structure";
+}
+
 bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* window) {
     if (!model::IsLayerSlot(layer) || LayerTable[layer].LoadState != model::LayerShapeLoaded) return false;
+    // The new table is written at once from the rows as the file holds them.
+    if (LayerTable[layer].Table.TableModified) {
+        model::LogMessage(" *** " + UnsavedTableEditsText(layer) + ": Modify Structure of Layer " +
+                          LayerTable[layer].Name + " has been canceled *** ");
+        return false;
+    }
     const int fields = LayerTable[layer].Table.FieldCount;
     std::vector<FieldPlan> plan;
+    std::vector<std::string> cutNotices;
     std::vector<std::string> shownNames; // as compared: decoded, a-z upper-cased
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
         FieldPlan f;
@@ -281,7 +306,7 @@ bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* wind
         std::string reason;
         if (f.source != 0 && shown == platform::TrimBlanks(model::GetFieldName(layer, f.source))) {
             f.name = storedFieldName(layer, f.source);
-        } else if (!fieldNameBytes(layer, typed, f.name, reason)) {
+        } else if (!fieldNameBytes(layer, typed, f.name, reason, cutNotices)) {
             model::LogMessage(" *** " + reason + ": Modify Structure of Layer " + LayerTable[layer].Name +
                               " has been canceled *** ");
             return false;
@@ -302,6 +327,7 @@ bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* wind
         }
     }
     if (!rebuildTable(layer, "Modify Structure", plan, window)) return false;
+    logAll(cutNotices);
     model::InitTableUndo(layer);
     FillFieldGrid(grid, layer);
     model::LogMessage("Modify Structure of Layer : " + LayerTable[layer].Name + " Successfully  ");
@@ -313,7 +339,8 @@ bool AddLayerField(long layer, const std::string& name, int type, int length, in
         !LayerTable[layer].Table.TableLoaded)
         return false;
     std::string bytes, reason;
-    if (!fieldNameBytes(layer, typedFieldName(name), bytes, reason)) {
+    std::vector<std::string> cutNotices;
+    if (!fieldNameBytes(layer, typedFieldName(name), bytes, reason, cutNotices)) {
         model::LogMessage(" *** Add Field Structure refused: " + reason + " *** ");
         return false;
     }
@@ -330,6 +357,7 @@ bool AddLayerField(long layer, const std::string& name, int type, int length, in
     }
     plan.push_back({bytes, std::string(1, static_cast<char>(type)), length, decimals, 0});
     if (!rebuildTable(layer, "Add Field Structure", plan, nullptr)) return false;
+    logAll(cutNotices);
     model::LogMessage("Add new field " + field + " to Layer " + LayerTable[layer].Name + " Structure ");
     return true;
 }

@@ -64,7 +64,10 @@ void ValidateFieldGrid(platform::FlexGrid& grid, long layer);
 // deletion byte, and a field takes the shown text of its source field, or stays empty for a new one.
 // On success the edit history is reset, the grid refilled and the success line logged. True when the
 // new table is in place.
+// Refused (with the reason logged) while the layer has table edits that are not saved.
 bool ModifyLayerStructure(platform::FlexGrid& grid, long layer, model::ProgressPanel* window);
+// Why the structure of layer's table is not changed while it has unsaved table edits.
+std::string UnsavedTableEditsText(long layer);
 // Appends an empty field (type: the character code of "C", "N", "D" or "L"). The name (UTF-8) is
 // trimmed, upper-cased and written in the table's code page, cut to 10 bytes between whole
 // characters; a name the page cannot hold is refused with a notice. A layer that already has a field

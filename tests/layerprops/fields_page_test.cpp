@@ -5,6 +5,7 @@
 #include "layerprops_fixture.h"
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
+#include "model/dbf_file.h"
 #include "model/path_services.h"
 #include "platform/controls/flex_grid_view.h"
 #include "tables/table_structure.h"
@@ -216,6 +217,18 @@ TEST_F(FieldsPageTest, ModifyStructureRefusesWhileTheLayerIsBusyOrLayerToolWindo
               "Please close \"Find by Data\", menu(s) before Modifying Fields Structure ");
     EXPECT_EQ(dialogs.calls()[0].title, "");
     EXPECT_EQ(dialogs.calls()[0].buttons, platform::MessageButtons::Ok);
+
+    // A cell edited in the table window and not saved would be written with the new structure.
+    mainForm.layerToolWindows.clear();
+    model::ReadDbfRecord(1, 0);
+    model::SetFieldValue(1, 2, "12345");
+    model::CommitDbfRecord(1, 0);
+    ASSERT_TRUE(LayerTable[1].Table.TableModified);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Ok));
+    press(4);
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_EQ(dialogs.calls()[1].text, "Layer a.shp has table edits that are not saved; save the layer "
+                                       "first, then modify its fields structure");
 
     EXPECT_EQ(dbfHash(), hash);
     EXPECT_EQ(LayerTable[1].Table.FieldCount, 14);

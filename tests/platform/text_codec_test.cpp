@@ -334,6 +334,16 @@ TEST(TextCodec, TextIsStoredInThePageOrRefused) {
         EXPECT_EQ(hexOf(bytes), hexOf(c.bytes));
         EXPECT_EQ(decodeCodePage(c.page, bytes), c.text);
     }
+    // Text typed in decomposed form is stored as its precomposed letters, and reads back so.
+    CodePage cp1258;
+    codePageOfCpg("CP1258", cp1258);
+    std::string composed;
+    ASSERT_TRUE(encodeCodePage(cp1258, "Vie\xCC\xA3\xCC\x82t", composed));
+    EXPECT_EQ(hexOf(composed), hexOf("Vi\xEA\xF2t"));
+    EXPECT_EQ(decodeCodePage(cp1258, composed), "Vi\xE1\xBB\x87t");
+    ASSERT_TRUE(encodeCodePage(CodePage::Windows1252, "Cafe\xCC\x81", composed));
+    EXPECT_EQ(hexOf(composed), hexOf("Caf\xE9"));
+    EXPECT_FALSE(encodeCodePage(cp1251, "Cafe\xCC\x81", composed)) << "no é in Windows-1251 either";
     // Bytes that are no character of the page show as U+FFFD, and the text after them as it stands.
     EXPECT_EQ(decodeCodePage(gbk, "a\x81\x30z\xFF"), "a\xEF\xBF\xBD"
                                                      "0z\xEF\xBF\xBD");

@@ -236,6 +236,16 @@ TEST_F(TableStructureTest, FieldsTabNamesAreDecodedAndWrittenInTheTablesPage) {
                        ".shp has been canceled *** "),
             1);
         EXPECT_EQ(sha256(model::ChangeFileExt(shp, "dbf")), before);
+
+        // A name longer than the descriptor holds is cut, and the log says to what.
+        const std::string cutLine = "The field name Население_всего is cut to Население_: a dBASE field name "
+                                    "holds 10 bytes in the code page Windows-1251";
+        const auto cutBefore = host.count(cutLine);
+        grid.SetTextMatrix(rowOf(grid, "東京"), FieldGridNameCol, "Население_всего");
+        ASSERT_TRUE(ModifyLayerStructure(grid, 1, &panel));
+        EXPECT_EQ(host.count(cutLine), cutBefore + 1);
+        EXPECT_EQ(tabletest::ogrSchema(shp)[1].substr(0, tabletest::ogrSchema(shp)[1].find(':')),
+                  "Население_");
     }
 }
 
