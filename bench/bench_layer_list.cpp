@@ -1,6 +1,6 @@
 // Rebuilding the layer list of n layers (points, lines and polygons in turn, each with its class-0
-// symbology). Every added item redraws every icon, so a rebuild draws n(n+1)/2 legend icons; the
-// target is under one second for 300 layers.
+// symbology), as a project open does. Each added item draws its own icon, so a rebuild draws n legend
+// icons and costs n times one item: the target is under one second for 4,000 layers.
 #include "model/layer_table.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
@@ -54,12 +54,12 @@ void BM_RebuildLayerList(benchmark::State& state) {
         view::RebuildLayerList();
         benchmark::DoNotOptimize(list->ItemCount());
     }
-    state.counters["icons_drawn"] = static_cast<double>(n * (n + 1) / 2);
+    state.counters["icons_drawn"] = static_cast<double>(n);
     view::SetLayerListControls(nullptr, nullptr);
     model::ClearLayerTable();
 }
 
-BENCHMARK(BM_RebuildLayerList)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildLayerList)->Arg(300)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -71,7 +71,7 @@ public:
     }
     // The layer list shows the marks and legends the model asks for.
     void MarkLayerModified(long layer) override { view::MarkLayerModified(layer); }
-    void DrawLayerLegendIcons(long) override { view::DrawLayerLegendIcons(); }
+    void DrawLayerLegendIcons(long layer) override { view::DrawLayerLegendIcon(layer); }
     void remapLayerReferences(const std::function<long(long)>& remap) override {
         view::ViewModelHost::remapLayerReferences(remap);
         followWindowReferences(remap);

@@ -405,6 +405,22 @@ void SaveProject(const std::string& path) {
     }
 }
 
+namespace {
+
+// One line for the layers whose files are missing, naming the first of them: a project of thousands
+// of such entries gets one line, not thousands.
+void logMissingLayerFiles(const std::vector<std::string>& missing) {
+    constexpr std::size_t Named = 10;
+    std::string names;
+    for (std::size_t k = 0; k < missing.size() && k < Named; ++k)
+        names += (k ? ", " : "") + missing[k];
+    if (missing.size() > Named) names += " and " + std::to_string(missing.size() - Named) + " more";
+    LogMessage(" *** " + std::to_string(missing.size()) + " layer" + (missing.size() == 1 ? "" : "s") +
+               " of the project could not be loaded, their files are missing: " + names + " *** ");
+}
+
+} // namespace
+
 void OpenProject(const std::string& path, long width, long height, double& left, double& top, double& right,
                  double& bottom) {
     (void)width, (void)height; // replaced by the saved picture size for the layer loads
@@ -503,11 +519,14 @@ void OpenProject(const std::string& path, long width, long height, double& left,
         }
         ProjectReserved = reserved;
         mapStateHooks().setMapProjectionSettings(settings);
+        std::vector<std::string> missing;
         for (long k = 1; k <= n; ++k) {
             LoadProjectLayer(k, pixelsWide, pixelsHigh, wLeft, wTop, wRight, wBottom);
             // A layer whose files are missing stays in the project, not loaded.
+            if (!FileExists(LayerTable[k].Path)) missing.push_back(LayerTable[k].Path);
             LayerLoadResult = 0;
         }
+        if (!missing.empty()) logMissingLayerFiles(missing);
 
         // The datum shifts belong to the systems this project appended, wherever they landed.
         const long firstAppended = spheroidUpperBound() + 1;

@@ -20,7 +20,9 @@ platform::ListView* LayerListControl();
 
 // Redraws every item's icon and sets every item's text, tag, check, colour and marks from its layer.
 void DrawLayerLegendIcons();
-// Appends the item of layer k, then redraws all icons.
+// The same for item k alone.
+void DrawLayerLegendIcon(long k);
+// Appends the item of layer k and draws it.
 void AddLayerListItem(long k);
 // After layer i was removed: items i..count-1 take text, tag and check of the next item, the last
 // item goes, and the icons are redrawn while layers remain.

@@ -124,44 +124,54 @@ platform::ListView* LayerListControl() {
     return listControl;
 }
 
-void DrawLayerLegendIcons() {
-    if (!listControl) return;
-    platform::ListView& list = *listControl;
-    const int count = list.ItemCount();
-    // Every item gets an icon, an empty one where nothing is drawn, so that icon k stays item k's.
-    for (int k = 1; k <= count; ++k) {
-        QImage icon;
-        const long type = k <= model::LayerCount ? model::LayerTable[k].Shape.WorkShapeType : 0;
-        if (type == model::ShapeTypeCode::RasterImage || type == model::ShapeTypeCode::MaskLayer) {
-            icon = imageLayerPicture();
-        } else if (iconBox && k <= model::LayerCount) {
-            iconBox->Cls();
-            drawLegend(k);
-            icon = iconBox->image().copy(0, 0, IconSize, IconSize);
-            iconBox->Cls();
-        } else {
-            icon = QImage(IconSize, IconSize, QImage::Format_RGB32);
-            icon.fill(Qt::white);
-        }
-        list.SetSmallIcon(k, QIcon(QPixmap::fromImage(icon)));
+namespace {
+
+// Item k's legend icon (an empty one where nothing is drawn, so that icon k stays item k's), and the
+// name, path, check and marks layer k has now (a Save As reopens it from other files).
+void refreshItem(platform::ListView& list, int k) {
+    QImage icon;
+    const long type = k <= model::LayerCount ? model::LayerTable[k].Shape.WorkShapeType : 0;
+    if (type == model::ShapeTypeCode::RasterImage || type == model::ShapeTypeCode::MaskLayer) {
+        icon = imageLayerPicture();
+    } else if (iconBox && k <= model::LayerCount) {
+        iconBox->Cls();
+        drawLegend(k);
+        icon = iconBox->image().copy(0, 0, IconSize, IconSize);
+        iconBox->Cls();
+    } else {
+        icon = QImage(IconSize, IconSize, QImage::Format_RGB32);
+        icon.fill(Qt::white);
     }
-    for (int k = 1; k <= count && k <= model::LayerCount; ++k) {
-        const model::LayerRecord& r = model::LayerTable[k];
-        // The name and path the layer has now: a Save As reopens it from other files.
-        if (list.Text(k) != shownName(r.Name)) list.SetText(k, shownName(r.Name));
-        if (list.Tag(k) != text(r.Path)) list.SetTag(k, text(r.Path));
-        list.SetChecked(k, r.Visible);
-        if (r.LoadState != model::LayerNotLoaded)
-            setMarks(list, k);
-        else
-            list.SetForeColor(k, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
-    }
+    list.SetSmallIcon(k, QIcon(QPixmap::fromImage(icon)));
+    if (k > model::LayerCount) return;
+    const model::LayerRecord& r = model::LayerTable[k];
+    if (list.Text(k) != shownName(r.Name)) list.SetText(k, shownName(r.Name));
+    if (list.Tag(k) != text(r.Path)) list.SetTag(k, text(r.Path));
+    list.SetChecked(k, r.Visible);
+    if (r.LoadState != model::LayerNotLoaded)
+        setMarks(list, k);
+    else
+        list.SetForeColor(k, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
 }
 
+} // namespace
+
+void DrawLayerLegendIcons() {
+    if (!listControl) return;
+    for (int k = 1; k <= listControl->ItemCount(); ++k)
+        refreshItem(*listControl, k);
+}
+
+void DrawLayerLegendIcon(long k) {
+    if (!listControl || k < 1 || k > listControl->ItemCount()) return;
+    refreshItem(*listControl, static_cast<int>(k));
+}
+
+// Only the new item is drawn: a list built layer by layer costs each layer once.
 void AddLayerListItem(long k) {
     if (!listControl || !model::IsLayerSlot(k) || k < 1) return;
     listControl->Add(shownName(model::LayerTable[k].Name), text(model::LayerTable[k].Path));
-    DrawLayerLegendIcons();
+    DrawLayerLegendIcon(listControl->ItemCount());
 }
 
 void RefreshLayerListAfterRemove(long i) {

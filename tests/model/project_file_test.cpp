@@ -277,6 +277,16 @@ TEST_F(ProjectFileTest, WindowsPathThatIsMissingIsTriedInTheProjectFolder) {
     ASSERT_EQ(LayerCount, 2);
     EXPECT_EQ(LayerTable[1].Path, dir.file("layer1.shp"));
     EXPECT_EQ(LayerTable[2].Path, "D:\\gone\\nowhere.shp") << "nothing found: the stored path stays";
+    // The layers that could not be found are named together, on one line.
+    EXPECT_EQ(std::count_if(log().begin(), log().end(),
+                            [](const std::string& line) {
+                                return line.find("could not be loaded") != std::string::npos;
+                            }),
+              1);
+    EXPECT_NE(std::find(log().begin(), log().end(),
+                        " *** 1 layer of the project could not be loaded, their files are missing: "
+                        "D:\\gone\\nowhere.shp *** "),
+              log().end());
     EXPECT_NE(std::find(log().begin(), log().end(),
                         "Layer C:\\Maps\\Roads\\layer1.shp has been opened as " + dir.file("layer1.shp")),
               log().end());
