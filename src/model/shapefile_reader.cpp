@@ -381,8 +381,8 @@ void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, const LayerSh
     bool ok = true;
     bool empty = false;
     if (t == ShapeTypeCode::Null) {
-        f.Parts.resize(1);
-        f.Parts[0].Points.resize(1);
+        // Nothing is allocated for a record without shape: a layer of millions of them costs the
+        // features' own records alone.
     } else if (IsPointShapeType(t)) {
         ok = parsePoint(f, t, c);
     } else if (IsMultiPointShapeType(t)) {
