@@ -37,11 +37,22 @@ bool chooseOffscreenWithoutDisplay() {
     return true;
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform warns about each window call it ignores (raise, size hints); a batch's
+// standard error is the program's own log, which those lines are not part of.
+void quietOffscreenPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (qtHandler) qtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool noScreen = chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        qtHandler = qInstallMessageHandler(quietOffscreenPlatform);
     QApplication::setApplicationName("Quellorn Vexil GIS");
     // Numbers in files and command lines are written by the program's own services, never by the
     // C library's locale.

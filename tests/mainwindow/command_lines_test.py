@@ -26,7 +26,10 @@ def fixture(d):
 
 
 def run(d, args, env=None):
-    return run_program(VEXIL, d, args, PLATFORM, env=env)
+    status, err = run_program(VEXIL, d, args, PLATFORM, env=env)
+    # The log is the program's own: no line of the platform plugin's about window calls it ignores.
+    check("no platform plugin lines in the log", "This plugin does not support" not in err, err)
+    return status, err
 
 
 def run_lines(d, lines):
