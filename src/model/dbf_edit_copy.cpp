@@ -16,7 +16,10 @@
 #include "platform/vb_runtime.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace model {
@@ -49,10 +52,14 @@ void OpenDbfEditCopy(long i) {
     else
         table = dbfPathBeside(rec.Path);
     std::string folder = GetFileDir(table);
-    const std::string copy = MakeTempFileName(folder.empty() ? "." : folder, "qvx");
+    const std::string copy = MakeTempFileName(folder.empty() ? "." : folder, "qvx", EditCopyExtension);
     auto f = std::make_unique<OpenFile>();
     f->deleteOnClose = true;
     f->file.reserveAhead();
+    if (!copy.empty()) {
+        f->lockFd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (f->lockFd >= 0) ::flock(f->lockFd, LOCK_EX | LOCK_NB);
+    }
     int n = !copy.empty() && f->file.openExisting(copy) ? dbfdetail::registerFile(std::move(f)) : 0;
     if (n == 0) {
         if (!copy.empty()) DeleteFileIfExists(copy);

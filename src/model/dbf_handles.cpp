@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <unistd.h>
 
 namespace model::dbfdetail {
 
@@ -109,10 +110,14 @@ bool releaseFile(long number, bool abandonNew) {
         it->second->file.abandon();
     else
         ok = it->second->file.finish();
-    std::string copy = it->second->deleteOnClose ? it->second->file.path() : std::string();
+    // An edit copy goes while its lock is still held.
+    if (it->second->deleteOnClose) DeleteFileIfExists(it->second->file.path());
     OpenTableFiles.erase(it);
-    if (!copy.empty()) DeleteFileIfExists(copy);
     return ok;
+}
+
+OpenFile::~OpenFile() {
+    if (lockFd >= 0) ::close(lockFd);
 }
 
 void releaseAllFiles() {

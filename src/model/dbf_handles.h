@@ -54,9 +54,17 @@ private:
 };
 
 struct OpenFile {
+    OpenFile() = default;
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
     FileNumber number;
     TableFile file;
     bool deleteOnClose = false; // an edit copy: its file goes when it is closed
+    // An edit copy is locked (flock) while it is open, so that a later run removes only the copies
+    // that a process ended without closing left behind (RemoveStaleEditCopies).
+    int lockFd = -1;
 };
 
 // Open files by number.

@@ -1,5 +1,7 @@
 #include "model/file_replacement.h"
 
+#include "model/dbf_handles.h"
+
 #include "model/binary_io.h"
 #include "model/file_kinds.h"
 #include "model/file_services.h"
@@ -127,6 +129,26 @@ void removeCounted(const fs::path& p, std::uintmax_t& removed) {
 // What an interrupted save of set left in folder: its journals first (the old files they keep share
 // the stem of a set's placeholder, which must not take them along), then the unfinished files of
 // this user's placeholders and writers whose process is gone.
+// The table edit copies ("qvx….edt") of this user that no running process holds locked: their
+// process ended before it saved or closed the table, and nobody can use them any more.
+void removeStaleEditCopies(const std::string& folder) {
+    std::error_code ec;
+    std::uintmax_t removed = 0;
+    const std::string extension = std::string(".") + EditCopyExtension;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path p = it->path();
+        if (p.filename().string().rfind("qvx", 0) != 0 || p.extension() != extension || !isOwnRegularFile(p))
+            continue;
+        LockedFile file;
+        file.fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
+        removeCounted(p, removed);
+    }
+    if (removed > 0)
+        LogMessage("Removed " + std::to_string(removed) +
+                   " bytes of table edit copies that a program ended before saving left in " + folder);
+}
+
 void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set) {
     RecoverJournals(folder, set);
     std::error_code ec;
@@ -164,6 +186,7 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
     if (removed > 0)
         LogMessage("Removed " + std::to_string(removed) +
                    " bytes of unfinished files that an interrupted save left in " + folder);
+    removeStaleEditCopies(folder);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& bas
     return {};
 }
 
-std::string MakeTempFileName(const std::string& folder, const std::string& prefix) {
+std::string MakeTempFileName(const std::string& folder, const std::string& prefix, const std::string& ext) {
     static std::minstd_rand generator{std::random_device{}()};
     const std::string head = prefix.substr(0, 3);
     // Start at a random point of the 16-bit name space and walk it once; "x" makes the creation
@@ -68,7 +68,7 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
         unsigned unique = (start + k - 1) % 0xFFFF + 1; // 1..FFFF
         char hex[8];
         std::snprintf(hex, sizeof hex, "%X", unique);
-        std::string path = joinPath(folder, head + hex + ".tmp");
+        std::string path = joinPath(folder, head + hex + "." + ext);
         std::FILE* f = std::fopen(path.c_str(), "wbx");
         if (f) {
             std::fclose(f);

@@ -30,9 +30,12 @@ bool FileExists(const std::string& path);
 // folder; the file name only, or empty when all 1000 exist.
 std::string MakeUniqueFileName(const std::string& folder, const std::string& base, const std::string& ext);
 // Creates a new empty file in folder named from the first three characters of prefix, up to four
-// hexadecimal digits and ".tmp" ("qvx1A2F.tmp"); the creation is exclusive, so the name is never
+// hexadecimal digits and "." + ext ("qvx1A2F.tmp"); the creation is exclusive, so the name is never
 // one that another process took in the meantime. Returns its full path, or empty on failure.
-std::string MakeTempFileName(const std::string& folder, const std::string& prefix);
+std::string MakeTempFileName(const std::string& folder, const std::string& prefix,
+                             const std::string& ext = "tmp");
+// The extension of the table edit copies ("qvx1A2F.edt"), which tells them from the other work files.
+inline constexpr const char* EditCopyExtension = "edt";
 // Deletes path when it is an existing file.
 void DeleteFileIfExists(const std::string& path);
 // Moves from to to in one step (an existing to is replaced atomically); failures are ignored.

@@ -257,4 +257,29 @@ TEST(SaveJournalTest, OwnWorkNames) {
         EXPECT_FALSE(IsOwnWorkName(name)) << name;
 }
 
+// A table edit copy left by a process that ended before it saved is removed at the next open; one a
+// running edit holds (locked) stays, and so do other work files.
+TEST_F(StrangerFolderTest, AnEditCopyLeftBehindGoesAndALiveOneStays) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    ReadDbfRecord(l, 0);
+    SetFieldValue(l, 1, "Edited");
+    CommitDbfRecord(l, 0);
+    std::vector<fs::path> live;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().extension() == ".edt") live.push_back(e.path());
+    ASSERT_EQ(live.size(), 1u) << "the edit copy is a .edt file";
+    const fs::path stale = dir.path() / "qvx2B.edt", other = dir.path() / "qvx2C.dat";
+    testing_support::writeFileText(stale, std::string(65536, 'x'));
+    testing_support::writeFileText(other, "someone's");
+    RecoverInterruptedSaves(shp);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live[0])) << "held by the running edit";
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(
+        logged("Removed 65536 bytes of table edit copies that a program ended before saving left in "))
+        << testing::PrintToString(log());
+    SaveLayerCmd(l);
+    EXPECT_FALSE(fs::exists(live[0])) << "the save takes the copy away";
+}
+
 } // namespace
