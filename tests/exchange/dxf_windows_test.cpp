@@ -125,6 +125,25 @@ TEST_F(DxfWindowTest, ImportAsksBeforeReplacingAnExistingShapefileSet) {
     w->close();
 }
 
+// Where the .shp is a link, the question names the file the import would change.
+TEST_F(DxfWindowTest, TheQuestionNamesTheFileALinkLeadsTo) {
+    const std::string path = drawing("site.dxf", 3);
+    std::filesystem::create_directories(dir.file("elsewhere"));
+    const std::string target = dir.file("elsewhere/roads.shp");
+    testing_support::writeFileText(target, "old shp");
+    std::filesystem::create_symlink(target, dir.file("site.shp"));
+    auto* w = new exchange::FrmDxfShp(nullptr);
+    w->DxfFile->setText(QString::fromStdString(path));
+    choose(w->toTypLyr, model::ShapeTypeCode::PolyLine);
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::No));
+    w->Cmd_Click(1);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls()[0].text, "The file " + dir.file("site.shp") + " (a link to " + target +
+                                           ") exists. Do you want to replace it?");
+    EXPECT_EQ(testing_support::readFileText(target), "old shp");
+    w->close();
+}
+
 TEST_F(DxfWindowTest, ImportTerminateAsksAboutTheWorkSlot) {
     const std::string path = drawing("big.dxf", 20);
     auto* w = new exchange::FrmDxfShp(nullptr);

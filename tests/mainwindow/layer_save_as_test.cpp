@@ -150,7 +150,8 @@ struct Refusal {
     std::string target; // {D} the folder, {L} the other layer's path without extension
     bool busy;
     std::string notice;
-    std::string reason; // a part of the line after the notice; "" when none follows
+    std::string reason;        // a part of the line after the notice; "" when none follows
+    bool linkToOwnShp = false; // the target is made a symbolic link to the layer's own .shp
 };
 
 class SaveLayerAsRefusalTest : public CommandFixture, public ::testing::WithParamInterface<Refusal> {};
@@ -164,6 +165,8 @@ TEST_P(SaveLayerAsRefusalTest, ChangesNothing) {
     std::string notice = c.notice;
     if (notice.find("{T}") != std::string::npos) notice.replace(notice.find("{T}"), 3, target);
     if (c.busy) model::SetLayerBusy(1, true, "Find");
+    if (c.linkToOwnShp) std::filesystem::create_symlink(wells, target);
+    const auto ownShp = testing_support::readFileBytes(wells);
     const auto otherShp = testing_support::readFileBytes(lines);
     const auto otherDbf = testing_support::readFileBytes(otherBase + ".dbf");
     form.calls.clear();
@@ -180,6 +183,7 @@ TEST_P(SaveLayerAsRefusalTest, ChangesNothing) {
     EXPECT_EQ(LayerTable[1].Path, wells);
     EXPECT_EQ(LayerTable[1].Shape.FeatureCount, 50);
     EXPECT_EQ(model::IsLayerBusy(1), c.busy);
+    EXPECT_EQ(testing_support::readFileBytes(wells), ownShp);
     EXPECT_EQ(testing_support::readFileBytes(lines), otherShp);
     EXPECT_EQ(testing_support::readFileBytes(otherBase + ".dbf"), otherDbf);
 }
@@ -190,6 +194,10 @@ const Refusal Refusals[] = {
      "names the files of the loaded layer lines3.shp"},
     {"AnotherLayersTableInCapitals", "{L}.DBF", false, " *** Save Layer As {T} has been canceled *** ",
      "names the files of the loaded layer lines3.shp"},
+    // A link to the layer's own .shp under another name: writing the copy there would write into
+    // the layer's own set.
+    {"ALinkToItsOwnShp", "{D}/link.shp", false, " *** Save Layer As {T} has been canceled *** ",
+     "names the files of the loaded layer wells", true},
     {"FolderThatDoesNotExist", "{D}/none/copy.shp", false, " *** Save Layer As has been canceled *** ",
      "No such file or directory"},
 };
