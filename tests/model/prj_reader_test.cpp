@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+
 #include <map>
+#include <regex>
 
 using namespace model;
 using testing_support::haveTool;
@@ -579,6 +581,12 @@ TEST_F(PrjReaderLocaleTest, SystemsThatCannotBeComputedOnAreRefusedWithTheReason
         {"axis", prj("1e308", degree, "9", "0.9996"),
          "its axes 1e+308 and 9.96647189335253e+307 are too large to compute with"},
         {"meridian", prj(a, degree, "1e308", "0.9996"), "its central meridian 1e+308 is no longitude"},
+        // PROJ, and so GDAL, reads a scale factor or a unit this small as 0 and refuses the system.
+        {"scaleTiny", prj(a, degree, "9", "1e-300"), "its scale factor 1e-300 is too small to project with"},
+        {"unitTiny",
+         std::regex_replace(prj(a, degree, "9", "0.9996"), std::regex(R"(UNIT\["Meter",1\])"),
+                            R"(UNIT["Meter",1e-300])"),
+         "its .prj file gives the unit Meter a length of 1e-300 metres, too small for a unit of coordinates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
