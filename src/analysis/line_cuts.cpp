@@ -171,6 +171,7 @@ public:
             scale = std::max({scale, std::fabs(line_[k].X), std::fabs(line_[k].Y)});
         rounding_ = 4 * DBL_EPSILON * scale;
         reach_ = std::max(options.tolerance, rounding_);
+        along_.assign(count > 1 ? count - 1 : 0, false);
     }
 
     std::vector<LineCut> cuts() {
@@ -182,7 +183,8 @@ public:
         std::vector<Node> kept;
         for (const Node& node : nodes_)
             if (node.inside || (node.vertex > 0 && node.vertex < n_ - 1))
-                if (!(options_.linesOnly && node.cuttingVertex) && !insideStretch(along, node.at))
+                if (!(options_.linesOnly && node.cuttingVertex) && !insideStretch(along, node.at) &&
+                    !betweenAlongSegments(node))
                     kept.push_back(node);
         std::sort(kept.begin(), kept.end(), [](const Node& p, const Node& q) { return p.at < q.at; });
         std::vector<LineCut> out;
@@ -224,6 +226,15 @@ private:
                            [at](const auto& s) { return s.first < at && at < s.second; });
     }
 
+    // A vertex with the cutting features along the line on both sides, exactly or within rounding: the
+    // line runs along them through it (a vertex a cut inserted on a shared stretch lies only within
+    // rounding of it), so it is inside a shared stretch and cuts nothing.
+    bool betweenAlongSegments(const Node& node) const {
+        if (node.inside || node.vertex <= 0 || node.vertex >= n_ - 1) return false;
+        const auto v = static_cast<std::size_t>(node.vertex);
+        return along_[v - 1] && along_[v];
+    }
+
     bool own(const Segment& s, long i) const {
         return options_.ownPart >= 0 && s.part == options_.ownPart && std::labs(s.index - i) <= 1;
     }
@@ -234,12 +245,22 @@ private:
         return s.a == s.b || distance(p, s.a) <= reach_ || distance(p, s.b) <= reach_;
     }
 
+    // What rounding can tell apart at a contact with s.
+    double roundingWith(const Segment& s) const {
+        return std::max(rounding_, 4 * DBL_EPSILON *
+                                       std::max({std::fabs(s.a.X), std::fabs(s.a.Y), std::fabs(s.b.X),
+                                                 std::fabs(s.b.Y)}));
+    }
+
     void nodeSegment(long i) {
         const ShpPoint& a = line_[i];
         const ShpPoint& b = line_[i + 1];
         cutting_.near(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), reach_,
                       [&](const Segment& s) {
                           if (own(s, i)) return;
+                          const double rounding = roundingWith(s);
+                          if (toSegment(a, s) <= rounding && toSegment(b, s) <= rounding)
+                              along_[static_cast<std::size_t>(i)] = true;
                           ShpPoint found[2];
                           bool shared = false;
                           const int k = contacts(a, b, s.a, s.b, found, shared);
@@ -261,10 +282,7 @@ private:
         const ShpPoint& b = line_[i + 1];
         const double u = along(p, a, b);
         contactsAt_.push_back(static_cast<double>(i) + u);
-        const double rounding =
-            std::max(rounding_,
-                     4 * DBL_EPSILON *
-                         std::max({std::fabs(s.a.X), std::fabs(s.a.Y), std::fabs(s.b.X), std::fabs(s.b.Y)}));
+        const double rounding = roundingWith(s);
         long v = -1;
         const bool nearA = toSegment(a, s) <= rounding, nearB = toSegment(b, s) <= rounding;
         if (nearA && nearB) {
@@ -367,6 +385,8 @@ private:
     std::vector<Node> nodes_;
     std::vector<double> contactsAt_;
     std::vector<std::pair<double, double>> stretches_;
+    // Segments whose two ends lie on a cutting segment, exactly or within rounding.
+    std::vector<bool> along_;
     bool met_ = false;
 };
 

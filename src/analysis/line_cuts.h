@@ -10,7 +10,10 @@
 //   unless it begins or ends the line: then the contact is at that end, and a contact at an end cuts
 //   nothing (a piece cut there before ends at that crossing; whether a contact is a new cut follows
 //   from the line as it is, not from what earlier runs did);
-// - contacts within rounding of each other are one cut, and one within rounding of a vertex is at it.
+// - contacts within rounding of each other are one cut, and one within rounding of a vertex is at it;
+// - a vertex with a cutting segment along the line on both sides of it (exactly, or with both ends of
+//   the segment within rounding of it, as a vertex a cut inserted on a shared stretch lies) is inside
+//   a stretch the line shares with the cutting features: no cut.
 // Rounding is a few units in the last place of the largest coordinate of the line or of the cutting
 // segment (GEOS places a crossing that closely, so a piece end it made lies within it of the segment).
 //

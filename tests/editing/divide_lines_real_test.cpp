@@ -168,5 +168,31 @@ TEST_F(DivideLinesRealTest, ALineDividedOnceStaysDividedInALaterSession) {
     }
 }
 
+// A line that lies on county 73's outline (Graham, NC) for nine vertices, cut by that outline and by a
+// straight line across it: the one crossing is cut in the first run, and the vertex it inserts (only
+// within rounding of the outline) makes no later run cut the stretch shared with the outline.
+TEST_F(DivideLinesRealTest, AVertexInsertedOnASharedStretchMakesNoNewCutThere) {
+    const long nc = openCopy("shp/nc/nc.shp");
+    const Points ring = points(nc, 73, 0);
+    const Points shared(ring.begin() + 5, ring.begin() + 14);
+    const long net = addLayer(model::ShapeTypeCode::PolyLine, "net.shp");
+    addFeature(net, shared);
+    const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+    model::SelectFeature(cuts, addFeature(cuts, ring));
+    model::SelectFeature(cuts, addFeature(cuts, {{-84.4, 35.35940214808983}, {-75.4, 35.434852969820255}}));
+    std::vector<long> runs;
+    do {
+        editing::DivideLinesOnLayer(net, cuts, 1, editing::RelationVertexesOrLines, nullptr, 0);
+        runs.push_back(editing::DividedLineCount);
+    } while (editing::DividedLineCount > 0 && runs.size() < 5);
+    EXPECT_EQ(runs, (std::vector<long>{1, 0}));
+    ASSERT_EQ(model::LayerTable[net].Shape.FeatureCount, 2);
+    // The pieces meet where the straight line crosses (shapely: -84.0112181940899 35.3626614710598).
+    const Points first = points(net, 1, 0), second = points(net, 2, 0);
+    const auto& end = first.front() == shared.front() ? first.back() : second.back();
+    EXPECT_NEAR(end.first, -84.0112181940899, 1e-12);
+    EXPECT_NEAR(end.second, 35.3626614710598, 1e-12);
+}
+
 } // namespace
 } // namespace editing_test
