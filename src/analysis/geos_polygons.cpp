@@ -290,6 +290,17 @@ bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<Polygo
     return unionOf(polygons, &out) != nullptr;
 }
 
+bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridSize,
+                         std::vector<PolygonRings>& out) {
+    out.clear();
+    const Geometry all = makeCollection(polygons);
+    if (!all) return false;
+    const Geometry merged(GEOSUnaryUnionPrec_r(context(), all.get(), gridSize));
+    if (!merged) return false;
+    readPolygons(merged.get(), out);
+    return true;
+}
+
 bool SubtractLineBuffer(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines,
                         double distance, int quadrantSegments, std::vector<PolygonRings>& out) {
     out.clear();

@@ -24,6 +24,10 @@ std::vector<PolygonRings> FeaturePolygons(const model::ShpFeature& feature);
 // the polygons tile it without overlap, sharing their borders vertex for vertex, else its unary union.
 // False when GEOS refuses the input; out is then empty.
 bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out);
+// The same with every vertex taken to a grid of gridSize map units: pieces whose shared edges differ
+// by rounding (a vertex on one that the other lacks, 1e-16 off its edge) join. False when GEOS refuses.
+bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridSize,
+                         std::vector<PolygonRings>& out);
 
 // The polygons without what lies closer than distance to the lines (GEOS buffer of the lines, round
 // ends and joins of quadrantSegments segments a quarter circle, then the difference). False when

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -123,6 +124,43 @@ void snapMeetingVertices(std::vector<analysis::PolygonRings>& polygons, double t
     }
 }
 
+// Twice the area of a ring (shoelace, either orientation).
+double ringArea2(const analysis::RingPoints& ring) {
+    double sum = 0;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k)
+        sum += ring[k].X * ring[k + 1].Y - ring[k + 1].X * ring[k].Y;
+    if (!ring.empty()) sum += ring.back().X * ring.front().Y - ring.front().X * ring.back().Y;
+    return std::fabs(sum);
+}
+
+// Drops the rings of no area (below a millionth of a millionth of the whole): a hole or an outline
+// left where the pieces' edges differ by rounding encloses nothing, and stored it makes the polygon
+// invalid (a ring of no area has no orientation to tell a hole from an outline).
+void dropRingsWithoutArea(std::vector<analysis::PolygonRings>& polygons) {
+    double total = 0;
+    for (const analysis::PolygonRings& p : polygons)
+        if (!p.empty()) total += ringArea2(p[0]);
+    const double least = 1e-12 * total;
+    std::erase_if(polygons,
+                  [least](const analysis::PolygonRings& p) { return p.empty() || ringArea2(p[0]) <= least; });
+    for (analysis::PolygonRings& p : polygons)
+        p.erase(
+            std::remove_if(p.begin() + 1, p.end(),
+                           [least](const analysis::RingPoints& hole) { return ringArea2(hole) <= least; }),
+            p.end());
+}
+
+// What rounding can tell apart among the polygons' coordinates: a few units in the last place of the
+// largest.
+double roundingOf(const std::vector<analysis::PolygonRings>& polygons) {
+    double scale = 1;
+    for (const analysis::PolygonRings& p : polygons)
+        for (const analysis::RingPoints& ring : p)
+            for (const model::ShpPoint& v : ring)
+                scale = std::max({scale, std::fabs(v.X), std::fabs(v.Y)});
+    return 16 * std::numeric_limits<double>::epsilon() * scale;
+}
+
 // The rings of a polygon feature become their union (holes kept, neighbours sharing one edge or
 // many merged into one valid ring). Nothing changes, and false comes back, when no two polygons of
 // the feature meet.
@@ -133,8 +171,20 @@ bool combineRings(long layer, long record, double tolerance) {
     if (polygons.size() < 2) return false;
     if (tolerance > 0) snapMeetingVertices(polygons, tolerance);
     std::vector<analysis::PolygonRings> merged;
-    if (!analysis::UnionPolygons(polygons, merged) || merged.empty() || merged.size() >= polygons.size())
-        return false;
+    if (!analysis::UnionPolygons(polygons, merged)) return false;
+    dropRingsWithoutArea(merged);
+    // Pieces whose shared edges differ by rounding (a vertex one holds that its neighbour lacks, a
+    // hair off the neighbour's edge) stay apart in an exact union: they are joined on a grid of
+    // rounding, which moves no vertex further than that.
+    if (merged.size() >= polygons.size()) {
+        std::vector<analysis::PolygonRings> onGrid;
+        if (analysis::UnionPolygonsOnGrid(polygons, roundingOf(polygons), onGrid)) {
+            dropRingsWithoutArea(onGrid);
+            if (!onGrid.empty() && onGrid.size() < merged.size()) merged = std::move(onGrid);
+        }
+    }
+    // What is stored is a valid outline: one GEOS finds invalid is not stored.
+    if (merged.empty() || merged.size() >= polygons.size() || !analysis::PolygonsValid(merged)) return false;
     ReplaceFeaturePolygons(layer, record, merged);
     return true;
 }

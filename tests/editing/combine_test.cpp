@@ -124,6 +124,25 @@ TEST_F(CombineTest, RingsSharingAnEdgeEitherWayBecomeOneRingOfTheUnionArea) {
     }
 }
 
+// Two pieces of a divided square whose shared edge differs by rounding: one holds a vertex the other
+// lacks, 2.2e-16 off its edge (as a crossing vertex a divide inserted on one piece only). An exact
+// union leaves them two polygons touching at two points; they combine into the one square.
+TEST_F(CombineTest, PiecesWhoseSharedEdgeDiffersByRoundingBecomeOneValidRing) {
+    const Points west{{0, 0}, {0, 1}, {1, 1}, {1, 0.5}, {1, 0}, {0, 0}};
+    const Points east{{1, 0}, {1.0000000000000002, 0.5}, {1, 1}, {2, 1}, {2, 0}, {1, 0}};
+    const long l = addLayer(model::ShapeTypeCode::Polygon);
+    const long f = addFeatureParts(l, {west, east});
+    editing::CombineFeatureParts(l, f, 0);
+    const std::vector<Points> live = liveParts(l, f);
+    ASSERT_EQ(live.size(), 1u);
+    const std::string result =
+        python("import sys; from shapely import wkt; p = wkt.loads(sys.argv[1]); "
+               "print(p.is_valid, abs(p.area - 2) < 1e-12, "
+               "p.symmetric_difference(wkt.loads(sys.argv[2])).area < 1e-12)",
+               {"POLYGON ((" + coordText(live[0]) + "))", "POLYGON ((0 0, 0 1, 2 1, 2 0, 0 0))"});
+    EXPECT_EQ(result, "True True True\n");
+}
+
 // Parts that tile their union (eight cells round an empty one: a ring with a hole) and parts that are
 // no tiling of it: a border dented into the neighbour by far less than a millionth of the area (where
 // a union that merely drops the shared edges gives two polygons short of the dent), a sliver of
