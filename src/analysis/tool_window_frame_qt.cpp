@@ -75,6 +75,12 @@ ToolWindowFrame::ToolWindowFrame(QWidget* owner, bool& openFlag, std::string tit
     ProgBar->setVisible(false);
     txtFunc = named(new QLabel(this), "txtFunc");
     txtFunc->setVisible(false);
+    // A long result line wraps within the width the window's rows give it: a window that widened
+    // with its caption after a run could reach past the edge of the screen.
+    QSizePolicy captionPolicy = txtFunc->sizePolicy();
+    captionPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
+    txtFunc->setSizePolicy(captionPolicy);
+    txtFunc->setWordWrap(true);
     panel_ = std::make_unique<FramePanel>(ProgBar, txtFunc);
     UnloadTimer = named(new QTimer(this), "UnloadTimer");
     UnloadTimer->setInterval(100);

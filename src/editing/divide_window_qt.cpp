@@ -58,6 +58,7 @@ void DivideWindow::layOut(QWidget* relation) {
         if (w == txtFunc) policy.setHorizontalPolicy(QSizePolicy::Ignored);
         w->setSizePolicy(policy);
     }
+    txtFunc->setWordWrap(false); // the two lines it has room for are its own line breaks
     txtFunc->setMinimumHeight(2 * txtFunc->fontMetrics().lineSpacing());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/url_fetch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -184,14 +185,22 @@ TEST_F(WebExportWindowTest, GmapWindowHalvesTheirRulesAndRuns) {
     EXPECT_TRUE(cmd(w, 4)->isEnabled());
     EXPECT_TRUE(w->IsWithMenu->isEnabled());
 
-    // The single-layer half: a layer and a path; ".js" forced.
+    // The single-layer half: a layer and a path; ".js" forced. The window keeps its width whatever
+    // the length of the result line (it wraps), so it never runs past the screen's edge.
     choose(w->FrmcmbLyr, pts);
     EXPECT_FALSE(cmd(w, 1)->isEnabled());
-    w->ToGmap[0]->setText(QString::fromStdString(dir.file("one.txt")));
+    const std::string one = "wells_and_springs_surveyed_along_the_northern_coast_in_the_spring_of_2026";
+    w->ToGmap[0]->setText(QString::fromStdString(dir.file(one + ".txt")));
     EXPECT_TRUE(cmd(w, 1)->isEnabled());
+    w->show();
+    QApplication::processEvents();
+    const int width = w->width();
     QTest::mouseClick(cmd(w, 1), Qt::LeftButton);
-    EXPECT_EQ(w->ToGmap[0]->text().toStdString(), dir.file("one.js"));
+    EXPECT_EQ(w->ToGmap[0]->text().toStdString(), dir.file(one + ".js"));
     EXPECT_EQ(exchange::GmapWrittenCount, 2);
+    QApplication::processEvents();
+    EXPECT_GT(w->txtFunc->fontMetrics().horizontalAdvance(w->txtFunc->text()), width);
+    EXPECT_EQ(w->width(), width);
 
     // Busy layers are refused by both halves.
     model::SetLayerBusy(pts, true, "Something");
