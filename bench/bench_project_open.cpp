@@ -1,0 +1,88 @@
+// Opening a project of n layer entries in the main window, as File > Open Project does: the project
+// read, each layer loaded and the layer list built once. The entries name one real small layer (a
+// stranger's project listing the same file again and again), or files that are missing (named on one
+// line). The target: a few seconds for 10,000 entries, growing in proportion to n.
+#include "bench_folder.h"
+#include "mainwindow/frmMap.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "model/project_file.h"
+#include "qt_bench_main.h"
+#include "view/message_log.h"
+#include "view/screen_metrics_qt.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A project of n point layers at layerPath (or, when missing, at paths that do not exist).
+std::string writeProject(long n, const std::string& layerPath, bool missing) {
+    const std::filesystem::path folder = bench_data::benchFolder("project_open");
+    const std::string path = (folder / ("p" + std::to_string(n) + (missing ? "m" : "r") + ".qvx")).string();
+    model::ClearLayerTable();
+    model::LayerCount = n;
+    model::ResizeLayerTable();
+    for (long k = 1; k <= n; ++k) {
+        model::InitLayerDefaults(k);
+        model::LayerRecord& r = model::LayerTable[k];
+        r.Path = missing ? (folder / ("gone" + std::to_string(k) + ".shp")).string() : layerPath;
+        r.Name = model::GetFileTitle(r.Path);
+        r.Shape.WorkShapeType = model::ShapeTypeCode::Point;
+    }
+    model::SaveProject(path);
+    model::ClearLayerTable();
+    return path;
+}
+
+void openProjects(benchmark::State& state, bool missing) {
+    const long n = state.range(0);
+    const std::filesystem::path folder = bench_data::benchFolder("project_open");
+    const std::string layer = (folder / "cities.shp").string();
+    for (const char* ext : {"shp", "shx", "dbf"})
+        std::filesystem::copy_file(std::string(VEXIL_BENCH_DIR) +
+                                       "/../tests/data/shp/naturalearth_cities/"
+                                       "naturalearth_cities." +
+                                       ext,
+                                   model::ChangeFileExt(layer, ext),
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string project = writeProject(n, layer, missing);
+    view::QtScreenMetrics screen;
+    view::setScreenMetrics(&screen);
+    {
+        mainwindow::frmMap window;
+        window.setCommandLine({});
+        window.Form_Load();
+        for (auto _ : state) {
+            window.OpenProjectInMap(project);
+            view::ClearMessageLog();
+        }
+        if (model::LayerCount != n) state.SkipWithError("the project did not open whole");
+        model::ClearLayerTable();
+    }
+    view::setScreenMetrics(nullptr);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_OpenProjectOfOneLayerRepeated(benchmark::State& state) {
+    openProjects(state, false);
+}
+void BM_OpenProjectOfMissingLayers(benchmark::State& state) {
+    openProjects(state, true);
+}
+
+BENCHMARK(BM_OpenProjectOfOneLayerRepeated)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_OpenProjectOfMissingLayers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runQtBenchmarks<QApplication>(argc, argv);
+}
