@@ -194,5 +194,40 @@ TEST_F(DivideLinesRealTest, AVertexInsertedOnASharedStretchMakesNoNewCutThere) {
     EXPECT_NEAR(end.second, 35.3626614710598, 1e-12);
 }
 
+// Road 13 with a line along its vertices 5 to 7 (tails out) and one across its segment 6-7, in either
+// order: the stretch's two ends and the crossing are cut, nothing inside the stretch, and the next
+// run finds nothing: four pieces.
+TEST_F(DivideLinesRealTest, AStretchAlongOneLineAndACrossingOfAnotherGiveFourPieces) {
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        closeLayers();
+        const long l = openCopy("shp/kiritimati/kiritimati_primary_roads.shp");
+        const Points road = points(l, 13, 0);
+        auto beyond = [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+            return std::pair<double, double>{b.first + 0.3 * (b.first - a.first),
+                                             b.second + 0.3 * (b.second - a.second)};
+        };
+        const Points along{beyond(road[6], road[5]), road[5], road[6], road[7], beyond(road[6], road[7])};
+        const auto [ax, ay] = road[6];
+        const auto [bx, by] = road[7];
+        const double mx = ax + 0.4 * (bx - ax), my = ay + 0.4 * (by - ay);
+        const Points across{{mx - (by - ay), my + (bx - ax)}, {mx + (by - ay), my - (bx - ax)}};
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        model::SelectFeature(cuts, addFeature(cuts, order ? across : along));
+        model::SelectFeature(cuts, addFeature(cuts, order ? along : across));
+        model::SelectFeature(l, 13);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        std::vector<long> runs;
+        do {
+            editing::DivideLinesOnLayer(l, cuts, 2, editing::RelationVertexesOrLines, nullptr, 0);
+            runs.push_back(editing::DividedLineCount);
+            for (long f = count + 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+                model::SelectFeature(l, f);
+        } while (editing::DividedLineCount > 0 && runs.size() < 6);
+        EXPECT_EQ(runs, (std::vector<long>{3, 0}));
+        EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 3);
+    }
+}
+
 } // namespace
 } // namespace editing_test
