@@ -28,15 +28,19 @@ bool ringInside(const model::ShpPart& hole, const model::ShpPart& outer) {
 
 } // namespace
 
-double RingSignedArea2(const model::ShpPart& part) {
-    const std::size_t n = liveCount(part);
+double PointsSignedArea2(const model::ShpPoint* points, std::size_t n) {
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const model::ShpPoint& a = part.Points[i];
-        const model::ShpPoint& b = part.Points[i + 1 == n ? 0 : i + 1];
+        const model::ShpPoint& a = points[i];
+        const model::ShpPoint& b = points[i + 1 == n ? 0 : i + 1];
         sum += (a.X - b.X) * (a.Y + b.Y);
     }
     return sum;
+}
+
+double RingSignedArea2(const model::ShpPart& part) {
+    const std::size_t n = liveCount(part);
+    return n == 0 ? 0 : PointsSignedArea2(part.Points.data(), n);
 }
 
 bool PointInRing(const model::ShpPart& part, double x, double y) {

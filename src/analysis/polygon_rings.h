@@ -5,11 +5,15 @@
 // its outer ring through these groups.
 #include "model/shape_types.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace analysis {
 
-// Twice the signed area of the part's live ring (shoelace, positive counterclockwise).
+// Twice the signed area of the ring of n points (shoelace, positive counterclockwise; the last point
+// joins the first, whether or not it repeats it).
+double PointsSignedArea2(const model::ShpPoint* points, std::size_t n);
+// The same for the part's live ring.
 double RingSignedArea2(const model::ShpPart& part);
 
 // True when (x, y) lies inside the part's live ring (even-odd; a point on an edge counts either way).

@@ -1,5 +1,6 @@
 #include "coords/conversion_source.h"
 
+#include "model/datum_shift.h"
 #include "model/datum_table.h"
 #include "model/layer_table.h"
 #include "model/prj_reader.h"
@@ -98,14 +99,9 @@ bool sameShift(const model::SpheroidRecord& a, const model::SpheroidRecord& b) {
            near(a.ShiftScale, b.ShiftScale, 1e-6);
 }
 
-bool hasShift(const model::SpheroidRecord& r) {
-    return r.ShiftDX != 0 || r.ShiftDY != 0 || r.ShiftDZ != 0 || r.RotXSec != 0 || r.RotYSec != 0 ||
-           r.RotZSec != 0 || r.ShiftScale != 0;
-}
-
 // The stated datum is WGS 84 or one that coincides with it.
 bool statedWgs84(const StatedSystem& s) {
-    return s.unshifted.empty() && !hasShift(s.record) &&
+    return s.unshifted.empty() && !model::hasDatumShiftValues(s.record) &&
            sameEllipsoid(s.record.SemiMajor, s.record.InvFlattening, 6378137.0, 298.257223563);
 }
 
@@ -116,7 +112,7 @@ bool statedWgs84(const StatedSystem& s) {
 bool datumAgrees(const StatedSystem& s, const model::SpheroidRecord& system, std::size_t k) {
     if (!sameEllipsoid(s.record.SemiMajor, s.record.InvFlattening, system.SemiMajor, system.InvFlattening))
         return false;
-    if (hasShift(system)) return s.unshifted.empty() && sameShift(s.record, system);
+    if (model::hasDatumShiftValues(system)) return s.unshifted.empty() && sameShift(s.record, system);
     if (k != static_cast<std::size_t>(model::WGS84System) &&
         k <= static_cast<std::size_t>(model::LastBuiltinSystem))
         return true;
@@ -126,7 +122,7 @@ bool datumAgrees(const StatedSystem& s, const model::SpheroidRecord& system, std
 // Geographic coordinates go into (and come out of) a system with a shift on WGS 84, into one without
 // on its own datum.
 bool geographicAgrees(const StatedSystem& s, const model::SpheroidRecord& system, std::size_t k) {
-    return hasShift(system) ? statedWgs84(s) : datumAgrees(s, system, k);
+    return model::hasDatumShiftValues(system) ? statedWgs84(s) : datumAgrees(s, system, k);
 }
 
 // The transverse Mercator of system in zone and hemisphere as the conversion computes it.
@@ -177,10 +173,16 @@ std::string datumReason(const StatedSystem& s, const model::SpheroidRecord& syst
 
 long PrjTableSystem(long layer, long& zone, bool& south) {
     const StatedSystem s = statedSystem(layer);
-    if (!s.read || !s.unreadable.empty()) return 0;
     long statedZone = 0;
     bool statedSouth = false;
-    const bool utm = s.projected && s.transverseMercator && utmZoneOf(s.record, statedZone, statedSouth);
+    const bool utm = s.projected && s.transverseMercator && s.linearUnit == 1 &&
+                     utmZoneOf(s.record, statedZone, statedSouth);
+    // The zone is the .prj's whether or not the table has its system.
+    if (utm) {
+        zone = statedZone;
+        south = statedSouth;
+    }
+    if (!s.read || !s.unreadable.empty()) return 0;
     // The system on the very ellipsoid stated first (WGS 84 before GRS 1980 for a WGS 84 file), then
     // one on an ellipsoid the conversion cannot tell from it.
     for (const double ellipsoidTolerance : {1e-6, 1e-4}) {
@@ -197,10 +199,6 @@ long PrjTableSystem(long layer, long& zone, bool& south) {
             } else if (!zoned) {
                 // Geographic coordinates go to the UTM zones of their datum.
                 continue;
-            }
-            if (utm) {
-                zone = statedZone;
-                south = statedSouth;
             }
             return static_cast<long>(k);
         }

@@ -7,9 +7,10 @@
 namespace coords {
 
 // The first system of SpheroidTable (index >= 1) whose ellipsoid and datum shift are those of the
-// layer's .prj and whose projection, in a UTM zone where it has one, is the one the .prj states;
-// zone and south then get the .prj's UTM zone and hemisphere when it states one. 0 when the layer has
-// no readable .prj or no system of the table is it.
+// layer's .prj and whose projection, in a UTM zone where it has one, is the one the .prj states; 0
+// when the layer has no readable .prj or no system of the table is it. zone and south get the UTM
+// zone and hemisphere the .prj states (read from its parameters, not its name) whether or not the
+// table has its system, and stay as they are when it states none.
 long PrjTableSystem(long layer, long& zone, bool& south);
 
 // Why the layer's coordinates cannot be converted from what the window chose: from UTM (fromUtm) of

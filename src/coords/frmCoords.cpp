@@ -4,7 +4,6 @@
 #include "coords/conversion_source.h"
 #include "coords/coordinate_calculator.h"
 #include "coords/layer_conversion.h"
-#include "coords/prj_utm_zone.h"
 #include "coords/tool_window_flags.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
@@ -179,12 +178,12 @@ void frmCoords::cmbLyr_Click() {
     const bool projected = box.Xmin < -360 || box.Xmax > 360 || box.Ymin < -180 || box.Ymax > 180;
     if (projected) {
         // The system, zone and hemisphere the layer's .prj states: its system of the table where
-        // the table has it, else the UTM zone alone.
+        // the table has it, and its UTM zone.
         long zone = 0;
         bool south = false;
         const long stated = PrjTableSystem(layer, zone, south);
         if (stated > 0) Coordcmb->setCurrentIndex(static_cast<int>(stated) - 1);
-        if (zone > 0 || PrjUtmZone(model::LayerTable[layer].Path, zone, south)) {
+        if (zone > 0) {
             ZoneTxt[0]->setText(QString::number(zone));
             Hemisphere[south ? 1 : 0]->setChecked(true);
         }

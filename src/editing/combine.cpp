@@ -1,6 +1,7 @@
 #include "editing/combine.h"
 
 #include "analysis/geos_polygons.h"
+#include "analysis/polygon_rings.h"
 #include "analysis/selection_choices.h"
 #include "editing/combine_lines.h"
 #include "editing/polygon_rewrite.h"
@@ -124,13 +125,9 @@ void snapMeetingVertices(std::vector<analysis::PolygonRings>& polygons, double t
     }
 }
 
-// Twice the area of a ring (shoelace, either orientation).
+// Twice the area of a ring, either orientation.
 double ringArea2(const analysis::RingPoints& ring) {
-    double sum = 0;
-    for (std::size_t k = 0; k + 1 < ring.size(); ++k)
-        sum += ring[k].X * ring[k + 1].Y - ring[k + 1].X * ring[k].Y;
-    if (!ring.empty()) sum += ring.back().X * ring.front().Y - ring.front().X * ring.back().Y;
-    return std::fabs(sum);
+    return std::fabs(analysis::PointsSignedArea2(ring.data(), ring.size()));
 }
 
 // Drops the rings of no area (below a millionth of a millionth of the whole): a hole or an outline

@@ -184,20 +184,16 @@ void WriteGPointFeature(ScriptOut& o, const LonLatPlacement& place, long layer, 
 void WriteGPathParts(ScriptOut& o, const LonLatPlacement& place, const model::ShpPart& p, long n,
                      bool closeRing) {
     const std::size_t count = model::LiveVertexCount(p);
-    std::string s = "SetGPath(Lyr, " + std::to_string(n) + ", [ ";
-    for (std::size_t v = 0; v + 1 < count; ++v) {
-        const LatLng at = latLng(place, p.Points[v].X, p.Points[v].Y);
-        s += "{ lat: " + at.lat + ", lng: " + at.lng + " }, ";
-    }
     // A ring stored open is written closed, as every ring of the path's readers is.
-    std::size_t end = count - 1;
-    if (closeRing && count >= 3 && !(p.Points[0] == p.Points[count - 1])) {
-        const LatLng at = latLng(place, p.Points[end].X, p.Points[end].Y);
-        s += "{ lat: " + at.lat + ", lng: " + at.lng + " }, ";
-        end = 0;
+    const bool repeatFirst = closeRing && count >= 3 && !(p.Points[0] == p.Points[count - 1]);
+    const std::size_t written = count + (repeatFirst ? 1 : 0);
+    std::string s = "SetGPath(Lyr, " + std::to_string(n) + ", [ ";
+    for (std::size_t v = 0; v < written; ++v) {
+        const model::ShpPoint& point = p.Points[v < count ? v : 0];
+        const LatLng at = latLng(place, point.X, point.Y);
+        const std::string pair = "{ lat: " + at.lat + ", lng: " + at.lng + " }";
+        s += v + 1 < written ? pair + ", " : " " + pair + " ";
     }
-    const LatLng last = latLng(place, p.Points[end].X, p.Points[end].Y);
-    s += " { lat: " + last.lat + ", lng: " + last.lng + " } ";
     o.line(s + "] ) ;");
 }
 

@@ -71,23 +71,20 @@ long HideFeaturesDeletedElsewhere(long i) {
     const LayerDbfState& t = rec.Table;
     if (!t.TableLoaded || rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage || t.RecordLength <= 0)
         return 0;
-    const long rows = std::min(t.RecordCount, rec.Shape.FeatureCount);
-    const long perBlock = std::max<long>(1, (1 << 20) / t.RecordLength);
-    std::vector<std::uint8_t> block;
+    const auto length = static_cast<std::size_t>(t.RecordLength);
     long hidden = 0;
-    for (long first = 0; first < rows; first += perBlock) {
-        const long count = std::min(perBlock, rows - first);
-        if (!readDbfRows(i, first, count, block)) break;
-        for (long r = 0; r < count; ++r) {
-            if (block[static_cast<std::size_t>(r) * static_cast<std::size_t>(t.RecordLength)] != '*')
-                continue;
-            ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(first + r + 1)];
-            if (f.ShapeType == 0 || f.Row != RowDeletion::AsRead) continue;
-            f.HiddenType = static_cast<std::uint8_t>(f.ShapeType);
-            f.ShapeType = 0;
-            ++hidden;
-        }
-    }
+    readDbfRowBlocks(i, std::min(t.RecordCount, rec.Shape.FeatureCount),
+                     [&rec, length, &hidden](long first, long count, std::uint8_t* rows) {
+                         for (long r = 0; r < count; ++r) {
+                             if (rows[static_cast<std::size_t>(r) * length] != '*') continue;
+                             ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(first + r + 1)];
+                             if (f.ShapeType == 0 || f.Row != RowDeletion::AsRead) continue;
+                             f.HiddenType = static_cast<std::uint8_t>(f.ShapeType);
+                             f.ShapeType = 0;
+                             ++hidden;
+                         }
+                         return true;
+                     });
     return hidden;
 }
 

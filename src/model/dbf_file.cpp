@@ -372,6 +372,19 @@ bool readDbfRow(long i, long r, bool fromCopy) {
     return false;
 }
 
+bool readDbfRowBlocks(long i, long rows,
+                      const std::function<bool(long first, long count, std::uint8_t* bytes)>& visit) {
+    if (!IsLayerSlot(i) || LayerTable[i].Table.RecordLength <= 0) return false;
+    const long perBlock = std::max<long>(1, (1 << 20) / LayerTable[i].Table.RecordLength);
+    std::vector<std::uint8_t> block;
+    for (long first = 0; first < rows; first += perBlock) {
+        const long count = std::min(perBlock, rows - first);
+        if (!readDbfRows(i, first, count, block)) return false;
+        if (!visit(first, count, block.data())) return true;
+    }
+    return true;
+}
+
 bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out) {
     if (!IsLayerSlot(i) || first < 0 || count < 0) return false;
     LayerDbfState& t = LayerTable[i].Table;

@@ -22,6 +22,7 @@
 // place by CloseDbf, so a table replaced under an existing name is never half written, and an old
 // longer file leaves no tail.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,10 @@ bool readDbfRow(long i, long r, bool fromCopy);
 // to count * RecordLength bytes) with one read of the table file; false when they cannot all be
 // read. RecordBuffer is left alone.
 bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out);
+// Rows 0..rows - 1 in blocks of about a megabyte, each block read with readDbfRows and handed to
+// visit(first, count, bytes); stops when visit returns false. False when a block cannot be read.
+bool readDbfRowBlocks(long i, long rows,
+                      const std::function<bool(long first, long count, std::uint8_t* bytes)>& visit);
 // count rows (RecordLength bytes each) from rows written at row first with one write; false on failure.
 bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows);
 // WriteDbfRecord, SetDbfRecordCount and CommitDbfRecord that tell whether the write succeeded (a

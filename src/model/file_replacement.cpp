@@ -1,7 +1,5 @@
 #include "model/file_replacement.h"
 
-#include "model/dbf_handles.h"
-
 #include "model/binary_io.h"
 #include "model/file_kinds.h"
 #include "model/file_services.h"
@@ -126,9 +124,6 @@ void removeCounted(const fs::path& p, std::uintmax_t& removed) {
     if (fs::remove(p, ec) && !ec) removed += size;
 }
 
-// What an interrupted save of set left in folder: its journals first (the old files they keep share
-// the stem of a set's placeholder, which must not take them along), then the unfinished files of
-// this user's placeholders and writers whose process is gone.
 // The table edit copies ("qvx….edt") of this user that no running process holds locked: their
 // process ended before it saved or closed the table, and nobody can use them any more.
 void removeStaleEditCopies(const std::string& folder) {
@@ -149,6 +144,9 @@ void removeStaleEditCopies(const std::string& folder) {
                    " bytes of table edit copies that a program ended before saving left in " + folder);
 }
 
+// What an interrupted save of set left in folder: its journals first (the old files they keep share
+// the stem of a set's placeholder, which must not take them along), then the unfinished files of
+// this user's placeholders and writers whose process is gone, and the edit copies no process holds.
 void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set) {
     RecoverJournals(folder, set);
     std::error_code ec;

@@ -38,16 +38,14 @@ bool deletionFlagsChange(long i) {
     const LayerDbfState& t = rec.Table;
     if (!t.TableLoaded || rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage || t.RecordLength <= 0)
         return false;
-    const long rows = std::min(t.RecordCount, rec.Shape.FeatureCount);
-    const long perBlock = std::max<long>(1, (1 << 20) / t.RecordLength);
-    std::vector<std::uint8_t> block;
-    for (long first = 0; first < rows; first += perBlock) {
-        const long count = std::min(perBlock, rows - first);
-        // Rows that cannot be read here are left for the table writer to find.
-        if (!readDbfRows(i, first, count, block)) return true;
-        if (ApplyDeletionFlags(i, first, count, block.data())) return true;
-    }
-    return false;
+    bool change = false;
+    const bool read = readDbfRowBlocks(i, std::min(t.RecordCount, rec.Shape.FeatureCount),
+                                       [i, &change](long first, long count, std::uint8_t* rows) {
+                                           change = ApplyDeletionFlags(i, first, count, rows);
+                                           return !change;
+                                       });
+    // Rows that cannot be read here are left for the table writer to find.
+    return change || !read;
 }
 
 // The shape state a failed save gives back.
@@ -274,6 +272,8 @@ bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written
     // tags and compression stay. Anything else is encoded as 24-bit colour, which the picture must
     // be able to take without loss.
     const bool copy = !rec.Image.PictureModified && GetFileExt(written) == GetFileExt(rec.Path);
+    // The copy is of the file: one another program replaced since it was opened is not this layer's.
+    if (copy && !setUnchangedSinceRead(i)) return false;
     if (!copy) {
         const std::string refusal = imagePictures().pictureFileRefusesChange(rec.Path);
         if (!refusal.empty()) {

@@ -97,7 +97,6 @@ std::size_t anyClause(const std::string& upper, const std::string& keyword) {
     return at == npos ? npos : at + keyword.size();
 }
 
-// NAME["name",value,...]: the quoted name and the number after it (up to the next "," or "]").
 // A unit's length as the file might write it.
 std::string numberText(double v) {
     char buf[32];
@@ -105,10 +104,7 @@ std::string numberText(double v) {
     return buf;
 }
 
-// The smallest length of a linear unit, and the smallest scale factor, that PROJ takes: it writes
-// them with ten significant decimals, and a smaller one reads as 0.
-constexpr double MinLinearUnit = 1e-9;
-
+// NAME["name",value,...]: the quoted name and the number after it (up to the next "," or "]").
 struct Clause {
     std::string name;
     double value = 0;
@@ -194,7 +190,7 @@ void readSystemClauses(const std::string& upper, DatumClause& datum) {
             PrjLinearUnitName = u.name;
             if (!u.hasValue || !(u.value > 0) || !std::isfinite(u.value))
                 PrjUnreadable = "its .prj file names the unit " + u.name + " without its length in metres";
-            else if (u.value < MinLinearUnit)
+            else if (u.value < LeastProjParameter)
                 // PROJ takes no unit this small (GDAL refuses the system): no coordinate could be placed.
                 PrjUnreadable = "its .prj file gives the unit " + u.name + " a length of " +
                                 numberText(u.value) + " metres, too small for a unit of coordinates";

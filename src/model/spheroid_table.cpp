@@ -160,8 +160,7 @@ std::string coordinateSystemProblem(const SpheroidRecord& s) {
     if (!std::isfinite(e2) || !std::isfinite(ep2) || !std::isfinite(a * a / b))
         return "its axes " + text(a) + " and " + text(b) + " are too large to compute with";
     if (s.ScaleFactor <= 0) return "its scale factor " + text(s.ScaleFactor) + " is not positive";
-    // PROJ (and so GDAL) takes no scale factor this small: it reads as 0.
-    if (s.ScaleFactor < 1e-9)
+    if (s.ScaleFactor < LeastProjParameter)
         return "its scale factor " + text(s.ScaleFactor) + " is too small to project with";
     if (s.CentralMeridian != ZoneCentralMeridian && std::fabs(s.CentralMeridian) > 360)
         return "its central meridian " + text(s.CentralMeridian) + " is no longitude";

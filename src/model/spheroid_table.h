@@ -40,6 +40,10 @@ struct SpheroidRecord {
     double ShiftScale = 0; // parts per million, 0 = none
 };
 
+// The least scale factor, and the least length in metres of a unit of coordinates, that PROJ (and so
+// GDAL) takes: it writes them with ten significant decimals, and a smaller one reads as 0.
+inline constexpr double LeastProjParameter = 1e-9;
+
 // The central meridian value that stands for "the zone's central meridian".
 inline constexpr double ZoneCentralMeridian = 9999;
 

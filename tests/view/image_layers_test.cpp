@@ -412,6 +412,27 @@ TEST_F(ImageLayerTest, AnotherDataSetsFilesAreNeverReplaced) {
     }
 }
 
+// Save As of an unchanged picture copies its file: a file another program replaced since the layer was
+// opened is not the layer's picture, and is not copied under the layer's name.
+TEST_F(ImageLayerTest, SaveAsCopiesNoPictureAnotherProgramReplaced) {
+    const std::string image = dir.file("scan.bmp");
+    view::SavePicture(makeTestPicture(10, 5, [](int c, int) { return Rgb{c * 20, 0, 0}; }), image);
+    model::AddLayerFromFile(image);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long layer = model::LayerCount;
+    // Another program's picture, put in its place by a plain copy.
+    const std::string other = dir.file("other.bmp");
+    view::SavePicture(makeTestPicture(12, 6, [](int, int r) { return Rgb{0, r * 30, 0}; }), other);
+    std::filesystem::copy_file(other, image, std::filesystem::copy_options::overwrite_existing);
+    model::ClearSaveFailure();
+    view::SaveImageLayerAs(layer, dir.file("copy.bmp"));
+    EXPECT_EQ(model::ImageIOOk, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("copy.bmp")));
+    EXPECT_NE(model::SaveFailureLine().find("was changed by another program since it was opened"),
+              std::string::npos)
+        << model::SaveFailureLine();
+}
+
 TEST_F(ImageLayerTest, SaveAsUnknownExtensionWritesABitmapAndItsWorldFile) {
     const long layer = redScanLayer();
     ASSERT_EQ(model::ImageIOOk, 0);
