@@ -6,10 +6,12 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace analysis {
@@ -104,6 +106,33 @@ Geometry makeLines(const std::vector<RingPoints>& lines) {
                                                 static_cast<unsigned>(parts.size())));
 }
 
+// A segment between two points, the same whichever way it runs.
+struct Segment {
+    double x1, y1, x2, y2; // (x1, y1) the lesser end
+    static Segment Of(model::ShpPoint a, model::ShpPoint b) {
+        // +0.0 for -0.0, which compares equal but hashes apart.
+        a = {a.X + 0.0, a.Y + 0.0};
+        b = {b.X + 0.0, b.Y + 0.0};
+        if (b.X < a.X || (b.X == a.X && b.Y < a.Y)) std::swap(a, b);
+        return {a.X, a.Y, b.X, b.Y};
+    }
+    bool operator==(const Segment& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
+};
+struct SegmentHash {
+    std::size_t operator()(const Segment& s) const {
+        std::size_t h = 0;
+        for (double v : {s.x1, s.y1, s.x2, s.y2})
+            h = h * 1000003u ^ std::hash<double>{}(v);
+        return h;
+    }
+};
+
+struct PointHash {
+    std::size_t operator()(const model::ShpPoint& p) const {
+        return std::hash<double>{}(p.X) * 1000003u ^ std::hash<double>{}(p.Y);
+    }
+};
+
 // The boundary of polygons as a chain of segments: each segment counted +1 run with the inside on its
 // right, -1 the other way, so that a border two neighbours share cancels out. Two sets of polygons
 // with the same chain cover the same area, each point as many times (a valid union: once).
@@ -141,31 +170,10 @@ public:
     }
 
 private:
-    struct Segment {
-        double x1, y1, x2, y2; // (x1, y1) the lesser end
-        bool operator==(const Segment& o) const {
-            return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2;
-        }
-    };
-    struct SegmentHash {
-        std::size_t operator()(const Segment& s) const {
-            std::size_t h = 0;
-            for (double v : {s.x1, s.y1, s.x2, s.y2})
-                h = h * 1000003u ^ std::hash<double>{}(v);
-            return h;
-        }
-    };
-
-    void addSegment(model::ShpPoint a, model::ShpPoint b, int sign) {
+    void addSegment(const model::ShpPoint& a, const model::ShpPoint& b, int sign) {
         if (a == b) return;
-        // +0.0 for -0.0, which compares equal but hashes apart.
-        a = {a.X + 0.0, a.Y + 0.0};
-        b = {b.X + 0.0, b.Y + 0.0};
-        if (b.X < a.X || (b.X == a.X && b.Y < a.Y)) {
-            std::swap(a, b);
-            sign = -sign;
-        }
-        counts_[{a.X, a.Y, b.X, b.Y}] += sign;
+        const Segment s = Segment::Of(a, b);
+        counts_[s] += s.x1 == a.X + 0.0 && s.y1 == a.Y + 0.0 ? sign : -sign;
     }
 
     std::size_t live() const {
@@ -215,14 +223,47 @@ double areaOf(const GEOSGeometry* g) {
     return GEOSArea_r(context(), g, &a) == 1 ? a : 0;
 }
 
-// The length of the border two faces of one polygonized linework share (their edges are the same
-// noded segments, so the intersection is exact).
+// The segments of every ring of a polygon face, as GEOS holds them.
+std::vector<Segment> faceSegments(const GEOSGeometry* face) {
+    std::vector<Segment> out;
+    auto add = [&out](const GEOSGeometry* ring) {
+        const RingPoints points = ring ? readRing(ring, true) : RingPoints{};
+        for (std::size_t i = 1; i < points.size(); ++i)
+            if (!(points[i - 1] == points[i])) out.push_back(Segment::Of(points[i - 1], points[i]));
+    };
+    add(GEOSGetExteriorRing_r(context(), face));
+    for (int k = 0, n = GEOSGetNumInteriorRings_r(context(), face); k < n; ++k)
+        add(GEOSGetInteriorRingN_r(context(), face, k));
+    return out;
+}
+
+// The length of the border two faces of one polygonized linework share. Their common edges are the
+// same noded segments, vertex for vertex, so they are matched as such: an overlay of the two
+// boundaries can lose the border of a face a few rounding units wide.
 double sharedBorder(const GEOSGeometry* a, const GEOSGeometry* b) {
-    const Geometry ba(GEOSBoundary_r(context(), a)), bb(GEOSBoundary_r(context(), b));
-    if (!ba || !bb) return 0;
-    const Geometry shared(GEOSIntersection_r(context(), ba.get(), bb.get()));
+    const std::vector<Segment> of = faceSegments(a);
+    const std::unordered_set<Segment, SegmentHash> edges(of.begin(), of.end());
     double length = 0;
-    return shared && GEOSLength_r(context(), shared.get(), &length) == 1 ? length : 0;
+    for (const Segment& s : faceSegments(b))
+        if (edges.count(s)) length += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+    return length;
+}
+
+// Two faces that share a border as one polygon: their coverage union (the border dropped edge for
+// edge, nothing rounded), else GEOS's overlay. nullptr when neither gives one valid polygon.
+Geometry joinFaces(const GEOSGeometry* a, const GEOSGeometry* b) {
+    GEOSGeometry* pair[] = {GEOSGeom_clone_r(context(), a), GEOSGeom_clone_r(context(), b)};
+    const Geometry both(GEOSGeom_createCollection_r(context(), GEOS_GEOMETRYCOLLECTION, pair, 2));
+    auto onePolygon = [](const Geometry& g) {
+        return g && GEOSGeomTypeId_r(context(), g.get()) == GEOS_POLYGON &&
+               GEOSisValid_r(context(), g.get()) == 1;
+    };
+    if (both) {
+        Geometry covered(GEOSCoverageUnion_r(context(), both.get()));
+        if (onePolygon(covered)) return covered;
+    }
+    Geometry joined(GEOSUnion_r(context(), a, b));
+    return onePolygon(joined) ? std::move(joined) : nullptr;
 }
 
 // Faces smaller than minArea join the neighbour they share the longest border with (a sliver that
@@ -246,9 +287,8 @@ void mergeSlivers(std::vector<Geometry>& faces, double minArea) {
                     longest = d;
                     best = k;
                 }
-        Geometry joined(best < faces.size() ? GEOSUnion_r(context(), faces[best].get(), faces[smallest].get())
-                                            : nullptr);
-        if (!joined || GEOSGeomTypeId_r(context(), joined.get()) != GEOS_POLYGON) {
+        Geometry joined(best < faces.size() ? joinFaces(faces[best].get(), faces[smallest].get()) : nullptr);
+        if (!joined) {
             alone[smallest] = true;
             continue;
         }
@@ -265,6 +305,76 @@ bool subtract(const std::vector<PolygonRings>& polygons, const GEOSGeometry* cut
     const Geometry rest(GEOSDifference_r(context(), area.get(), cut));
     if (!rest) return false;
     readPolygons(rest.get(), out);
+    return true;
+}
+
+// The faces of a split may differ from their polygon's area by this share (rounding of the nodes).
+constexpr double FacesAreaTolerance = 1e-11;
+
+double facesArea(const std::vector<Geometry>& faces) {
+    double sum = 0;
+    for (const Geometry& face : faces)
+        sum += areaOf(face.get());
+    return sum;
+}
+
+// A power of two about 2^-48 of the largest coordinate: snap-rounding on it keeps every coordinate an
+// exact multiple within the 53 bits of a double and moves nodes by a few billionths of a millimetre
+// on a continent.
+double noderGrid(const std::vector<RingPoints>& linework) {
+    double largest = 1;
+    for (const RingPoints& line : linework)
+        for (const model::ShpPoint& p : line)
+            largest = std::max({largest, std::abs(p.X), std::abs(p.Y)});
+    return std::ldexp(1.0, std::ilogb(largest) + 1 - 48);
+}
+
+// The faces of the linework noded together (every crossing a node, overlaps dissolved) that lie
+// inside the shape; those outside it (its holes, loops of the lines beyond it) are left out. grid 0
+// nodes as GEOS does; otherwise the linework is snap-rounded to that grid and each input vertex gets
+// its exact value back, so that the pieces keep the polygon's own vertices.
+bool insideFaces(const GEOSGeometry* shape, const std::vector<RingPoints>& linework, double grid,
+                 std::vector<Geometry>& inside) {
+    inside.clear();
+    const Geometry all = makeLines(linework);
+    if (!all) return false;
+    const Geometry noded(grid > 0 ? GEOSUnaryUnionPrec_r(context(), all.get(), grid)
+                                  : GEOSUnaryUnion_r(context(), all.get()));
+    if (!noded) return false;
+    const GEOSGeometry* input = noded.get();
+    const Geometry faces(GEOSPolygonize_r(context(), &input, 1));
+    if (!faces) return false;
+    std::unordered_map<model::ShpPoint, model::ShpPoint, PointHash> exact;
+    if (grid > 0) {
+        const double scale = 1 / grid;
+        for (const RingPoints& line : linework)
+            for (const model::ShpPoint& p : line)
+                exact.emplace(model::ShpPoint{std::floor(p.X * scale + 0.5) / scale + 0.0,
+                                              std::floor(p.Y * scale + 0.5) / scale + 0.0},
+                              p);
+    }
+    for (int k = 0, n = GEOSGetNumGeometries_r(context(), faces.get()); k < n; ++k) {
+        const GEOSGeometry* face = GEOSGetGeometryN_r(context(), faces.get(), k);
+        Geometry restored;
+        if (!exact.empty()) {
+            std::vector<PolygonRings> rings;
+            readPolygons(face, rings);
+            for (PolygonRings& polygon : rings)
+                for (RingPoints& ring : polygon)
+                    for (model::ShpPoint& p : ring)
+                        if (const auto found = exact.find({p.X + 0.0, p.Y + 0.0}); found != exact.end())
+                            p = found->second;
+            if (rings.size() == 1) restored = makePolygon(rings[0]);
+            if (restored && GEOSisValid_r(context(), restored.get()) != 1) restored.reset();
+        }
+        if (!restored) restored.reset(GEOSGeom_clone_r(context(), face));
+        // A face lies wholly inside or wholly outside the polygon; which, its overlap with the
+        // polygon tells (a point inside a face can fall within rounding of the outline, where a point
+        // test is no answer: a thin pocket between the line and the outline).
+        const Geometry common(GEOSIntersection_r(context(), restored.get(), shape));
+        if (!common) return false;
+        if (areaOf(common.get()) > 0.5 * areaOf(restored.get())) inside.push_back(std::move(restored));
+    }
     return true;
 }
 
@@ -365,32 +475,34 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
     pieces.clear();
     const Geometry shape = makePolygon(polygon);
     if (!shape || GEOSisValid_r(context(), shape.get()) != 1) return false;
-    // The outline and the lines noded together (every crossing a node, overlaps dissolved); the
-    // faces of that linework are the pieces, those outside the polygon (its holes, loops of the
-    // lines beyond it) left out.
     std::vector<RingPoints> linework;
     for (RingPoints ring : polygon) {
         if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
         linework.push_back(std::move(ring));
     }
     linework.insert(linework.end(), lines.begin(), lines.end());
-    const Geometry all = makeLines(linework);
-    const Geometry noded(all ? GEOSUnaryUnion_r(context(), all.get()) : nullptr);
-    if (!noded) return false;
-    const GEOSGeometry* input = noded.get();
-    const Geometry faces(GEOSPolygonize_r(context(), &input, 1));
-    if (!faces) return false;
-    // A face lies wholly inside or wholly outside the polygon; which, its overlap with the polygon
-    // tells (a point inside a face can fall within rounding of the outline, where a point test is
-    // no answer: a thin pocket between the line and the outline).
     std::vector<Geometry> inside;
-    for (int k = 0, n = GEOSGetNumGeometries_r(context(), faces.get()); k < n; ++k) {
-        const GEOSGeometry* face = GEOSGetGeometryN_r(context(), faces.get(), k);
-        const Geometry common(GEOSIntersection_r(context(), face, shape.get()));
-        if (!common) return false;
-        if (areaOf(common.get()) > 0.5 * areaOf(face)) inside.emplace_back(GEOSGeom_clone_r(context(), face));
+    if (!insideFaces(shape.get(), linework, 0, inside)) return false;
+    // GEOS falls back to snapping where a line runs within rounding of an edge, which can move the
+    // outline by the gap between them: then the faces no longer add up to the polygon, and a grid
+    // finer than that gap nodes them instead.
+    const double area = areaOf(shape.get());
+    const double missed = std::abs(facesArea(inside) - area);
+    if (missed > FacesAreaTolerance * area) {
+        std::vector<Geometry> onGrid;
+        if (insideFaces(shape.get(), linework, noderGrid(linework), onGrid) &&
+            std::abs(facesArea(onGrid) - area) < missed)
+            inside = std::move(onGrid);
     }
-    mergeSlivers(inside, std::max(sliverShare * areaOf(shape.get()), leastArea));
+    const double minArea = std::max(sliverShare * area, leastArea);
+    mergeSlivers(inside, minArea);
+    // A sliver left on its own touches the rest at a point only (a needle between the line and the
+    // outline): with one face of size beside it, the line divides nothing.
+    if (std::count_if(inside.begin(), inside.end(),
+                      [minArea](const Geometry& face) { return areaOf(face.get()) >= minArea; }) < 2) {
+        pieces.push_back(polygon);
+        return true;
+    }
     for (const Geometry& face : inside)
         readPolygons(face.get(), pieces);
     // The piece that keeps the outer ring's first vertex (noding keeps the input's vertices) first.

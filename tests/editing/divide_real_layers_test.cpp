@@ -5,6 +5,7 @@
 // on its own.
 #include "editing_fixture.h"
 
+#include "analysis/geos_polygons.h"
 #include "editing/divide_layer.h"
 #include "editing/feature_split.h"
 #include "model/extents.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 namespace editing_test {
@@ -281,6 +283,73 @@ TEST_F(DivideRealLayersTest, AChordThatLeavesThePolygonIsRefused) {
     EXPECT_EQ(editing::DivideFeatureRefusal(l, 9, 0, 7, 108), "");
     editing::DivideFeatureAtVertex(l, 9, 0, 7, 108, count + 1);
     EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+}
+
+// A line turned a hair's breadth off a polygon's longest edge, about a point of it or its first vertex:
+// the thin faces it leaves along the edge join their neighbour (no needle record, none lost), the
+// pieces' areas add up to the polygon's, and every vertex of the polygon stays exactly as it was.
+TEST_F(DivideRealLayersTest, ALineWithinRoundingOfAnEdgeLeavesNoNeedleAndLosesNoArea) {
+    struct Case {
+        const char* file;
+        long record;
+        double angle, at; // the line's turn off the edge, about the point `at` along it
+    } cases[] = {
+        {"shp/olinda1/olinda1.shp", 118, 1e-10, 0.4}, // a needle touching a piece at one point
+        {"shp/olinda1/olinda1.shp", 167, 1e-10, 0.4},
+        {"shp/NY8_utm18/NY8_utm18.shp", 49, 1e-10, 0.4},
+        {"shp/olinda1/olinda1.shp", 110, 1e-8, 0}, // noding snapped the outline onto the line
+        {"shp/boston_tracts/boston_tracts.shp", 74, 1e-8, 0},
+        {"shp/boston_tracts/boston_tracts.shp", 305, 1e-8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " record " + std::to_string(c.record));
+        closeLayers();
+        const long l = openCopy(c.file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        const model::ShpFeature original = feature(l, c.record);
+        const double area = analysis::PolygonsArea(analysis::FeaturePolygons(original));
+        const Points ring = points(l, c.record, 0);
+        std::size_t k = 0;
+        auto length = [&ring](std::size_t i) {
+            return std::hypot(ring[i + 1].first - ring[i].first, ring[i + 1].second - ring[i].second);
+        };
+        for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+            if (length(i) > length(k)) k = i;
+        const auto [ax, ay] = ring[k];
+        const double dx = ring[k + 1].first - ax, dy = ring[k + 1].second - ay, edge = length(k);
+        const double turned = std::atan2(dy, dx) + c.angle, mx = ax + c.at * dx, my = ay + c.at * dy;
+        model::SelectFeature(l, c.record);
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        model::SelectFeature(
+            cuts,
+            addFeature(cuts, {{mx - 0.6 * edge * std::cos(turned), my - 0.6 * edge * std::sin(turned)},
+                              {mx + 0.8 * edge * std::cos(turned), my + 0.8 * edge * std::sin(turned)}}));
+        int runs = 0;
+        do {
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+        } while (editing::DividedPolygonCount > 0 && ++runs < 10);
+        EXPECT_LE(runs, 1);
+
+        std::vector<long> pieces{c.record};
+        for (long r = count + 1; r <= model::LayerTable[l].Shape.FeatureCount; ++r)
+            pieces.push_back(r);
+        double sum = 0;
+        std::set<std::pair<double, double>> vertices;
+        for (long r : pieces) {
+            const std::vector<analysis::PolygonRings> polygons = analysis::FeaturePolygons(feature(l, r));
+            const double piece = analysis::PolygonsArea(polygons);
+            EXPECT_GT(piece, 1e-7 * area) << "record " << r;
+            EXPECT_TRUE(analysis::PolygonsValid(polygons)) << "record " << r;
+            sum += piece;
+            for (long p = 0; p < feature(l, r).NumParts; ++p)
+                for (const auto& v : points(l, r, p))
+                    vertices.insert(v);
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * area);
+        for (long p = 0; p < original.NumParts; ++p)
+            for (const model::ShpPoint& v : original.Parts[static_cast<std::size_t>(p)].Points)
+                EXPECT_TRUE(vertices.count({v.X, v.Y})) << v.X << " " << v.Y;
+    }
 }
 
 // Roads cut by lines drawn nearly parallel to a segment (crossing it once) and along segments of
