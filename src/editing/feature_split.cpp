@@ -516,7 +516,10 @@ long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecor
         for (const analysis::PolygonRings& face : faces) {
             std::vector<analysis::PolygonRings> rest{face};
             if (buffer > 0 && !analysis::SubtractLineBuffer({face}, lines, buffer, 8, rest)) rest.clear();
-            if (!rest.empty()) pieces.push_back(std::move(rest));
+            // Where the buffer parts a face (a line running within the buffer of the outline or of
+            // another line), each part is a piece of its own, as if the line had cut there.
+            for (analysis::PolygonRings& part : rest)
+                pieces.push_back({std::move(part)});
         }
         if (pieces.size() < 2) continue;
         std::vector<analysis::PolygonRings> first(kept.begin(),

@@ -92,5 +92,35 @@ TEST_F(DivideBufferTest, BufferedPiecesStayInsideTheirPolygonAndNoRecordIsEmptie
     }
 }
 
+// Columbus neighbourhood 2 cut by a line across it and a stub from its west side that ends within
+// the buffer of that line: the buffer parts the west piece in two, and each part is a record of its
+// own, so that no record lies on both sides of a cutting line.
+TEST_F(DivideBufferTest, APieceTheBufferPartsIsTwoRecords) {
+    const testing_support::TempDir caseDir;
+    model::AddLayerFromFile(caseDir.copyIn(testing_support::testDataDir() / "shp/columbus/columbus.shp"));
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const long l = model::LayerCount;
+    const long count = model::LayerTable[l].Shape.FeatureCount;
+    model::SelectFeature(l, 2);
+    const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+    model::SelectFeature(cuts,
+                         addFeatureParts(cuts, {{{8.3, 13.6}, {8.3, 14.4}}, {{7.8, 14.0}, {8.25, 14.0}}}));
+    int runs = 0;
+    do {
+        editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0.04);
+    } while (editing::DividedPolygonCount > 0 && ++runs < 10);
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 2);
+    int west = 0, south = 0;
+    for (long r : {2L, count + 1, count + 2}) {
+        const model::ShpFeature& piece = feature(l, r);
+        ASSERT_EQ(piece.NumParts, 1) << "record " << r;
+        west += piece.Xmax < 8.3;
+        south += piece.Ymax < 14.0;
+    }
+    EXPECT_EQ(west, 2);
+    EXPECT_EQ(south, 1);
+}
+
 } // namespace
 } // namespace editing_test
