@@ -229,5 +229,54 @@ TEST_F(DivideLinesRealTest, AStretchAlongOneLineAndACrossingOfAnotherGiveFourPie
     }
 }
 
+// A segment's own line computed in doubles (y = m x + c through points beyond both its ends), which
+// in exact arithmetic meets the line nowhere (shapely: intersects is false, 4e-16 to 4e-11 apart),
+// and a line across that segment: only the crossing cuts, in the first run.
+TEST_F(DivideLinesRealTest, ASegmentsOwnLineInDoublesCutsNothingBesideACrossing) {
+    const char* storms = "shp/storms/storms_xyz.shp";
+    const char* roads = "shp/kiritimati/kiritimati_primary_roads.shp";
+    struct Case {
+        const char* file;
+        long record;
+        Points along, across;
+    } cases[] = {
+        {storms,
+         1,
+         {{-50.679999999999993, 20.009999999999998}, {-51.320000000000007, 20.489999999999995}},
+         {{-51.259999999999998, 19.819999999999993}, {-50.660000000000004, 20.620000000000005}}},
+        {storms,
+         3,
+         {{-62.550000000000004, 14.610000000000003}, {-63.350000000000001, 15.09}},
+         {{-63.200000000000003, 14.32}, {-62.600000000000009, 15.32}}},
+        {roads,
+         1,
+         {{670119.34748926666, 220270.59564381745}, {670044.37366372533, 219589.01541162375}},
+         {{670512.53408571309, 219925.54565126836}, {669660.55879547144, 220019.26293319502}}},
+        {roads,
+         3,
+         {{668794.52591294073, 222805.22213228559}, {667424.54964623193, 224781.80480564642}},
+         {{666959.79712540517, 222813.74188518798}, {669430.52546710614, 224526.21221857396}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " record " + std::to_string(c.record));
+        closeLayers();
+        const long l = openCopy(c.file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        model::SelectFeature(l, c.record);
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        model::SelectFeature(cuts, addFeature(cuts, c.along));
+        model::SelectFeature(cuts, addFeature(cuts, c.across));
+        std::vector<long> runs;
+        do {
+            editing::DivideLinesOnLayer(l, cuts, 2, editing::RelationVertexesOrLines, nullptr, 0);
+            runs.push_back(editing::DividedLineCount);
+            for (long f = count + 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+                model::SelectFeature(l, f);
+        } while (editing::DividedLineCount > 0 && runs.size() < 6);
+        EXPECT_EQ(runs, (std::vector<long>{1, 0}));
+        EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1);
+    }
+}
+
 } // namespace
 } // namespace editing_test
