@@ -3,6 +3,7 @@
 #include "platform/vb_decimal.h"
 #include "platform/vb_runtime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -100,15 +101,39 @@ bool radixValue(std::uint64_t v, bool overflow, double& out) {
     return true;
 }
 
+// Whether a number in C form beyond the Double's range lies below it (towards zero) rather than
+// above it: by the place of its first significant digit, counted from the decimal point and moved by
+// the exponent (out of range, that place is far from 0 either way).
+bool belowRange(const std::string& number) {
+    const std::size_t e = number.find('e');
+    long long place = 0, exponent = 0;
+    bool significant = false, afterPoint = false;
+    for (std::size_t k = 0; k < std::min(e, number.size()); ++k) {
+        const char c = number[k];
+        if (c == '.') {
+            afterPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            if (c != '0') significant = true;
+            if (!significant && afterPoint) --place;
+            if (significant && !afterPoint) ++place;
+        }
+    }
+    if (e != std::string::npos) {
+        for (std::size_t k = e + 1; k < number.size(); ++k)
+            if (number[k] >= '0' && number[k] <= '9')
+                exponent = std::min<long long>(exponent * 10 + (number[k] - '0'), 1'000'000'000'000LL);
+        if (e + 1 < number.size() && number[e + 1] == '-') exponent = -exponent;
+    }
+    return place + exponent < 0;
+}
+
 // Converts the collected characters ([-]digits[.digits][e[-]digits]); false beyond the Double range.
 bool convert(const std::string& number, double& out) {
     double v = 0;
     auto res = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::general);
     if (res.ec != std::errc()) {
         // Underflow towards zero is 0; overflow is no number at all.
-        std::size_t e = number.find('e');
-        bool negativeExponent = e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
-        if (res.ec == std::errc::result_out_of_range && negativeExponent) {
+        if (res.ec == std::errc::result_out_of_range && belowRange(number)) {
             out = 0;
             return true;
         }

@@ -163,6 +163,13 @@ TEST(VbLocaleNumber, ExplicitSeparatorAndOverflow) {
     EXPECT_EQ(ParseLocaleNumber("&H100000000", '.', v), NumberParse::Overflow);
     EXPECT_EQ(ParseLocaleNumber("1e-400", '.', v), NumberParse::Ok);
     EXPECT_EQ(v, 0);
+    // Below or beyond the range whatever the exponent's sign: by where the first digit stands.
+    const std::string zeros(400, '0');
+    EXPECT_EQ(ParseLocaleNumber("0." + zeros + "1", '.', v), NumberParse::Ok);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(ParseLocaleNumber("-0," + zeros + "1e5", ',', v), NumberParse::Ok);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(ParseLocaleNumber("1" + zeros + "e-5", '.', v), NumberParse::Overflow);
     EXPECT_EQ(ParseLocaleNumber("1x", '.', v), NumberParse::NotNumeric);
     EXPECT_EQ(ParseLocaleNumber("", ',', v), NumberParse::NotNumeric);
     EXPECT_EQ(GeneralNumberText(1.5e-7, ','), "1,5E-07");
