@@ -179,6 +179,24 @@ TEST(ScriptLimits, AStopEndsEveryBusyBuiltInAtItsFirstCheck) {
     }
 }
 
+// A long text of digits is a number: its bytes are looked at, and then it is read, slice by slice,
+// so the stop is looked at all along (not once the bytes are known to be digits, and then no more
+// until the whole text has been read).
+TEST(ScriptLimits, ALongNumberTextIsReadSliceBySlice) {
+    vbs::ScriptControl control;
+    ASSERT_TRUE(control.ExecuteStatement("s = \"0.\" & String(8000000, \"1\")"));
+    int checks = 0;
+    control.setAbortCheck([&] {
+        ++checks;
+        return false;
+    });
+    ASSERT_TRUE(control.ExecuteStatement("r = IsNumeric(s)"));
+    EXPECT_GE(checks, 2 * static_cast<int>(8000000 / vbs::kWorkSliceBytes));
+    vbs::Variant r;
+    ASSERT_TRUE(control.Eval("r", r));
+    EXPECT_EQ(vbs::toText(r, '.'), "True");
+}
+
 TEST(ScriptLimits, BusyBuiltInsStayWithinTheRunsBudget) {
     constexpr std::size_t budget = std::size_t{96} << 20;
     for (const BusyBuiltin& c : kBusyBuiltins) {
