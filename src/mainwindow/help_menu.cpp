@@ -40,9 +40,14 @@ void frmMap::mnuHelp_Click() {
 
 void frmMap::openHelpDocument(const char* fileName) {
     const std::string path = HelpDocumentPath(fileName);
-    // A desktop without a browser opens nothing: the log says so and where the document is.
-    if (!platform::shell().openDocument(path))
+    // A desktop without a browser opens nothing, and a browser may start and end at once: the log
+    // says so and where the document is.
+    auto canceled = [path] {
         view::LogMessage(" *** Open Help " + path + " has been canceled: no browser could be started *** ");
+    };
+    if (!platform::shell().openDocumentWatched(
+            path, [canceled](const std::string&, const std::string&) { canceled(); }))
+        canceled();
     if (model::LayerCount > 0) EditPicSetFocus();
 }
 

@@ -23,6 +23,16 @@ bool RecordingShell::openDocument(const std::string& target) {
     return result_;
 }
 
+bool RecordingShell::openDocumentWatched(const std::string& target, EndedAtOnce endedAtOnce) {
+    watchedTarget_ = target;
+    endedAtOnce_ = std::move(endedAtOnce);
+    return openDocument(target);
+}
+
+void RecordingShell::endLastAtOnce(const std::string& why) {
+    if (endedAtOnce_) endedAtOnce_(watchedTarget_, why);
+}
+
 bool RecordingShell::startProgram(const std::string& program, const std::string& argument) {
     calls_.push_back({Kind::StartProgram, program, argument});
     return result_;

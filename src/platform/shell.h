@@ -8,6 +8,7 @@
 // argument as one element of an argument list, so neither can change what is run.
 //
 // This header is free of Qt so that Qt-free code can open documents too. Texts are UTF-8.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,15 @@ public:
     // Opens a local file (path) or an address with a scheme (https:, mailto:, file:…) with the
     // desktop's associated program. True when the desktop accepted the request.
     virtual bool openDocument(const std::string& target) = 0;
+    // Told, later and on the main thread, that the program a request started ended at once with a
+    // failure (a browser that could not show the page): the target, and the reason.
+    using EndedAtOnce = std::function<void(const std::string& target, const std::string& why)>;
+    // Opens as openDocument, and tells endedAtOnce when the desktop's program fails within seconds
+    // of its start. A shell that cannot tell only opens.
+    virtual bool openDocumentWatched(const std::string& target, EndedAtOnce endedAtOnce) {
+        (void)endedAtOnce;
+        return openDocument(target);
+    }
     // Starts program detached with argument as its only argument (none when empty). True when it started.
     virtual bool startProgram(const std::string& program, const std::string& argument) = 0;
     // Why the last refused request failed, in the platform's words ("" when it gave none).
@@ -50,7 +60,10 @@ public:
     };
 
     bool openDocument(const std::string& target) override;
+    bool openDocumentWatched(const std::string& target, EndedAtOnce endedAtOnce) override;
     bool startProgram(const std::string& program, const std::string& argument) override;
+    // The program of the last watched request fails at once: its watcher is told why.
+    void endLastAtOnce(const std::string& why);
 
     const std::vector<Call>& calls() const { return calls_; }
     // The documents opened, in order.
@@ -64,6 +77,8 @@ public:
 
 private:
     std::vector<Call> calls_;
+    std::string watchedTarget_;
+    EndedAtOnce endedAtOnce_;
     bool result_ = true;
     std::string error_;
 };

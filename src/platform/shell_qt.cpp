@@ -1,10 +1,12 @@
 #include "platform/shell_qt.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 #include <cstdio>
@@ -48,6 +50,23 @@ public:
         return QDesktopServices::openUrl(url);
     }
 
+    bool openDocumentWatched(const std::string& target, EndedAtOnce endedAtOnce) override {
+        error_.clear();
+        const QUrl url = urlFor(qs(target));
+        if (!url.isValid() || url.isEmpty()) return false;
+        if (!mayLaunch("document", target)) return false;
+        // The desktop's own opener tells how the browser fared by its exit code; without it the
+        // request goes to Qt, which reports only the start.
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty()) return QDesktopServices::openUrl(url);
+        return startWatchedProgram(
+            opener.toStdString(), url.toString(QUrl::FullyEncoded).toStdString(),
+            [target, endedAtOnce](const std::string& why) {
+                if (endedAtOnce) endedAtOnce(target, why);
+            },
+            error_);
+    }
+
     bool startProgram(const std::string& program, const std::string& argument) override {
         error_.clear();
         if (program.empty()) return false;
@@ -79,6 +98,35 @@ bool startDetachedProgram(const std::string& program, const std::string& argumen
     process.setArguments(args);
     if (process.startDetached()) return true;
     error = process.errorString().toStdString();
+    return false;
+}
+
+bool startWatchedProgram(const std::string& program, const std::string& argument,
+                         std::function<void(const std::string& why)> onEndedAtOnce, std::string& error,
+                         int withinMs) {
+    // Without a parent and deleted only once it has ended: a process still running when this
+    // program ends is left running, not killed with its QProcess.
+    auto* process = new QProcess;
+    process->setProgram(qs(program));
+    process->setArguments({qs(argument)});
+    // Its output goes where ours goes: a chatty browser never waits on a full pipe.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, clock, withinMs, onEndedAtOnce](int code, QProcess::ExitStatus status) {
+                         const bool failed = status == QProcess::CrashExit || code != 0;
+                         if (failed && clock.elapsed() <= withinMs && onEndedAtOnce)
+                             onEndedAtOnce(status == QProcess::CrashExit
+                                               ? std::string("it crashed")
+                                               : "it ended with exit code " + std::to_string(code));
+                         process->deleteLater();
+                     });
+    process->start();
+    if (process->waitForStarted()) return true;
+    error = process->errorString().toStdString();
+    delete process;
     return false;
 }
 

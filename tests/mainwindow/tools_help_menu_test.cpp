@@ -108,6 +108,15 @@ TEST_F(ToolsHelpMenuTest, HelpOpensTheProgramsOwnDocumentsAndTheAboutWindow) {
               std::string::npos)
         << view::MessageLogText();
     shell.setResult(true);
+    // A browser that starts and ends at once with a failure: the log says so too.
+    view::ClearMessageLog();
+    f.menuItem("mnuHelpQuickStart")->trigger();
+    EXPECT_EQ(view::MessageLogText().find("canceled"), std::string::npos);
+    shell.endLastAtOnce("it ended with exit code 4");
+    EXPECT_NE(view::MessageLogText().find(" *** Open Help " + opened[0] +
+                                          " has been canceled: no browser could be started *** "),
+              std::string::npos)
+        << view::MessageLogText();
 
     f.menuItem("mnuAbout")->trigger();
     auto* about = qobject_cast<mainwindow::frmAbout*>(f.ToolWindowInstances["frmAbout"].data());
@@ -116,8 +125,8 @@ TEST_F(ToolsHelpMenuTest, HelpOpensTheProgramsOwnDocumentsAndTheAboutWindow) {
     EXPECT_EQ(about->lblCompanyProduct->text(), "Quellorn Vexil GIS");
     EXPECT_EQ(about->lblVersion->text(), QString("Version ") + mainwindow::ProgramVersion);
     QTest::mouseClick(about->ZeloVexil, Qt::LeftButton);
-    ASSERT_EQ(shell.openedDocuments().size(), 5u);
-    EXPECT_EQ(shell.openedDocuments()[4], opened[0]);
+    ASSERT_EQ(shell.openedDocuments().size(), 6u);
+    EXPECT_EQ(shell.openedDocuments()[5], opened[0]);
 
     // A second About brings the same window forward; closing the project closes it.
     f.menuItem("mnuAbout")->trigger();

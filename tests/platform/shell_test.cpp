@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
 using namespace platform;
 using testing_support::TempDir;
 
@@ -56,6 +60,44 @@ TEST(Shell, DocumentUrls) {
 TEST(Shell, QtShellLaunchesNothingOffscreen) {
     EXPECT_FALSE(qtShell().openDocument("https://example.org"));
     EXPECT_FALSE(qtShell().startProgram("/bin/true", ""));
+    EXPECT_FALSE(qtShell().openDocumentWatched("https://example.org", nullptr));
+}
+
+// A watched program (the desktop's opener, a browser) that ends at once with a failure is reported
+// with its reason; one that succeeds, or fails only after the watch, is not; one that cannot start is
+// refused with the platform's reason. Real processes, each ended before the test ends.
+TEST(Shell, AWatchedProgramThatFailsAtOnceIsReported) {
+    TempDir dir;
+    // A browser that fails, but only after the watch is over.
+    const std::string late = dir.file("late-failure");
+    testing_support::writeFileText(late, "#!/bin/sh\nsleep 0.3\nexit 4\n");
+    std::filesystem::permissions(late, std::filesystem::perms::owner_all);
+    struct Case {
+        std::string program;
+        int withinMs;
+        const char* told; // "" when nothing is told
+    } cases[] = {
+        {"/bin/false", 5000, "it ended with exit code 1"},
+        {"/bin/true", 5000, ""},
+        {late, 100, ""},
+        {late, 5000, "it ended with exit code 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " watched for " + std::to_string(c.withinMs) + " ms");
+        std::string told, error;
+        ASSERT_TRUE(startWatchedProgram(
+            c.program, "", [&told](const std::string& why) { told = why; }, error, c.withinMs))
+            << error;
+        QElapsedTimer clock;
+        clock.start();
+        while (told.empty() && clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(told, c.told);
+    }
+    std::string error;
+    EXPECT_FALSE(startWatchedProgram("/no/such/opener", "x", nullptr, error));
+    EXPECT_FALSE(error.empty());
 }
 
 } // namespace
