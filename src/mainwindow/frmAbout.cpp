@@ -2,7 +2,6 @@
 
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
-#include "platform/shell.h"
 #include "view/map_view_state.h"
 
 #include <QCloseEvent>
@@ -71,7 +70,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmAbout::ZeloVexil_Click() {
-    platform::shell().openDocument(HelpDocumentPath(HelpQuickStart));
+    OpenHelpDocument(HelpQuickStart);
 }
 
 void frmAbout::closeEvent(QCloseEvent* event) {

@@ -60,6 +60,9 @@ inline constexpr const char* HelpCommandLanguage = "command-language.html";
 inline constexpr const char* HelpMouseAndKeys = "mouse-and-keys.html";
 // The full path of a document of docs/: beside the program, or in the source tree it was built in.
 std::string HelpDocumentPath(const std::string& fileName);
+// Opens a document of docs/ in the desktop's browser; where none starts, or it ends at once with a
+// failure, the log says that Open Help has been canceled and where the document is.
+void OpenHelpDocument(const std::string& fileName);
 
 class frmMap : public QMainWindow, public view::MainFormServices {
     Q_OBJECT

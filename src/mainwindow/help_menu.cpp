@@ -26,6 +26,18 @@ std::string HelpDocumentPath(const std::string& fileName) {
     return QDir::cleanPath(program + "/docs/" + name).toStdString();
 }
 
+void OpenHelpDocument(const std::string& fileName) {
+    const std::string path = HelpDocumentPath(fileName);
+    // A desktop without a browser opens nothing, and a browser may start and end at once: the log
+    // says so and where the document is.
+    auto canceled = [path] {
+        view::LogMessage(" *** Open Help " + path + " has been canceled: no browser could be started *** ");
+    };
+    if (!platform::shell().openDocumentWatched(
+            path, [canceled](const std::string&, const std::string&) { canceled(); }))
+        canceled();
+}
+
 void frmMap::wireHelpMenu() {
     connect(mnuHelp, &QMenu::aboutToShow, this, [this] { mnuHelp_Click(); });
     wireCommand(menuItem("mnuHelpQuickStart"), [this] { openHelpDocument(HelpQuickStart); });
@@ -39,15 +51,7 @@ void frmMap::mnuHelp_Click() {
 }
 
 void frmMap::openHelpDocument(const char* fileName) {
-    const std::string path = HelpDocumentPath(fileName);
-    // A desktop without a browser opens nothing, and a browser may start and end at once: the log
-    // says so and where the document is.
-    auto canceled = [path] {
-        view::LogMessage(" *** Open Help " + path + " has been canceled: no browser could be started *** ");
-    };
-    if (!platform::shell().openDocumentWatched(
-            path, [canceled](const std::string&, const std::string&) { canceled(); }))
-        canceled();
+    OpenHelpDocument(fileName);
     if (model::LayerCount > 0) EditPicSetFocus();
 }
 
