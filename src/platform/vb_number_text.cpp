@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace platform {
@@ -234,86 +236,188 @@ bool TryParseLocaleNumber(std::string_view text, double& out) {
 }
 
 namespace {
-bool scanDecimalNumber(std::string_view t, char point, std::string& number);
-} // namespace
 
-NumberParse ParseLocaleNumber(std::string_view t, char point, double& out) {
-    constexpr NumberParse No = NumberParse::NotNumeric;
-    out = 0;
-    auto trimmable = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!t.empty() && trimmable(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && trimmable(t.back()))
-        t.remove_suffix(1);
-    const std::size_t n = t.size();
-    std::size_t i = 0;
-    if (n >= 2 && t[0] == '&') {
-        int radix = (t[1] == 'H' || t[1] == 'h') ? 16 : (t[1] == 'O' || t[1] == 'o') ? 8 : 0;
-        if (radix == 0 || n == 2) return No;
+// The significant digits a Double's correct rounding can depend on (767), with room to spare; the
+// digits after them count only as zero or not.
+constexpr std::size_t kKeptDigits = 800;
+// An exponent far beyond the Double range either way, and far from overflowing a long long.
+constexpr long long kExponentCap = 1'000'000'000;
+
+// Reads a number text as ParseLocaleNumber takes it, byte by byte, telling the caller after every
+// slice of bytes (a long text is never copied whole). For a conversion a decimal number is gathered
+// in C form as "[-]0.<digits>e<exponent>": its first significant digits, with a last 1 standing for
+// any digit not zero after them, which keeps the correctly rounded Double of the whole text. As
+// written, it is every character in C form ("-1234.5e+3").
+class NumberReader {
+public:
+    NumberReader(std::string_view text, char point, const std::function<void()>& everySlice,
+                 std::size_t sliceBytes)
+        : t_(text), point_(point), everySlice_(everySlice), sliceBytes_(sliceBytes) {}
+
+    NumberParse read(double& out) {
+        out = 0;
+        trim();
+        if (end_ - begin_ >= 2 && t_[i_] == '&') return radixForm(out);
+        std::string number;
+        if (!decimalForm(number)) return NumberParse::NotNumeric;
+        if (!convert(number, out)) return NumberParse::Overflow;
+        if (out == 0) out = 0; // no negative zero
+        return NumberParse::Ok;
+    }
+
+    // The decimal number that makes up all of the (trimmed) text, every digit in C form.
+    bool readAsWritten(std::string& number) {
+        trim();
+        asWritten_ = true;
+        return decimalForm(number);
+    }
+
+private:
+    void trim() {
+        while (begin_ < t_.size() && blank(t_[begin_])) {
+            ++begin_;
+            tick();
+        }
+        end_ = t_.size();
+        while (end_ > begin_ && blank(t_[end_ - 1])) {
+            --end_;
+            tick();
+        }
+        i_ = begin_;
+    }
+
+    static bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    void tick() {
+        if (everySlice_ && ++done_ >= sliceBytes_) {
+            done_ = 0;
+            everySlice_();
+        }
+    }
+    bool more() const { return i_ < end_; }
+    char at() const { return t_[i_]; }
+    void next() {
+        ++i_;
+        tick();
+    }
+
+    NumberParse radixForm(double& out) {
+        const char letter = t_[i_ + 1];
+        const int radix = (letter == 'H' || letter == 'h') ? 16 : (letter == 'O' || letter == 'o') ? 8 : 0;
+        if (radix == 0 || end_ - begin_ == 2) return NumberParse::NotNumeric;
         std::uint64_t v = 0;
         bool overflow = false;
-        for (i = 2; i < n; ++i) {
-            if (digitValue(t[i]) >= radix) return No;
-            v = v * radix + digitValue(t[i]);
+        for (i_ += 2; more(); next()) {
+            if (digitValue(at()) >= radix) return NumberParse::NotNumeric;
+            v = v * radix + digitValue(at());
             if (v > 0xFFFFFFFFull) overflow = true;
         }
         return radixValue(v, overflow, out) ? NumberParse::Ok : NumberParse::Overflow;
     }
-    std::string number;
-    if (!scanDecimalNumber(t, point, number)) return No;
-    if (!convert(number, out)) return NumberParse::Overflow;
-    if (out == 0) out = 0; // no negative zero
-    return NumberParse::Ok;
-}
 
-namespace {
+    void keep(char c) {
+        if (asWritten_) written_ += c;
+        if (c == '0' && kept_.empty()) return;
+        if (kept_.size() < kKeptDigits)
+            kept_ += c;
+        else if (c != '0')
+            sticky_ = true;
+    }
+
+    // An optional sign, digits with optional digit-group separators after the first digit, the
+    // decimal point with digits, an optional exponent, at least one digit: all of the text.
+    bool decimalForm(std::string& number) {
+        const char group = point_ == ',' ? '.' : ',';
+        bool negative = false;
+        if (more() && (at() == '-' || at() == '+')) {
+            negative = at() == '-';
+            if (negative && asWritten_) written_ += '-';
+            next();
+        }
+        // Where the decimal point stands against the first significant digit.
+        long long pointAt = 0;
+        bool intDigit = false, fracDigit = false;
+        for (; more(); next()) {
+            if (digit(at())) {
+                intDigit = true;
+                keep(at());
+                if (!kept_.empty()) ++pointAt;
+            } else if (!(at() == group && intDigit && i_ + 1 < end_ && digit(t_[i_ + 1]))) {
+                break; // digit groups, as VB's conversion accepts them, are skipped
+            }
+        }
+        if (more() && at() == point_) {
+            if (asWritten_) written_ += '.';
+            for (next(); more() && digit(at()); next()) {
+                fracDigit = true;
+                if (kept_.empty() && at() == '0') --pointAt;
+                keep(at());
+            }
+        }
+        if (!intDigit && !fracDigit) return false;
+        long long exponent = 0;
+        if (more() && (at() == 'e' || at() == 'E' || at() == 'd' || at() == 'D')) {
+            next();
+            if (asWritten_) written_ += 'e';
+            bool negativeExponent = false;
+            if (more() && (at() == '-' || at() == '+')) {
+                negativeExponent = at() == '-';
+                if (asWritten_) written_ += at();
+                next();
+            }
+            bool expDigit = false;
+            for (; more() && digit(at()); next()) {
+                if (asWritten_) written_ += at();
+                expDigit = true;
+                exponent = std::min(exponent * 10 + (at() - '0'), kExponentCap);
+            }
+            if (!expDigit) return false;
+            if (negativeExponent) exponent = -exponent;
+        }
+        if (more()) return false;
+        if (asWritten_) {
+            number = std::move(written_);
+            return true;
+        }
+        if (kept_.empty()) {
+            number = "0";
+            return true;
+        }
+        const long long scale = std::clamp(pointAt + exponent, -kExponentCap, kExponentCap);
+        number =
+            std::string(negative ? "-0." : "0.") + kept_ + (sticky_ ? "1" : "") + "e" + std::to_string(scale);
+        return true;
+    }
+
+    std::string_view t_;
+    char point_;
+    const std::function<void()>& everySlice_;
+    std::size_t sliceBytes_;
+    std::size_t begin_ = 0, end_ = 0, i_ = 0, done_ = 0;
+    std::string kept_, written_;
+    bool sticky_ = false, asWritten_ = false;
+};
 
 // The decimal number that makes up all of t (trimmed): an optional sign, digits with optional
 // digit-group separators after the first digit, the decimal point with digits, an optional
 // exponent, at least one digit. number receives it in C form ("-1234.5e+3").
 bool scanDecimalNumber(std::string_view t, char point, std::string& number) {
-    const std::size_t n = t.size();
-    std::size_t i = 0;
-    const char group = point == ',' ? '.' : ',';
-    number.clear();
-    if (i < n && (t[i] == '-' || t[i] == '+')) {
-        if (t[i] == '-') number += '-';
-        ++i;
-    }
-    bool intDigit = false, fracDigit = false;
-    for (; i < n; ++i) {
-        if (t[i] >= '0' && t[i] <= '9') {
-            number += t[i];
-            intDigit = true;
-        } else if (t[i] == group && intDigit && i + 1 < n && t[i + 1] >= '0' && t[i + 1] <= '9') {
-            continue; // digit groups, as VB's conversion accepts them
-        } else {
-            break;
-        }
-    }
-    if (i < n && t[i] == point) {
-        number += '.';
-        for (++i; i < n && t[i] >= '0' && t[i] <= '9'; ++i) {
-            number += t[i];
-            fracDigit = true;
-        }
-    }
-    if (!intDigit && !fracDigit) return false;
-    if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-        number += 'e';
-        ++i;
-        if (i < n && (t[i] == '-' || t[i] == '+')) number += t[i++];
-        bool expDigit = false;
-        for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i) {
-            number += t[i];
-            expDigit = true;
-        }
-        if (!expDigit) return false;
-    }
-    return i == n;
+    static const std::function<void()> none;
+    return NumberReader(t, point, none, 0).readAsWritten(number);
 }
 
 } // namespace
+
+NumberParse ParseLocaleNumber(std::string_view text, char point, double& out) {
+    static const std::function<void()> none;
+    return NumberReader(text, point, none, 0).read(out);
+}
+
+NumberParse ParseLocaleNumber(std::string_view text, char point, double& out,
+                              const std::function<void()>& everySlice, std::size_t sliceBytes) {
+    return NumberReader(text, point, everySlice, std::max<std::size_t>(sliceBytes, 1)).read(out);
+}
 
 bool DoubleLosesDigits(std::string_view text, double value) {
     if (std::fabs(value) >= 1e15) return true;

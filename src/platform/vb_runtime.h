@@ -7,7 +7,9 @@
 // Every number text is computed from the value rounded to 15 significant digits first, the
 // precision of VB's number-to-text conversions: 0.1 + 0.2 reads "0.3", and 2.675 (binary
 // 2.67499999...) formats as "2.68" under "0.00" as it does in VB.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -86,6 +88,10 @@ bool TryParseLocaleNumber(std::string_view text, double& out);
 // integer beyond FFFFFFFF), which VB's conversions report as an overflow.
 enum class NumberParse { Ok, NotNumeric, Overflow };
 NumberParse ParseLocaleNumber(std::string_view text, char decimalPoint, double& out);
+// The same for a text of any length: everySlice is called after every sliceBytes bytes read (a
+// caller's stop check), and the text is never copied whole.
+NumberParse ParseLocaleNumber(std::string_view text, char decimalPoint, double& out,
+                              const std::function<void()>& everySlice, std::size_t sliceBytes);
 // IsNumeric of a text: TryParseLocaleNumber succeeds.
 bool IsNumericText(std::string_view text);
 

@@ -1,9 +1,13 @@
 #include "platform/vb_runtime.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <system_error>
 
 using namespace platform;
 
@@ -174,4 +178,74 @@ TEST(VbLocaleNumber, ExplicitSeparatorAndOverflow) {
     EXPECT_EQ(ParseLocaleNumber("", ',', v), NumberParse::NotNumeric);
     EXPECT_EQ(GeneralNumberText(1.5e-7, ','), "1,5E-07");
     EXPECT_EQ(GeneralNumberText(-2.5, '.'), "-2.5");
+}
+
+// A text of any length: read slice by slice (the caller told after every slice), never copied whole,
+// with the whole text's verdict and its correctly rounded value (also where the rounding depends on
+// a digit hundreds of thousands of places in).
+TEST(VbLocaleNumber, ALongTextIsReadSliceBySlice) {
+    const std::size_t longRun = 300000;
+    const std::string zeros(longRun, '0'), nines(longRun, '9'), blanks(longRun, ' ');
+    struct Case {
+        std::string text;
+        char point;
+        NumberParse verdict;
+        double value;
+    } cases[] = {
+        // 2^53 + 1 lies halfway between two Doubles: the digit far behind decides.
+        {"9007199254740993." + zeros, '.', NumberParse::Ok, 9007199254740992.0},
+        {"9007199254740993." + zeros + "1", '.', NumberParse::Ok, 9007199254740994.0},
+        {"-9007199254740993," + zeros + "1", ',', NumberParse::Ok, -9007199254740994.0},
+        {"0." + zeros + "1", '.', NumberParse::Ok, 0},
+        {"1" + zeros, '.', NumberParse::Overflow, 0},
+        {zeros + "12.5e-3", '.', NumberParse::Ok, 0.0125},
+        {"1e" + zeros + "5", '.', NumberParse::Ok, 1e5},
+        {"1e-" + nines, '.', NumberParse::Ok, 0},
+        {"1e" + nines, '.', NumberParse::Overflow, 0},
+        {blanks + "&H" + zeros + "fF" + "\t\r\n", '.', NumberParse::Ok, 255},
+        {"&O" + zeros + "77777777777", '.', NumberParse::Overflow, 0},
+        {"&H" + std::string(longRun, '1'), '.', NumberParse::Overflow, 0},
+        {"&H" + zeros, '.', NumberParse::Ok, 0},
+        {"&" + blanks, '.', NumberParse::NotNumeric, 0},
+        {blanks, '.', NumberParse::NotNumeric, 0},
+        {"1,234" + std::string(longRun, ',') + "5", '.', NumberParse::NotNumeric, 0},
+        {"1e" + blanks, '.', NumberParse::NotNumeric, 0},
+        {blanks + "x" + blanks, '.', NumberParse::NotNumeric, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + " bytes)");
+        double v = -1;
+        std::size_t slices = 0;
+        EXPECT_EQ(ParseLocaleNumber(
+                      c.text, c.point, v, [&slices] { ++slices; }, 1000),
+                  c.verdict);
+        EXPECT_EQ(v, c.value);
+        // A text found to be no number may be left before its end.
+        if (c.verdict != NumberParse::NotNumeric) EXPECT_GE(slices, c.text.size() / 1000 - 1);
+        EXPECT_EQ(ParseLocaleNumber(c.text, c.point, v), c.verdict);
+    }
+    // Long mantissas of random digits: the value from_chars reads from the whole text.
+    std::uint32_t seed = 2026;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int k = 0; k < 20; ++k) {
+        std::string text = next(2) ? "-" : "";
+        const std::size_t digits = 1 + next(2) * next(400000) + next(40);
+        const std::size_t pointAt = next(static_cast<std::uint32_t>(digits + 1));
+        for (std::size_t d = 0; d < digits; ++d) {
+            if (d == pointAt && d > 0) text += '.';
+            text += static_cast<char>('0' + next(10));
+        }
+        if (next(2))
+            text += "e" + std::to_string(static_cast<int>(next(600)) - 300 - static_cast<int>(pointAt));
+        double expected = 0;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), expected);
+        if (read.ec != std::errc() || read.ptr != text.data() + text.size()) continue;
+        SCOPED_TRACE(text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)");
+        double v = -1;
+        EXPECT_EQ(ParseLocaleNumber(text, '.', v), NumberParse::Ok);
+        EXPECT_EQ(v, expected == 0 ? 0 : expected);
+    }
 }

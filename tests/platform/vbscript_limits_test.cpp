@@ -179,9 +179,8 @@ TEST(ScriptLimits, AStopEndsEveryBusyBuiltInAtItsFirstCheck) {
     }
 }
 
-// A long text of digits is a number: its bytes are looked at, and then it is read, slice by slice,
-// so the stop is looked at all along (not once the bytes are known to be digits, and then no more
-// until the whole text has been read).
+// A long text of digits is a number: it is read slice by slice, and the stop is looked at after
+// every slice.
 TEST(ScriptLimits, ALongNumberTextIsReadSliceBySlice) {
     vbs::ScriptControl control;
     ASSERT_TRUE(control.ExecuteStatement("s = \"0.\" & String(8000000, \"1\")"));
@@ -191,7 +190,7 @@ TEST(ScriptLimits, ALongNumberTextIsReadSliceBySlice) {
         return false;
     });
     ASSERT_TRUE(control.ExecuteStatement("r = IsNumeric(s)"));
-    EXPECT_GE(checks, 2 * static_cast<int>(8000000 / vbs::kWorkSliceBytes));
+    EXPECT_GE(checks, static_cast<int>(8000000 / vbs::kWorkSliceBytes));
     vbs::Variant r;
     ASSERT_TRUE(control.Eval("r", r));
     EXPECT_EQ(vbs::toText(r, '.'), "True");

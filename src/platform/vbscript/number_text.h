@@ -14,9 +14,8 @@ std::string singleToText(float value, char decimalSeparator);
 // Currency is a count of ten-thousandths; written with up to four decimals.
 std::string currencyToText(std::int64_t scaled, char decimalSeparator);
 
-// A script's text read as a number, as ParseLocaleNumber reads it. A long text is looked at slice
-// by slice first, with the run's stop check between slices, and one holding a byte that no number
-// can hold is no number without being parsed: a script busy converting a huge text stops promptly.
+// A script's text read as a number, as ParseLocaleNumber reads it, with the run's stop check after
+// every slice of a long text: a script busy converting a huge text stops promptly.
 NumberParse parseScriptNumber(std::string_view text, char decimalSeparator, double& out);
 
 // A date literal's text (between the "#"): month first whatever the locale ("M/D/YYYY"; a first
