@@ -329,6 +329,42 @@ double noderGrid(const std::vector<RingPoints>& linework) {
     return std::ldexp(1.0, std::ilogb(largest) + 1 - 48);
 }
 
+// The input's vertices by where snap-rounding on a grid puts them (as GEOS rounds: half up), to give
+// a face noded on that grid the exact vertices it was made from. None for grid 0.
+class ExactVertices {
+public:
+    ExactVertices(const std::vector<RingPoints>& linework, double grid) {
+        if (grid <= 0) return;
+        scale_ = 1 / grid;
+        for (const RingPoints& line : linework)
+            for (const model::ShpPoint& p : line)
+                exact_.emplace(rounded(p), p);
+    }
+
+    // The face with every vertex that rounding moved put back; nullptr when there is nothing to put
+    // back or the face would not stay one valid polygon.
+    Geometry restore(const GEOSGeometry* face) const {
+        if (exact_.empty()) return nullptr;
+        std::vector<PolygonRings> polygons;
+        readPolygons(face, polygons);
+        if (polygons.size() != 1) return nullptr;
+        for (RingPoints& ring : polygons[0])
+            for (model::ShpPoint& p : ring)
+                if (const auto found = exact_.find({p.X + 0.0, p.Y + 0.0}); found != exact_.end())
+                    p = found->second;
+        Geometry restored = makePolygon(polygons[0]);
+        return restored && GEOSisValid_r(context(), restored.get()) == 1 ? std::move(restored) : nullptr;
+    }
+
+private:
+    model::ShpPoint rounded(const model::ShpPoint& p) const {
+        return {std::floor(p.X * scale_ + 0.5) / scale_ + 0.0, std::floor(p.Y * scale_ + 0.5) / scale_ + 0.0};
+    }
+
+    double scale_ = 0;
+    std::unordered_map<model::ShpPoint, model::ShpPoint, PointHash> exact_;
+};
+
 // The faces of the linework noded together (every crossing a node, overlaps dissolved) that lie
 // inside the shape; those outside it (its holes, loops of the lines beyond it) are left out. grid 0
 // nodes as GEOS does; otherwise the linework is snap-rounded to that grid and each input vertex gets
@@ -344,29 +380,10 @@ bool insideFaces(const GEOSGeometry* shape, const std::vector<RingPoints>& linew
     const GEOSGeometry* input = noded.get();
     const Geometry faces(GEOSPolygonize_r(context(), &input, 1));
     if (!faces) return false;
-    std::unordered_map<model::ShpPoint, model::ShpPoint, PointHash> exact;
-    if (grid > 0) {
-        const double scale = 1 / grid;
-        for (const RingPoints& line : linework)
-            for (const model::ShpPoint& p : line)
-                exact.emplace(model::ShpPoint{std::floor(p.X * scale + 0.5) / scale + 0.0,
-                                              std::floor(p.Y * scale + 0.5) / scale + 0.0},
-                              p);
-    }
+    const ExactVertices exact(linework, grid);
     for (int k = 0, n = GEOSGetNumGeometries_r(context(), faces.get()); k < n; ++k) {
         const GEOSGeometry* face = GEOSGetGeometryN_r(context(), faces.get(), k);
-        Geometry restored;
-        if (!exact.empty()) {
-            std::vector<PolygonRings> rings;
-            readPolygons(face, rings);
-            for (PolygonRings& polygon : rings)
-                for (RingPoints& ring : polygon)
-                    for (model::ShpPoint& p : ring)
-                        if (const auto found = exact.find({p.X + 0.0, p.Y + 0.0}); found != exact.end())
-                            p = found->second;
-            if (rings.size() == 1) restored = makePolygon(rings[0]);
-            if (restored && GEOSisValid_r(context(), restored.get()) != 1) restored.reset();
-        }
+        Geometry restored = exact.restore(face);
         if (!restored) restored.reset(GEOSGeom_clone_r(context(), face));
         // A face lies wholly inside or wholly outside the polygon; which, its overlap with the
         // polygon tells (a point inside a face can fall within rounding of the outline, where a point

@@ -59,7 +59,10 @@ double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vec
 // shares the longest border with. pieces[0] is the piece that holds the outer ring's first vertex.
 // A polygon GEOS finds invalid is not cut: its rings would be cut where they cross themselves. False
 // when the polygon is invalid or GEOS refuses the input; pieces is then empty. A face below leastArea
-// joins its neighbour too (the limit of the polygon this one was cut from).
+// joins its neighbour too (the limit of the polygon this one was cut from). With fewer than two
+// faces of that size (a sliver touching the rest at a point only), pieces holds the polygon whole.
+// Where GEOS's noding moved the outline (the faces do not add up to the polygon's area), the
+// linework is noded on a fine grid instead, the polygon's own vertices kept exactly.
 bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
                          double sliverShare, std::vector<PolygonRings>& pieces, double leastArea = 0);
 
