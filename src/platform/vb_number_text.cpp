@@ -243,15 +243,16 @@ constexpr std::size_t kKeptDigits = 800;
 // An exponent far beyond the Double range either way, and far from overflowing a long long.
 constexpr long long kExponentCap = 1'000'000'000;
 
-// Reads a number text as ParseLocaleNumber takes it, byte by byte, telling the caller after every
-// slice of bytes (a long text is never copied whole). For a conversion a decimal number is gathered
-// in C form as "[-]0.<digits>e<exponent>": its first significant digits, with a last 1 standing for
-// any digit not zero after them, which keeps the correctly rounded Double of the whole text. As
-// written, it is every character in C form ("-1234.5e+3").
-class NumberReader {
+// Reads a number text as ParseLocaleNumber takes it. AsWritten gathers a decimal number in C form
+// as it stands ("-1234.5e+3"), every digit; the other form reads a text of any length byte by byte,
+// telling the caller after every slice of bytes, and gathers it as "[-]0.<digits>e<exponent>": its
+// first significant digits, with a last 1 standing for any digit not zero after them, which keeps
+// the correctly rounded Double of the whole text without copying it. The two forms share one
+// grammar; a text of a usual length takes the first, which does no more than its grammar needs.
+template <bool AsWritten> class NumberReader {
 public:
-    NumberReader(std::string_view text, char point, const std::function<void()>& everySlice,
-                 std::size_t sliceBytes)
+    NumberReader(std::string_view text, char point, const std::function<void()>* everySlice = nullptr,
+                 std::size_t sliceBytes = 0)
         : t_(text), point_(point), everySlice_(everySlice), sliceBytes_(sliceBytes) {}
 
     NumberParse read(double& out) {
@@ -265,10 +266,9 @@ public:
         return NumberParse::Ok;
     }
 
-    // The decimal number that makes up all of the (trimmed) text, every digit in C form.
-    bool readAsWritten(std::string& number) {
+    // The decimal number that makes up all of the (trimmed) text.
+    bool readDecimal(std::string& number) {
         trim();
-        asWritten_ = true;
         return decimalForm(number);
     }
 
@@ -290,9 +290,11 @@ private:
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
     void tick() {
-        if (everySlice_ && ++done_ >= sliceBytes_) {
-            done_ = 0;
-            everySlice_();
+        if constexpr (!AsWritten) {
+            if (everySlice_ && *everySlice_ && ++done_ >= sliceBytes_) {
+                done_ = 0;
+                (*everySlice_)();
+            }
         }
     }
     bool more() const { return i_ < end_; }
@@ -316,107 +318,122 @@ private:
         return radixValue(v, overflow, out) ? NumberParse::Ok : NumberParse::Overflow;
     }
 
-    void keep(char c) {
-        if (asWritten_) written_ += c;
-        if (c == '0' && kept_.empty()) return;
-        if (kept_.size() < kKeptDigits)
-            kept_ += c;
-        else if (c != '0')
-            sticky_ = true;
+    // A digit of the mantissa; pointAt counts where the decimal point stands against the first
+    // significant one.
+    void keep(char c, bool integral, std::string& number) {
+        if constexpr (AsWritten) {
+            number += c;
+        } else {
+            if (c == '0' && kept_.empty()) {
+                if (!integral) --pointAt_;
+                return;
+            }
+            if (integral) ++pointAt_;
+            if (kept_.size() < kKeptDigits)
+                kept_ += c;
+            else if (c != '0')
+                sticky_ = true;
+        }
     }
 
     // An optional sign, digits with optional digit-group separators after the first digit, the
     // decimal point with digits, an optional exponent, at least one digit: all of the text.
     bool decimalForm(std::string& number) {
+        number.clear();
+        // A character of the C form (as written only).
+        auto write = [&number](char c) {
+            if constexpr (AsWritten) number += c;
+        };
         const char group = point_ == ',' ? '.' : ',';
+        // The index in a local, which the compiler keeps in a register while the number grows.
+        std::size_t i = i_;
+        const std::size_t end = end_;
+        const char* t = t_.data();
+        auto next = [&] {
+            ++i;
+            tick();
+        };
         bool negative = false;
-        if (more() && (at() == '-' || at() == '+')) {
-            negative = at() == '-';
-            if (negative && asWritten_) written_ += '-';
+        if (i < end && (t[i] == '-' || t[i] == '+')) {
+            negative = t[i] == '-';
+            if (negative) write('-');
             next();
         }
-        // Where the decimal point stands against the first significant digit.
-        long long pointAt = 0;
         bool intDigit = false, fracDigit = false;
-        for (; more(); next()) {
-            if (digit(at())) {
+        for (; i < end; next()) {
+            if (digit(t[i])) {
                 intDigit = true;
-                keep(at());
-                if (!kept_.empty()) ++pointAt;
-            } else if (!(at() == group && intDigit && i_ + 1 < end_ && digit(t_[i_ + 1]))) {
+                keep(t[i], true, number);
+            } else if (!(t[i] == group && intDigit && i + 1 < end && digit(t[i + 1]))) {
                 break; // digit groups, as VB's conversion accepts them, are skipped
             }
         }
-        if (more() && at() == point_) {
-            if (asWritten_) written_ += '.';
-            for (next(); more() && digit(at()); next()) {
+        if (i < end && t[i] == point_) {
+            write('.');
+            for (next(); i < end && digit(t[i]); next()) {
                 fracDigit = true;
-                if (kept_.empty() && at() == '0') --pointAt;
-                keep(at());
+                keep(t[i], false, number);
             }
         }
         if (!intDigit && !fracDigit) return false;
         long long exponent = 0;
-        if (more() && (at() == 'e' || at() == 'E' || at() == 'd' || at() == 'D')) {
+        if (i < end && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
             next();
-            if (asWritten_) written_ += 'e';
+            write('e');
             bool negativeExponent = false;
-            if (more() && (at() == '-' || at() == '+')) {
-                negativeExponent = at() == '-';
-                if (asWritten_) written_ += at();
+            if (i < end && (t[i] == '-' || t[i] == '+')) {
+                negativeExponent = t[i] == '-';
+                write(t[i]);
                 next();
             }
             bool expDigit = false;
-            for (; more() && digit(at()); next()) {
-                if (asWritten_) written_ += at();
+            for (; i < end && digit(t[i]); next()) {
+                write(t[i]);
                 expDigit = true;
-                exponent = std::min(exponent * 10 + (at() - '0'), kExponentCap);
+                exponent = std::min(exponent * 10 + (t[i] - '0'), kExponentCap);
             }
             if (!expDigit) return false;
             if (negativeExponent) exponent = -exponent;
         }
-        if (more()) return false;
-        if (asWritten_) {
-            number = std::move(written_);
-            return true;
+        if (i < end) return false;
+        if constexpr (!AsWritten) {
+            const long long scale = std::clamp(pointAt_ + exponent, -kExponentCap, kExponentCap);
+            number = kept_.empty() ? std::string("0")
+                                   : std::string(negative ? "-0." : "0.") + kept_ + (sticky_ ? "1" : "") +
+                                         "e" + std::to_string(scale);
         }
-        if (kept_.empty()) {
-            number = "0";
-            return true;
-        }
-        const long long scale = std::clamp(pointAt + exponent, -kExponentCap, kExponentCap);
-        number =
-            std::string(negative ? "-0." : "0.") + kept_ + (sticky_ ? "1" : "") + "e" + std::to_string(scale);
         return true;
     }
 
     std::string_view t_;
     char point_;
-    const std::function<void()>& everySlice_;
+    const std::function<void()>* everySlice_;
     std::size_t sliceBytes_;
     std::size_t begin_ = 0, end_ = 0, i_ = 0, done_ = 0;
-    std::string kept_, written_;
-    bool sticky_ = false, asWritten_ = false;
+    std::string kept_; // the first significant digits
+    long long pointAt_ = 0;
+    bool sticky_ = false;
 };
 
 // The decimal number that makes up all of t (trimmed): an optional sign, digits with optional
 // digit-group separators after the first digit, the decimal point with digits, an optional
 // exponent, at least one digit. number receives it in C form ("-1234.5e+3").
 bool scanDecimalNumber(std::string_view t, char point, std::string& number) {
-    static const std::function<void()> none;
-    return NumberReader(t, point, none, 0).readAsWritten(number);
+    return NumberReader<true>(t, point).readDecimal(number);
 }
 
 } // namespace
 
 NumberParse ParseLocaleNumber(std::string_view text, char point, double& out) {
-    static const std::function<void()> none;
-    return NumberReader(text, point, none, 0).read(out);
+    return ParseLocaleNumber(text, point, out, {}, 0);
 }
 
 NumberParse ParseLocaleNumber(std::string_view text, char point, double& out,
                               const std::function<void()>& everySlice, std::size_t sliceBytes) {
-    return NumberReader(text, point, everySlice, std::max<std::size_t>(sliceBytes, 1)).read(out);
+    // A text of a usual length is converted as written, at once; only a longer one is read slice by
+    // slice and cut down to the digits its Double depends on.
+    if (text.size() <= kKeptDigits) return NumberReader<true>(text, point).read(out);
+    return NumberReader<false>(text, point, &everySlice, std::max<std::size_t>(sliceBytes, 1)).read(out);
 }
 
 bool DoubleLosesDigits(std::string_view text, double value) {
