@@ -90,7 +90,10 @@ TEST(Shell, AWatchedProgramThatFailsAtOnceIsReported) {
             << error;
         QElapsedTimer clock;
         clock.start();
-        while (told.empty() && clock.elapsed() < 1000)
+        // Long enough for a loaded machine to run the program where a report is due; a second where
+        // none is (it would come at once).
+        const int wait = *c.told ? 10000 : 1000;
+        while (told.empty() && clock.elapsed() < wait)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(told, c.told);
