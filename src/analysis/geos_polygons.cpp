@@ -318,17 +318,6 @@ double facesArea(const std::vector<Geometry>& faces) {
     return sum;
 }
 
-// A power of two about 2^-48 of the largest coordinate: snap-rounding on it keeps every coordinate an
-// exact multiple within the 53 bits of a double and moves nodes by a few billionths of a millimetre
-// on a continent.
-double noderGrid(const std::vector<RingPoints>& linework) {
-    double largest = 1;
-    for (const RingPoints& line : linework)
-        for (const model::ShpPoint& p : line)
-            largest = std::max({largest, std::abs(p.X), std::abs(p.Y)});
-    return std::ldexp(1.0, std::ilogb(largest) + 1 - 48);
-}
-
 // The input's vertices by where snap-rounding on a grid puts them (as GEOS rounds: half up), to give
 // a face noded on that grid the exact vertices it was made from. None for grid 0.
 class ExactVertices {
@@ -487,6 +476,14 @@ double PolygonsArea(const std::vector<PolygonRings>& polygons) {
     return sum;
 }
 
+double RoundingGrid(const std::vector<RingPoints>& rings) {
+    double largest = 1;
+    for (const RingPoints& ring : rings)
+        for (const model::ShpPoint& p : ring)
+            largest = std::max({largest, std::abs(p.X), std::abs(p.Y)});
+    return std::ldexp(1.0, std::ilogb(largest) + 1 - 48);
+}
+
 bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
                          double sliverShare, std::vector<PolygonRings>& pieces, double leastArea) {
     pieces.clear();
@@ -507,7 +504,7 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
     const double missed = std::abs(facesArea(inside) - area);
     if (missed > FacesAreaTolerance * area) {
         std::vector<Geometry> onGrid;
-        if (insideFaces(shape.get(), linework, noderGrid(linework), onGrid) &&
+        if (insideFaces(shape.get(), linework, RoundingGrid(linework), onGrid) &&
             std::abs(facesArea(onGrid) - area) < missed)
             inside = std::move(onGrid);
     }

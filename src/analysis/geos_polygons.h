@@ -28,6 +28,11 @@ bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<Polygo
 // by rounding (a vertex on one that the other lacks, 1e-16 off its edge) join. False when GEOS refuses.
 bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridSize,
                          std::vector<PolygonRings>& out);
+// A grid of rounding for the rings: a power of two just above 2^-48 of their largest coordinate
+// (2^-47 at least). Snap-rounding on it moves a point by a few units of rounding only, keeps every
+// coordinate an exact multiple within the 53 bits of a double, and moves nodes by a few billionths
+// of a millimetre on a continent.
+double RoundingGrid(const std::vector<RingPoints>& rings);
 
 // The polygons without what lies closer than distance to the lines (GEOS buffer of the lines, round
 // ends and joins of quadrantSegments segments a quarter circle, then the difference). False when

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -147,15 +146,12 @@ void dropRingsWithoutArea(std::vector<analysis::PolygonRings>& polygons) {
             p.end());
 }
 
-// What rounding can tell apart among the polygons' coordinates: a few units in the last place of the
-// largest.
+// The grid of rounding of all the polygons: the coarsest of theirs (that of the largest coordinate).
 double roundingOf(const std::vector<analysis::PolygonRings>& polygons) {
-    double scale = 1;
+    double grid = 0;
     for (const analysis::PolygonRings& p : polygons)
-        for (const analysis::RingPoints& ring : p)
-            for (const model::ShpPoint& v : ring)
-                scale = std::max({scale, std::fabs(v.X), std::fabs(v.Y)});
-    return 16 * std::numeric_limits<double>::epsilon() * scale;
+        grid = std::max(grid, analysis::RoundingGrid(p));
+    return grid;
 }
 
 // The rings of a polygon feature become their union (holes kept, neighbours sharing one edge or
