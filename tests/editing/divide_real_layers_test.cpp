@@ -318,16 +318,18 @@ TEST_F(DivideRealLayersTest, ALineWithinRoundingOfAnEdgeLeavesNoNeedleAndLosesNo
         const auto [ax, ay] = ring[k];
         const double dx = ring[k + 1].first - ax, dy = ring[k + 1].second - ay, edge = length(k);
         const double turned = std::atan2(dy, dx) + c.angle, mx = ax + c.at * dx, my = ay + c.at * dy;
+        const Points line{{mx - 0.6 * edge * std::cos(turned), my - 0.6 * edge * std::sin(turned)},
+                          {mx + 0.8 * edge * std::cos(turned), my + 0.8 * edge * std::sin(turned)}};
+        auto divide = [&](long layer) {
+            const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+            model::SelectFeature(cuts, addFeature(cuts, line));
+            editing::DividePolygonsOnLayer(layer, cuts, 2, nullptr, 0);
+            return editing::DividedPolygonCount;
+        };
         model::SelectFeature(l, c.record);
-        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
-        model::SelectFeature(
-            cuts,
-            addFeature(cuts, {{mx - 0.6 * edge * std::cos(turned), my - 0.6 * edge * std::sin(turned)},
-                              {mx + 0.8 * edge * std::cos(turned), my + 0.8 * edge * std::sin(turned)}}));
         int runs = 0;
-        do {
-            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
-        } while (editing::DividedPolygonCount > 0 && ++runs < 10);
+        while (divide(l) > 0 && ++runs < 10) {
+        }
         EXPECT_LE(runs, 1);
 
         std::vector<long> pieces{c.record};
@@ -349,6 +351,19 @@ TEST_F(DivideRealLayersTest, ALineWithinRoundingOfAnEdgeLeavesNoNeedleAndLosesNo
         for (long p = 0; p < original.NumParts; ++p)
             for (const model::ShpPoint& v : original.Parts[static_cast<std::size_t>(p)].Points)
                 EXPECT_TRUE(vertices.count({v.X, v.Y})) << v.X << " " << v.Y;
+
+        // Saved, opened afresh and divided by the same line again: nothing is cut.
+        model::RecalcLayerExtent(l);
+        const std::string out = dir.file("divided.shp");
+        model::SaveShapeLayer(l, out);
+        ASSERT_EQ(model::ShpIOError, 0);
+        closeLayers();
+        model::AddLayerFromFile(out);
+        ASSERT_EQ(model::LayerLoadResult, 0);
+        const long saved = model::LayerCount;
+        for (long r : pieces)
+            model::SelectFeature(saved, r);
+        EXPECT_EQ(divide(saved), 0);
     }
 }
 
