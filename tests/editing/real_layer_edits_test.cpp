@@ -255,6 +255,64 @@ TEST_F(RealLayerEditsTest, DividingThroughAHoleGivesShapelysPiecesValidAndPulled
     }
 }
 
+// Tracts and a county divided by one line or by two crossing ones until a run divides nothing, then
+// the pieces combined into one feature and its parts joined at tolerance 0: one valid polygon, the
+// original as shapely reads it (the pieces' shared cuts hold the same vertices, or differ by rounding
+// only).
+TEST_F(RealLayerEditsTest, DividedPiecesCombineIntoTheOriginalAgain) {
+    ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
+    using Line = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* file;
+        long record;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"shp/NY8_utm18/NY8_utm18.shp", 97, {{{438500, 4767000}, {438700, 4781000}}}},
+        {"shp/NY8_utm18/NY8_utm18.shp",
+         100,
+         {{{425000, 4766000}, {435000, 4766200}}, {{429000, 4760000}, {429700, 4772000}}}},
+        {"shp/nc/nc.shp", 73, {{{-84.1, 35.1}, {-83.6, 35.6}}, {{-84.1, 35.4}, {-83.6, 35.25}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " record " << c.record);
+        const long l = openCopy(c.file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        model::SelectFeature(l, c.record);
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        for (const Line& line : c.lines)
+            model::SelectFeature(cuts, addFeature(cuts, line));
+        for (int run = 0; run < 10; ++run) {
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+            if (editing::DividedPolygonCount == 0) break;
+        }
+        const long made = model::LayerTable[l].Shape.FeatureCount - count;
+        ASSERT_GT(made, 0);
+        model::ClearSelectionLyr(l);
+        model::SelectFeature(l, c.record);
+        for (long r = count + 1; r <= count + made; ++r)
+            model::SelectFeature(l, r);
+        editing::CombineSelectedIntoParts(l, l, nullptr);
+        const long combined = model::LayerTable[l].Shape.FeatureCount;
+        ASSERT_EQ(combined, count + made + 1);
+        editing::CombinedFeatureCount = 0;
+        editing::CombineFeatureParts(l, combined, 0);
+        EXPECT_EQ(editing::CombinedFeatureCount, 1);
+        const std::string file = saved(l, "combined" + std::to_string(c.record) + ".shp");
+        const std::string original =
+            testing_support::testDataDir().string() + "/" + c.file + ":" + std::to_string(c.record);
+        const std::string text = summary(file, std::to_string(combined), original);
+        const Summary one = parse(text);
+        EXPECT_EQ(one.polygons, 1) << text;
+        EXPECT_EQ(one.valid, "True") << text;
+        EXPECT_LE(one.difference, 1e-9 * one.area) << text;
+        for (long i = 1; i <= model::LayerCount; ++i) {
+            model::CloseDbf(i);
+            model::CloseShapeFiles(i);
+        }
+        model::ClearLayerTable();
+    }
+}
+
 // Same-layer snapping of census tracts at 300 m: no vertex ends farther than the tolerance from where
 // it was; and no vertex is snapped onto its own feature.
 TEST_F(RealLayerEditsTest, SameLayerSnapMovesNoVertexBeyondTheToleranceNorOntoItsOwnFeature) {
