@@ -11,6 +11,7 @@
 #include "model/dbf_file.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
+#include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
@@ -93,6 +94,10 @@ long integer(const std::string& word) {
 struct Command {
     std::vector<std::string> words;
     long layer = 0;
+    // Whether word k's value was written in quotes (NAME="" empties a field, NAME= is left out).
+    std::vector<bool> quotedValue;
+
+    bool valueQuoted(std::size_t k) const { return k < quotedValue.size() && quotedValue[k]; }
 
     std::size_t size() const { return words.size(); }
     // The words that say what to do: a last word EXIT only ends the run and is not counted.
@@ -135,7 +140,7 @@ template <class Visit> void forEachAssignment(long layer, const Command& c, std:
     for (std::size_t k = first; k < c.counted(); ++k) {
         const std::string& w = c.word(k);
         const std::size_t eq = w.find('=');
-        if (eq == std::string::npos || eq + 1 == w.size()) continue;
+        if (eq == std::string::npos || (eq + 1 == w.size() && !c.valueQuoted(k))) continue;
         visit(model::FindFieldIndex(layer, w.substr(0, eq)), w.substr(eq + 1));
     }
 }
@@ -162,10 +167,10 @@ void checkAssignments(long layer, const Command& c, std::size_t first) {
     }
     forEachAssignment(layer, c, first, [&](int field, const std::string& value) {
         if (field < 1) return;
-        if (isNumericField(layer, field))
-            number(value);
-        else if (const std::string refusal = model::TypedValueRefusal(layer, field, valueText(value));
-                 !refusal.empty())
+        if (isNumericField(layer, field)) {
+            if (!value.empty()) number(value); // "" empties the field: no number is stored
+        } else if (const std::string refusal = model::TypedValueRefusal(layer, field, valueText(value));
+                   !refusal.empty())
             throw CommandRefused(refusal);
     });
 }
@@ -185,7 +190,8 @@ void assignFields(long layer, const Command& c, std::size_t first) {
             return;
         }
         std::string value = written;
-        number(value); // a value that is no finite number is refused before anything is stored
+        if (!value.empty())
+            number(value); // a value that is no finite number is refused before anything is stored
         std::replace(value.begin(), value.end(), '.', platform::DecimalSeparator());
         model::SetFieldValue(layer, field, value);
     });
@@ -305,6 +311,9 @@ void openProject(Command& c) {
 void openLayer(Command& c) {
     const std::string path = c.pathAt(2);
     if (FindLayerByPath(path) >= 0) return;
+    // A save killed on a disk without hard links may have left the old file under its work name
+    // only: the journal beside it puts the file back before the layer is missed.
+    if (!model::FileExists(path)) model::RecoverInterruptedSaves(path);
     if (!model::FileExists(path)) throw CommandRefused("OPEN LAYER refused: there is no file " + path);
     view::MainForm().AddShape(path, false);
 }
@@ -528,7 +537,7 @@ void removeLayer(Command& c) {
 // the end would append a row, and any other number names nothing, so the command is refused.
 void setData(Command& c) {
     const long layer = c.layer;
-    const long r = integer(c.numberAt(3) - 1, c.word(3));
+    const long r = c.integerAt(3) - 1;
     if (const long count = LayerTable[layer].Table.RecordCount; r < 0 || r >= count)
         throw CommandRefused("SET DATA refused: " + LayerTable[layer].Path + " has no record " + c.word(3) +
                              " (records 1 to " + std::to_string(count) + ")");
@@ -542,7 +551,11 @@ void setData(Command& c) {
 // accept has a length and a decimal count of 0..255) is a failure of the command, which says why.
 void addField(Command& c) {
     const auto sizeAt = [&c](std::size_t k, const char* what) {
-        const double v = platform::RoundHalfEven(number(platform::TrimBlanks(c.word(k))));
+        const double v = number(platform::TrimBlanks(c.word(k)));
+        // A length of 10.5 is no length: rounding would make a field the line did not ask for.
+        if (std::isfinite(v) && v != std::floor(v))
+            throw CommandRefused(std::string("ADD FIELD refused: the ") + what + " " + c.word(k) +
+                                 " is no whole number; nothing was changed");
         if (v < -1000 || v > 1000)
             throw CommandRefused(std::string("ADD FIELD refused: the ") + what + " " + c.word(k) +
                                  " is outside 0..255");
@@ -852,7 +865,13 @@ void executeArgList() {
          (model::ArgList[0].empty() || platform::upperAscii(model::ArgList[0]) == "EXIT")))
         return;
     try {
-        Command c{model::ArgList};
+        Command c{model::ArgList, 0,
+                  model::ArgQuotedValue.size() == model::ArgList.size() ? model::ArgQuotedValue
+                                                                        : std::vector<bool>{}};
+        // Where an unclosed quote meant its value to end cannot be told: the line does nothing.
+        if (model::ArgQuoteOpen)
+            throw CommandRefused(c.name() + " refused: a quote opened in the line is not closed; "
+                                            "nothing was changed");
         const VerbRow* row = c.size() < 2
                                  ? nullptr
                                  : findRow(platform::upperAscii(c.word(0)), platform::upperAscii(c.word(1)));

@@ -109,7 +109,9 @@ void frmMap::Form_Load() {
         SetLayerToolbarEmpty();
         view::GdipStart();
 
-        model::ArgList.clear();
+        // Words from the program's command line are whole already: no quote of theirs is the
+        // tokeniser's, so none is open and no value is a quoted one.
+        model::ClearCommandTokeniser();
         for (const std::string& word : commandLine_)
             model::ArgList.push_back(absoluteIfExisting(word));
         if (model::ArgList.empty()) model::ArgList.push_back(std::string());
@@ -211,6 +213,8 @@ void frmMap::DropFiles(const std::vector<std::string>& paths, const std::string&
         for (const std::string& path : paths) {
             // A stale EXIT of an earlier command must not close the program.
             model::ArgList.clear();
+            model::ArgQuotedValue.clear();
+            model::ArgQuoteOpen = false;
             OpenDocument(path);
             if (lastWordIsExit()) {
                 mnuExit_Click();

@@ -19,6 +19,7 @@ void ParseArgStr(const std::string& line) {
                                                : line.substr(first, line.find_last_not_of(' ') - first + 1);
 
     ArgList.assign(1, std::string());
+    ArgQuotedValue.assign(1, false);
     // The quote that opened the quoted part we are in; '\0' outside quotes. Only the same kind of
     // quote closes it, so "O'Brien Street" is one word and 'a "b" c' keeps its double quotes. A
     // quote opens a quoted part only where a word or a value begins (at the start of a word or
@@ -31,7 +32,10 @@ void ParseArgStr(const std::string& line) {
         std::string& word = ArgList.back();
         if (c == ' ' && open == '\0') {
             // Consecutive blanks never make empty words.
-            if (!word.empty() || quotedWord) ArgList.emplace_back();
+            if (!word.empty() || quotedWord) {
+                ArgList.emplace_back();
+                ArgQuotedValue.push_back(false);
+            }
             quotedWord = false;
             continue;
         }
@@ -46,6 +50,7 @@ void ParseArgStr(const std::string& line) {
             }
             open = c;
             quotedWord = true;
+            ArgQuotedValue.back() = true;
             continue;
         }
         // Inside a quoted part a doubled quote is one literal quote; a single one closes it.
@@ -57,8 +62,13 @@ void ParseArgStr(const std::string& line) {
         open = '\0';
     }
     // A quoted empty word at the end ('' or "") is a word too.
-    if (ArgList.size() > 1 && ArgList.back().empty() && !quotedWord) ArgList.pop_back();
-    // An unterminated quote needs no close: the rest of the line is in the last word.
+    if (ArgList.size() > 1 && ArgList.back().empty() && !quotedWord) {
+        ArgList.pop_back();
+        ArgQuotedValue.pop_back();
+    }
+    // An unterminated quote leaves the rest of the line in the last word; the interpreter refuses
+    // such a line rather than guess where the value was meant to end.
+    ArgQuoteOpen = open != '\0';
 }
 
 void SplitToList(const std::string& selection) {
@@ -88,6 +98,8 @@ void SplitToList(const std::string& selection) {
 
 void ClearCommandTokeniser() {
     ArgList.clear();
+    ArgQuotedValue.clear();
+    ArgQuoteOpen = false;
     SplitList.clear();
 }
 

@@ -18,6 +18,12 @@ namespace model {
 // The words of the last line given to ParseArgStr: ArgList[0] is the verb. Never empty after a
 // call (an empty line gives one empty word).
 inline std::vector<std::string> ArgList;
+// Beside ArgList, from the last ParseArgStr: whether word k's value (the text after its "=", or the
+// whole word without one) was opened by a quote, so that NAME="" (an empty value written on purpose)
+// differs from NAME= (no value); and whether the line ended inside a quoted part, which leaves the
+// last word unfinished. Lines put into ArgList another way have neither.
+inline std::vector<bool> ArgQuotedValue;
+inline bool ArgQuoteOpen = false;
 // Full paths from SplitToList at 1..size-1; entry 0 is the empty string.
 inline std::vector<std::string> SplitList;
 

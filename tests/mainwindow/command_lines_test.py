@@ -92,6 +92,14 @@ REFUSED = [
     ("SET DATA '{d}/pts.shp' 1 DEPTH=deep", "The word deep is no number; nothing was changed"),
     ("SET DATA '{d}/pts.shp' 1 DEPTH=1.5m", "The word 1.5m is no number; nothing was changed"),
     ("DELETE FEATURE '{d}/pts.shp' two", "The word two is no number; nothing was changed"),
+    # A record is a whole number, as a feature is: 2.5 is no record, never record 3.
+    ("SET DATA '{d}/pts.shp' 2.5 NAME=Half", "The word 2.5 is no whole number; nothing was changed"),
+    ("SET DATA '{d}/pts.shp' 0.7 NAME=Half", "The word 0.7 is no whole number; nothing was changed"),
+    ("ADD FIELD '{d}/pts.shp' WIDTH N 10.5 0", "ADD FIELD refused: the length 10.5 is no whole number"),
+    ("ADD FIELD '{d}/pts.shp' WIDTH N 10 1.5", "ADD FIELD refused: the decimal count 1.5 is no whole number"),
+    # Where an unclosed quote meant its value to end cannot be told.
+    ("SET DATA '{d}/pts.shp' 1 \"NAME=unclosed DEPTH=2",
+     "SET DATA refused: a quote opened in the line is not closed; nothing was changed"),
 ]
 
 
@@ -135,6 +143,12 @@ def quoted_double_quotes(d):
     return got == 'the "old" well' or got
 
 
+def emptied(d):
+    got = records(d + "/pts.shp")
+    want = records(os.path.join(DATA, "cmdlang", "wells50.shp"))
+    return (got[0][1:] == ["", None] and got[1] == want[1]) or got[:2]
+
+
 # the lines, the status, the check of the files (True when they are right)
 DONE = [
     ("replay-only lines", ["ZOOM 1 2 3 4", "SELECT FEATURES '{d}/pts.shp' 1", "SET VERTEX 3"], 0,
@@ -146,6 +160,8 @@ DONE = [
     ("double quotes inside single quotes", ["SET DATA '{d}/pts.shp' 3 'NAME=the \"old\" well'"], 0,
      quoted_double_quotes),
     ("REMOVE LAYER ending the file", ["REMOVE LAYER '{d}/roads.shp' EXIT"], 0, pts_records_unchanged),
+    ("NAME=\"\" empties the field, NAME= leaves it",
+     ["SET DATA '{d}/pts.shp' 1 NAME=\"\" DEPTH=\"\"", "SET DATA '{d}/pts.shp' 2 NAME="], 0, emptied),
 ]
 
 
