@@ -39,10 +39,14 @@ bool chooseOffscreenWithoutDisplay() {
 
 QtMessageHandler qtHandler = nullptr;
 
-// The offscreen platform warns about each window call it ignores (raise, size hints); a batch's
+bool offscreen = false;
+
+// The offscreen platform warns about each window call it ignores (raise, size hints), and Qt about a
+// runtime folder it made up when the session names none (a batch run as root from cron): a batch's
 // standard error is the program's own log, which those lines are not part of.
-void quietOffscreenPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+void quietQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (offscreen && message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
     if (qtHandler) qtHandler(type, context, message);
 }
 
@@ -50,9 +54,9 @@ void quietOffscreenPlatform(QtMsgType type, const QMessageLogContext& context, c
 
 int main(int argc, char** argv) {
     const bool noScreen = chooseOffscreenWithoutDisplay();
+    qtHandler = qInstallMessageHandler(quietQtNotices);
     QApplication app(argc, argv);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        qtHandler = qInstallMessageHandler(quietOffscreenPlatform);
+    offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     QApplication::setApplicationName("Quellorn Vexil GIS");
     // Numbers in files and command lines are written by the program's own services, never by the
     // C library's locale.

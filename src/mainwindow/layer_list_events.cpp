@@ -87,7 +87,7 @@ void frmMap::LayerList_AfterLabelEdit(int item, bool& cancel, const std::string&
         } else if (newString.find_first_not_of(" \t") == std::string::npos) {
             // A layer without a name cannot be told apart in the list, nor named in a file or a message.
             view::LogMessage(" *** Rename Layer " + model::LayerTable[item].Name +
-                             " has been canceled: a layer name is not empty *** ");
+                             " has been canceled: a layer name cannot be empty *** ");
             cancel = true;
         } else if (newString.find_first_of("/\\") != std::string::npos) {
             // The name becomes file and script names (web map, KML): it never holds a folder.

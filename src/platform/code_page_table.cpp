@@ -112,8 +112,13 @@ private:
         // GDAL hands a .cpg's name to iconv as it stands, and iconv's suffixes ("//IGNORE",
         // "//TRANSLIT", "/UCS2/") change how it converts, not the page it reads: the page is judged,
         // and converted, by the name before them.
-        const std::string base = name.substr(0, name.find('/'));
-        e.iconvName = base.empty() ? name : base;
+        // Blanks in the name are no part of it either: iconv (and so GDAL) reads "UTF-16 //IGNORE"
+        // and "utf 16" as UTF-16.
+        std::string compact;
+        for (char c : name)
+            if (c != ' ' && c != '\t') compact += c;
+        const std::string base = compact.substr(0, compact.find('/'));
+        e.iconvName = base.empty() ? compact : base;
         describe(e);
         e.shownName = shown.empty() ? shownNameOf(e, pageKey(e.iconvName)) : shown;
         const int id = static_cast<int>(entries_.size()) - 1;

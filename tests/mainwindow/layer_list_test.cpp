@@ -384,7 +384,7 @@ TEST_F(LayerListEventTest, ARenameToAPathIsRefusedAndOneToTheSameNameIsNoRename)
         typeLabel(2, QString::fromUtf8(name));
         EXPECT_EQ(LayerTable[2].Name, "rivers");
         EXPECT_EQ(list.Text(2), "rivers");
-        EXPECT_TRUE(logHas(" *** Rename Layer rivers has been canceled: a layer name is not empty *** "))
+        EXPECT_TRUE(logHas(" *** Rename Layer rivers has been canceled: a layer name cannot be empty *** "))
             << view::MessageLogText();
     }
     view::ClearMessageLog();

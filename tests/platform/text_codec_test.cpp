@@ -190,6 +190,10 @@ TEST(TextCodec, TheCpgTextAndTheLanguageDriverNameThePage) {
                 {"UTF-16//IGNORE", "UTF-16", false},
                 {"IBM037//IGNORE", "IBM037", false},
                 {"ISO-10646/UCS2/", "ISO-10646", false},
+                // Blanks are no part of a page name for iconv either: these read as the page named.
+                {"UTF-16 //IGNORE", "UTF-16", false},
+                {"IBM037 //IGNORE", "IBM037", false},
+                {"UTF-7 //", "UTF-7", false},
                 {"ISO-2022-JP", "ISO-2022-JP", false},      // shifts state inside a field
                 {"UTF-7", "UTF-7", false},                  // "+" shifts, "~" is no character
                 {"UTF-16", "UTF-16", false},                // ASCII is not ASCII bytes there
@@ -204,6 +208,13 @@ TEST(TextCodec, TheCpgTextAndTheLanguageDriverNameThePage) {
         if (!c.page) continue;
         EXPECT_EQ(codePageName(page), std::string(c.page));
         EXPECT_EQ(codePageHandled(page), c.handled);
+    }
+    // Blanks inside the name: iconv reads both as UTF-16, whose text is no ASCII bytes.
+    for (const char* cpg : {"utf 16", "UTF16 //"}) {
+        SCOPED_TRACE(cpg);
+        CodePage page = CodePage::Windows1252;
+        ASSERT_TRUE(codePageOfCpg(cpg, page));
+        EXPECT_FALSE(codePageHandled(page));
     }
     const struct {
         unsigned char driver;
