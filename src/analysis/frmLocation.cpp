@@ -166,6 +166,8 @@ frmLocation::frmLocation(QWidget* owner) : ToolWindowFrame(owner, LocationFormOp
     connect(ApplyDataTrans, &QCheckBox::clicked, this, [this] { ApplyDataTrans_Click(); });
     connect(Cmd[1], &QPushButton::clicked, this, [this] { Cmd1_Click(); });
 
+    startOnSelectedLayer();
+
     Form_Load();
     LayerCombo_Click();
 }

@@ -194,6 +194,8 @@ frmQuery::frmQuery(QWidget* owner) : QueryWindow(owner, QueryFormOpen, 1) {
     // A click or a move with the keyboard copies the entry's value into the value box.
     connect(LstUnq, &QTreeWidget::currentItemChanged, this, [this] { LstUnq_Click(); });
 
+    startOnSelectedLayer();
+
     Form_Load();
     LstRel->setCurrentRow(0);
 }

@@ -207,6 +207,15 @@ void ToolWindowFrame::Form_Load() {
         }
         combo->setCurrentIndex(0);
     }
+    // The window starts on the layer selected in the layer list, where its first list takes it:
+    // the layer the user was working on, not "None". Not quiet, so the window fills what follows
+    // from the layer as a click would.
+    if (startsOnSelectedLayer_ && !layerCombos_.empty() && model::ActiveLayer >= 1 &&
+        model::ActiveLayer <= model::LayerCount) {
+        QComboBox* first = layerCombos_.front().first;
+        if (const int k = first->findData(static_cast<qlonglong>(model::ActiveLayer)); k >= 0)
+            first->setCurrentIndex(k);
+    }
     ApplyEnablingRule();
     if (Tolerance) {
         const int unit = view::MapViewState.MapProjectionSettings.MapUnit;
@@ -398,6 +407,16 @@ void ToolWindowFrame::layOutNoteAndCommands(QGridLayout* grid, int row, QLabel* 
     grid->addWidget(caption, row, 0, Qt::AlignTop);
     grid->addWidget(note, row, 1);
     layOutCommands(grid, row + 1, 2);
+}
+
+void ToolWindowFrame::keepRoomForRunRows(int captionLines) {
+    for (QWidget* w : {static_cast<QWidget*>(ProgBar), static_cast<QWidget*>(txtFunc)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        if (w == txtFunc) policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        w->setSizePolicy(policy);
+    }
+    txtFunc->setMinimumHeight(captionLines * txtFunc->fontMetrics().lineSpacing());
 }
 
 void ToolWindowFrame::closeEvent(QCloseEvent* event) {

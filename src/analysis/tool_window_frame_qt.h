@@ -137,6 +137,13 @@ public:
     // A two-column window's foot from row on: the note's caption (at its top) beside the note, then
     // the commands.
     void layOutNoteAndCommands(QGridLayout* grid, int row, QLabel* caption, QLabel* note);
+    // Keeps the room of ProgBar and of captionLines lines of txtFunc from the start, shown or not, so
+    // that the rows above never move or squeeze when a run shows its bar and its result; the caption
+    // takes the width the other rows give and never asks for more.
+    void keepRoomForRunRows(int captionLines);
+    // The window opens with its first layer list on the layer selected in the layer list (where the
+    // list takes it) instead of "None".
+    void startOnSelectedLayer() { startsOnSelectedLayer_ = true; }
 
     // The Terminate question about layer: "  Would you like to Terminate <function> Function in
     // layer <name> ?   " titled "<name> : <titleWord> Message Box "; true on Yes, false without
@@ -197,6 +204,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool startsOnSelectedLayer_ = false;
     void setLocked(bool locked);
     void fillLayerCombo(QComboBox* combo, const ShapeTypes& admitted);
 

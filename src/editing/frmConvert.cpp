@@ -77,6 +77,8 @@ frmConvert::frmConvert(QWidget* owner) : ToolWindowFrame(owner, ConvertFormOpen,
     grid->addWidget(groupingFrame, 2, 0, 1, 2);
     layOutNoteAndCommands(grid, 3, Label1, Label2);
 
+    startOnSelectedLayer();
+
     Form_Load();
     Cmd[0]->setEnabled(true);
     cmdCrt->setCurrentIndex(0);

@@ -59,6 +59,8 @@ FrmShpDxf::FrmShpDxf(QWidget* owner)
                 "lblNoteText", this)}});
     layOutCommands(grid, commands, 3);
 
+    startOnSelectedLayer();
+
     Form_Load();
     Cmd[0]->setEnabled(true);
     ToDxf->setText(" ");

@@ -102,6 +102,8 @@ FrmShpGmap::FrmShpGmap(QWidget* owner) : ToolWindowFrame(owner, ShpGmapFormOpen,
     grid->addWidget(ProgBar, 3, 0, 1, 2);
     grid->addWidget(txtFunc, 4, 0, 1, 2);
 
+    startOnSelectedLayer();
+
     Form_Load();
     Cmd[0]->setEnabled(true);
     ToGmap[0]->setText(" ");

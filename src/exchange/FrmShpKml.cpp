@@ -59,6 +59,8 @@ FrmShpKml::FrmShpKml(QWidget* owner)
                 "lbl(4)", this)}});
     layOutCommands(grid, commands, 3);
 
+    startOnSelectedLayer();
+
     Form_Load();
     Cmd[0]->setEnabled(true);
     ToKML->setText(" ");

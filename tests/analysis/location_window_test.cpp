@@ -72,8 +72,18 @@ protected:
     QPointer<frmLocation> window;
 };
 
-TEST_F(LocationWindowTest, FreshWindowAndTheDataTransferBox) {
+// The window opens on the layer selected in the layer list, not on "None".
+TEST_F(LocationWindowTest, AWindowOpensOnTheLayerSelectedInTheLayerList) {
     smallLayers(); // 1 pts.shp, 2 zones.shp
+    model::ActiveLayer = 2;
+    frmLocation& w = open();
+    EXPECT_EQ(w.FrmcmbLyr->currentText(), "zones.shp");
+    EXPECT_EQ(w.tocmbLyr->currentText(), "None");
+}
+
+TEST_F(LocationWindowTest, FreshWindowAndTheDataTransferBox) {
+    smallLayers();          // 1 pts.shp, 2 zones.shp
+    model::ActiveLayer = 0; // none selected in the layer list
     frmLocation& w = open();
     EXPECT_TRUE(analysis::LocationFormOpen);
     EXPECT_EQ(w.FrmcmbLyr->currentText(), "None");

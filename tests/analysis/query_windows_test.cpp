@@ -84,10 +84,21 @@ protected:
     QPointer<frmNestedQuery> nested;
 };
 
+// The window opens on the layer selected in the layer list, its fields listed.
+TEST_F(QueryWindowsTest, AWindowOpensOnTheLayerSelectedInTheLayerList) {
+    const long q = queryLayer();
+    model::ActiveLayer = q;
+    frmQuery& w = openQuery();
+    EXPECT_EQ(w.cmbLyr->currentIndex(), static_cast<int>(q));
+    ASSERT_GE(w.LstFld->count(), 1);
+    EXPECT_EQ(w.LstFld->item(0)->text(), "NAME");
+}
+
 TEST_F(QueryWindowsTest, FreshWindowFieldsAndTheEnablingPairs) {
     const long q = queryLayer();
     addBareLayer("photo.tif", 99);
     model::LayerTable[model::LayerCount].LoadState = model::LayerImageLoaded;
+    model::ActiveLayer = 0; // none selected in the layer list
     frmQuery& w = openQuery();
     EXPECT_TRUE(analysis::QueryFormOpen);
     EXPECT_EQ(w.cmbLyr->currentText(), "None");

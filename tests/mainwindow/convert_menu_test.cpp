@@ -45,8 +45,12 @@ TEST_F(ConvertMenuTest, CanvasScreenshotOfTheConvertWindowWithItsRulesBrowseAndA
     EXPECT_TRUE(editing::ConvertFormOpen);
     EXPECT_EQ(w->windowTitle(), QString("Convert Shape Type and Grouping"));
 
-    // A fresh window: no layer, no type, no path; the field list holds "None" only.
+    // A fresh window opens on the layer selected in the layer list: no type, no path yet.
     EXPECT_FALSE(w->Cmd[1]->isEnabled());
+    EXPECT_EQ(w->FrmcmbLyr->currentIndex(), 1);
+    EXPECT_FALSE(w->GroupByField->isEnabled() || w->SumNum->isEnabled());
+    // With no layer chosen, the field list holds "None" only.
+    w->FrmcmbLyr->setCurrentIndex(0);
     ASSERT_EQ(w->GroupByField->count(), 1);
     EXPECT_EQ(w->GroupByField->itemText(0), QString("None"));
     EXPECT_FALSE(w->GroupBy->isEnabled() || w->GroupByField->isEnabled() || w->SumNum->isEnabled());
