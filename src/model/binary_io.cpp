@@ -239,7 +239,10 @@ bool BinaryWriter::commit() {
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::others_read,
                         ec);
-        ok = ReplaceFilesTogether({{tempPath_, target_}});
+        // A file of a work set this process reserved is put there by its name: a link somebody
+        // planted under that name is replaced, never followed.
+        ok = IsHeldWorkSetFile(target_) ? PlaceWorkFile(tempPath_, target_)
+                                        : ReplaceFilesTogether({{tempPath_, target_}});
     }
     if (!ok) std::remove(tempPath_.c_str());
     if (lock >= 0) ::close(lock);

@@ -1,8 +1,10 @@
 #include "model/file_kinds.h"
 
 #include "model/path_services.h"
+#include "platform/text_codec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
@@ -71,6 +73,22 @@ bool isShortText(const std::string& b, std::uint64_t size, std::uint64_t limit) 
 
 } // namespace
 
+bool ReadsAsPrj(const std::string& text) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
+    const std::size_t open = text.find('[', start);
+    if (open == std::string::npos || open == start) return false;
+    for (std::size_t k = start; k < open; ++k)
+        if (!std::isalnum(static_cast<unsigned char>(text[k])) && text[k] != '_') return false;
+    long depth = 0;
+    for (std::size_t k = open; k < text.size(); ++k) {
+        if (text[k] == '\0') return false;
+        depth += text[k] == '[' ? 1 : text[k] == ']' ? -1 : 0;
+        if (depth < 0) return false;
+    }
+    return depth == 0;
+}
+
 std::string KindMismatch(const std::string& file, const std::string& name) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return {}; // nothing there yet: a new file is made
@@ -104,9 +122,14 @@ std::string KindMismatch(const std::string& file, const std::string& name) {
     } else if (ext == "bmp") {
         fits = startsWith(head, "BM");
         kind = "a bitmap";
-    } else if (ext == "prj" || ext == "cpg") {
-        fits = isShortText(head, size, ext == "prj" ? 1u << 20 : 4096);
-        kind = "a short text";
+    } else if (ext == "prj") {
+        fits = size <= (1u << 20) && ReadsAsPrj(headOf(file, static_cast<std::size_t>(size)));
+        kind = "a coordinate system";
+    } else if (ext == "cpg") {
+        platform::CodePage page = platform::CodePage::Windows1252;
+        fits = isShortText(head, size, 4096) && platform::codePageOfCpg(head.substr(0, 256), page) &&
+               platform::codePageKnown(page);
+        kind = "a code page name";
     } else if (ext == "wld" || (ext.size() == 3 && ext[2] == 'w')) {
         fits = size <= (1u << 16) && isWorldFile(head);
         kind = "a world file";

@@ -8,8 +8,13 @@ namespace model {
 
 // "" when file (a link's target) is a regular file that reads as the kind of file name's extension
 // names (.shp/.shx: a shapefile header; .dbf: a dBASE header; a world file: six numbers; .png,
-// .jpg, .gif, .tif, .bmp: that picture; .prj, .cpg: a short text; other names: any regular file);
+// .jpg, .gif, .tif, .bmp: that picture; .prj: a coordinate system (ReadsAsPrj); .cpg: a short text
+// naming a code page; other names: any regular file);
 // otherwise what it is instead, for the reason of a refusal.
 std::string KindMismatch(const std::string& file, const std::string& name);
+
+// True when text reads as a coordinate system in well-known text: a keyword, "[" and balanced
+// brackets, no zero byte (GEOGCS[...], PROJCS[...]).
+bool ReadsAsPrj(const std::string& text);
 
 } // namespace model

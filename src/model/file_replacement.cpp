@@ -9,6 +9,7 @@
 #include "model/save_failure.h"
 #include "model/save_journal.h"
 #include "model/set_stamps.h"
+#include "platform/visible_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,7 @@
 namespace model {
 
 namespace fs = std::filesystem;
+using platform::visibleText;
 
 namespace {
 
@@ -77,12 +79,29 @@ bool copyBeside(const std::string& from, const std::string& to, BinaryWriter& wr
     return !in.bad() && writer.sync();
 }
 
-// Gives the new file the replaced one's owner, group and mode. The owner is set first: a change of
-// owner clears the set-id bits that the mode then restores.
+// Gives the new file the replaced one's owner, group and mode, on the file this process wrote (its
+// descriptor, never a name that could lead elsewhere). The owner is set first: a change of owner
+// clears the set-id bits that the mode then restores.
 void carryOwnerAndMode(const std::string& from, const struct stat& old) {
-    if (::chown(from.c_str(), old.st_uid, old.st_gid) != 0)
-        (void)::chown(from.c_str(), static_cast<uid_t>(-1), old.st_gid); // a group of this user's
-    (void)::chmod(from.c_str(), old.st_mode & 07777);
+    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // a group of this user's
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    ::close(fd);
+}
+
+// The new file from is what this process wrote: a regular file of this user, not a link or a file
+// somebody put in its place.
+bool isOwnNewFile(const std::string& from) {
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return true;
+    NoteSaveFailure("The new file " + visibleText(from) +
+                    " is no longer the file this program wrote; nothing was written");
+    return false;
 }
 
 // The folders whose files moves replace, and the folders the new files come from.
@@ -141,7 +160,8 @@ void removeStaleEditCopies(const std::string& folder) {
     }
     if (removed > 0)
         LogMessage("Removed " + std::to_string(removed) +
-                   " bytes of table edit copies that a program ended before saving left in " + folder);
+                   " bytes of table edit copies that a program ended before saving left in " +
+                   visibleText(folder));
 }
 
 // What an interrupted save of set left in folder: its journals first (the old files they keep share
@@ -159,10 +179,15 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
     }
     for (const fs::path& p : work) {
         LockedFile file;
-        file.fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Read only: a file of another kind put under such a name is never opened for writing.
+        file.fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         // A file still locked belongs to a save that is running.
         if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
-        std::string head(sizeof TemporarySetMark - 1, '\0');
+        // Long enough for either mark: a placeholder's and a journal's (which is left to RecoverJournals,
+        // even when it was left alone there).
+        struct stat st {};
+        if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string head(64, '\0');
         const ssize_t n = ::read(file.fd, head.data(), head.size());
         head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         if (head == TemporarySetMark) {
@@ -183,11 +208,36 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
     }
     if (removed > 0)
         LogMessage("Removed " + std::to_string(removed) +
-                   " bytes of unfinished files that an interrupted save left in " + folder);
+                   " bytes of unfinished files that an interrupted save left in " + visibleText(folder));
     removeStaleEditCopies(folder);
 }
 
+std::set<std::string>& heldWorkSets() {
+    static std::set<std::string> stems;
+    return stems;
+}
+
 } // namespace
+
+void HoldWorkSet(const std::string& stem) {
+    heldWorkSets().insert(absolutePath(stem));
+}
+
+void ReleaseWorkSet(const std::string& stem) {
+    heldWorkSets().erase(absolutePath(stem));
+}
+
+bool IsHeldWorkSetFile(const std::string& path) {
+    return !heldWorkSets().empty() && heldWorkSets().count(absolutePath(ChangeFileExt(path, ""))) > 0;
+}
+
+bool PlaceWorkFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    NoteFileError(ec.value(), to, false);
+    return false;
+}
 
 std::string ReplacedFile(const std::string& path) {
     std::error_code ec;
@@ -203,22 +253,50 @@ bool MayWriteThrough(const std::string& path) {
         const std::string target = ReplacedFile(path);
         struct stat to {};
         if (::stat(path.c_str(), &to) != 0) {
-            NoteSaveFailure("The file " + path + " is a link to " + target +
+            NoteSaveFailure("The file " + visibleText(path) + " is a link to " + visibleText(target) +
                             ", which does not exist: nothing is written through it");
             return false;
         }
         if (const std::string other = KindMismatch(target, path); !other.empty()) {
-            NoteSaveFailure("The file " + path + " is a link to " + target + ", which is " + other +
-                            ": nothing is written through it");
+            NoteSaveFailure("The file " + visibleText(path) + " is a link to " + visibleText(target) +
+                            ", which is " + other + ": nothing is written through it");
             return false;
         }
         return true;
     }
     if (!S_ISREG(st.st_mode)) {
-        NoteSaveFailure("The file " + path + " is " + KindMismatch(path, path) + ": it is not replaced");
+        NoteSaveFailure("The file " + visibleText(path) + " is " + KindMismatch(path, path) +
+                        ": it is not replaced");
         return false;
     }
     return true;
+}
+
+bool WritesThroughLink(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true; // no link to follow
+    // A link another user made in a folder others may write is theirs to point anywhere: the
+    // kernel's protected_symlinks rule, which many machines leave off.
+    struct stat dir {};
+    const std::string folder = folderOf(path);
+    if (link.st_uid != ::geteuid() && ::stat(folder.c_str(), &dir) == 0 &&
+        (dir.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) != 0) {
+        NoteSaveFailure("The file " + visibleText(path) + " is a link that another user made in the folder " +
+                        visibleText(folder) + ", which others may write: nothing is written through it");
+        return false;
+    }
+    if (!MayWriteThrough(path)) return false;
+    // A .prj or .cpg is judged by what it holds (KindMismatch reads it as such); any other file of a
+    // set only when it is the very file a loaded layer read as its own.
+    const std::string ext = GetFileExt(path);
+    if (ext == "prj" || ext == "cpg") return true;
+    struct stat to {};
+    if (::stat(path.c_str(), &to) == 0 &&
+        IsStampedFile(static_cast<std::uint64_t>(to.st_dev), static_cast<std::uint64_t>(to.st_ino)))
+        return true;
+    NoteSaveFailure("The file " + visibleText(path) + " is a link to " + visibleText(ReplacedFile(path)) +
+                    ", which is no file this program read for a layer: nothing is written through it");
+    return false;
 }
 
 bool MayReplaceFile(const std::string& path) {
@@ -255,11 +333,24 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
     std::vector<bool> existed(files.size(), false);
     for (std::size_t k = 0; k < files.size(); ++k) {
         moves[k] = {files[k].from, ReplacedFile(files[k].to)};
-        if (!MayWriteThrough(files[k].to)) return false;
+        if (!isOwnNewFile(files[k].from)) return false;
+        // A link leads the write only where WritesThroughLink allows; otherwise nothing is written.
+        if (!MayWriteThrough(files[k].to) || !WritesThroughLink(files[k].to)) return false;
         existed[k] = ::stat(moves[k].to.c_str(), &old[k]) == 0;
         if (existed[k] && !MayReplaceFile(moves[k].to)) return false;
     }
     FolderLocks locks(lockedFolders(moves));
+    if (!locks.held()) return false;
+    // The one gate of every writer: a file a layer read that another program changed since is not
+    // replaced with what this program made of the old one.
+    for (const FileReplacement& m : moves) {
+        if (const std::string changed = ChangedStampedFile(m.to); !changed.empty()) {
+            NoteSaveFailure("The file " + visibleText(changed) +
+                            " was changed by another program since it was opened; nothing was written (open "
+                            "the layer again to see what it holds now)");
+            return false;
+        }
+    }
     for (std::size_t k = 0; k < files.size(); ++k) {
         std::error_code ec;
         if (fs::equivalent(folderOf(moves[k].from), folderOf(moves[k].to), ec) && !ec) continue;
@@ -281,8 +372,8 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
         std::error_code ec;
         fs::rename(backups[k], moves[k].to, ec);
         if (!ec) return true;
-        LogMessage(" *** " + moves[k].to + " could not be put back; the old file is kept as " + backups[k] +
-                   " *** ");
+        LogMessage(" *** " + visibleText(moves[k].to) + " could not be put back; the old file is kept as " +
+                   visibleText(backups[k]) + " *** ");
         return false;
     };
     SaveJournal journal;
@@ -371,6 +462,11 @@ void RecoverInterruptedSaves(const std::string& path) {
     }
     const std::vector<SetFileKey> set = SetFileKeys(path);
     FolderLocks locks({folders.begin(), folders.end()});
+    // Another run of this program is saving there: what it left is its own to finish.
+    if (!locks.held()) {
+        LogMessage(" *** " + locks.refusal() + " *** ");
+        return;
+    }
     for (const std::string& folder : folders)
         recoverFolder(folder, set);
 }

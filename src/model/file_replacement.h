@@ -33,6 +33,12 @@ std::string ReplacedFile(const std::string& path);
 // through: a folder from somebody else may hold links anywhere.
 bool MayWriteThrough(const std::string& path);
 
+// True when a write of path may go on to the file its link leads to (or path is no link): the link is
+// this user's (or lies in a folder no one else may write), its file passes MayWriteThrough, and it is
+// a .prj or .cpg that reads as one, or the very file (device and inode) a loaded layer read as its
+// own. False with the reason noted: nothing is written then.
+bool WritesThroughLink(const std::string& path);
+
 // True when the existing file path may be replaced by this user; false with the reason noted
 // (NoteSaveFailure). Refused, as writing into the file would be: a file without write permission for
 // this user, and for the super-user (whom permissions do not stop) a file whose owner left no write
@@ -54,6 +60,18 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files);
 // name and the log says where it is), and the temporary files of a write that was killed are
 // removed. Files of a save still running in another process are left alone.
 void RecoverInterruptedSaves(const std::string& path);
+
+// The work sets this process reserved (TemporaryFileSet) are known by their path without the
+// extension: a file of such a set is put in place by its name (PlaceWorkFile), never written
+// through whatever someone else made there meanwhile.
+void HoldWorkSet(const std::string& stem);
+void ReleaseWorkSet(const std::string& stem);
+bool IsHeldWorkSetFile(const std::string& path);
+
+// Renames the new file from to the work file to by its name: whatever someone put at that name
+// meanwhile (a link, another file) gives way to it and is never written through. False with the
+// reason noted.
+bool PlaceWorkFile(const std::string& from, const std::string& to);
 
 // Test hook: called after the k-th rename of a ReplaceFilesTogether of several files (k from 1).
 // Null in the program.

@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <random>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace model {
@@ -59,24 +60,13 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& bas
 }
 
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix, const std::string& ext) {
-    static std::minstd_rand generator{std::random_device{}()};
     const std::string head = prefix.substr(0, 3);
-    // Start at a random point of the 16-bit name space and walk it once; "x" makes the creation
-    // exclusive, so an existing name (ours or another process's) is skipped, never reused.
-    unsigned start = static_cast<unsigned>(generator() % 0xFFFF) + 1;
-    for (unsigned k = 0; k < 0xFFFF; ++k) {
-        unsigned unique = (start + k - 1) % 0xFFFF + 1; // 1..FFFF
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%X", unique);
-        std::string path = joinPath(folder, head + hex + "." + ext);
-        std::FILE* f = std::fopen(path.c_str(), "wbx");
-        if (f) {
-            std::fclose(f);
-            return path;
-        }
-        if (errno != EEXIST) return {}; // no such folder, no permission: no name will do
-    }
-    return {};
+    const std::string tail = ext.empty() ? std::string() : "." + ext;
+    std::string pattern = joinPath(folder, head + "XXXXXX" + tail);
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(tail.size()));
+    if (fd < 0) return {};
+    ::close(fd);
+    return pattern;
 }
 
 void DeleteFileIfExists(const std::string& path) {

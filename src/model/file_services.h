@@ -29,9 +29,11 @@ bool FileExists(const std::string& path);
 // The first of base + n + "." + ext (n = 1..1000; no "." when ext is empty) that does not exist in
 // folder; the file name only, or empty when all 1000 exist.
 std::string MakeUniqueFileName(const std::string& folder, const std::string& base, const std::string& ext);
-// Creates a new empty file in folder named from the first three characters of prefix, up to four
-// hexadecimal digits and "." + ext ("qvx1A2F.tmp"); the creation is exclusive, so the name is never
-// one that another process took in the meantime. Returns its full path, or empty on failure.
+// Creates a new empty file (mode 0600) in folder named from the first three characters of prefix,
+// six random letters and digits and "." + ext ("qvxa8Kq2Z.tmp"). The name is drawn from some 5e10
+// and made exclusively without following a link (O_CREAT|O_EXCL): never a name another user or
+// process made first, nor one that anybody could reserve beforehand. Returns its full path, or empty
+// on failure (errno tells why).
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix,
                              const std::string& ext = "tmp");
 // The extension of the table edit copies ("qvx1A2F.edt"), which tells them from the other work files.

@@ -397,7 +397,16 @@ void RectifyImageLayer(long layer) {
     }
     UpdateImageFootprint(layer);
     windowHooks().updateRectifyMenus(layer);
-    SaveImageWorldFile(layer, LayerTable[layer].Path);
+    ClearSaveFailure();
+    // A world file that may not be written (a link this program did not read) is said, not skipped
+    // in silence.
+    if (!SaveImageWorldFile(layer, LayerTable[layer].Path)) {
+        if (const std::string reason = SaveFailureLine(); !reason.empty()) {
+            LogMessage(" *** The world file of " + GetFileTitle(LayerTable[layer].Path) +
+                       " was not written *** ");
+            LogMessage(reason);
+        }
+    }
 }
 
 void UnRectifyImageLayer(long layer) {

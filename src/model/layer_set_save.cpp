@@ -21,6 +21,7 @@
 #include "platform/vb_runtime.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -83,24 +84,50 @@ bool sameFile(const std::string& a, const std::string& b) {
     return FileExists(a) && FileExists(b) && fs::equivalent(a, b, ec) && !ec;
 }
 
+// A new file of this user's alone beside newPicture, made exclusively with newPicture's extension:
+// an encoder or a copy writes there, never into whatever might stand under the set's own name.
+std::string freshPictureFile(const std::string& newPicture) {
+    const std::string fresh = MakeTempFileName(GetFileDir(newPicture), "qvx", GetFileExt(newPicture));
+    if (fresh.empty()) NoteFileError(errno, GetFileDir(newPicture), true);
+    return fresh;
+}
+
 // Image layer i's picture encoded as newPicture, a file of a temporary set, to replace target.
 bool writePicture(long i, const std::string& newPicture, const std::string& target,
                   std::vector<FileReplacement>& moves) {
-    const bool ok = imagePictures().saveImageLayerPicture(i, newPicture) && FileExists(newPicture);
-    if (!ok) NoteSaveFailure("The picture " + GetFileTitle(target) + " could not be encoded");
     moves.push_back({newPicture, target});
-    return ok;
+    const std::string fresh = freshPictureFile(newPicture);
+    if (fresh.empty()) return false;
+    const bool ok = imagePictures().saveImageLayerPicture(i, fresh) && FileExists(fresh);
+    if (!ok) {
+        DeleteFileIfExists(fresh);
+        NoteSaveFailure("The picture " + GetFileTitle(target) + " could not be encoded");
+        return false;
+    }
+    // The usual permissions of a created file, as BinaryWriter gives: the work file was made 0600.
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    fs::permissions(
+        fresh,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
+    return PlaceWorkFile(fresh, newPicture);
 }
 
 // The picture file source copied byte for byte as newPicture, a file of a temporary set, to
 // replace target.
 bool copyPicture(const std::string& source, const std::string& newPicture, const std::string& target,
                  std::vector<FileReplacement>& moves) {
-    std::error_code ec;
-    std::filesystem::copy_file(source, newPicture, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) NoteSaveFailure("The picture " + GetFileTitle(source) + " could not be copied: " + ec.message());
     moves.push_back({newPicture, target});
-    return !ec;
+    const std::string fresh = freshPictureFile(newPicture);
+    if (fresh.empty()) return false;
+    std::error_code ec;
+    std::filesystem::copy_file(source, fresh, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        DeleteFileIfExists(fresh);
+        NoteSaveFailure("The picture " + GetFileTitle(source) + " could not be copied: " + ec.message());
+        return false;
+    }
+    return PlaceWorkFile(fresh, newPicture);
 }
 
 // The world file of newPicture, to replace the world file of target (in whatever name it has).
@@ -187,7 +214,7 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     const bool world = image && parts.worldFile;
     if (!shapes && !table && !prj && !picture && !world) return true;
     FolderLocks locks(setFolders(path));
-    if (!setUnchangedSinceRead(i)) return false;
+    if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     // Records the .shp holds that could not be read would be lost in a .shp written anew.
     if (shapes) {
         if (const std::string unread = UnreadRecordsText(i); !unread.empty()) {
@@ -232,6 +259,9 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
         ok = WritePrjFile(set.shp, rec.PendingPrj);
         moves.push_back({set.file("prj"), findSiblingFile(ChangeFileExt(path, "shp"), "prj")});
     }
+    // An index of the old records goes before the new records stand: a save killed after its
+    // commit must not leave one beside them (an index is only a help, which any reader does without).
+    if (ok && shapes) RemoveSpatialIndexes(findSiblingFile(path, "shp"));
     ok = ok && ReplaceFilesTogether(moves);
     set.discard();
     for (const std::string& side : {set.file("prj"), newPicture, GetWorldFilePath(newPicture)})
@@ -301,7 +331,7 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
     // The new set is made of the layer's records and of the rows its table holds: a table another
     // program replaced since would put its rows under these shapes.
     FolderLocks locks(setFolders(rec.Path));
-    if (!setUnchangedSinceRead(i)) return false;
+    if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
     const ShapeSaveState before{rec.Shape.ShapesModified, rec.Shape.GeometryEdited, rec.SavedCount};
@@ -315,6 +345,7 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
         ok = DbfError == 0;
         moves.push_back({set.file("dbf"), SaveAsTarget(i, path, "dbf")});
     }
+    if (ok) RemoveSpatialIndexes(SaveAsTarget(i, path, "shp"));
     ok = ok && ReplaceFilesTogether(moves);
     set.discard();
     if (!ok) restoreShapes(i, before);

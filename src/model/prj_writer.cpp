@@ -1,5 +1,6 @@
 #include "model/prj_writer.h"
 
+#include "model/binary_io.h"
 #include "model/datum_shift.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
@@ -96,24 +97,18 @@ std::string GeographicPrjText(long system) {
 }
 
 bool WritePrjFile(const std::string& path, const std::string& text) {
-    namespace fs = std::filesystem;
     const std::string existing = findSiblingFile(path, "prj");
     const std::string target = FileExists(existing) ? existing : ChangeFileExt(path, "prj");
-    const std::string temp = MakeTempFileName(GetFileDir(target), "qvx");
-    if (temp.empty()) return false;
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        ok = static_cast<bool>(out);
-    }
-    std::error_code ec;
-    if (ok) fs::rename(temp, target, ec);
-    if (!ok || ec) {
-        DeleteFileIfExists(temp);
+    // Written as every file is: beside the old one and renamed into place, through a link only to
+    // the layer's own file (file_replacement.h).
+    BinaryWriter out;
+    if (!out.open(target)) return false;
+    out.bytes(text);
+    if (out.failed()) {
+        out.abandon();
         return false;
     }
+    if (!out.commit()) return false;
     // A .qpj beside the .prj is read in its place by some programs; it describes the old system.
     const std::string qpj = findSiblingFile(path, "qpj");
     if (FileExists(qpj)) DeleteFileIfExists(qpj);

@@ -1,5 +1,7 @@
 #include "model/save_failure.h"
 
+#include "platform/visible_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,9 +16,12 @@ void NoteSaveFailure(const std::string& reason) {
     if (SaveFailureReason.empty()) SaveFailureReason = reason;
 }
 
-void NoteFileError(int error, const std::string& path, bool isFolder) {
+void NoteFileError(int error, const std::string& named, bool isFolder) {
     namespace fs = std::filesystem;
-    std::string folder = isFolder ? path : fs::path(path).parent_path().string();
+    // A name from a folder may hold line breaks, escapes or direction overrides: the reason shows
+    // them, on its one line, instead of letting them forge or reorder a line of the log.
+    const std::string path = platform::visibleText(named);
+    std::string folder = isFolder ? path : platform::visibleText(fs::path(named).parent_path().string());
     if (folder.empty()) folder = ".";
     switch (error) {
     case ENOSPC:

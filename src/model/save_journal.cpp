@@ -5,6 +5,7 @@
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
+#include "platform/visible_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -111,12 +112,13 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
             if (fs::equivalent(backup, to, ec) && !ec) {
                 fs::remove(backup, ec); // never renamed: the old file is still in place
             } else if (!ours) {
-                kept += " " + to + " (written since the interrupted save; its old file is kept as " + backup +
-                        ")";
+                kept += " " + platform::visibleText(to) +
+                        " (written since the interrupted save; its old file is kept as " +
+                        platform::visibleText(backup) + ")";
                 continue;
             } else if (fs::rename(backup, to, ec); ec) {
                 // The only copy of the old file: it stays where it is.
-                kept += " " + to + " (kept as " + backup + ")";
+                kept += " " + platform::visibleText(to) + " (kept as " + platform::visibleText(backup) + ")";
                 continue;
             } else {
                 restored += " " + e.to;
@@ -124,7 +126,7 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
         } else if (!done && backup.empty() && ownedFile(from) == Owned::Missing && !now.empty()) {
             // A new file where there was none; one written since stays.
             if (!ours) {
-                kept += " " + to + " (written since the interrupted save)";
+                kept += " " + platform::visibleText(to) + " (written since the interrupted save)";
                 continue;
             }
             fs::remove(to, ec);
@@ -135,7 +137,7 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
         if (ownedFile(from) == Owned::Yes) fs::remove(from, ec);
     }
     if (!kept.empty()) {
-        LogMessage(" *** An interrupted save in " + folder +
+        LogMessage(" *** An interrupted save in " + platform::visibleText(folder) +
                    " could not be undone; the old files are kept:" + kept + " *** ");
         return false;
     }
@@ -242,7 +244,11 @@ void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& s
         if (name.rfind("qvx", 0) == 0 && it->path().extension() == ".tmp") candidates.push_back(it->path());
     }
     for (const fs::path& p : candidates) {
-        const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Only a regular file is opened at all, and for reading: a device or pipe under such a name
+        // is never touched.
+        struct stat entry {};
+        if (::lstat(p.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) continue;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
         std::string text;
@@ -268,7 +274,8 @@ void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& s
                         refused = "its file " + name + " is no regular file";
         }
         if (!refused.empty()) {
-            LogMessage(" *** The save journal " + p.string() + " was left alone: " + refused + " *** ");
+            LogMessage(" *** The save journal " + platform::visibleText(p.string()) +
+                       " was left alone: " + platform::visibleText(refused) + " *** ");
         } else if (recoverEntries(folder, entries, done)) {
             fs::remove(p, ec);
         }

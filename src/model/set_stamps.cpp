@@ -57,6 +57,29 @@ std::string ChangedLayerFile(long i) {
     return {};
 }
 
+std::string ChangedStampedFile(const std::string& path) {
+    const std::string target = canonicalTarget(path);
+    for (long i = 1; i <= LayerCount; ++i) {
+        if (!IsLayerSlot(i)) continue;
+        for (const FileStamp& s : LayerTable[i].LoadedFiles) {
+            if (s.path != target) continue;
+            // A file gone since holds nothing of anybody's that a new one would write over.
+            const FileStamp now = stampOf(target);
+            if (now.exists && !(now == s)) return target;
+        }
+    }
+    return {};
+}
+
+bool IsStampedFile(std::uint64_t device, std::uint64_t inode) {
+    for (long i = 1; i <= LayerCount; ++i) {
+        if (!IsLayerSlot(i)) continue;
+        for (const FileStamp& s : LayerTable[i].LoadedFiles)
+            if (s.exists && s.device == device && s.inode == inode) return true;
+    }
+    return false;
+}
+
 void RestampFile(const std::string& path) {
     const std::string target = canonicalTarget(path);
     for (long i = 1; i <= LayerCount; ++i) {

@@ -2,6 +2,7 @@
 // What a layer's files were when it was read, so that a save never writes beside files that another
 // program (or another process of this one) replaced or rewrote since: a set whose files changed is
 // refused with the reason, and the user opens it again to see what it holds now.
+#include <cstdint>
 #include <string>
 
 namespace model {
@@ -12,6 +13,14 @@ void StampLayerFiles(long i);
 // The first file of layer i's set that is no longer what it was when stamped, or "" when none is
 // (or the layer was never stamped: a layer built in memory).
 std::string ChangedLayerFile(long i);
+
+// path when a loaded layer stamped the file a write of path changes and that file is there but no
+// longer what the layer read, else "": the one check every writer of a set's files makes before it
+// replaces one (a file removed since is written anew).
+std::string ChangedStampedFile(const std::string& path);
+
+// True when the file with this identity is one a loaded layer read (and stamped) as its own.
+bool IsStampedFile(std::uint64_t device, std::uint64_t inode);
 
 // This program has just written path (a save, a sort, a pack): every layer that stamped it takes
 // its new state, so that its next save is not refused for the program's own write.

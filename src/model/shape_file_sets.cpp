@@ -1,11 +1,16 @@
 #include "model/shape_file_sets.h"
 
 #include "model/binary_io.h"
+#include "model/file_kinds.h"
+#include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
 #include "model/shapefile_format.h"
+#include "model/side_file.h"
+#include "platform/text_codec.h"
+#include "platform/visible_text.h"
 
 #include <algorithm>
 #include <array>
@@ -69,6 +74,31 @@ void removeIndexes(const std::string& file, const std::vector<const char*>& exts
     if (!removed.empty()) LogMessage("Removed the out-of-date " + what + " " + removed);
 }
 
+// Copies the side file from (a .prj or .cpg of the source) to to only when it reads as that kind: a
+// link beside a layer may lead anywhere (a private key), and its text must not travel into a new set.
+void copySideFileOfKind(const std::string& from, const std::string& to, const std::string& ext) {
+    std::string text;
+    if (ReadSideFile(from, std::size_t{1} << 20, text) != SideFileRead::Read) return;
+    platform::CodePage page = platform::CodePage::Windows1252;
+    const bool fits = ext == "prj"
+                          ? ReadsAsPrj(text)
+                          : text.size() <= 4096 && platform::codePageOfCpg(text.substr(0, 256), page) &&
+                                platform::codePageKnown(page);
+    if (!fits) {
+        LogMessage(" *** The file " + platform::visibleText(from) + " does not read as a ." + ext +
+                   "; it was not copied beside " + platform::visibleText(to) + " *** ");
+        return;
+    }
+    BinaryWriter out;
+    if (!out.open(to)) return;
+    out.bytes(text);
+    if (out.failed()) {
+        out.abandon();
+        return;
+    }
+    out.commit();
+}
+
 } // namespace
 
 void RemoveSpatialIndexes(const std::string& shp) {
@@ -97,7 +127,7 @@ void ReplaceSideFiles(const std::string& source, const std::string& dest) {
     }
     for (const char* ext : {"prj", "cpg"}) {
         const std::string from = existingSibling(source, ext);
-        if (!sameSet && !from.empty()) CopyFileTo(from, ChangeFileExt(dest, ext));
+        if (!sameSet && !from.empty()) copySideFileOfKind(from, ChangeFileExt(dest, ext), ext);
     }
 }
 
@@ -124,7 +154,11 @@ std::shared_ptr<const int> lockPlaceholder(const std::string& placeholder) {
         ::close(fd);
         return nullptr;
     }
-    return std::shared_ptr<const int>(new int(fd), [](const int* p) {
+    // While the reservation lives, the set's files are written by their names (PlaceWorkFile).
+    const std::string stem = ChangeFileExt(placeholder, "");
+    HoldWorkSet(stem);
+    return std::shared_ptr<const int>(new int(fd), [stem](const int* p) {
+        ReleaseWorkSet(stem);
         ::close(*p);
         delete p;
     });
@@ -182,6 +216,8 @@ bool ReplaceLayerFileSet(const std::string& layerPath, const TemporaryFileSet& f
     std::vector<FileReplacement> moves;
     for (const char* ext : LayerFileExts)
         moves.push_back({files.file(ext), findSiblingFile(layerPath, ext)});
+    // The old records' index goes first, so that a save killed after its commit leaves none.
+    RemoveSpatialIndexes(findSiblingFile(layerPath, "shp"));
     if (!ReplaceFilesTogether(moves)) return false;
     RemoveSpatialIndexes(findSiblingFile(layerPath, "shp"));
     return true;

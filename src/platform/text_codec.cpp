@@ -43,6 +43,10 @@ bool codePageHandled(CodePage page) {
     return kind != PageKind::Unhandled && kind != PageKind::Stateful && kind != PageKind::Foreign;
 }
 
+bool codePageKnown(CodePage page) {
+    return codePageEntry(page).kind != PageKind::Unhandled;
+}
+
 bool codePageHoldsTables(CodePage page) {
     return codePageEntry(page).kind != PageKind::Foreign;
 }

@@ -54,6 +54,8 @@ inline constexpr CodePage CodePage::Utf8{4};
 CodePage codePageNamed(std::string_view name);
 // False for a page that cannot be handled: it shows only ASCII and takes only ASCII text.
 bool codePageHandled(CodePage page);
+// True for a page iconv knows (whether or not its tables can be edited here).
+bool codePageKnown(CodePage page);
 // False for a page that writes the blanks, digits and letters of a dBASE table as other bytes
 // (UTF-16, UTF-32, EBCDIC): no value can be written in it, and its values show as undecodable.
 bool codePageHoldsTables(CodePage page);

@@ -306,6 +306,45 @@ def no_hard_link_cases():
         check(name + ": shapes and records together", len(r.shapes()) == len(r.records()) == 244)
         check(name + ": no work file left", not [n for n in os.listdir(d) if n.startswith("qvx")], os.listdir(d))
 
+    # Killed while the old files are moved aside under the journal's names (each rename to a "….old"
+    # name, the first to the last): the layer's own names may be gone, and OPEN LAYER finds the journal
+    # and puts the old set back before it says the file is missing.
+    kill_shim = ("#include <dlfcn.h>\n#include <signal.h>\n#include <stdlib.h>\n#include <string.h>\n"
+                 "int rename(const char* a, const char* b) {\n"
+                 "  static int (*real)(const char*, const char*); static int seen;\n"
+                 "  if (!real) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, \"rename\");\n"
+                 "  int r = real(a, b); size_t n = strlen(b); const char* at = getenv(\"KILL_AT_OLD\");\n"
+                 "  if (at && n > 4 && strcmp(b + n - 4, \".old\") == 0 && ++seen == atoi(at)) raise(SIGKILL);\n"
+                 "  return r;\n}\n")
+    for kill_at in (1, 2, 3):
+        with tempfile.TemporaryDirectory() as top:
+            open(os.path.join(top, "nolink.c"), "w").write(
+                "#include <errno.h>\n"
+                "int link(const char* a, const char* b) { (void)a; (void)b; errno = EPERM; return -1; }\n"
+                "int linkat(int a, const char* b, int c, const char* d, int e)"
+                " { (void)a; (void)b; (void)c; (void)d; (void)e; errno = EPERM; return -1; }\n" + kill_shim)
+            subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(top, "nolink.so"),
+                            os.path.join(top, "nolink.c"), "-ldl"], check=True)
+            d = os.path.join(top, "layer")
+            os.mkdir(d)
+            shp = copy_layer(d, "naturalearth_cities")
+            before = checksums(d)
+            open(os.path.join(top, "batch.lst"), "w").write(ADD.format(d=d))
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=os.path.join(top, "nolink.so"),
+                       ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0", KILL_AT_OLD=str(kill_at))
+            p = subprocess.run([VEXIL, os.path.join(top, "batch.lst"), "EXIT"], cwd=d, env=env,
+                               capture_output=True, timeout=120)
+            name = "a save killed at the rename to old name %d where no hard link can be made" % kill_at
+            check(name + ": killed", p.returncode == -9, "%s %s" % (p.returncode, p.stderr))
+            del env["KILL_AT_OLD"]
+            open(os.path.join(top, "open.lst"), "w").write("OPEN LAYER '{d}/naturalearth_cities.shp'\n".format(d=d))
+            p = subprocess.run([VEXIL, os.path.join(top, "open.lst"), "EXIT"], cwd=d, env=env,
+                               capture_output=True, timeout=120)
+            err = p.stderr.decode("utf-8", "replace")
+            check(name + ": the next OPEN LAYER puts the old set back", p.returncode == 0 and
+                  "An interrupted save was undone" in err, "%s %s" % (p.returncode, err))
+            check(name + ": the set as it was", checksums(d) == before, "%s %s" % (checksums(d), before))
+
 
 fault_cases()
 other_cases()

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <stdexcept>
 
@@ -19,11 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // head + one to four upper-case hexadecimal digits + ".tmp"
+// head, six random letters or digits (some 5e10 names: none to guess or take beforehand), ".tmp".
 bool isTempName(const std::string& name, const std::string& head) {
-    if (name.size() < head.size() + 5 || name.compare(0, head.size(), head) != 0) return false;
-    if (name.size() > head.size() + 8 || name.substr(name.size() - 4) != ".tmp") return false;
-    std::string digits = name.substr(head.size(), name.size() - head.size() - 4);
-    return digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    if (name.size() != head.size() + 10 || name.compare(0, head.size(), head) != 0) return false;
+    if (name.substr(name.size() - 4) != ".tmp") return false;
+    const std::string random = name.substr(head.size(), 6);
+    return std::all_of(random.begin(), random.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 class FileServicesTest : public ::testing::Test {
@@ -64,6 +69,8 @@ TEST_F(FileServicesTest, TempFilesAreNewEmptyAndDistinct) {
         EXPECT_TRUE(isTempName(GetFileTitle(path), "qvx")) << path;
         EXPECT_TRUE(fs::is_regular_file(path));
         EXPECT_EQ(fs::file_size(path), 0u);
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
         names.insert(path);
     }
     EXPECT_EQ(names.size(), 50u);
