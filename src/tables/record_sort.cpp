@@ -300,6 +300,14 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
     model::LayerBusyGuard slotBusy(t, function);
     model::LayerBusyGuard layerBusy(layer, function);
 
+    // The sort rewrites the layer's files at once from what they hold on disk: edits not yet saved
+    // (a typed cell, a deleted feature) would go into the files unasked, or be lost with the old ones.
+    if (LayerTable[layer].Table.TableModified || LayerTable[layer].Shape.ShapesModified) {
+        model::LogMessage(" *** Layer " + layerName +
+                          " has edits that are not saved; save the layer first, then sort its rows: " +
+                          function + " has been canceled *** ");
+        return false;
+    }
     const long blockRows = recTo - recFrom + 1;
     model::ProgressReport progress(window, false);
     progress.start(0, static_cast<int>(records + blockRows), function);
@@ -414,6 +422,9 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
     model::InitTableUndo(layer);
     view::DropLayerUndoSteps(layer);
     model::LogMessage(function + " in Layer : " + layerName + " Successfully ");
+    model::LogMessage(
+        "The files of Layer " + layerName +
+        " were written in the new order at once; the undo steps of the layer before the sort are gone");
     return true;
 }
 

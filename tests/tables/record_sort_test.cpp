@@ -109,6 +109,9 @@ TEST_F(RecordSortTest, SortingByNameMatchesGdalsOrderBy) {
     model::TableNoteEdit(1, 1, NcName);
     const std::string quoted = view::UndoQuotedPath(shp);
     view::AddUndoStep("Delete Feature " + quoted + " 3", "UNDelete Feature " + quoted + " 3");
+    // The sort writes the files at once: the deletion is saved first, as the sort asks.
+    model::SaveLayerCmd(1);
+    ASSERT_FALSE(LayerTable[1].Shape.ShapesModified);
 
     ASSERT_TRUE(SortLayerRows(1, 100, NcName, 1, NcName, 0, &panel));
 
@@ -226,6 +229,9 @@ TEST_F(RecordSortTest, TheFilesWrittenStayByteForByteTheSame) {
         model::ReadDbfRecord(1, 9);
         model::SetFieldValue(1, static_cast<int>(c.fldFrom), "9");
         model::CommitDbfRecord(1, 9);
+        // The sort writes the files at once: the edits are saved first, as the sort asks.
+        model::SaveLayerCmd(1);
+        ASSERT_FALSE(LayerTable[1].Shape.ShapesModified || LayerTable[1].Table.TableModified);
         SortWindowBytes = c.window;
         const bool sorted = SortLayerRows(1, c.recFrom, c.fldFrom, c.recTo, c.fldTo, c.order, nullptr);
         SortWindowBytes = window;
@@ -323,6 +329,46 @@ TEST_F(RecordSortTest, AStopOrAFailedWriteLeavesTheFilesAsTheyWere) {
         EXPECT_EQ(LayerTable[1].EditHistory.Top, 1);
         EXPECT_EQ(cell(1, 0, NcName), "Ashe");
         EXPECT_EQ(panel.calls.back(), "hidden");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sort writes the files at once: with a typed cell or a deleted feature not yet saved, it is
+// refused (save the layer first) and neither the files nor the edits change.
+TEST_F(RecordSortTest, UnsavedEditsRefuseTheSortAndStayUnsaved) {
+    const std::string shp = openNc();
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const char* ext : {"shp", "shx", "dbf"})
+        before.push_back(testing_support::readFileBytes(model::ChangeFileExt(shp, ext)));
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a typed cell",
+         [] {
+             model::ReadDbfRecord(1, 0);
+             model::SetFieldValue(1, NcName, "Typed");
+             model::CommitDbfRecord(1, 0);
+         }},
+        {"a deleted feature", [] { model::DeleteFeature(1, 3, false); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.edit();
+        host.log.clear();
+        EXPECT_FALSE(SortLayerRows(1, 1, NcName, 100, NcName, 1, &panel));
+        EXPECT_EQ(
+            host.count(" *** Layer nc.shp has edits that are not saved; save the layer first, then sort its "
+                       "rows: Sort Rows from 1 to 100 has been canceled *** "),
+            1);
+        int k = 0;
+        for (const char* ext : {"shp", "shx", "dbf"})
+            EXPECT_EQ(testing_support::readFileBytes(model::ChangeFileExt(shp, ext)), before[k++]) << ext;
+        EXPECT_TRUE(qvxFiles().empty() || LayerTable[1].Table.EditCopyOpen);
+        EXPECT_TRUE(LayerTable[1].Table.TableModified || LayerTable[1].Shape.ShapesModified);
     }
 }
 

@@ -9,8 +9,11 @@
 #include "tables/grid_helpers.h"
 #include "tables/table_structure.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -296,6 +299,32 @@ TEST_F(TableStructureTest, AFailedRebuildLeavesTheTableAsItWas) {
     }
     EXPECT_EQ(host.count(" *** Modify Structure of Layer nc.shp has failed *** "), 2);
     EXPECT_EQ(host.count(" *** Add Field Structure of Layer nc.shp has failed *** "), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Another program saved the set after the layer was read (a value of its own in the table): ADD
+// FIELD passes the one gate of every writer and is refused, and that program's table stays as it
+// wrote it.
+TEST_F(TableStructureTest, AStructureChangeOfASetChangedSinceItWasReadIsRefused) {
+    const std::string shp = openNc();
+    const std::string dbf = model::ChangeFileExt(shp, "dbf");
+    std::vector<std::uint8_t> theirs = testing_support::readFileBytes(dbf);
+    theirs[theirs.size() - 2] = theirs[theirs.size() - 2] == 'x' ? 'y' : 'x';
+    {
+        std::ofstream out(dbf + ".new", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+    }
+    std::filesystem::rename(dbf + ".new", dbf); // as a program saves: a new file in its place
+    host.log.clear();
+    EXPECT_FALSE(AddLayerField(1, "EXTRA", 'C', 10, 0));
+    EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& m) {
+        return m.find("was changed by another program since it was opened") != std::string::npos;
+    })) << testing::PrintToString(host.log);
+    EXPECT_EQ(testing_support::readFileBytes(dbf), theirs);
+    EXPECT_TRUE(qvxFiles().empty());
 }
 
 } // namespace
