@@ -266,15 +266,29 @@ Geometry joinFaces(const GEOSGeometry* a, const GEOSGeometry* b) {
     return onePolygon(joined) ? std::move(joined) : nullptr;
 }
 
-// Faces smaller than minArea join the neighbour they share the longest border with (a sliver that
-// touches none stays as it is).
-void mergeSlivers(std::vector<Geometry>& faces, double minArea) {
+// A face too thin to be a piece: its area below a hundred-millionth of its perimeter squared (a wedge
+// between a line and an edge less than some 1e-7 rad apart, a strip a ten-thousandth as wide as it is
+// long; a square has 1/16, a circle 1/(4 pi)), or no area at all. A face is judged by its own shape
+// alone, never by the polygon it was cut from: the same face is a sliver in every session, so that
+// what one run left whole the next run, in this process or another on the saved files, leaves whole
+// too. A small face of a compact shape (a corner cut off) is a piece however small.
+bool isSliver(const GEOSGeometry* face) {
+    double perimeter = 0;
+    if (GEOSLength_r(context(), face, &perimeter) != 1 || !(perimeter > 0)) return true;
+    const double area = areaOf(face);
+    return !(area > 0) || area < 1e-8 * perimeter * perimeter;
+}
+
+// Slivers (isSliver) join the neighbour they share the longest border with, the smallest first (a
+// sliver that touches none stays as it is).
+void mergeSlivers(std::vector<Geometry>& faces) {
     std::vector<bool> alone(faces.size(), false);
     while (faces.size() > 1) {
         std::size_t smallest = faces.size();
-        double least = minArea;
+        double least = 0;
         for (std::size_t k = 0; k < faces.size(); ++k)
-            if (!alone[k] && areaOf(faces[k].get()) < least) {
+            if (!alone[k] && isSliver(faces[k].get()) &&
+                (smallest == faces.size() || areaOf(faces[k].get()) < least)) {
                 least = areaOf(faces[k].get());
                 smallest = k;
             }
@@ -485,7 +499,7 @@ double RoundingGrid(const std::vector<RingPoints>& rings) {
 }
 
 bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
-                         double sliverShare, std::vector<PolygonRings>& pieces, double leastArea) {
+                         std::vector<PolygonRings>& pieces) {
     pieces.clear();
     const Geometry shape = makePolygon(polygon);
     if (!shape || GEOSisValid_r(context(), shape.get()) != 1) return false;
@@ -508,12 +522,11 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
             std::abs(facesArea(onGrid) - area) < missed)
             inside = std::move(onGrid);
     }
-    const double minArea = std::max(sliverShare * area, leastArea);
-    mergeSlivers(inside, minArea);
+    mergeSlivers(inside);
     // A sliver left on its own touches the rest at a point only (a needle between the line and the
     // outline): with one face of size beside it, the line divides nothing.
     if (std::count_if(inside.begin(), inside.end(),
-                      [minArea](const Geometry& face) { return areaOf(face.get()) >= minArea; }) < 2) {
+                      [](const Geometry& face) { return !isSliver(face.get()); }) < 2) {
         pieces.push_back(polygon);
         return true;
     }

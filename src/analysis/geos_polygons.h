@@ -60,16 +60,18 @@ double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vec
 
 // The pieces into which the lines cut the polygon: its rings noded with the lines and polygonized,
 // the faces that lie inside the polygon (what shapely.ops.split gives; each face valid, the faces
-// tiling the polygon). A face smaller than sliverShare of the polygon's area joins the neighbour it
-// shares the longest border with. pieces[0] is the piece that holds the outer ring's first vertex.
-// A polygon GEOS finds invalid is not cut: its rings would be cut where they cross themselves. False
-// when the polygon is invalid or GEOS refuses the input; pieces is then empty. A face below leastArea
-// joins its neighbour too (the limit of the polygon this one was cut from). With fewer than two
-// faces of that size (a sliver touching the rest at a point only), pieces holds the polygon whole.
-// Where GEOS's noding moved the outline (the faces do not add up to the polygon's area), the
-// linework is noded on a fine grid instead, the polygon's own vertices kept exactly.
+// tiling the polygon). A sliver (a face whose area is below a hundred-millionth of its perimeter
+// squared) joins the neighbour it shares the longest border with: whether a face is a piece follows
+// from its own outline alone, so the saved pieces of a run that divides nothing are divided by
+// nothing in any later session. pieces[0] is the piece that holds the outer
+// ring's first vertex. A polygon GEOS finds invalid is not cut: its rings would be cut where they
+// cross themselves. False when the polygon is invalid or GEOS refuses the input; pieces is then
+// empty. With fewer than two faces that are no slivers (a sliver touching the rest at a point only),
+// pieces holds the polygon whole. Where GEOS's noding moved the outline (the faces do not add up to
+// the polygon's area), the linework is noded on a fine grid instead, the polygon's own vertices kept
+// exactly.
 bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
-                         double sliverShare, std::vector<PolygonRings>& pieces, double leastArea = 0);
+                         std::vector<PolygonRings>& pieces);
 
 // The area of the polygons together (each counted on its own); 0 when GEOS refuses them.
 double PolygonsArea(const std::vector<PolygonRings>& polygons);

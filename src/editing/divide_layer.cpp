@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace editing {
@@ -40,13 +39,6 @@ std::string caption;
 
 // The records a polygons run has logged as left whole.
 std::set<long> leftWhole;
-// The area of the polygon each record was cut from, kept from run to run on the layer divided last
-// (the runs until "0" divide one layer).
-struct OriginalAreas {
-    long layer = 0;
-    std::string name;
-    std::unordered_map<long, double> byRecord;
-} originalAreas;
 
 void showCaption(model::ProgressPanel* window, const std::string& text) {
     caption = text;
@@ -376,19 +368,8 @@ void DividePolygonAtCrossing(double buffer, model::ProgressPanel* window) {
     const view::PickHit& target = view::MapViewState.SnapTarget;
     // The whole feature against the whole cutting feature: every crossing of this pair is cut at once.
     std::string invalid;
-    // The area of the polygon this record was cut from in the run: pieces of pieces keep the sliver
-    // limit of the polygon the user divides.
-    std::unordered_map<long, double>& areas = originalAreas.byRecord;
-    const auto known = areas.find(source.Feature);
-    double original = known == areas.end() ? 0 : known->second;
-    const long before = featureCount(source.Layer);
-    const long added = SplitPolygonByFeature(source.Layer, source.Feature, target.Layer, target.Feature,
-                                             buffer, &invalid, &original);
-    if (original > 0) {
-        areas[source.Feature] = original;
-        for (long piece = before + 1; piece <= featureCount(source.Layer); ++piece)
-            areas[piece] = original;
-    }
+    const long added =
+        SplitPolygonByFeature(source.Layer, source.Feature, target.Layer, target.Feature, buffer, &invalid);
     // A polygon GEOS finds invalid stays whole: the log says which and why, once a run.
     if (!invalid.empty() && leftWhole.insert(source.Feature).second)
         model::LogMessage("Feature " + std::to_string(source.Feature) + " of Layer " +
@@ -449,8 +430,6 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
     DividedPolygonCount = 0;
     DivideCrossState = 0;
     leftWhole.clear();
-    if (originalAreas.layer != layer || originalAreas.name != layerName(layer))
-        originalAreas = {layer, layerName(layer), {}};
     runDivide(layer, toLayer, criteria, window, "Divide Polygons on", DividedPolygonCount,
               " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", 0.0, true,
               searchHits(&intersects, 0.0, [buffer, window] {

@@ -337,25 +337,6 @@ void ensurePulledBack(long layer, long record, const model::ShpFeature& unshifte
     ReplaceFeaturePolygons(layer, record, rest, &unshifted);
 }
 
-// Faces of a cut below this share of their polygon's area are no pieces of their own: a cutting line
-// within rounding of an edge would leave slivers nanometres wide.
-constexpr double PieceSliverShare = 1e-7;
-
-// The record's rings are stored open (the last vertex does not repeat the first).
-bool storedOpen(const model::ShpFeature& f) {
-    for (const model::ShpPart& p : f.Parts) {
-        const std::size_t n = model::LiveVertexCount(p);
-        if (n > 1) return !(p.Points[0] == p.Points[n - 1]);
-    }
-    return false;
-}
-
-void openRings(std::vector<analysis::PolygonRings>& polygons) {
-    for (analysis::PolygonRings& polygon : polygons)
-        for (analysis::RingPoints& ring : polygon)
-            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
-}
-
 // Repeats the first vertex of each ring of the record that a split left open, so that the piece is
 // a valid polygon before any save (an export at once writes what the store holds).
 void closeRings(long layer, long record) {
@@ -402,7 +383,7 @@ void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, 
         !closedRingPairSplits(layer, record, part, n, vertexA, vertexB))
         return;
     const HoledSplit holes = holedSplit(layer, record, part);
-    const bool wasOpen = storedOpen(model::LayerTable[layer].Shape.Features[record]);
+    const bool wasOpen = RingsStoredOpen(model::LayerTable[layer].Shape.Features[record]);
     const long piece = makeNewRecord(layer, record, newRecord);
     keepRingRun(layer, record, part, vertexA, vertexB, n);
     keepParts(layer, record, part, partCount(layer, record) - 1);
@@ -440,7 +421,7 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
                           liveRing(model::LayerTable[layer].Shape.Features[record].Parts[part]), vertexA,
                           vertexB, run.vertices, holes.holes, cuttingLines(cutLayer, cutRecord), buffer))
         return;
-    const bool wasOpen = storedOpen(model::LayerTable[layer].Shape.Features[record]);
+    const bool wasOpen = RingsStoredOpen(model::LayerTable[layer].Shape.Features[record]);
     const long piece = makeNewRecord(layer, record, newRecord);
     int side = 1;
     if (buffer > 0)
@@ -489,7 +470,7 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
 }
 
 long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer,
-                           std::string* invalidReason, double* originalArea) {
+                           std::string* invalidReason) {
     if (invalidReason) invalidReason->clear();
     if (!isLoaded(layer) || record < 1) return 0;
     const model::ShpFeature* f = model::CountedFeature(layer, record);
@@ -500,18 +481,16 @@ long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecor
     // The record's polygons as they stand; each polygon cut leaves its first piece here with the
     // polygons after it, as one split after another would.
     std::vector<analysis::PolygonRings> kept = analysis::FeaturePolygons(original);
-    const double leastArea = originalArea ? PieceSliverShare * *originalArea : 0;
     std::vector<std::vector<analysis::PolygonRings>> made; // the other records' polygons
     for (std::size_t at = 0; at < kept.size(); ++at) {
         std::vector<analysis::PolygonRings> faces;
-        if (!analysis::SplitPolygonByLines(kept[at], lines, PieceSliverShare, faces, leastArea)) {
+        if (!analysis::SplitPolygonByLines(kept[at], lines, faces)) {
             // Reported only where the lines reach the polygon left whole.
             if (invalidReason && invalidReason->empty() && analysis::DistanceToLines({kept[at]}, lines) == 0)
                 *invalidReason = analysis::PolygonInvalidReason(kept[at]);
             continue;
         }
         if (faces.size() < 2) continue;
-        if (originalArea) *originalArea = std::max(*originalArea, analysis::PolygonsArea({kept[at]}));
         std::vector<std::vector<analysis::PolygonRings>> pieces;
         for (const analysis::PolygonRings& face : faces) {
             std::vector<analysis::PolygonRings> rest{face};
@@ -535,10 +514,10 @@ long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecor
         at = later - 1;
     }
     if (made.empty()) return 0;
-    if (storedOpen(original)) {
-        openRings(kept);
+    if (RingsStoredOpen(original)) {
+        OpenRings(kept);
         for (std::vector<analysis::PolygonRings>& polygons : made)
-            openRings(polygons);
+            OpenRings(polygons);
     }
     for (const std::vector<analysis::PolygonRings>& polygons : made) {
         const long piece = makeNewRecord(layer, record, -1);

@@ -40,20 +40,17 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
 // Cuts every polygon of the record (an outer ring with its holes) along all parts of the cutting
 // feature at once, into the faces the outline and the cutting lines bound inside it
 // (analysis::SplitPolygonByLines): a bent or winding line cuts along its own path, a line along an
-// edge cuts where it leaves it, and every piece is valid. A face below a ten-millionth of its polygon's
-// area stays joined to its neighbour. With buffer > 0 (map units) each piece loses what lies within the
-// buffer of the cutting lines; a piece that loses everything is dropped, and a polygon left with fewer
-// than two pieces is not cut. Of the pieces of one polygon the one holding its first vertex stays in
-// the record, with the polygons after it; the first other piece takes the polygons before it, and each
+// edge cuts where it leaves it, and every piece is valid. A sliver face (judged by its own outline,
+// the same in every session) stays joined to its neighbour. With buffer > 0 (map units) each piece loses what
+// lies within the buffer of the cutting lines; a piece that loses everything is dropped, and a polygon left
+// with fewer than two pieces is not cut. Of the pieces of one polygon the one holding its first vertex stays
+// in the record, with the polygons after it; the first other piece takes the polygons before it, and each
 // further piece gets a record of its own (appended with its attribute row, selected when the record
 // is). Rings stay open when the record's were. Nothing changes for a polygon GEOS finds invalid; why,
-// goes to invalidReason when given (GEOS's words, "" when every polygon is valid). originalArea, when
-// given, is the area of the polygon the feature was cut from (0 when it was not): a face below a
-// ten-millionth of it joins its neighbour too, so that a piece cut again leaves no needle of a
-// ten-millionth of its own area; it comes back as the largest of that and the areas of the polygons
-// cut now, the original of the pieces. The number of records appended.
+// goes to invalidReason when given (GEOS's words, "" when every polygon is valid). The number of
+// records appended.
 long SplitPolygonByFeature(long layer, long record, long cutLayer, long cutRecord, double buffer,
-                           std::string* invalidReason = nullptr, double* originalArea = nullptr);
+                           std::string* invalidReason = nullptr);
 
 // A polyline at vertex1, or a polygon ring between vertex1 and vertex2, under the busy name "Divide
 // Feature". Nothing for a record beyond the feature count or another shape type, nor for a hole

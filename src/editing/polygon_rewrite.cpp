@@ -39,4 +39,18 @@ void ReplaceFeaturePolygons(long layer, long record, const std::vector<analysis:
     view::MarkLayerModified(layer);
 }
 
+bool RingsStoredOpen(const model::ShpFeature& f) {
+    for (const model::ShpPart& p : f.Parts) {
+        const std::size_t n = model::LiveVertexCount(p);
+        if (n > 1) return !(p.Points[0] == p.Points[n - 1]);
+    }
+    return false;
+}
+
+void OpenRings(std::vector<analysis::PolygonRings>& polygons) {
+    for (analysis::PolygonRings& polygon : polygons)
+        for (analysis::RingPoints& ring : polygon)
+            if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+}
+
 } // namespace editing

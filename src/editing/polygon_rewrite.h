@@ -13,4 +13,10 @@ namespace editing {
 void ReplaceFeaturePolygons(long layer, long record, const std::vector<analysis::PolygonRings>& polygons,
                             const model::ShpFeature* valuesFrom = nullptr);
 
+// The record's rings are stored open (the last vertex does not repeat the first): what is written
+// back into it (pieces of a cut, a union of its parts) is stored the same way.
+bool RingsStoredOpen(const model::ShpFeature& f);
+// Drops the closing vertex of every ring (GEOS gives them closed).
+void OpenRings(std::vector<analysis::PolygonRings>& polygons);
+
 } // namespace editing

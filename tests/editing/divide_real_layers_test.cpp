@@ -20,6 +20,8 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace editing_test {
 namespace {
@@ -488,6 +490,109 @@ TEST_F(DivideRealLayersTest, LinesNearARoadsEndOrCloseTogetherCutInTheFirstRun) 
         } while (editing::DividedLineCount > 0 && counts.size() < 10);
         const std::vector<long> expected = c.cuts > 0 ? std::vector<long>{c.cuts, 0} : std::vector<long>{0};
         EXPECT_EQ(counts, expected);
+    }
+}
+
+} // namespace
+} // namespace editing_test
+
+namespace editing_test {
+namespace {
+
+// An Archimedean spiral of `turns` turns about (cx, cy), out to radius r.
+Points spiral(double cx, double cy, double r, double turns, double phase) {
+    Points line;
+    const int steps = static_cast<int>(turns * 36);
+    for (int k = 0; k <= steps; ++k) {
+        const double t = static_cast<double>(k) / steps, angle = phase + 2 * M_PI * turns * t;
+        line.emplace_back(cx + r * t * std::cos(angle), cy + r * t * std::sin(angle));
+    }
+    return line;
+}
+
+// A county divided by spiral, zigzag and edge-hugging lines until a run divides nothing, saved, then
+// divided by the same lines in two more processes on the saved files: nothing is cut again, every
+// piece is valid and the pieces add up to the county.
+TEST_F(DivideRealLayersTest, APolygonDividedOnceIsDividedByNothingInALaterSession) {
+    struct Case {
+        const char* name;
+        const char* file;
+        long record;
+    } cases[] = {
+        {"nc county 73", "shp/nc/nc.shp", 73},
+        {"NY8 tract 100", "shp/NY8_utm18/NY8_utm18.shp", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeLayers();
+        const long l = openCopy(c.file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        const model::ShpFeature original = feature(l, c.record);
+        const double area = analysis::PolygonsArea(analysis::FeaturePolygons(original));
+        const double cx = (original.Xmin + original.Xmax) / 2, cy = (original.Ymin + original.Ymax) / 2;
+        const double r = 0.6 * std::max(original.Xmax - original.Xmin, original.Ymax - original.Ymin);
+        // Lines along the longest edge, 1e-7 and 1e-10 rad off it.
+        const Points ring = points(l, c.record, 0);
+        std::size_t k = 0;
+        auto length = [&ring](std::size_t i) {
+            return std::hypot(ring[i + 1].first - ring[i].first, ring[i + 1].second - ring[i].second);
+        };
+        for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+            if (length(i) > length(k)) k = i;
+        const double dx = ring[k + 1].first - ring[k].first, dy = ring[k + 1].second - ring[k].second;
+        std::vector<Points> lines{spiral(cx, cy, r, 3, 0), spiral(cx, cy, r, 2.5, 2), spiral(cx, cy, r, 2, 4),
+                                  zigzag(original.Xmin - r / 4, original.Xmax + r / 4, cy, r / 5, 9)};
+        for (const double angle : {1e-7, 1e-10}) {
+            const double turned = std::atan2(dy, dx) + angle, e = length(k);
+            const double mx = ring[k].first + 0.4 * dx, my = ring[k].second + 0.4 * dy;
+            lines.push_back({{mx - 0.6 * e * std::cos(turned), my - 0.6 * e * std::sin(turned)},
+                             {mx + 0.8 * e * std::cos(turned), my + 0.8 * e * std::sin(turned)}});
+        }
+        auto divide = [&](long layer) {
+            const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+            for (const Points& line : lines)
+                model::SelectFeature(cuts, addFeature(cuts, line));
+            editing::DividePolygonsOnLayer(layer, cuts, 2, nullptr, 0);
+            return editing::DividedPolygonCount;
+        };
+        model::SelectFeature(l, c.record);
+        int runs = 0;
+        while (divide(l) > 0 && ++runs < 20) {
+        }
+        ASSERT_LT(runs, 20);
+        const long pieces = model::LayerTable[l].Shape.FeatureCount - count + 1;
+        ASSERT_GT(pieces, 2);
+        double sum = 0;
+        for (long rec = count; rec <= model::LayerTable[l].Shape.FeatureCount; ++rec) {
+            const long at = rec == count ? c.record : rec;
+            const std::vector<analysis::PolygonRings> polygons = analysis::FeaturePolygons(feature(l, at));
+            EXPECT_TRUE(analysis::PolygonsValid(polygons)) << "record " << at;
+            EXPECT_GT(analysis::PolygonsArea(polygons), 0) << "record " << at;
+            sum += analysis::PolygonsArea(polygons);
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * area);
+
+        model::RecalcLayerExtent(l);
+        const std::string out = dir.file("divided.shp");
+        model::SaveShapeLayer(l, out);
+        ASSERT_EQ(model::ShpIOError, 0);
+        closeLayers();
+        // Each later session is a process of its own, reading only the saved files.
+        for (int session = 2; session <= 3; ++session) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                model::AddLayerFromFile(out);
+                const long saved = model::LayerCount;
+                model::SelectFeature(saved, c.record);
+                for (long rec = count + 1; rec <= model::LayerTable[saved].Shape.FeatureCount; ++rec)
+                    model::SelectFeature(saved, rec);
+                ::_exit(model::LayerLoadResult != 0 ? 99 : static_cast<int>(std::min(divide(saved), 98L)));
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status)) << "session " << session;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "pieces divided again in session " << session;
+        }
     }
 }
 

@@ -6,7 +6,8 @@ The pieces are those records in DIVIDED and every record DIVIDED holds beyond OR
 divided record is a piece of its own original, an appended one of the original it overlaps most. The expected pieces of an
 original are shapely.ops.split of each of its polygons by every line of LINES_WKT_FILE (one
 LINESTRING a line) in turn; a piece below 1e-7 of its original's area may stay joined to a neighbour,
-so such slivers (below 1e-7 of the polygon they are cut from) are not counted and their area is allowed in the match. Originals that shapely finds invalid (as some real layers hold) and their
+so such slivers (below 1e-7 of the polygon they are cut from) are not counted and their area is allowed in the match,
+unless one of ours is exactly such a sliver: then it is counted as expected. Originals that shapely finds invalid (as some real layers hold) and their
 pieces are left out.
 
 Prints: ours expected invalid outside worst_area worst_match
@@ -101,14 +102,19 @@ def main():
         every = expected_pieces(og, lines)
         theirs = [p for p, sliver in every if not sliver]
         slivers = sum(p.area for p, sliver in every if sliver)
+        # A sliver may also be a piece of its own (judged by its shape rather than its share of the
+        # original): one of ours that is such a sliver, exactly, is expected too.
+        kept = sum(1 for p in ours[r]
+                   if any(sliver and area_of(lambda: p.symmetric_difference(e)) <= 1e-9 * og.area
+                          for e, sliver in every))
         count += len(ours[r])
-        expected += len(theirs)
-        if len(ours[r]) != len(theirs):
-            report.append("record %d: %d pieces, shapely %d" % (r, len(ours[r]), len(theirs)))
+        expected += len(theirs) + kept
+        if len(ours[r]) != len(theirs) + kept:
+            report.append("record %d: %d pieces, shapely %d" % (r, len(ours[r]), len(theirs) + kept))
         area = sum(p.area for p in ours[r])
         worst_area = max(worst_area, abs(area - og.area) / og.area)
         for p in ours[r] if theirs else []:
-            nearest = min(area_of(lambda: p.symmetric_difference(e)) for e in theirs)
+            nearest = min(area_of(lambda: p.symmetric_difference(e)) for e, _ in every)
             worst_match = max(worst_match, max(0.0, nearest - slivers) / og.area)
     print(count, expected, invalid, outside, "%.3g" % worst_area, "%.3g" % worst_match)
     for line in report:
