@@ -11,6 +11,7 @@
 #include "model/feature_copy.h"
 #include "model/geometry_edit.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/part_operations.h"
 #include "model/selection_bits.h"
 #include "model/shapefile_format.h"
@@ -154,30 +155,76 @@ double roundingOf(const std::vector<analysis::PolygonRings>& polygons) {
     return grid;
 }
 
+// The union of polygons as few polygons as it can be: the exact union, and where pieces whose shared
+// edges differ by rounding (a vertex one holds that its neighbour lacks, a hair off the neighbour's
+// edge) stay apart in it, the union on a grid of rounding, which moves no vertex further than that.
+// False when GEOS refuses both.
+bool unionOf(const std::vector<analysis::PolygonRings>& polygons,
+             std::vector<analysis::PolygonRings>& merged) {
+    merged.clear();
+    const bool exact = analysis::UnionPolygons(polygons, merged);
+    if (exact) dropRingsWithoutArea(merged);
+    if (exact && merged.size() == 1) return true;
+    std::vector<analysis::PolygonRings> onGrid;
+    if (analysis::UnionPolygonsOnGrid(polygons, roundingOf(polygons), onGrid)) {
+        dropRingsWithoutArea(onGrid);
+        if (!onGrid.empty() && analysis::PolygonsValid(onGrid) &&
+            (!exact || merged.empty() || onGrid.size() < merged.size()))
+            merged = std::move(onGrid);
+    }
+    return !merged.empty();
+}
+
+// The polygons with the vertices of later ones snapped onto earlier ones within the tolerance; a
+// polygon the snap would fold (two of its own vertices onto one, a ring across itself) keeps its own
+// vertices: a snap never makes an outline invalid.
+std::vector<analysis::PolygonRings> snappedWithin(const std::vector<analysis::PolygonRings>& polygons,
+                                                  double tolerance) {
+    std::vector<analysis::PolygonRings> snapped = polygons;
+    snapMeetingVertices(snapped, tolerance);
+    for (std::size_t k = 0; k < snapped.size(); ++k)
+        if (!analysis::PolygonsValid({snapped[k]})) snapped[k] = polygons[k];
+    return snapped;
+}
+
+// Logs that feature record of layer was left as it is, and why.
+void logLeftAsItIs(long layer, long record, const std::string& why) {
+    model::LogMessage("Feature " + std::to_string(record) + " of Layer " + model::LayerTable[layer].Name +
+                      " has been left as it is : " + why);
+}
+
 // The rings of a polygon feature become their union (holes kept, neighbours sharing one edge or
-// many merged into one valid ring). Nothing changes, and false comes back, when no two polygons of
-// the feature meet.
+// many merged into one valid ring). Pieces that meet along edges equal within rounding join in one
+// run, whatever the tolerance; the tolerance snaps only where the union without it leaves polygons
+// apart. Nothing changes, and false comes back, when no two polygons of the feature meet; a union
+// that cannot be stored is named in the log with the reason.
 bool combineRings(long layer, long record, double tolerance) {
     const model::ShpFeature* f = model::CountedFeature(layer, record);
     if (!f) return false;
-    std::vector<analysis::PolygonRings> polygons = analysis::FeaturePolygons(*f);
+    const std::vector<analysis::PolygonRings> polygons = analysis::FeaturePolygons(*f);
     if (polygons.size() < 2) return false;
-    if (tolerance > 0) snapMeetingVertices(polygons, tolerance);
+    const bool wasOpen = RingsStoredOpen(*f);
     std::vector<analysis::PolygonRings> merged;
-    if (!analysis::UnionPolygons(polygons, merged)) return false;
-    dropRingsWithoutArea(merged);
-    // Pieces whose shared edges differ by rounding (a vertex one holds that its neighbour lacks, a
-    // hair off the neighbour's edge) stay apart in an exact union: they are joined on a grid of
-    // rounding, which moves no vertex further than that.
-    if (merged.size() >= polygons.size()) {
-        std::vector<analysis::PolygonRings> onGrid;
-        if (analysis::UnionPolygonsOnGrid(polygons, roundingOf(polygons), onGrid)) {
-            dropRingsWithoutArea(onGrid);
-            if (!onGrid.empty() && onGrid.size() < merged.size()) merged = std::move(onGrid);
+    bool united = unionOf(polygons, merged);
+    if (tolerance > 0 && (!united || merged.size() > 1)) {
+        std::vector<analysis::PolygonRings> snapped;
+        if (unionOf(snappedWithin(polygons, tolerance), snapped) &&
+            (!united || snapped.size() < merged.size())) {
+            merged = std::move(snapped);
+            united = true;
         }
     }
+    if (!united) {
+        logLeftAsItIs(layer, record, "GEOS could not unite its polygons");
+        return false;
+    }
+    if (merged.size() >= polygons.size()) return false;
     // What is stored is a valid outline: one GEOS finds invalid is not stored.
-    if (merged.empty() || merged.size() >= polygons.size() || !analysis::PolygonsValid(merged)) return false;
+    if (!analysis::PolygonsValid(merged)) {
+        logLeftAsItIs(layer, record, "the union of its polygons is not a valid outline");
+        return false;
+    }
+    if (wasOpen) OpenRings(merged);
     ReplaceFeaturePolygons(layer, record, merged);
     return true;
 }

@@ -48,18 +48,10 @@ void DivideWindow::layOut(QWidget* relation) {
     grid->addWidget(ProgBar, row++, 0, 1, 2);
     grid->addWidget(txtFunc, row, 0, 1, 2);
     // The bar shows only during a run and the caption from the first run on, in two lines when it asks
-    // to divide again: their room is kept from the start, so the controls above never move. The
-    // caption takes the width the other rows give the window and never asks for more (a caption
-    // wider than the window, in any font, would widen the window and its columns): what does not fit
-    // is cut at the window's edge, as a label cuts it.
-    for (QWidget* w : {static_cast<QWidget*>(ProgBar), static_cast<QWidget*>(txtFunc)}) {
-        QSizePolicy policy = w->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        if (w == txtFunc) policy.setHorizontalPolicy(QSizePolicy::Ignored);
-        w->setSizePolicy(policy);
-    }
+    // to divide again: their room is kept from the start. What does not fit the window's width is cut
+    // at its edge, as a label cuts it.
+    keepRoomForRunRows(2);
     txtFunc->setWordWrap(false); // the two lines it has room for are its own line breaks
-    txtFunc->setMinimumHeight(2 * txtFunc->fontMetrics().lineSpacing());
 }
 
 } // namespace editing

@@ -48,6 +48,8 @@ frmCombine::frmCombine(QWidget* owner) : ToolWindowFrame(owner, CombineFormOpen,
     grid->addWidget(cmdCrt, 1, 1);
     grid->addWidget(tolerance, 2, 0, 1, 2);
     layOutNoteAndCommands(grid, 3, Label1, Label2);
+    // The result line of a run takes the room kept for it, not the tolerance box's.
+    keepRoomForRunRows(2);
 
     Form_Load();
     cmdCrt->setCurrentIndex(0);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace editing_test {
@@ -141,6 +142,47 @@ TEST_F(CombineTest, PiecesWhoseSharedEdgeDiffersByRoundingBecomeOneValidRing) {
                "p.symmetric_difference(wkt.loads(sys.argv[2])).area < 1e-12)",
                {"POLYGON ((" + coordText(live[0]) + "))", "POLYGON ((0 0, 0 1, 2 1, 2 0, 0 0))"});
     EXPECT_EQ(result, "True True True\n");
+}
+
+// Two triangles stored with open rings become the square stored open, each corner once; stored closed,
+// the square closes once. Three pieces of which two meet exactly and the third differs by rounding
+// join in one run into one polygon, at tolerance 0 and at the window's default.
+TEST_F(CombineTest, APolygonCombinedInOneRunIsOneRingWithEachCornerOnce) {
+    const struct {
+        const char* name;
+        std::vector<Points> parts;
+        double tolerance;
+        bool closed;
+    } cases[] = {
+        {"open triangles", {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}}, 0, false},
+        {"closed triangles", {{{0, 0}, {1, 0}, {1, 1}, {0, 0}}, {{0, 0}, {1, 1}, {0, 1}, {0, 0}}}, 0, true},
+        {"three pieces, one off by rounding",
+         {{{0, 0}, {0, 1}, {1, 1}, {1, 0.5}, {1, 0}, {0, 0}},
+          {{1, 0}, {1.0000000000000002, 0.5}, {1, 1}, {2, 1}, {2, 0}, {1, 0}},
+          {{2, 0}, {2, 1}, {3, 1}, {3, 0}, {2, 0}}},
+         0,
+         true},
+        {"three pieces at the default tolerance",
+         {{{0, 0}, {0, 1}, {1, 1}, {1, 0.5}, {1, 0}, {0, 0}},
+          {{1, 0}, {1.0000000000000002, 0.5}, {1, 1}, {2, 1}, {2, 0}, {1, 0}},
+          {{2, 0}, {2, 1}, {3, 1}, {3, 0}, {2, 0}}},
+         1e-7,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long l = addLayer(model::ShapeTypeCode::Polygon);
+        const long f = addFeatureParts(l, c.parts);
+        editing::CombinedFeatureCount = 0;
+        editing::CombineFeatureParts(l, f, c.tolerance);
+        EXPECT_EQ(editing::CombinedFeatureCount, 1);
+        const std::vector<Points> live = liveParts(l, f);
+        ASSERT_EQ(live.size(), 1u);
+        const Points& ring = live[0];
+        EXPECT_EQ(ring.front() == ring.back(), c.closed) << coordText(ring);
+        const std::set<std::pair<double, double>> distinct(ring.begin(), ring.end());
+        EXPECT_EQ(distinct.size(), ring.size() - (c.closed ? 1 : 0)) << coordText(ring);
+    }
 }
 
 // Parts that tile their union (eight cells round an empty one: a ring with a hole) and parts that are

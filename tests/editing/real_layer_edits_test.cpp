@@ -256,7 +256,7 @@ TEST_F(RealLayerEditsTest, DividingThroughAHoleGivesShapelysPiecesValidAndPulled
 }
 
 // Tracts and a county divided by one line or by two crossing ones until a run divides nothing, then
-// the pieces combined into one feature and its parts joined at tolerance 0: one valid polygon, the
+// the pieces combined into one feature and its parts joined at tolerance 0 or 1e-7: one valid polygon, the
 // original as shapely reads it (the pieces' shared cuts hold the same vertices, or differ by rounding
 // only).
 TEST_F(RealLayerEditsTest, DividedPiecesCombineIntoTheOriginalAgain) {
@@ -273,44 +273,48 @@ TEST_F(RealLayerEditsTest, DividedPiecesCombineIntoTheOriginalAgain) {
          {{{425000, 4766000}, {435000, 4766200}}, {{429000, 4760000}, {429700, 4772000}}}},
         {"shp/nc/nc.shp", 73, {{{-84.1, 35.1}, {-83.6, 35.6}}, {{-84.1, 35.4}, {-83.6, 35.25}}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.file << " record " << c.record);
-        const long l = openCopy(c.file);
-        const long count = model::LayerTable[l].Shape.FeatureCount;
-        model::SelectFeature(l, c.record);
-        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
-        for (const Line& line : c.lines)
-            model::SelectFeature(cuts, addFeature(cuts, line));
-        for (int run = 0; run < 10; ++run) {
-            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
-            if (editing::DividedPolygonCount == 0) break;
+    // At tolerance 0 and at the Combine window's default: the snap never folds a piece.
+    for (const double tolerance : {0.0, 1e-7})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.file << " record " << c.record << " tolerance " << tolerance);
+            const long l = openCopy(c.file);
+            const long count = model::LayerTable[l].Shape.FeatureCount;
+            model::SelectFeature(l, c.record);
+            const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+            for (const Line& line : c.lines)
+                model::SelectFeature(cuts, addFeature(cuts, line));
+            for (int run = 0; run < 10; ++run) {
+                editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+                if (editing::DividedPolygonCount == 0) break;
+            }
+            const long made = model::LayerTable[l].Shape.FeatureCount - count;
+            ASSERT_GT(made, 0);
+            model::ClearSelectionLyr(l);
+            model::SelectFeature(l, c.record);
+            for (long r = count + 1; r <= count + made; ++r)
+                model::SelectFeature(l, r);
+            editing::CombineSelectedIntoParts(l, l, nullptr);
+            const long combined = model::LayerTable[l].Shape.FeatureCount;
+            ASSERT_EQ(combined, count + made + 1);
+            editing::CombinedFeatureCount = 0;
+            editing::CombineFeatureParts(l, combined, tolerance);
+            EXPECT_EQ(editing::CombinedFeatureCount, 1);
+            const std::string file =
+                saved(l, "combined" + std::to_string(c.record) + (tolerance > 0 ? "t" : "") + ".shp");
+            const std::string original =
+                testing_support::testDataDir().string() + "/" + c.file + ":" + std::to_string(c.record);
+            const std::string text = summary(file, std::to_string(combined), original);
+            const Summary one = parse(text);
+            EXPECT_EQ(one.polygons, 1) << text;
+            EXPECT_EQ(one.valid, "True") << text;
+            EXPECT_LE(one.difference, 1e-9 * one.area) << text;
+            for (long i = 1; i <= model::LayerCount; ++i) {
+                model::CloseDbf(i);
+                model::CloseShapeFiles(i);
+            }
+            model::ClearLayerTable();
         }
-        const long made = model::LayerTable[l].Shape.FeatureCount - count;
-        ASSERT_GT(made, 0);
-        model::ClearSelectionLyr(l);
-        model::SelectFeature(l, c.record);
-        for (long r = count + 1; r <= count + made; ++r)
-            model::SelectFeature(l, r);
-        editing::CombineSelectedIntoParts(l, l, nullptr);
-        const long combined = model::LayerTable[l].Shape.FeatureCount;
-        ASSERT_EQ(combined, count + made + 1);
-        editing::CombinedFeatureCount = 0;
-        editing::CombineFeatureParts(l, combined, 0);
-        EXPECT_EQ(editing::CombinedFeatureCount, 1);
-        const std::string file = saved(l, "combined" + std::to_string(c.record) + ".shp");
-        const std::string original =
-            testing_support::testDataDir().string() + "/" + c.file + ":" + std::to_string(c.record);
-        const std::string text = summary(file, std::to_string(combined), original);
-        const Summary one = parse(text);
-        EXPECT_EQ(one.polygons, 1) << text;
-        EXPECT_EQ(one.valid, "True") << text;
-        EXPECT_LE(one.difference, 1e-9 * one.area) << text;
-        for (long i = 1; i <= model::LayerCount; ++i) {
-            model::CloseDbf(i);
-            model::CloseShapeFiles(i);
-        }
-        model::ClearLayerTable();
-    }
 }
 
 // Same-layer snapping of census tracts at 300 m: no vertex ends farther than the tolerance from where
