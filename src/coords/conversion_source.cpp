@@ -14,39 +14,7 @@ namespace coords {
 
 namespace {
 
-// The .prj reader's module state, kept across a read made only to judge a conversion: a coordinate
-// system read in progress elsewhere still wants its own.
-class KeptPrjReader {
-public:
-    KeptPrjReader()
-        : text_(model::PrjText), scratch_(model::SpheroidScratch), tm_(model::PrjIsTransverseMercator),
-          unit_(model::PrjLinearUnit), unitName_(model::PrjLinearUnitName), angular_(model::PrjAngularUnit),
-          unreadable_(model::PrjUnreadable), datum_(model::PrjDatumName),
-          unshifted_(model::PrjDatumUnshifted), assumed_(model::PrjDatumAssumed) {}
-    ~KeptPrjReader() {
-        model::PrjText = text_;
-        model::SpheroidScratch = scratch_;
-        model::PrjIsTransverseMercator = tm_;
-        model::PrjLinearUnit = unit_;
-        model::PrjLinearUnitName = unitName_;
-        model::PrjAngularUnit = angular_;
-        model::PrjUnreadable = unreadable_;
-        model::PrjDatumName = datum_;
-        model::PrjDatumUnshifted = unshifted_;
-        model::PrjDatumAssumed = assumed_;
-    }
-    KeptPrjReader(const KeptPrjReader&) = delete;
-    KeptPrjReader& operator=(const KeptPrjReader&) = delete;
-
-private:
-    std::string text_;
-    model::SpheroidRecord scratch_;
-    bool tm_;
-    double unit_;
-    std::string unitName_;
-    double angular_;
-    std::string unreadable_, datum_, unshifted_, assumed_;
-};
+using model::KeptPrjReader;
 
 // What the .prj states, read once.
 struct StatedSystem {

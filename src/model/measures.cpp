@@ -1,6 +1,9 @@
 #include "model/measures.h"
 
 #include "model/feature_access.h"
+#include "model/layer_table.h"
+#include "model/path_services.h"
+#include "model/prj_reader.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
 #include "model/zone_guard.h"
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace model {
@@ -24,6 +28,42 @@ double roundMeasure(double v) {
 
 bool projects(const MeasureSettings& s) {
     return s.MapUnit != s.MeasureUnit;
+}
+
+// Metres in one of layer's units where its numbers are measured as they stand in metres (map and
+// measure both in metres): a layer whose .prj is in feet is measured in metres all the same. 1 where
+// the numbers are projected first or are no metres. Read once per layer and .prj (its file's path,
+// size and time, or the text a conversion left it owing).
+struct LayerUnit {
+    std::string key;
+    double metres = 1;
+    std::string name;
+    bool usable = true;
+};
+
+const LayerUnit& unitOf(long layer) {
+    static std::vector<LayerUnit> units;
+    static const LayerUnit none;
+    if (!IsLayerSlot(layer) || layer < 0) return none;
+    if (units.size() <= static_cast<std::size_t>(layer)) units.resize(static_cast<std::size_t>(layer) + 1);
+    const LayerRecord& r = LayerTable[layer];
+    std::string key = r.Path + '\0' + r.PendingPrj;
+    struct stat st {};
+    if (r.PendingPrj.empty() && ::stat(findSiblingFile(r.Path, "prj").c_str(), &st) == 0)
+        key += '\0' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + ' ' +
+               std::to_string(st.st_mtim.tv_nsec);
+    LayerUnit& u = units[static_cast<std::size_t>(layer)];
+    if (u.key != key) {
+        u.key = key;
+        u.usable = LayerLinearUnit(layer, u.metres, u.name);
+    }
+    return u;
+}
+
+double metresPerUnit(long layer, const MeasureSettings& s) {
+    if (projects(s) || s.MapUnit != 1) return 1;
+    const LayerUnit& u = unitOf(layer);
+    return u.usable ? u.metres : 1;
 }
 
 // Whether a vertex, converted for the northern hemisphere into r, took the southern false northing.
@@ -193,7 +233,8 @@ double PartLengthMapUnits(long layer, long feature, long part) {
 }
 
 double PartLength(long layer, long feature, long part, const MeasureSettings& settings) {
-    return roundMeasure(partLength(layer, feature, part, projects(settings), settings));
+    return roundMeasure(partLength(layer, feature, part, projects(settings), settings) *
+                        metresPerUnit(layer, settings));
 }
 
 double FeatureLength(long layer, long feature, const MeasureSettings& settings) {
@@ -204,7 +245,8 @@ double FeatureLength(long layer, long feature, const MeasureSettings& settings) 
 }
 
 double PartArea(long layer, long feature, long part, const MeasureSettings& settings) {
-    return roundMeasure(std::fabs(signedPartArea(layer, feature, part, settings)));
+    const double unit = metresPerUnit(layer, settings);
+    return roundMeasure(std::fabs(signedPartArea(layer, feature, part, settings)) * unit * unit);
 }
 
 double FeatureArea(long layer, long feature, const MeasureSettings& settings) {
@@ -215,14 +257,22 @@ double FeatureArea(long layer, long feature, const MeasureSettings& settings) {
     for (long p = 0; p < partCount(layer, feature); ++p) {
         // Rings keep their sign so that holes subtract; rounding per part is symmetric about zero,
         // so the result equals the sum of PartArea where all rings turn the same way.
-        sum += polygon ? roundMeasure(signedPartArea(layer, feature, p, settings))
+        const double unit = metresPerUnit(layer, settings);
+        sum += polygon ? roundMeasure(signedPartArea(layer, feature, p, settings) * unit * unit)
                        : PartArea(layer, feature, p, settings);
     }
     return std::fabs(roundMeasure(sum));
 }
 
 std::string MeasureRefusal(long layer, long feature, const MeasureSettings& settings) {
-    if (!projects(settings)) return {};
+    if (!projects(settings)) {
+        // Numbers in a unit that cannot be taken to metres would be shown as metres of no meaning.
+        if (settings.MapUnit == 1 && !unitOf(layer).usable)
+            return "the unit " +
+                   (unitOf(layer).name.empty() ? std::string("of its .prj") : unitOf(layer).name) +
+                   " of its .prj file is no length this program can convert to metres";
+        return {};
+    }
     const ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return {};
     const ZoneGuard guard(settings.MeasureCrs, settings.MeasureZone, settings.MeasureHemisphere != 0);

@@ -5,7 +5,9 @@
 // Measuring: when the map unit differs from the measuring unit (by default the map works in decimal
 // degrees and measures in metres) every vertex is first projected to UTM with the measuring
 // coordinate system, zone and hemisphere as they stand (nothing is derived from the data), so that
-// lengths come out in metres and areas in square metres. Only the live vertices of a part count.
+// lengths come out in metres and areas in square metres. Where both are metres, the numbers are
+// measured as they stand, converted from the unit the layer's .prj states (feet, US survey feet) to
+// metres. Only the live vertices of a part count.
 //
 // Every length and area is rounded to nine decimals (formatted with "###,###,###,##0.#########" and
 // read back); a feature's sum of rounded part results is rounded again. Out-of-range features and

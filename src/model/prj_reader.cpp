@@ -6,10 +6,12 @@
 #include "model/combo_list.h"
 #include "model/current_dir.h"
 #include "model/datum_table.h"
+#include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/spheroid_table.h"
 #include "platform/vb_runtime.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -389,6 +391,44 @@ bool ParsePrjText() {
     SpheroidScratch.SemiMinor = invf == 0 ? a : CalcSemiMinorAxis(a, invf);
     const double b = SpheroidScratch.SemiMinor;
     return std::isfinite(a) && std::isfinite(b) && a > 0 && b > 0 && b <= a;
+}
+
+KeptPrjReader::KeptPrjReader()
+    : text_(PrjText), scratch_(SpheroidScratch), tm_(PrjIsTransverseMercator), unit_(PrjLinearUnit),
+      unitName_(PrjLinearUnitName), angular_(PrjAngularUnit), unreadable_(PrjUnreadable),
+      datum_(PrjDatumName), unshifted_(PrjDatumUnshifted), assumed_(PrjDatumAssumed) {}
+
+KeptPrjReader::~KeptPrjReader() {
+    PrjText = text_;
+    SpheroidScratch = scratch_;
+    PrjIsTransverseMercator = tm_;
+    PrjLinearUnit = unit_;
+    PrjLinearUnitName = unitName_;
+    PrjAngularUnit = angular_;
+    PrjUnreadable = unreadable_;
+    PrjDatumName = datum_;
+    PrjDatumUnshifted = unshifted_;
+    PrjDatumAssumed = assumed_;
+}
+
+bool LayerLinearUnit(long layer, double& metres, std::string& name) {
+    metres = 1;
+    name.clear();
+    if (!IsLayerSlot(layer)) return true;
+    KeptPrjReader kept;
+    const std::string& pending = LayerTable[layer].PendingPrj;
+    if (!pending.empty())
+        SetPrjText(pending);
+    else if (!ReadPrjFile(LayerTable[layer].Path))
+        return true;
+    std::string upper = PrjText;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("PROJCS[") == std::string::npos) return true;
+    ParsePrjText();
+    metres = PrjLinearUnit;
+    name = PrjLinearUnitName;
+    return std::isfinite(metres) && metres > 0;
 }
 
 bool ReadPrjFile(const std::string& path) {

@@ -2,6 +2,8 @@
 // The .prj reader: adds the transverse Mercator system that a data set's .prj file (well-known text,
 // WKT1 in its ESRI or GDAL form) describes to SpheroidTable. The text is not parsed as a tree: a
 // fixed set of keywords is searched for and the value after each one is taken.
+#include "model/spheroid_table.h"
+
 #include <string>
 
 namespace model {
@@ -37,6 +39,30 @@ inline std::string PrjDatumAssumed;
 
 // Resets the reader's module state (tests call it in SetUp).
 void ClearPrjReader();
+
+// The reader's module state, kept across a read made only to judge or measure a layer: a coordinate
+// system read in progress elsewhere still wants its own.
+class KeptPrjReader {
+public:
+    KeptPrjReader();
+    ~KeptPrjReader();
+    KeptPrjReader(const KeptPrjReader&) = delete;
+    KeptPrjReader& operator=(const KeptPrjReader&) = delete;
+
+private:
+    std::string text_;
+    SpheroidRecord scratch_;
+    bool tm_;
+    double unit_;
+    std::string unitName_;
+    double angular_;
+    std::string unreadable_, datum_, unshifted_, assumed_;
+};
+
+// Metres in one unit of layer's projected coordinates as its .prj states them (the one a conversion
+// left it owing, else the file beside it): 1 for metres, for geographic coordinates and without a
+// .prj. The unit's name goes to name. False when the unit is no finite positive number of metres.
+bool LayerLinearUnit(long layer, double& metres, std::string& name);
 
 // Reads the .prj that belongs to path (any file of the data set: the extension is replaced by
 // "prj"), makes the folder of path the CurrentDir, and, when the file describes a transverse

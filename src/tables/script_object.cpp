@@ -166,15 +166,24 @@ clsVBS::clsVBS() {
     addMember("RecordsCount", 0, 1, [=](Arguments& a) {
         return Variant::longValue(static_cast<std::int32_t>(layerAt(layerOf(a, 0)).Table.RecordCount));
     });
+    // Measured as the Edit menu measures, with its refusal: a feature the measuring zone cannot hold
+    // raises an error with the reason instead of a number of no meaning stored in the table.
+    const auto measured = [](long layer, long r) {
+        const model::MeasureSettings m = view::MapMeasureSettings();
+        if (const std::string why = model::MeasureRefusal(layer, r, m); !why.empty())
+            throw vbs::ScriptError(vbs::err::InvalidCall,
+                                   "Feature " + std::to_string(r) + " is not measured: " + why);
+        return m;
+    };
     addMember("Length", 0, 2, [=](Arguments& a) {
         auto [layer, r] = feature(a, 0);
         featureAt(layer, r);
-        return longResult(model::FeatureLength(layer, r, view::MapMeasureSettings()));
+        return longResult(model::FeatureLength(layer, r, measured(layer, r)));
     });
     addMember("Area", 0, 2, [=](Arguments& a) {
         auto [layer, r] = feature(a, 0);
         featureAt(layer, r);
-        return longResult(model::FeatureArea(layer, r, view::MapMeasureSettings()));
+        return longResult(model::FeatureArea(layer, r, measured(layer, r)));
     });
 
     // The stored box and ranges, never recomputed.

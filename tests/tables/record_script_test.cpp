@@ -3,6 +3,7 @@
 // its confirmation, the stop request, and real layers read back by GDAL under "." and ",".
 #include "model/busy_stop.h"
 #include "model/layer_lifecycle.h"
+#include "model/measures.h"
 #include "model/spheroid_table.h"
 #include "ogr_oracle.h"
 #include "platform/do_events.h"
@@ -12,6 +13,7 @@
 #include "table_fixture.h"
 #include "tables/record_script.h"
 #include "tables/script_object.h"
+#include "view/map_navigation.h"
 
 #include <cmath>
 #include <csignal>
@@ -401,6 +403,25 @@ TEST_F(RecordScriptLocaleTest, OnNcTheVariableAreaIsTheFieldAndTheObjectMeasures
         EXPECT_NEAR(std::stod(f.values.at("PERIMETER")), std::stod(f.values.at("AREA")) * 10, 1e-9);
         EXPECT_EQ(f.values.at("NAME"), "True");
     }
+}
+
+// The measuring zone cannot hold the county (zone 1, 160° from it): QVXVBS.Area refuses as the Edit
+// menu does, with the reason, and stores no number in the table.
+TEST_F(RecordScriptLocaleTest, TheObjectRefusesAFeatureItsZoneCannotHoldAsTheEditMenuDoes) {
+    const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
+    model::OpenLayerFile(1, shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    const std::vector<std::uint8_t> before = testing_support::readFileBytes(model::ChangeFileExt(shp, "dbf"));
+    model::InitSpheroidTable();
+    view::MapViewState.MapProjectionSettings.MeasureUnit = 1;
+    view::MapViewState.MapProjectionSettings.MeasureCrs = 23;
+    view::MapViewState.MapProjectionSettings.MeasureZone = 1;
+    EXPECT_FALSE(run(1, "PERIMETER = QVXVBS.Area"));
+    ASSERT_FALSE(reports().empty());
+    EXPECT_NE(reports()[0].find("is not measured"), std::string::npos) << reports()[0];
+    EXPECT_NE(model::MeasureRefusal(1, 1, view::MapMeasureSettings()), "");
+    model::SaveLayerIfModified(1);
+    EXPECT_EQ(testing_support::readFileBytes(model::ChangeFileExt(shp, "dbf")), before);
 }
 
 } // namespace
