@@ -22,6 +22,8 @@
 // pieces and cuts (1,251, 12,697 and 127,621 pieces; 251, 2,697 and 27,621 cuts), and us_per_piece is
 // the figure to compare. What it still gains from 10,000 on is time spent waiting for memory: the
 // instructions per piece stay the same (about 6,400) while the layer outgrows the caches.
+//
+// BM_DividePolygonsOnLayer (below) divides polygons; it has no peer and measures our time alone.
 #include "bench_folder.h"
 #include "polyline_layer.h"
 #include "python_peer.h"
@@ -34,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -206,5 +209,71 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_DivideLinesOnLayer)->Apply(sizes);
 BENCHMARK(BM_DivideLinesOnLayerEvenDensity)->Apply(sizes);
+
+// BM_DividePolygonsOnLayer/N: N seeded polygons (irregular twelve-gons of radius 20 to 40 round
+// points of a jittered grid in a square of side 100 times the square root of N) cut by N/10 straight
+// lines of 100 to 300 units, run until a run divides nothing. us_per_piece is the figure to compare.
+void fillPolygonLayer(long layer, long count, double side) {
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<double> jitter(-10.0, 10.0), radius(20.0, 40.0);
+    model::InitLayerDefaults(layer);
+    model::LayerRecord& rec = model::LayerTable[layer];
+    rec.Name = "parcels.shp";
+    rec.LoadState = model::LayerShapeLoaded;
+    rec.Shape.WorkShapeType = model::ShapeTypeCode::Polygon;
+    model::AllocFeatures(layer, count);
+    const long across = std::max(1L, static_cast<long>(std::sqrt(static_cast<double>(count))));
+    for (long k = 0; k < count; ++k) {
+        const double cx =
+            (static_cast<double>(k % across) + 0.5) * side / static_cast<double>(across) + jitter(random);
+        const double cy =
+            (static_cast<double>(k / across) + 0.5) * side / static_cast<double>(across) + jitter(random);
+        model::AddNewFeature(layer);
+        const long f = rec.Shape.FeatureCount;
+        model::AddPart(layer, f);
+        // Clockwise, as a shapefile's outer ring runs, and closed.
+        for (int v = 0; v <= 12; ++v) {
+            const double a = -2 * M_PI * (v % 12) / 12, r = v % 12 == 0 ? 30.0 : radius(random);
+            model::AppendVertex(layer, f, 0, cx + r * std::cos(a), cy + r * std::sin(a), 0, 0);
+        }
+        model::SelectFeature(layer, f);
+    }
+}
+
+void BM_DividePolygonsOnLayer(benchmark::State& state) {
+    view::ClearMapViewState();
+    view::InitMapViewValues();
+    model::InitSelBitMasks();
+    const long n = state.range(0);
+    const double side = 100.0 * std::sqrt(static_cast<double>(n));
+    const Scene lines = makeScene(0, n / 10, side);
+    auto load = [&] {
+        model::ClearLayerTable();
+        model::LayerCount = 2;
+        model::ResizeLayerTable();
+        for (long layer : {1L, 2L})
+            model::LayerTable[layer] = model::LayerRecord{};
+        fillPolygonLayer(1, n, side);
+        bench_data::fillPolylineLayer(2, "cuts.shp", lines.cutters, true);
+    };
+    double ours = 0;
+    long pieces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        load();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int runs = 0;
+        do {
+            editing::DividePolygonsOnLayer(1, 2, 1, nullptr, 0);
+        } while (editing::DividedPolygonCount > 0 && ++runs < 100);
+        ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        pieces = livePieces();
+    }
+    const double perCall = ours / static_cast<double>(state.iterations());
+    state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["us_per_piece"] = pieces > 0 ? perCall * 1000 / static_cast<double>(pieces) : 0;
+}
+BENCHMARK(BM_DividePolygonsOnLayer)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
