@@ -190,13 +190,15 @@ void readSystemClauses(const std::string& upper, DatumClause& datum) {
         if (unit != npos) {
             const Clause u = readClause(upper, unit);
             PrjLinearUnitName = u.name;
-            if (!u.hasValue || !(u.value > 0) || !std::isfinite(u.value))
+            if (!u.hasValue || !(u.value > 0) || !std::isfinite(u.value)) {
                 PrjUnreadable = "its .prj file names the unit " + u.name + " without its length in metres";
-            else if (u.value < LeastProjParameter)
+                PrjLinearUnitKnown = false;
+            } else if (u.value < LeastProjParameter) {
                 // PROJ takes no unit this small (GDAL refuses the system): no coordinate could be placed.
                 PrjUnreadable = "its .prj file gives the unit " + u.name + " a length of " +
                                 numberText(u.value) + " metres, too small for a unit of coordinates";
-            else
+                PrjLinearUnitKnown = false;
+            } else
                 PrjLinearUnit = unitFactor(u.value, 1);
         }
     }
@@ -249,6 +251,7 @@ void ClearPrjReader() {
     PrjText.clear();
     PrjIsTransverseMercator = false;
     PrjLinearUnit = 1;
+    PrjLinearUnitKnown = true;
     PrjLinearUnitName.clear();
     PrjAngularUnit = 1;
     PrjUnreadable.clear();
@@ -361,6 +364,7 @@ bool ParsePrjText() {
     // Without a PROJECTION clause to name it, the keyword anywhere in the text decides.
     PrjIsTransverseMercator = upper.find("TRANSVERSE_MERCATOR") != npos;
     PrjLinearUnit = 1;
+    PrjLinearUnitKnown = true;
     PrjLinearUnitName.clear();
     PrjAngularUnit = 1;
     PrjUnreadable.clear();
@@ -395,14 +399,16 @@ bool ParsePrjText() {
 
 KeptPrjReader::KeptPrjReader()
     : text_(PrjText), scratch_(SpheroidScratch), tm_(PrjIsTransverseMercator), unit_(PrjLinearUnit),
-      unitName_(PrjLinearUnitName), angular_(PrjAngularUnit), unreadable_(PrjUnreadable),
-      datum_(PrjDatumName), unshifted_(PrjDatumUnshifted), assumed_(PrjDatumAssumed) {}
+      unitKnown_(PrjLinearUnitKnown), unitName_(PrjLinearUnitName), angular_(PrjAngularUnit),
+      unreadable_(PrjUnreadable), datum_(PrjDatumName), unshifted_(PrjDatumUnshifted),
+      assumed_(PrjDatumAssumed) {}
 
 KeptPrjReader::~KeptPrjReader() {
     PrjText = text_;
     SpheroidScratch = scratch_;
     PrjIsTransverseMercator = tm_;
     PrjLinearUnit = unit_;
+    PrjLinearUnitKnown = unitKnown_;
     PrjLinearUnitName = unitName_;
     PrjAngularUnit = angular_;
     PrjUnreadable = unreadable_;
@@ -428,7 +434,7 @@ bool LayerLinearUnit(long layer, double& metres, std::string& name) {
     ParsePrjText();
     metres = PrjLinearUnit;
     name = PrjLinearUnitName;
-    return std::isfinite(metres) && metres > 0;
+    return PrjLinearUnitKnown && std::isfinite(metres) && metres > 0;
 }
 
 bool ReadPrjFile(const std::string& path) {

@@ -19,6 +19,8 @@ inline bool PrjIsTransverseMercator = false;
 inline double PrjLinearUnit = 1;
 // The name of that unit as the text gives it ("" when it names none).
 inline std::string PrjLinearUnitName;
+// False when the text names a linear unit without a usable length (PrjLinearUnit is then 1).
+inline bool PrjLinearUnitKnown = true;
 // Degrees in one unit of geographic coordinates (the UNIT of the GEOGCS; 1 for degrees). The central
 // meridian and latitude of origin in SpheroidScratch are already in degrees.
 inline double PrjAngularUnit = 1;
@@ -54,6 +56,7 @@ private:
     SpheroidRecord scratch_;
     bool tm_;
     double unit_;
+    bool unitKnown_;
     std::string unitName_;
     double angular_;
     std::string unreadable_, datum_, unshifted_, assumed_;

@@ -341,6 +341,43 @@ for rec in shapefile.Reader(sys.argv[1]).shapes():
     EXPECT_GE(holes, 2) << "the layers have features with holes";
 }
 
+// A layer whose .prj is in US survey feet (North Carolina's State Plane, as ogr2ogr writes it) is
+// measured in metres all the same: its areas and perimeters equal those of the same counties that
+// GDAL put into the metre form of that projection. A .prj whose unit is no length is refused.
+TEST_F(MeasuresTest, ALayerInFeetIsMeasuredInMetres) {
+    if (!testing_support::haveTool("ogr2ogr")) GTEST_SKIP() << "ogr2ogr is not installed";
+    testing_support::TempDir dir;
+    const std::string nc = (testing_support::testDataDir() / "shp" / "nc" / "nc.shp").string();
+    int code = 0;
+    testing_support::runCommand("ogr2ogr -t_srs EPSG:2264 '" + dir.file("feet.shp") + "' '" + nc + "' 2>&1",
+                                &code);
+    ASSERT_EQ(code, 0);
+    testing_support::runCommand(
+        "ogr2ogr -t_srs EPSG:32119 '" + dir.file("metres.shp") + "' '" + nc + "' 2>&1", &code);
+    ASSERT_EQ(code, 0);
+    const long feet = readShapes(dir.file("feet.shp")), metres = readShapes(dir.file("metres.shp"));
+    LayerTable[feet].Path = dir.file("feet.shp");
+    LayerTable[metres].Path = dir.file("metres.shp");
+    ASSERT_EQ(LayerTable[feet].Shape.FeatureCount, 100);
+    for (long f = 1; f <= 100; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(MeasureRefusal(feet, f, planar), "");
+        const double area = FeatureArea(metres, f, planar), length = FeatureLength(metres, f, planar);
+        EXPECT_NEAR(FeatureArea(feet, f, planar), area, 1e-9 * area);
+        EXPECT_NEAR(FeatureLength(feet, f, planar), length, 1e-9 * length);
+        // Not the numbers of the file taken as metres: those are 10.76 times the area.
+        EXPECT_GT(area, 1e7);
+    }
+    std::string prj = testing_support::readFileText(dir.file("feet.prj"));
+    const std::size_t unit = prj.rfind("UNIT[");
+    ASSERT_NE(unit, std::string::npos);
+    prj = prj.substr(0, unit) + "UNIT[\"Nothing\",0]]";
+    testing_support::writeFileText(dir.file("feet.prj"), prj);
+    EXPECT_NE(MeasureRefusal(feet, 1, planar).find("no length this program can convert to metres"),
+              std::string::npos)
+        << MeasureRefusal(feet, 1, planar);
+}
+
 // With the map in degrees and measuring in metres, a line's length is the plane length of its
 // vertices converted by PROJ to UTM with the measuring zone and hemisphere, whatever zone the line
 // lies in.
