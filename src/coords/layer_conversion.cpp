@@ -10,6 +10,7 @@
 #include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/measures.h"
+#include "model/prj_reader.h"
 #include "model/prj_writer.h"
 #include "model/progress_panel.h"
 #include "model/spheroid_table.h"
@@ -297,6 +298,19 @@ bool ImageUTMToLatLong(long layer, long crs, long zone, bool south, model::Progr
     return imagePass(false, layer, crs, zone, south, window);
 }
 
+namespace {
+
+// The GEOGCS clause of the .prj that describes layer's coordinates now (the one a conversion left it
+// owing, else its file); "" without one.
+std::string statedGeogcs(long layer) {
+    const model::KeptPrjReader kept;
+    if (model::HasPendingPrj(layer)) return model::GeogcsClause(model::LayerTable[layer].PendingPrj);
+    if (!model::ReadPrjFile(model::LayerTable[layer].Path)) return {};
+    return model::GeogcsClause(model::PrjText);
+}
+
+} // namespace
+
 void ConvertLayerCoords(long layer, long source, long target, long zone, bool south,
                         model::ProgressPanel* window) {
     CoordsConvertFailed = false;
@@ -351,6 +365,9 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
             model::SetLayerBusy(layer, false, "");
             return;
         }
+        // The datum the coordinates are in, as the layer's .prj states it: without a shift they stay
+        // on it, and the .prj the next save writes names it as GDAL reads it.
+        const std::string geogcs = statedGeogcs(layer);
         if (source != 0) {
             if (window)
                 window->setStatusText("Converting Coordinates in Layer " + rec.Name + " from " +
@@ -371,8 +388,8 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
         if (complete) {
             // The layer's files still declare the old system; its next save writes the new one.
             if (rec.LoadState == model::LayerShapeLoaded)
-                model::SetPendingPrj(layer, source == 0 ? model::UtmPrjText(target, zone, south)
-                                                        : model::GeographicPrjText(source));
+                model::SetPendingPrj(layer, source == 0 ? model::UtmPrjText(target, zone, south, geogcs)
+                                                        : model::GeographicPrjText(source, geogcs));
             model::RecalcLayerExtent(layer);
             followConvertedLayer(source == 0, source == 0 ? target : source, zone, south);
             view::MainForm().mnuFullExtend_Click();

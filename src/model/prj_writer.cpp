@@ -75,7 +75,21 @@ std::string geogcsOf(long system) {
 
 } // namespace
 
-std::string UtmPrjText(long system, long zone, bool south) {
+std::string GeogcsClause(const std::string& prjText) {
+    std::string upper = prjText;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t start = upper.find("GEOGCS[");
+    if (start == std::string::npos) return {};
+    long depth = 0;
+    for (std::size_t k = start + 6; k < prjText.size(); ++k) {
+        depth += prjText[k] == '[' ? 1 : prjText[k] == ']' ? -1 : 0;
+        if (depth == 0) return prjText.substr(start, k + 1 - start);
+    }
+    return {};
+}
+
+std::string UtmPrjText(long system, long zone, bool south, const std::string& statedGeogcs) {
     if (!usable(system) || zone < 1 || zone > 60) return {};
     const SpheroidRecord& s = SpheroidTable[static_cast<std::size_t>(system)];
     const bool zoneMeridian = s.CentralMeridian == ZoneCentralMeridian;
@@ -83,15 +97,18 @@ std::string UtmPrjText(long system, long zone, bool south) {
     const std::string base = system == WGS84System ? std::string("WGS_1984") : wktName(s.Name);
     const std::string name =
         zoneMeridian ? base + "_UTM_Zone_" + std::to_string(zone) + (south ? "S" : "N") : base;
-    return "PROJCS[\"" + name + "\"," + geogcsOf(system) + ",PROJECTION[\"Transverse_Mercator\"]," +
+    const std::string geogcs =
+        !statedGeogcs.empty() && !hasDatumShift(system) ? statedGeogcs : geogcsOf(system);
+    return "PROJCS[\"" + name + "\"," + geogcs + ",PROJECTION[\"Transverse_Mercator\"]," +
            "PARAMETER[\"False_Easting\"," + number(s.FalseEasting) + "]," + "PARAMETER[\"False_Northing\"," +
            number(south ? s.FalseNorthingSouth : s.FalseNorthing) + "]," + "PARAMETER[\"Central_Meridian\"," +
            number(meridian) + "]," + "PARAMETER[\"Scale_Factor\"," + number(s.ScaleFactor) + "]," +
            "PARAMETER[\"Latitude_Of_Origin\"," + number(s.LatitudeOfOrigin) + "]," + "UNIT[\"Meter\",1.0]]";
 }
 
-std::string GeographicPrjText(long system) {
+std::string GeographicPrjText(long system, const std::string& statedGeogcs) {
     if (!usable(system)) return {};
+    if (!statedGeogcs.empty() && !hasDatumShift(system)) return statedGeogcs;
     // With a datum shift the conversion ends on WGS 84.
     return hasDatumShift(system) ? std::string(Wgs84Geogcs) : geogcsOf(system);
 }

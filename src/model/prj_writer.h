@@ -16,10 +16,17 @@ void SetPendingPrj(long layer, const std::string& text);
 bool HasPendingPrj(long layer);
 
 // UTM zone 1..60 of system (a SpheroidTable index from 1 on), in the southern hemisphere when
-// south. "" when system names no entry or no ellipsoid.
-std::string UtmPrjText(long system, long zone, bool south);
-// The geographic coordinates (degrees) that a conversion from UTM of system gives.
-std::string GeographicPrjText(long system);
+// south. "" when system names no entry or no ellipsoid. statedGeogcs, when given, is the GEOGCS
+// clause of the .prj the coordinates came with, written as the projection's base instead of one made
+// of the system's ellipsoid (a conversion without a datum shift keeps the datum the file stated).
+std::string UtmPrjText(long system, long zone, bool south, const std::string& statedGeogcs = "");
+// The geographic coordinates (degrees) that a conversion from UTM of system gives: the stated GEOGCS
+// clause of the source's .prj when given and system has no datum shift (the coordinates stay on that
+// datum, under the names GDAL reads: GCS_European_1950, D_North_American_1927, its TOWGS84 kept).
+std::string GeographicPrjText(long system, const std::string& statedGeogcs = "");
+// The GEOGCS[...] clause of a .prj text (the base of a PROJCS, or the whole of a geographic one), ""
+// when it has none or its brackets do not close.
+std::string GeogcsClause(const std::string& prjText);
 
 // Writes text as the .prj of the data set of path (beside it, then renamed into place; an existing
 // .prj of any letter case is the one replaced) and removes the .qpj that some programs read in its

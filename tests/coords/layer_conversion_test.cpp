@@ -467,6 +467,35 @@ const SavedPrjCase SavedPrjCases[] = {
 INSTANTIATE_TEST_SUITE_P(LayerConversion, SavedPrjTest, ::testing::ValuesIn(SavedPrjCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// North Carolina in NAD 1927 UTM 17 North (as ogr2ogr writes it) converted to geographic on Clarke
+// 1866 without a shift: the coordinates stay on NAD 1927, and the saved .prj says so in the words GDAL
+// reads (EPSG 4267), so GDAL places the saved layer where the counties lie (nc.shp's own NAD 1927
+// longitudes and latitudes).
+TEST_F(LayerConversionTest, AConvertedNad27LayerIsSavedWithItsDatumAsGdalReadsIt) {
+    if (!testing_support::haveTool("ogr2ogr") || !testing_support::haveTool("gdalsrsinfo"))
+        GTEST_SKIP() << "GDAL's tools are not installed";
+    const std::string nc = (testing_support::testDataDir() / "shp/nc/nc.shp").string();
+    int code = 0;
+    std::filesystem::create_directories(temp.file("made"));
+    runCommand("ogr2ogr -t_srs EPSG:26717 '" + temp.file("made/nc27.shp") + "' '" + nc + "' 2>&1", &code);
+    ASSERT_EQ(code, 0);
+    const long source = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    const long layer = addFileLayer(temp.file("made/nc27.shp"));
+    coords::ConvertLayerCoords(layer, 5, 0, 17, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed) << log();
+    model::SaveLayerCmd(layer);
+    ASSERT_EQ(log().find("has been canceled"), std::string::npos) << log();
+    const std::string prj = model::ChangeFileExt(model::LayerTable[layer].Path, "prj");
+    EXPECT_NE(runCommand("gdalsrsinfo -e '" + prj + "' 2>&1").find("EPSG:4267"), std::string::npos)
+        << testing_support::readFileText(prj);
+    const std::vector<XY> ours = vertices(layer, {1, 2, 3}), theirs = vertices(source, {1, 2, 3});
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i].x, theirs[i].x, 1e-7);
+        EXPECT_NEAR(ours[i].y, theirs[i].y, 1e-7);
+    }
+}
+
 // What a conversion owes belongs to the converted layer, not to its file: a second layer opened from
 // the same file neither owes it nor makes the first forget it.
 TEST_F(LayerConversionTest, TheOwedPrjStaysWithTheConvertedLayerWhenItsFileIsOpenedAgain) {
