@@ -262,7 +262,11 @@ void BinaryWriter::seek(std::uint64_t position) {
     // A seek to where the file stands is left out: it would flush the buffer, so that records
     // written one after another in place would each cost a system call.
     if (file_ && position == pos_) return;
-    if (!file_ || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) failed_ = true;
+    // A seek writes out what the buffer holds: a full disk shows here first, and is said.
+    if (!file_ || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) {
+        if (!failed_ && file_) NoteFileError(errno, inPlace_ ? target_ : tempPath_, false);
+        failed_ = true;
+    }
     pos_ = position;
 }
 

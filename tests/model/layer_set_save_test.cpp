@@ -371,3 +371,32 @@ TEST_F(LayerSetSaveTest, ShapesSavedByteForByteKeepTheirSpatialIndex) {
 }
 
 } // namespace
+
+// A save that meets a full disk at any point (the new files' first block, their last, the flush a
+// seek makes) names the full disk on the line after "canceled", and changes no file.
+TEST_F(LayerSetSaveTest, ASaveOnAFullDiskNamesTheFullDiskWhereverItFails) {
+    testing_support::FullDisk disk;
+    if (!disk.realDisk()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    for (const std::uint64_t room : {2048u, 8192u, 12288u, 24576u, 40960u, 81920u}) {
+        SCOPED_TRACE(room);
+        CloseAllLayers();
+        ClearLayerTable();
+        InitLayerModule();
+        const fs::path folder = disk.path() / ("room" + std::to_string(room));
+        fs::create_directories(folder);
+        const long l = addCopy("naturalearth_cities", folder);
+        addPointFeature(l, 6.5, 46.5, "Added");
+        const auto sums = checksums(folder);
+        lhost.messages.clear();
+        ClearSaveFailure();
+        disk.fill(room);
+        SaveLayerCmd(l);
+        disk.release();
+        if (log().back() == "Save Layer naturalearth_cities.shp") continue; // there was room enough
+        ASSERT_GE(log().size(), 2u);
+        EXPECT_NE(log()[log().size() - 2].find("has been canceled"), std::string::npos)
+            << testing::PrintToString(log());
+        EXPECT_NE(log().back().find(" is full"), std::string::npos) << testing::PrintToString(log());
+        EXPECT_EQ(checksums(folder), sums);
+    }
+}
