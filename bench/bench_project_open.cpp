@@ -1,7 +1,8 @@
 // Opening a project of n layer entries in the main window, as File > Open Project does: the project
 // read, each layer loaded and the layer list built once. The entries name one real small layer (a
 // stranger's project listing the same file again and again), or files that are missing (named on one
-// line). The target: a few seconds for 10,000 entries, growing in proportion to n.
+// line). The target: a few seconds for 10,000 entries, growing in proportion to n, whatever else the
+// layer's folder holds.
 #include "bench_folder.h"
 #include "mainwindow/frmMap.h"
 #include "model/layer_table.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -37,9 +39,15 @@ std::string writeProject(long n, const std::string& layerPath, bool missing) {
     return path;
 }
 
-void openProjects(benchmark::State& state, bool missing) {
+// crowd: files of no layer made beside the layer first (a folder a project shares with many others).
+void openProjects(benchmark::State& state, bool missing, long crowd = 0) {
     const long n = state.range(0);
-    const std::filesystem::path folder = bench_data::benchFolder("project_open");
+    const std::filesystem::path folder =
+        bench_data::benchFolder(crowd > 0 ? "project_open_crowded" : "project_open");
+    for (long k = 0; k < crowd; ++k)
+        if (const std::filesystem::path other = folder / ("other" + std::to_string(k) + ".txt");
+            !std::filesystem::exists(other))
+            std::ofstream(other) << k;
     const std::string layer = (folder / "cities.shp").string();
     for (const char* ext : {"shp", "shx", "dbf"})
         std::filesystem::copy_file(std::string(VEXIL_BENCH_DIR) +
@@ -79,6 +87,12 @@ BENCHMARK(BM_OpenProjectOfOneLayerRepeated)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// The same project of one layer repeated, its folder holding 40,000 other files: the folder is read
+// for interrupted saves once, not once per entry, so the time stays near the plain folder's.
+void BM_OpenProjectInACrowdedFolder(benchmark::State& state) {
+    openProjects(state, false, state.range(1));
+}
+BENCHMARK(BM_OpenProjectInACrowdedFolder)->Args({1000, 40000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenProjectOfMissingLayers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <linux/fs.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <sys/file.h>
@@ -167,8 +168,31 @@ void removeStaleEditCopies(const std::string& folder) {
 // What an interrupted save of set left in folder: its journals first (the old files they keep share
 // the stem of a set's placeholder, which must not take them along), then the unfinished files of
 // this user's placeholders and writers whose process is gone, and the edit copies no process holds.
+// Folders this run has looked through for what interrupted saves left, by identity (device, inode
+// and the time its list of names last changed), each with the journal names left there (of other
+// sets, or left alone): a later open in the same folder, unchanged since, looks at those alone instead
+// of reading the folder again, so a project's open costs in proportion to its layers, not to layers
+// times the files beside them. A name added or removed there since (a save of this program or of
+// another) makes the folder be read again.
+std::map<std::string, std::vector<std::string>>& scannedFolders() {
+    static std::map<std::string, std::vector<std::string>> folders;
+    return folders;
+}
+
+std::string folderIdentity(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set) {
-    RecoverJournals(folder, set);
+    if (const auto known = scannedFolders().find(folderIdentity(folder)); known != scannedFolders().end()) {
+        RecoverJournals(folder, set, known->second);
+        return;
+    }
+    std::vector<std::string> candidates = JournalCandidates(folder);
+    RecoverJournals(folder, set, candidates);
     std::error_code ec;
     std::uintmax_t removed = 0;
     std::vector<fs::path> work;
@@ -210,6 +234,9 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
         LogMessage("Removed " + std::to_string(removed) +
                    " bytes of unfinished files that an interrupted save left in " + visibleText(folder));
     removeStaleEditCopies(folder);
+    // Keyed by the folder as this look leaves it (its own removals change its time).
+    if (const std::string id = folderIdentity(folder); !id.empty())
+        scannedFolders()[id] = JournalCandidates(folder);
 }
 
 std::set<std::string>& heldWorkSets() {

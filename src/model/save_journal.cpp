@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,17 +234,31 @@ std::vector<SetFileKey> SetFileKeys(const std::string& path) {
     return keys;
 }
 
-void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& set) {
+std::vector<std::string> JournalCandidates(const std::string& folder) {
+    std::vector<std::string> candidates;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("qvx", 0) == 0 && it->path().extension() == ".tmp")
+            candidates.push_back(it->path().string());
+    }
+    return candidates;
+}
+
+void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& set,
+                     std::vector<std::string>& candidates) {
     struct stat dir {};
     if (::stat(folder.c_str(), &dir) != 0) return;
     const SetFileKey folderKey{dir.st_dev, dir.st_ino, {}};
     std::error_code ec;
-    std::vector<fs::path> candidates;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind("qvx", 0) == 0 && it->path().extension() == ".tmp") candidates.push_back(it->path());
-    }
-    for (const fs::path& p : candidates) {
+    // Only the candidates still there stay in the list.
+    const auto forget = [&candidates] {
+        std::erase_if(candidates, [](const std::string& c) {
+            struct stat st {};
+            return ::lstat(c.c_str(), &st) != 0;
+        });
+    };
+    for (const fs::path p : candidates) {
         // Only a regular file is opened at all, and for reading: a device or pipe under such a name
         // is never touched.
         struct stat entry {};
@@ -274,13 +289,18 @@ void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& s
                         refused = "its file " + name + " is no regular file";
         }
         if (!refused.empty()) {
-            LogMessage(" *** The save journal " + platform::visibleText(p.string()) +
-                       " was left alone: " + platform::visibleText(refused) + " *** ");
+            // Named once a run: somebody else's file is no failure of what the user asked, and a
+            // batch does not end in error for it.
+            static std::set<std::string> named;
+            if (named.insert(p.string() + '\0' + identityText(st)).second)
+                LogMessage("The save journal " + platform::visibleText(p.string()) +
+                           " was left alone: " + platform::visibleText(refused));
         } else if (recoverEntries(folder, entries, done)) {
             fs::remove(p, ec);
         }
         ::close(fd);
     }
+    forget();
 }
 
 } // namespace model

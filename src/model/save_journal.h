@@ -63,8 +63,14 @@ struct SetFileKey {
 // named and (where it is a link) as the file the link points to.
 std::vector<SetFileKey> SetFileKeys(const std::string& path);
 
-// Acts on the journals of folder that a killed save of the set `set` left (see above).
-void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& set);
+// The names in folder a journal may have ("qvx….tmp"), as full paths.
+std::vector<std::string> JournalCandidates(const std::string& folder);
+
+// Acts on the journals among candidates (JournalCandidates of folder) that a killed save of the set
+// `set` left (see above); a candidate that is gone afterwards (recovered, or no longer there) leaves
+// the list, the others stay for the next set opened in the folder.
+void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& set,
+                     std::vector<std::string>& candidates);
 
 // True when name is one of the names the program writes its own work files under: "qvx", one to
 // six letters or digits, then an extension, and optionally ".old".

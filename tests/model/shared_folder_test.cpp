@@ -234,6 +234,34 @@ TEST_F(SharedFolderTest, TheFolderLockIsThisUsersAndWaitedForABoundedTime) {
     expectAdded();
 }
 
+// A folder is read for interrupted saves once a run: a save of set B killed there is still put back
+// when B is opened after set A of the same folder, and A's open does not act on B's journal.
+TEST_F(SharedFolderTest, ASecondSetOfAFolderReadOnceIsStillRecovered) {
+    const fs::path folder = dir.path() / "both";
+    fs::create_directories(folder);
+    addCopy("nc", folder);
+    const std::string a = shp;
+    const long b = addCopy("naturalearth_cities", folder);
+    const auto sums = checksums(folder);
+    editShapesAndTable(b);
+    const int status = inChild([b] {
+        AfterFileReplacedHook = [](std::size_t k) {
+            if (k == 1) std::raise(SIGKILL);
+        };
+        SaveLayerCmd(b);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string citiesShp = shp;
+    shp = a;
+    reopen();
+    EXPECT_FALSE(logged("An interrupted save was undone")) << testing::PrintToString(log());
+    lhost.messages.clear();
+    AddLayerFromFile(citiesShp);
+    EXPECT_EQ(LayerLoadResult, 0);
+    EXPECT_TRUE(logged("An interrupted save was undone")) << testing::PrintToString(log());
+    EXPECT_EQ(checksums(folder), sums);
+}
+
 // The lock folder is this user's alone; a name another user made first in /tmp is not taken for it.
 TEST(UserLockFolderTest, IsAPrivateFolderOfThisUser) {
     const std::string folder = UserLockFolder();
