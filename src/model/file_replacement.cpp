@@ -280,7 +280,11 @@ bool MayWriteThrough(const std::string& path) {
         const std::string target = ReplacedFile(path);
         struct stat to {};
         if (::stat(path.c_str(), &to) != 0) {
-            NoteSaveFailure("The file " + visibleText(path) + " is a link to " + visibleText(target) +
+            // A link to nothing is named by what it says, not by itself.
+            std::error_code ec;
+            const fs::path said = fs::read_symlink(path, ec);
+            NoteSaveFailure("The file " + visibleText(path) + " is a link to " +
+                            visibleText(ec ? target : said.string()) +
                             ", which does not exist: nothing is written through it");
             return false;
         }

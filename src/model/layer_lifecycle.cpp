@@ -159,6 +159,8 @@ void LoadShapeLayer(long i, const std::string& path) {
     ClearShortestPath(i);
     CloseDbf(i);
     RecoverInterruptedSaves(file);
+    // Stamped before the read too: a write another program makes while it runs is seen.
+    const std::vector<FileStamp> beforeRead = ShapeSetStamps(file);
     OpenShapeLayer(i, file);
     LayerRecord& r = LayerTable[i];
     // The features are now what the files hold, in the system their .prj declares.
@@ -195,7 +197,7 @@ void LoadShapeLayer(long i, const std::string& path) {
             LogMessage("Layer " + GetFileTitle(file) + " : " + std::to_string(hidden) +
                        " features whose table rows are marked deleted are held as deleted features");
         r.LoadState = LayerShapeLoaded;
-        StampLayerFiles(i);
+        StampLayerFilesReadSince(i, beforeRead);
         InitTableUndo(i);
     } else {
         r.LoadState = LayerNotLoaded;

@@ -3,8 +3,10 @@
 #include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/shape_types.h"
+#include "platform/visible_text.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -35,6 +37,31 @@ FileStamp stampOf(const std::string& path) {
 }
 
 } // namespace
+
+std::vector<FileStamp> ShapeSetStamps(const std::string& path) {
+    std::vector<FileStamp> stamps;
+    for (const char* ext : {"shp", "shx", "dbf"})
+        stamps.push_back(stampOf(findSiblingFile(path, ext)));
+    return stamps;
+}
+
+void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead) {
+    StampLayerFiles(i);
+    if (!IsLayerSlot(i)) return;
+    std::vector<FileStamp>& now = LayerTable[i].LoadedFiles;
+    if (now.size() != beforeRead.size()) return;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        // A file the open itself made (a default table) was no file of anybody's before.
+        if (!beforeRead[k].exists || now[k] == beforeRead[k]) continue;
+        // Another program wrote the set while it was read: what the layer holds may be part old and
+        // part new, and no save may write it over either.
+        now[k] = beforeRead[k];
+        LogMessage(" *** Layer " + LayerTable[i].Name + " : " + platform::visibleText(beforeRead[k].path) +
+                   " was changed by another program while it was read; a save is refused until the layer "
+                   "is opened again *** ");
+        return;
+    }
+}
 
 void StampLayerFiles(long i) {
     if (!IsLayerSlot(i)) return;

@@ -2,13 +2,24 @@
 // What a layer's files were when it was read, so that a save never writes beside files that another
 // program (or another process of this one) replaced or rewrote since: a set whose files changed is
 // refused with the reason, and the user opens it again to see what it holds now.
+#include "model/layer_record.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace model {
 
 // Records what layer i's .shp, .shx and .dbf (an image layer's picture and world file) are now.
 void StampLayerFiles(long i);
+
+// What path's .shp, .shx and .dbf are now, in the order StampLayerFiles keeps them: taken before a
+// shape layer is read, so that a write made while it was read is seen.
+std::vector<FileStamp> ShapeSetStamps(const std::string& path);
+// StampLayerFiles for a shape layer just read, whose files were beforeRead when the read began: a
+// file another program wrote meanwhile keeps its earlier stamp (so a save is refused) and the log
+// says so.
+void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead);
 
 // The first file of layer i's set that is no longer what it was when stamped, or "" when none is
 // (or the layer was never stamped: a layer built in memory).

@@ -262,6 +262,27 @@ TEST_F(SharedFolderTest, ASecondSetOfAFolderReadOnceIsStillRecovered) {
     EXPECT_EQ(checksums(folder), sums);
 }
 
+// Another program rewrites the table while the layer is being read (between the stamps taken before
+// the read and after it): the open says so, and a save is refused instead of writing over what that
+// program wrote.
+TEST_F(SharedFolderTest, ASetWrittenWhileItWasReadIsNotSavedOver) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    const std::vector<FileStamp> beforeRead = ShapeSetStamps(shp);
+    const std::string dbf = ChangeFileExt(shp, "dbf");
+    std::string theirs = textOf(dbf);
+    theirs[theirs.size() - 2] = theirs[theirs.size() - 2] == 'x' ? 'y' : 'x';
+    testing_support::writeFileText(dbf + ".new", theirs);
+    fs::rename(dbf + ".new", dbf);
+    StampLayerFilesReadSince(l, beforeRead);
+    EXPECT_TRUE(logged("was changed by another program while it was read")) << testing::PrintToString(log());
+    editShapesAndTable(l);
+    ClearSaveFailure();
+    SaveLayerCmd(l);
+    EXPECT_TRUE(logged("was changed by another program since it was opened"))
+        << testing::PrintToString(log());
+    EXPECT_EQ(textOf(dbf), theirs);
+}
+
 // The lock folder is this user's alone; a name another user made first in /tmp is not taken for it.
 TEST(UserLockFolderTest, IsAPrivateFolderOfThisUser) {
     const std::string folder = UserLockFolder();
