@@ -521,6 +521,10 @@ TEST_F(DivideRealLayersTest, APolygonDividedOnceIsDividedByNothingInALaterSessio
     } cases[] = {
         {"nc county 73", "shp/nc/nc.shp", 73},
         {"NY8 tract 100", "shp/NY8_utm18/NY8_utm18.shp", 100},
+        {"Olinda 110", "shp/olinda1/olinda1.shp", 110},
+        {"Boston tract 74", "shp/boston_tracts/boston_tracts.shp", 74},
+        {"Luxembourg canton 3", "shp/lux/lux.shp", 3},
+        {"Virginia 18", "shp/co51_d90/co51_d90.shp", 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
