@@ -171,9 +171,14 @@ void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Co
     const BlockLayout b = allocateBlock(f, t, n, live);
     c.take(b.points, 16 * n);
     auto* points = reinterpret_cast<ShpPoint*>(b.points);
+    // Whether a polygon ring is stored open is told here, where the walk over the parts reaches each
+    // ring's ends in the order they lie in memory, not in a second pass over the parts.
+    const bool rings = IsPolygonShapeType(t);
     for (ShpPart& p : f.Parts)
         if (p.NumPoints > 0) {
             p.Points.useSlice(points, static_cast<std::size_t>(p.NumPoints));
+            if (rings && p.NumPoints >= 2 && !(points[0] == points[p.NumPoints - 1]))
+                p.PartFlag = RingStoredOpen;
             points += p.NumPoints;
         }
     if (b.z) {
@@ -256,10 +261,6 @@ bool parseMultiPart(ShpFeature& f, long t, Content& c, bool& empty) {
         }
     }
     readVertices(f, t, N, live, c);
-    if (IsPolygonShapeType(t))
-        for (ShpPart& p : f.Parts)
-            if (p.NumPoints >= 2 && !(p.Points[0] == p.Points[static_cast<std::size_t>(p.NumPoints) - 1]))
-                p.PartFlag = RingStoredOpen;
     return true;
 }
 
