@@ -335,8 +335,11 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
         systemRecord(crs);
         // Coordinates converted from a system they are not in land anywhere, and the .prj the next
         // save writes would name a system they are not in either.
-        if (const std::string refusal = ConversionPrjRefusal(layer, crs, !toUTM, zone, south);
-            !refusal.empty()) {
+        std::string refusal = model::coordinateSystemProblem(systemRecord(crs));
+        if (!refusal.empty())
+            refusal = "The coordinate system " + systemRecord(crs).Name + " can not be used: " + refusal;
+        if (refusal.empty()) refusal = ConversionPrjRefusal(layer, crs, !toUTM, zone, south);
+        if (!refusal.empty()) {
             CoordsConvertFailed = true;
             view::LogMessage(" *** " + refusal + "; nothing was converted *** ");
             view::LogMessage(" *** Coordinates System Converting has been canceled *** ");

@@ -386,6 +386,14 @@ bool ParsePrjText() {
     readParameter(upper, "LATITUDE_OF_ORIGIN", SpheroidScratch.LatitudeOfOrigin);
     SpheroidScratch.CentralMeridian *= PrjAngularUnit;
     SpheroidScratch.LatitudeOfOrigin *= PrjAngularUnit;
+    // A meridian the file states is a longitude: one beyond a full turn (9999, which the table keeps
+    // for "the zone's own meridian") would be read as another system than the one the file names.
+    if (PrjUnreadable.empty() && !(std::fabs(SpheroidScratch.CentralMeridian) <= 360))
+        PrjUnreadable = "its .prj file gives the central meridian " +
+                        numberText(SpheroidScratch.CentralMeridian) + ", which is no longitude";
+    if (PrjUnreadable.empty() && !(std::fabs(SpheroidScratch.LatitudeOfOrigin) <= 90))
+        PrjUnreadable = "its .prj file gives the latitude of origin " +
+                        numberText(SpheroidScratch.LatitudeOfOrigin) + ", which is no latitude";
 
     if (!haveA || !haveInvF) return false;
     resolveDatumShift(datum, a, invf);

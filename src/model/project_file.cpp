@@ -538,6 +538,15 @@ void OpenProject(const std::string& path, long width, long height, double& left,
             const DatumShift& d = shifts[r];
             SetDatumShift(firstAppended + static_cast<long>(r), d.DX, d.DY, d.DZ, d.RX, d.RY, d.RZ, d.Scale);
         }
+        // A project's own systems are judged as a .prj's are: one that cannot be used is named now
+        // (it keeps its place, so that the project's other numbers still point where they did), and
+        // every conversion refuses it.
+        for (long k = firstAppended; k <= spheroidUpperBound(); ++k)
+            if (const std::string problem =
+                    coordinateSystemProblem(SpheroidTable[static_cast<std::size_t>(k)]);
+                !problem.empty())
+                LogMessage(" *** The coordinate system " + SpheroidTable[static_cast<std::size_t>(k)].Name +
+                           " of the project " + projectPath + " can not be used: " + problem + " *** ");
         left = wLeft;
         top = wTop;
         right = wRight;

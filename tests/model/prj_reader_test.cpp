@@ -431,6 +431,17 @@ TEST_F(PrjReaderLocaleTest, UnitsShiftsAndMeridiansAreHonouredOrRefusedWithTheRe
              R"(]],PROJECTION["Transverse_Mercator_South_Orientated"],)"
              R"(PARAMETER["Central_Meridian",19],UNIT["Meter",1]])",
          0, "", 1, 0, 19, 0},
+        // 9999 is what the table keeps for "the zone's own meridian": a file's 9999 is no such thing.
+        {"meridian9999",
+         R"(PROJCS["M",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],)"
+             R"(PARAMETER["False_Easting",500000],PARAMETER["Central_Meridian",9999],PARAMETER["Scale_Factor",1],)"
+             R"(PARAMETER["Latitude_Of_Origin",0],UNIT["Meter",1]])",
+         0, "its .prj file gives the central meridian 9999, which is no longitude", 1, 500000, 9999, 0},
+        {"towgs84Huge",
+         R"(PROJCS["S",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(,TOWGS84[1e308,0,0,0,0,0,0]],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],)" + tm,
+         0, "its datum shift of 1e+308 metres is larger than the Earth", 1, 500000, 10, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
