@@ -386,14 +386,12 @@ bool ParsePrjText() {
     readParameter(upper, "LATITUDE_OF_ORIGIN", SpheroidScratch.LatitudeOfOrigin);
     SpheroidScratch.CentralMeridian *= PrjAngularUnit;
     SpheroidScratch.LatitudeOfOrigin *= PrjAngularUnit;
-    // A meridian the file states is a longitude: one beyond a full turn (9999, which the table keeps
-    // for "the zone's own meridian") would be read as another system than the one the file names.
-    if (PrjUnreadable.empty() && !(std::fabs(SpheroidScratch.CentralMeridian) <= 360))
+    // 9999 is what the table keeps for "the zone's own meridian": a file that states it names no
+    // longitude, and taken as it stands it would be read as another system than the one it names.
+    // (Other meridians beyond a turn are refused where every system is judged.)
+    if (PrjUnreadable.empty() && SpheroidScratch.CentralMeridian == ZoneCentralMeridian)
         PrjUnreadable = "its .prj file gives the central meridian " +
                         numberText(SpheroidScratch.CentralMeridian) + ", which is no longitude";
-    if (PrjUnreadable.empty() && !(std::fabs(SpheroidScratch.LatitudeOfOrigin) <= 90))
-        PrjUnreadable = "its .prj file gives the latitude of origin " +
-                        numberText(SpheroidScratch.LatitudeOfOrigin) + ", which is no latitude";
 
     if (!haveA || !haveInvF) return false;
     resolveDatumShift(datum, a, invf);
