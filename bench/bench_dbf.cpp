@@ -3,11 +3,13 @@
 // and the fields' text forms. The same table converted by `ogr2ogr -f CSV` gives the reference.
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -158,5 +160,84 @@ void BM_Ogr2OgrCsv(benchmark::State& state) {
     fs::remove(csv);
 }
 BENCHMARK(BM_Ogr2OgrCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// A layer of 1,000,000 null shapes whose table rows are 65,535 bytes each, holding nothing but blanks
+// (a 2.4 MB archive unpacked: the table is a sparse file of 65 GB). Opening it reads each row's
+// deletion byte alone: in proportion to the rows, not to the table's bytes. Target: under a second.
+void writeSparseWideLayer(const fs::path& shp) {
+    constexpr std::int32_t rows = 1'000'000;
+    auto be32 = [](std::FILE* f, std::int32_t v) {
+        const unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                                    static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+        std::fwrite(b, 1, 4, f);
+    };
+    auto le32 = [](std::FILE* f, std::int32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto header = [&](std::FILE* f, std::int64_t bytes) {
+        be32(f, 9994);
+        for (int k = 0; k < 5; ++k)
+            be32(f, 0);
+        be32(f, static_cast<std::int32_t>(bytes / 2));
+        le32(f, 1000);
+        le32(f, 0);
+        const double box[8] = {};
+        std::fwrite(box, 8, 8, f);
+    };
+    std::FILE* s = std::fopen(shp.c_str(), "wb");
+    std::FILE* x = std::fopen(fs::path(shp).replace_extension(".shx").c_str(), "wb");
+    header(s, 100 + 12LL * rows);
+    header(x, 100 + 8LL * rows);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        be32(s, r + 1);
+        be32(s, 2);
+        le32(s, 0);
+        be32(x, (100 + 12 * r) / 2);
+        be32(x, 2);
+    }
+    std::fclose(s);
+    std::fclose(x);
+    // One C field of 254 bytes, the rest of the 65,535-byte row in 254-byte fields.
+    const int fieldsCount = 65534 / 254 + 1;
+    const int lastLength = 65534 - 254 * (fieldsCount - 1);
+    const std::uint16_t headerLength = static_cast<std::uint16_t>(32 + 32 * fieldsCount + 1);
+    std::FILE* d = std::fopen(fs::path(shp).replace_extension(".dbf").c_str(), "wb");
+    unsigned char h[32] = {3, 126, 12, 17};
+    std::memcpy(h + 4, &rows, 4);
+    std::memcpy(h + 8, &headerLength, 2);
+    const std::uint16_t recordLength = 65535;
+    std::memcpy(h + 10, &recordLength, 2);
+    std::fwrite(h, 1, 32, d);
+    for (int k = 0; k < fieldsCount; ++k) {
+        unsigned char f[32] = {};
+        std::snprintf(reinterpret_cast<char*>(f), 11, "F%d", k);
+        f[11] = 'C';
+        f[16] = static_cast<unsigned char>(k + 1 < fieldsCount ? 254 : lastLength);
+        std::fwrite(f, 1, 32, d);
+    }
+    std::fputc(0x0D, d);
+    std::fclose(d);
+    // The rows: blanks are what matter to the deletion bytes; the file is left sparse past them.
+    fs::resize_file(fs::path(shp).replace_extension(".dbf"), headerLength + 65535ULL * rows);
+}
+
+void BM_OpenSparseWideTable(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / "vexil-bench-dbf";
+    fs::create_directories(dir);
+    const fs::path shp = dir / "sparse_wide.shp";
+    if (!fs::exists(shp)) writeSparseWideLayer(shp);
+    for (auto _ : state) {
+        model::ClearLayerTable();
+        model::AddLayerFromFile(shp.string());
+        if (model::LayerLoadResult != 0) {
+            state.SkipWithError("the layer did not open");
+            return;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(model::LayerTable[model::LayerCount].Table.RecordCount);
+}
+BENCHMARK(BM_OpenSparseWideTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -87,6 +87,28 @@ void BinaryReader::seek(std::uint64_t position) {
     pos_ = position;
 }
 
+std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_t count) {
+    if (!file_) {
+        const std::uint64_t kept = pos_;
+        pos_ = offset;
+        const std::size_t got = read(out, count);
+        pos_ = kept;
+        return got;
+    }
+    auto* dst = static_cast<unsigned char*>(out);
+    std::size_t got = 0;
+    while (got < count && offset + got < size_) {
+        const ssize_t n = ::pread(::fileno(file_), dst + got, count - got, static_cast<off_t>(offset + got));
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < count) {
+        std::memset(dst + got, 0, count - got);
+        overrun_ = true;
+    }
+    return got;
+}
+
 std::size_t BinaryReader::read(void* out, std::size_t count) {
     auto* dst = static_cast<unsigned char*>(out);
     std::size_t available =

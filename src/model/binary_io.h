@@ -50,6 +50,10 @@ public:
 
     // Copies count bytes to out; the part beyond the end is zero-filled. Returns the bytes really read.
     std::size_t read(void* out, std::size_t count);
+    // Copies count bytes at offset to out straight from the file, past the stream's buffer, which
+    // would otherwise fill a whole block for each of many scattered small reads (a byte of each long
+    // row). The read position stays. Returns the bytes really read (the rest zero-filled).
+    std::size_t readDirect(std::uint64_t offset, void* out, std::size_t count);
 
     std::uint8_t u8();
     std::int8_t i8() { return static_cast<std::int8_t>(u8()); }

@@ -71,20 +71,19 @@ long HideFeaturesDeletedElsewhere(long i) {
     const LayerDbfState& t = rec.Table;
     if (!t.TableLoaded || rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage || t.RecordLength <= 0)
         return 0;
-    const auto length = static_cast<std::size_t>(t.RecordLength);
     long hidden = 0;
-    readDbfRowBlocks(i, std::min(t.RecordCount, rec.Shape.FeatureCount),
-                     [&rec, length, &hidden](long first, long count, std::uint8_t* rows) {
-                         for (long r = 0; r < count; ++r) {
-                             if (rows[static_cast<std::size_t>(r) * length] != '*') continue;
-                             ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(first + r + 1)];
-                             if (f.ShapeType == 0 || f.Row != RowDeletion::AsRead) continue;
-                             f.HiddenType = static_cast<std::uint8_t>(f.ShapeType);
-                             f.ShapeType = 0;
-                             ++hidden;
-                         }
-                         return true;
-                     });
+    readDbfDeletionBytes(i, std::min(t.RecordCount, rec.Shape.FeatureCount),
+                         [&rec, &hidden](long first, long count, const std::uint8_t* flags) {
+                             for (long r = 0; r < count; ++r) {
+                                 if (flags[r] != '*') continue;
+                                 ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(first + r + 1)];
+                                 if (f.ShapeType == 0 || f.Row != RowDeletion::AsRead) continue;
+                                 f.HiddenType = static_cast<std::uint8_t>(f.ShapeType);
+                                 f.ShapeType = 0;
+                                 ++hidden;
+                             }
+                             return true;
+                         });
     return hidden;
 }
 

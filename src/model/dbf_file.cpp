@@ -385,6 +385,45 @@ bool readDbfRowBlocks(long i, long rows,
     return true;
 }
 
+bool readDbfDeletionBytes(
+    long i, long rows, const std::function<bool(long first, long count, const std::uint8_t* bytes)>& visit) {
+    if (!IsLayerSlot(i) || LayerTable[i].Table.RecordLength <= 0) return false;
+    const auto len = static_cast<std::uint64_t>(LayerTable[i].Table.RecordLength);
+    std::vector<std::uint8_t> flags;
+    // Rows of up to this many bytes are cheaper read whole, a megabyte at a time, than byte by byte.
+    constexpr std::uint64_t WholeRowsUpTo = 512;
+    if (len <= WholeRowsUpTo)
+        return readDbfRowBlocks(i, rows, [&](long first, long count, std::uint8_t* bytes) {
+            flags.resize(static_cast<std::size_t>(count));
+            for (long r = 0; r < count; ++r)
+                flags[static_cast<std::size_t>(r)] = bytes[static_cast<std::uint64_t>(r) * len];
+            return visit(first, count, flags.data());
+        });
+    LayerDbfState& t = LayerTable[i].Table;
+    EnsureDbfOpen(i);
+    TableFile* f = t.FileOpen ? fileByNumber(t.DbfFileNum) : nullptr;
+    TableFile* copy = t.EditCopyOpen ? fileByNumber(t.EditCopyFileNum) : nullptr;
+    bool ok = f != nullptr;
+    constexpr long PerVisit = 4096;
+    for (long first = 0; ok && first < rows; first += PerVisit) {
+        const long count = std::min(PerVisit, rows - first);
+        flags.resize(static_cast<std::size_t>(count));
+        for (long r = first; ok && r < first + count; ++r) {
+            std::uint8_t& b = flags[static_cast<std::size_t>(r - first)];
+            const long slot = t.EditCopyOpen && static_cast<std::size_t>(r) < t.EditSlot.size()
+                                  ? t.EditSlot[static_cast<std::size_t>(r)]
+                                  : -1;
+            ok = slot != -1 ? copy && copy->readDirectAt(static_cast<std::uint64_t>(slot) * len, &b, 1)
+                            : f->readDirectAt(static_cast<std::uint64_t>(t.HeaderLength) +
+                                                  static_cast<std::uint64_t>(r) * len,
+                                              &b, 1);
+        }
+        if (ok && !visit(first, count, flags.data())) break;
+    }
+    AutoCloseDbf(i);
+    return ok;
+}
+
 bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out) {
     if (!IsLayerSlot(i) || first < 0 || count < 0) return false;
     LayerDbfState& t = LayerTable[i].Table;

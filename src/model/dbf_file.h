@@ -114,6 +114,12 @@ bool readDbfRows(long i, long first, long count, std::vector<std::uint8_t>& out)
 // visit(first, count, bytes); stops when visit returns false. False when a block cannot be read.
 bool readDbfRowBlocks(long i, long rows,
                       const std::function<bool(long first, long count, std::uint8_t* bytes)>& visit);
+// The deletion byte (the first byte) of rows 0..rows - 1 as they stand, edit-copy rows included,
+// handed to visit(first, count, bytes) a block at a time; stops when visit returns false. Short rows
+// are read whole a block at a time, a long row's byte alone: the cost follows the rows, not the
+// table's bytes. False when a byte cannot be read.
+bool readDbfDeletionBytes(
+    long i, long rows, const std::function<bool(long first, long count, const std::uint8_t* bytes)>& visit);
 // count rows (RecordLength bytes each) from rows written at row first with one write; false on failure.
 bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows);
 // WriteDbfRecord, SetDbfRecordCount and CommitDbfRecord that tell whether the write succeeded (a

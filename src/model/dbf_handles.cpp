@@ -49,6 +49,12 @@ bool TableFile::readAt(std::uint64_t offset, void* out, std::size_t count) {
     return in_.read(out, count) == count;
 }
 
+bool TableFile::readDirectAt(std::uint64_t offset, void* out, std::size_t count) {
+    if (creating_) return false;
+    if (size() < offset + count) return false;
+    return in_.readDirect(offset, out, count) == count;
+}
+
 bool TableFile::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
     if (!out_.isOpen()) {
         if (creating_ || !out_.openInPlace(path_)) return false;

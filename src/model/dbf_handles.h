@@ -29,6 +29,8 @@ public:
     std::uint64_t size();
 
     // Exactly count bytes at offset; false (out untouched) when they are not all there.
+    // The same past the read buffer: for scattered small reads (a byte of each long row).
+    bool readDirectAt(std::uint64_t offset, void* out, std::size_t count);
     bool readAt(std::uint64_t offset, void* out, std::size_t count);
     // False when the bytes cannot be written. A file that reserves ahead (reserveAhead) first takes
     // room on the disk for them: a buffered write is only handed to the disk later, and a full disk

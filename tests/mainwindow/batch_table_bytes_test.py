@@ -192,6 +192,29 @@ def deletion_marks():
           "%s %r" % (err, dbf(copy)[2]))
     check(name + ": GDAL lists four cities in the copy", ogr_features(copy) == 4)
 
+    # Rows of 2,000 bytes: their deletion bytes are read one by one, not with the rows around them.
+    name = "rows of 2,000 bytes, one GDAL deleted"
+    d = folder()
+    wide = os.path.join(d, "wide.shp")
+    w = shapefile.Writer(wide, shapeType=shapefile.POINT)
+    w.field("NOTE", "C", 254)
+    for k in range(8):
+        w.field("PAD%d" % k, "C", 218)
+    for r in range(6):
+        w.point(r, r)
+        w.record("row %d" % (r + 1), *(["x"] * 8))
+    w.close()
+    count, header, record = struct.unpack("<IHH", open(wide[:-4] + ".dbf", "rb").read()[4:12])
+    with open(wide[:-4] + ".dbf", "r+b") as f:
+        f.seek(header + 2 * record)
+        f.write(b"*")
+    status, err = run(d, "OPEN LAYER '{d}/wide.shp'\nMOVETO VERTEX '{d}/wide.shp' 1 0 0 7 47 0 0\n"
+                         "DELETE FEATURE '{d}/wide.shp' 5\nSAVE LAYER '{d}/wide.shp'\n")
+    check(name + ": held as a deleted feature and saved", status == 0 and "1 features whose table rows" in err,
+          "%s %s" % (status, err))
+    check(name + ": both rows marked", dbf(wide)[2] == "  * * ", repr(dbf(wide)[2]))
+    check(name + ": GDAL lists four points", ogr_features(wide) == 4)
+
 
 # ---- Field names in the table's page -------------------------------------------------------------
 
