@@ -217,6 +217,54 @@ void projectFeatureVertices(long layer, long feature, Converter convert, long zo
     }
 }
 
+// The UTM zone (1..60) of a longitude in degrees.
+long zoneOf(double lon) {
+    const double wrapped = std::isfinite(lon) ? std::fmod(std::fmod(lon + 180, 360) + 360, 360) : 0;
+    return std::min<long>(60, static_cast<long>(std::floor(wrapped / 6)) + 1);
+}
+
+template <typename Visit> void forEachLiveVertex(const ShpFeature& f, Visit visit) {
+    for (long p = 0; p < f.NumParts && p < static_cast<long>(f.Parts.size()); ++p) {
+        const ShpPart& part = f.Parts[static_cast<std::size_t>(p)];
+        for (std::size_t k = 0; k < LiveVertexCount(part); ++k)
+            visit(part.Points[k]);
+    }
+}
+
+bool zoneHoldsFeature(const ZoneGuard& guard, const ShpFeature& f) {
+    bool holds = true;
+    forEachLiveVertex(f, [&](const ShpPoint& v) { holds = holds && guard.holdsLonLat(v.X, v.Y); });
+    return holds;
+}
+
+// Why the measuring zone cannot measure f, said once: the zone that holds the whole feature when one
+// of the zones it lies in does, else the span of zones it covers, which no one zone holds (a user sent
+// to a zone that refuses in turn would go round them).
+std::string zoneRefusal(const ShpFeature& f, const MeasureSettings& s) {
+    long west = 61, east = 0;
+    bool north = false, south = false;
+    forEachLiveVertex(f, [&](const ShpPoint& v) {
+        west = std::min(west, zoneOf(v.X));
+        east = std::max(east, zoneOf(v.X));
+        (v.Y < 0 ? south : north) = true;
+    });
+    const std::string measuring =
+        "its points lie too far from the central meridian of the measuring zone " +
+        std::to_string(s.MeasureZone) + (s.MeasureHemisphere != 0 ? " South" : " North") +
+        " to be measured in it (converted there and back they would not return within "
+        "a millimetre)";
+    // A feature wholly south of the equator is measured in a southern zone, any other in a northern one.
+    const bool inSouth = south && !north;
+    for (long z = west; z <= east; ++z) {
+        const ZoneGuard candidate(s.MeasureCrs, z, inSouth);
+        if (zoneHoldsFeature(candidate, f))
+            return measuring + "; it lies in zone " + std::to_string(z) + (inSouth ? " South" : " North") +
+                   ": choose that zone in Map Projection and Units";
+    }
+    return measuring + "; it spans zones " + std::to_string(west) + " to " + std::to_string(east) +
+           ", wider than any one zone can measure";
+}
+
 } // namespace
 
 double Distance2D(double x1, double y1, double x2, double y2) {
@@ -276,23 +324,7 @@ std::string MeasureRefusal(long layer, long feature, const MeasureSettings& sett
     const ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return {};
     const ZoneGuard guard(settings.MeasureCrs, settings.MeasureZone, settings.MeasureHemisphere != 0);
-    for (long p = 0; p < f->NumParts && p < static_cast<long>(f->Parts.size()); ++p) {
-        const ShpPart& part = f->Parts[static_cast<std::size_t>(p)];
-        for (std::size_t k = 0; k < LiveVertexCount(part); ++k) {
-            const ShpPoint v = part.Points[k];
-            if (guard.holdsLonLat(v.X, v.Y)) continue;
-            // The UTM zone of the vertex that the measuring zone cannot hold.
-            const double lon = std::isfinite(v.X) ? std::fmod(std::fmod(v.X + 180, 360) + 360, 360) : 0;
-            const long zone = std::min<long>(60, static_cast<long>(std::floor(lon / 6)) + 1);
-            return "its points lie too far from the central meridian of the measuring zone " +
-                   std::to_string(settings.MeasureZone) +
-                   (settings.MeasureHemisphere != 0 ? " South" : " North") +
-                   " to be measured in it (converted there and back they would not return within a "
-                   "millimetre); it lies in zone " +
-                   std::to_string(zone) + (v.Y < 0 ? " South" : " North") +
-                   ": choose that zone in Map Projection and Units";
-        }
-    }
+    if (!zoneHoldsFeature(guard, *f)) return zoneRefusal(*f, settings);
     return {};
 }
 

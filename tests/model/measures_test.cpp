@@ -439,6 +439,26 @@ TEST_F(MeasuresTest, ProjectedLengthsAgreeWithCs2cs) {
 // near the meridian the perimeter and area agree with GeographicLib's Planimeter (the geodesic
 // oracle) within 0.5 %; far from it, where the zone's series cannot take the points there and back,
 // the measure is refused and the reason names the zone the triangle lies in.
+// Papua New Guinea (141° to 156.02° E, zones 54 to 57) in the bundled sample: no zone holds
+// it, and each of its zones refuses it once, naming the span, never sending the user to another zone.
+TEST_F(MeasuresTest, AFeatureNoZoneHoldsIsRefusedOnceWithItsSpan) {
+    const std::string sample =
+        (testing_support::testDataDir() / "shp/naturalearth_lowres/naturalearth_lowres.shp").string();
+    const long i = readShapes(sample);
+    long png = 0;
+    for (long f = 1; f <= LayerTable[i].Shape.FeatureCount && png == 0; ++f)
+        if (feature(i, f).Xmin > 140 && feature(i, f).Xmin < 141.1 && feature(i, f).Xmax > 155 &&
+            feature(i, f).Xmax < 156.1 && feature(i, f).Ymax < 0)
+            png = f;
+    ASSERT_NE(png, 0) << "Papua New Guinea is in the sample";
+    for (const long zone : {54L, 55L, 56L, 57L}) {
+        SCOPED_TRACE(zone);
+        const std::string why = MeasureRefusal(i, png, MeasureSettings{0, 1, 23, zone, 255});
+        EXPECT_NE(why.find("it spans zones 54 to 57"), std::string::npos) << why;
+        EXPECT_EQ(why.find("choose"), std::string::npos) << why;
+    }
+}
+
 TEST_F(MeasuresLocaleTest, MeasuresFarFromTheMeasuringMeridianAreRefusedWithTheirZone) {
     const MeasureSettings zone31{0, 1, 23, 31, 0};
     struct Case {
