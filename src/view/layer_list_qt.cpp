@@ -30,8 +30,10 @@ QString text(const std::string& s) {
 
 // A layer's name as the list shows it: on one line, with breaks, direction marks and blank-looking
 // characters made visible, so that a project cannot make one layer look like another.
+// A layer's name on one line of the list: what passes its width is elided, so that a name of
+// megabytes (from a stranger's project) costs no more than its first characters.
 QString shownName(const std::string& name) {
-    return text(platform::visibleText(name));
+    return text(platform::visibleText(name, 256));
 }
 
 template <class T> T classValue(const std::vector<T>& values, T fallback) {

@@ -67,9 +67,27 @@ void ClearMessageLog() {
     logViewSlot.install(nullptr);
 }
 
+namespace {
+
+// A line of the log shows at most this many bytes: a path or name of megabytes from a stranger's
+// project is cut (at a character's start) with " ... ", so that showing it costs in proportion to what
+// can be read, not to the text (a text view lays out a long line in more than linear time).
+constexpr std::size_t LongestLogLine = 65536;
+
+std::string shownLine(const std::string& message) {
+    if (message.size() <= LongestLogLine) return message;
+    std::size_t cut = LongestLogLine;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+        --cut;
+    // Plain dots: the text may be bytes of a table's code page, read as such after the cut.
+    return message.substr(0, cut) + " ... (" + std::to_string(message.size() - cut) + " bytes more)";
+}
+
+} // namespace
+
 void LogMessage(const std::string& message) {
     if (!OutputIsScreen()) return;
-    const std::string added = platform::textFromFileBytes(message) + "\r\n" + LogPrompt;
+    const std::string added = platform::textFromFileBytes(shownLine(message)) + "\r\n" + LogPrompt;
     logText += added;
     logLength += countCharacters(added);
     logView().appendText(added);

@@ -100,6 +100,15 @@ TEST_F(MessageLogTest, OneLongMessageCutsAtTheEarlierMark) {
     EXPECT_EQ(MessageLogText(), " >>  " + big + "\r\n >>  ");
 }
 
+// A message of megabytes (a path from a stranger's project) shows its first 64 KiB, cut before a
+// whole character, and how much more there was: the log costs what can be read, not the text.
+TEST_F(MessageLogTest, AMessageOfMegabytesIsCutWithWhatWasLeftOut) {
+    LogMessage(std::string(1 << 20, 'x'));
+    const std::string shown = MessageLogText();
+    EXPECT_LT(shown.size(), std::size_t{70000});
+    EXPECT_NE(shown.find("x ... (983040 bytes more)"), std::string::npos);
+}
+
 TEST_F(MessageLogTest, LengthsCountCharacters) {
     // "é" is two bytes of UTF-8 and one character; a Windows-1252 byte is read as that character.
     LogMessage("caf\xc3\xa9");
