@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,14 @@ std::map<std::string, std::vector<std::string>>& scannedFolders() {
 std::string folderIdentity(const std::string& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return {};
+    // A folder's time moves in steps of the kernel's clock (milliseconds): a name that comes within
+    // the step after it was read would leave the time as it was. A folder changed less than a tenth
+    // of a second ago is therefore never taken as known.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                       1e-9 * static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec);
+    if (!(age > 0.1)) return {};
     return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }

@@ -1,8 +1,12 @@
 #include "model/path_services.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace model {
@@ -27,9 +31,60 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+std::string foldedCase(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        c = lowerAscii(c);
+    return key;
+}
+
+// The names of a folder by their letter-case-folded form, as last read, and the folder's state then
+// (device, inode, the time its list of names last changed): a folder of many files is read once for
+// all the sibling files a layer's open looks for in every letter case, and again only once a name
+// came or went.
+struct FolderNames {
+    std::string state;
+    std::unordered_multimap<std::string, std::string> byFolded;
+};
+
+std::string folderState(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return {};
+    // A folder's time moves in steps of the kernel's clock (milliseconds): a name that comes within
+    // the step after it was read would leave the time as it was. A folder changed less than a tenth
+    // of a second ago is therefore never taken as known.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                       1e-9 * static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec);
+    if (!(age > 0.1)) return {};
+    return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// The names of folder equal to name but for letter case.
+std::vector<std::string> namesIgnoringCase(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    static std::mutex guard;
+    static std::unordered_map<std::string, FolderNames> folders;
+    const std::lock_guard lock(guard);
+    const std::string state = folderState(folder);
+    FolderNames& known = folders[folder];
+    if (state.empty() || known.state != state) {
+        known.byFolded.clear();
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string candidate = it->path().filename().string();
+            known.byFolded.emplace(foldedCase(candidate), std::move(candidate));
+        }
+        // A folder whose state cannot be read is read again at every look.
+        known.state = state;
+    }
+    std::vector<std::string> matches;
+    const auto [first, last] = known.byFolded.equal_range(foldedCase(name));
+    for (auto it = first; it != last; ++it)
+        matches.push_back(it->second);
+    return matches;
 }
 
 } // namespace
@@ -88,12 +143,7 @@ std::string findFileIgnoringCase(const std::string& path) {
     std::string folder = GetFileDir(path);
     std::string name = GetFileTitle(path);
     if (name.empty()) return path;
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string candidate = it->path().filename().string();
-        if (equalIgnoringCase(candidate, name)) matches.push_back(candidate);
-    }
+    const std::vector<std::string> matches = namesIgnoringCase(folder.empty() ? "." : folder, name);
     if (matches.empty()) return path;
     return folder + *std::min_element(matches.begin(), matches.end());
 }
