@@ -53,6 +53,10 @@ frmCoords::frmCoords(QWidget* owner) : ToolWindowFrame(owner, CoordsFormOpen, "C
     auto* layerRow = new QHBoxLayout(Frame3);
     layerRow->addWidget(named(new QLabel("Layer", Frame3), "Lbl(0)"));
     cmbLyr = makeLayerCombo("cmbLyr");
+    // The result of a run on one layer is no word about the next one chosen.
+    connect(cmbLyr, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FunctionRunning) progressPanel().setStatusText("");
+    });
     layerRow->addWidget(cmbLyr, 1);
 
     // One side per direction: k = 1 the geographic side, k = 0 the UTM side.
@@ -250,8 +254,11 @@ void frmCoords::convert(bool toUtm) {
                 CoordsConvertFailed = true;
             }
             if (CoordsConvertFailed) {
-                view::LogMessage(" *** Converting Coordinates System in Layer " + name + direction +
-                                 " has been canceled *** ");
+                // A refusal named its reason and the cancel: a third line naming the chosen system as
+                // the layer's would say what the refusal just denied.
+                if (!CoordsConvertRefused)
+                    view::LogMessage(" *** Converting Coordinates System in Layer " + name + direction +
+                                     " has been canceled *** ");
             } else if (CoordsConvertStopped) {
                 // A stopped conversion leaves the layer as it was: nothing was converted.
                 view::LogMessage(" *** Converting Coordinates System in Layer " + name + direction +

@@ -280,6 +280,7 @@ void followConvertedLayer(bool toUTM, long crs, long zone, bool south) {
 void ClearLayerConversion() {
     CoordsConvertFailed = false;
     CoordsConvertStopped = false;
+    CoordsConvertRefused = false;
 }
 
 bool LayerLatLongToUTM(long layer, long crs, long zone, bool south, model::ProgressPanel* window) {
@@ -315,6 +316,7 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
                         model::ProgressPanel* window) {
     CoordsConvertFailed = false;
     CoordsConvertStopped = false;
+    CoordsConvertRefused = false;
     if (!model::IsLayerSlot(layer)) {
         CoordsConvertFailed = true;
         view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
@@ -341,6 +343,7 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
         if (refusal.empty()) refusal = ConversionPrjRefusal(layer, crs, !toUTM, zone, south);
         if (!refusal.empty()) {
             CoordsConvertFailed = true;
+            CoordsConvertRefused = true;
             view::LogMessage(" *** " + refusal + "; nothing was converted *** ");
             view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
             if (window) {
@@ -359,6 +362,7 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
                                     ": converted and back they would not come within a millimetre of where "
                                     "they started";
             CoordsConvertFailed = true;
+            CoordsConvertRefused = true;
             view::LogMessage(" *** " + why + " *** ");
             view::LogMessage(" *** Coordinates System Converting has been canceled *** ");
             if (window) {

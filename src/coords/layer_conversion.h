@@ -20,6 +20,9 @@ namespace coords {
 inline bool CoordsConvertFailed = false;
 // Set when a stop request ended the last conversion (the layer is unchanged); cleared when one starts.
 inline bool CoordsConvertStopped = false;
+// True when the last conversion was refused before it began (a system the layer's .prj contradicts,
+// points its zone cannot hold): the refusal and the cancel notice are logged already.
+inline bool CoordsConvertRefused = false;
 
 // Resets the module state (tests call it in SetUp).
 void ClearLayerConversion();

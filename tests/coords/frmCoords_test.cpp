@@ -114,6 +114,25 @@ TEST_F(FrmCoordsTest, AProjectedLayerProposesTheZoneItsPrjStates) {
 
 // The system of the table a layer's .prj states is proposed: North Carolina's NAD 1927 lon/lat go to
 // the UTM zones of Clarke 1866, NY8's UTM zone 18 on WGS 84 comes from WGS 84, zone 18.
+// A conversion the layer's .prj contradicts (NY8's WGS 84 UTM 18 taken as Clarke 1866) is refused
+// in two lines, the reason and the cancel, with no third naming the chosen system as the layer's;
+// the refusal shown leaves with the layer when another is chosen.
+TEST_F(FrmCoordsTest, ARefusalIsSaidOnceAndLeavesWithItsLayer) {
+    const long ny8 = addFileLayer(testing_support::testDataDir() / "shp/NY8_utm18/NY8_utm18.shp");
+    const long other = geographicLayer("sinai");
+    coords::frmCoords& w = open();
+    choose(ny8);
+    w.Coordcmb->setCurrentIndex(w.Coordcmb->findData(qlonglong(5)));
+    w.ZoneTxt[0]->setText("18");
+    w.Cmd_Click(0);
+    EXPECT_TRUE(logged("; nothing was converted *** ")) << log();
+    EXPECT_TRUE(logged(" *** Coordinates System Converting has been canceled *** ")) << log();
+    EXPECT_FALSE(logged("Converting Coordinates System in Layer NY8_utm18.shp")) << log();
+    EXPECT_FALSE(w.txtFunc->text().isEmpty());
+    choose(other);
+    EXPECT_TRUE(w.txtFunc->text().isEmpty());
+}
+
 TEST_F(FrmCoordsTest, TheSystemThePrjStatesIsProposed) {
     const struct Case {
         const char* name;
@@ -175,7 +194,10 @@ TEST_F(FrmCoordsTest, ZonesAreRoundedFirstThenChecked) {
         w.ZoneTxt[1]->setText(zone);
         w.Cmd_Click(1);
         EXPECT_EQ(w.zoneErr[1]->isVisibleTo(&w), !valid);
-        EXPECT_EQ(logged("Converting Coordinates System in Layer grid"), valid);
+        // A valid zone is tried: converted, or refused by the engine (zone 60 cannot hold Sinai).
+        EXPECT_EQ(logged("Converting Coordinates System in Layer grid") ||
+                      logged(" *** Coordinates System Converting has been canceled *** "),
+                  valid);
     }
 }
 
