@@ -119,6 +119,23 @@ TEST(ScriptLimits, AbortCheckRunsWhileLargeValuesAreBuilt) {
     EXPECT_EQ(calls, 1);
 }
 
+// A script of megabytes is stopped while it is compiled: the lexer's check after every slice of its
+// text reaches the stop request at compile time too, and nothing runs.
+TEST(ScriptLimits, ALongScriptIsStoppedWhileItIsCompiled) {
+    vbs::ScriptControl control;
+    int calls = 0;
+    control.setAbortCheck([&] {
+        ++calls;
+        return true;
+    });
+    std::string text;
+    for (int k = 0; text.size() < (std::size_t{8} << 20); ++k)
+        text += "x" + std::to_string(k) + " = " + std::to_string(k) + "\r\n";
+    EXPECT_EQ(control.Compile(text), nullptr);
+    EXPECT_EQ(control.Error().Number, 18);
+    EXPECT_GE(calls, 1);
+}
+
 // Built-ins busy with one large value or many small ones: each statement starts on values made
 // before, and a stop requested while it runs ends it at its first stop check with "User interrupt
 // occurred", nothing assigned; run without a stop, the built-in checks for a stop slice after slice

@@ -119,7 +119,12 @@ bool ScriptControl::Eval(std::string_view expression, Variant& result) {
 
 std::shared_ptr<const CompiledScript> ScriptControl::Compile(std::string_view text) {
     std::shared_ptr<const CompiledScript> compiled;
-    guarded([&] { compiled = std::make_shared<CompiledScript>(compileUnit(text)); });
+    guarded([&] {
+        // The lexer's stop check after every slice of a long text holds at compile time too: a script
+        // of megabytes is stopped while it is being read, not only once it runs.
+        const ActiveRunLimits active(interpreter_->limits);
+        compiled = std::make_shared<CompiledScript>(compileUnit(text));
+    });
     return compiled;
 }
 
@@ -129,7 +134,10 @@ bool ScriptControl::Run(const CompiledScript& script) {
 
 std::shared_ptr<const CompiledExpression> ScriptControl::CompileExpression(std::string_view expression) {
     std::shared_ptr<const CompiledExpression> compiled;
-    guarded([&] { compiled = std::make_shared<CompiledExpression>(compileExpression(expression)); });
+    guarded([&] {
+        const ActiveRunLimits active(interpreter_->limits);
+        compiled = std::make_shared<CompiledExpression>(compileExpression(expression));
+    });
     return compiled;
 }
 
