@@ -680,7 +680,7 @@ void moveTo(Command& c) {
         c.layer = FindLayerByPath(c.pathAt(k + 2));
         if (c.layer < 0) refuseUnknownLayer(c.word(k + 2));
         const auto from = c.words.begin() + static_cast<std::ptrdiff_t>(k);
-        const Command group{std::vector<std::string>(from, from + 10), c.layer};
+        const Command group{std::vector<std::string>(from, from + 10), c.layer, {}};
         requireFeature(group);
         layers.push_back(c.layer);
     }

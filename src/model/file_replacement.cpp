@@ -4,6 +4,7 @@
 #include "model/file_kinds.h"
 #include "model/file_services.h"
 #include "model/folder_lock.h"
+#include "model/folder_state.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
@@ -13,7 +14,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -166,9 +166,6 @@ void removeStaleEditCopies(const std::string& folder) {
                    visibleText(folder));
 }
 
-// What an interrupted save of set left in folder: its journals first (the old files they keep share
-// the stem of a set's placeholder, which must not take them along), then the unfinished files of
-// this user's placeholders and writers whose process is gone, and the edit copies no process holds.
 // Folders this run has looked through for what interrupted saves left, by identity (device, inode
 // and the time its list of names last changed), each with the journal names left there (of other
 // sets, or left alone): a later open in the same folder, unchanged since, looks at those alone instead
@@ -180,23 +177,12 @@ std::map<std::string, std::vector<std::string>>& scannedFolders() {
     return folders;
 }
 
-std::string folderIdentity(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return {};
-    // A folder's time moves in steps of the kernel's clock (milliseconds): a name that comes within
-    // the step after it was read would leave the time as it was. A folder changed less than a tenth
-    // of a second ago is therefore never taken as known.
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
-                       1e-9 * static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec);
-    if (!(age > 0.1)) return {};
-    return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-}
-
+// What an interrupted save of set left in folder: its journals first (the old files they keep share
+// the stem of a set's placeholder, which must not take them along), then the unfinished files of
+// this user's placeholders and writers whose process is gone, and the edit copies no process holds.
 void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set) {
-    if (const auto known = scannedFolders().find(folderIdentity(folder)); known != scannedFolders().end()) {
+    if (const auto known = scannedFolders().find(SettledFolderState(folder));
+        known != scannedFolders().end()) {
         RecoverJournals(folder, set, known->second);
         return;
     }
@@ -244,7 +230,7 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
                    " bytes of unfinished files that an interrupted save left in " + visibleText(folder));
     removeStaleEditCopies(folder);
     // Keyed by the folder as this look leaves it (its own removals change its time).
-    if (const std::string id = folderIdentity(folder); !id.empty())
+    if (const std::string id = SettledFolderState(folder); !id.empty())
         scannedFolders()[id] = JournalCandidates(folder);
 }
 
@@ -314,7 +300,7 @@ bool MayWriteThrough(const std::string& path) {
 
 bool WritesThroughLink(const std::string& path) {
     struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true; // no link to follow
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return MayWriteThrough(path);
     // A link another user made in a folder others may write is theirs to point anywhere: the
     // kernel's protected_symlinks rule, which many machines leave off.
     struct stat dir {};
@@ -375,7 +361,7 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
         moves[k] = {files[k].from, ReplacedFile(files[k].to)};
         if (!isOwnNewFile(files[k].from)) return false;
         // A link leads the write only where WritesThroughLink allows; otherwise nothing is written.
-        if (!MayWriteThrough(files[k].to) || !WritesThroughLink(files[k].to)) return false;
+        if (!WritesThroughLink(files[k].to)) return false;
         existed[k] = ::stat(moves[k].to.c_str(), &old[k]) == 0;
         if (existed[k] && !MayReplaceFile(moves[k].to)) return false;
     }

@@ -33,10 +33,10 @@ std::string ReplacedFile(const std::string& path);
 // through: a folder from somebody else may hold links anywhere.
 bool MayWriteThrough(const std::string& path);
 
-// True when a write of path may go on to the file its link leads to (or path is no link): the link is
-// this user's (or lies in a folder no one else may write), its file passes MayWriteThrough, and it is
-// a .prj or .cpg that reads as one, or the very file (device and inode) a loaded layer read as its
-// own. False with the reason noted: nothing is written then.
+// True when a write of path may go where path leads (MayWriteThrough) and, where path is a link,
+// the link is this user's (or lies in a folder no one else may write) and leads to a .prj or .cpg
+// that reads as one, or to the very file (device and inode) a loaded layer read as its own. False
+// with the reason noted: nothing is written then.
 bool WritesThroughLink(const std::string& path);
 
 // True when the existing file path may be replaced by this user; false with the reason noted

@@ -1,5 +1,7 @@
 #include "model/path_services.h"
 
+#include "model/folder_state.h"
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -47,28 +49,13 @@ struct FolderNames {
     std::unordered_multimap<std::string, std::string> byFolded;
 };
 
-std::string folderState(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return {};
-    // A folder's time moves in steps of the kernel's clock (milliseconds): a name that comes within
-    // the step after it was read would leave the time as it was. A folder changed less than a tenth
-    // of a second ago is therefore never taken as known.
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
-                       1e-9 * static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec);
-    if (!(age > 0.1)) return {};
-    return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-}
-
 // The names of folder equal to name but for letter case.
 std::vector<std::string> namesIgnoringCase(const std::string& folder, const std::string& name) {
     namespace fs = std::filesystem;
     static std::mutex guard;
     static std::unordered_map<std::string, FolderNames> folders;
     const std::lock_guard lock(guard);
-    const std::string state = folderState(folder);
+    const std::string state = SettledFolderState(folder);
     FolderNames& known = folders[folder];
     if (state.empty() || known.state != state) {
         known.byFolded.clear();
@@ -88,6 +75,21 @@ std::vector<std::string> namesIgnoringCase(const std::string& folder, const std:
 }
 
 } // namespace
+
+std::string SettledFolderState(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return {};
+    // A folder's time moves in steps of the kernel's clock (milliseconds): a name that comes within
+    // the step after it was read would leave the time as it was. A folder changed less than a tenth
+    // of a second ago is therefore never taken as known.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                       1e-9 * static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec);
+    if (!(age > 0.1)) return {};
+    return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
 
 std::string GetFileTitle(const std::string& path) {
     return path.substr(nameStart(path));
