@@ -1,5 +1,6 @@
 #include "model/measures.h"
 
+#include "model/ellipsoid_measures.h"
 #include "model/feature_access.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
@@ -113,8 +114,80 @@ const ShpPart* measurablePart(long layer, long feature, long part, long& type) {
     return p;
 }
 
-// Unrounded length of a part in map units (project false) or measuring units.
-double partLength(long layer, long feature, long part, bool project, const MeasureSettings& s) {
+// How a feature's numbers become metres: as they stand, projected into the measuring zone, or (for
+// latitudes and longitudes the zone cannot measure truly) along the geodesics of its ellipsoid.
+enum class Method { AsStored, Projected, Ellipsoid };
+
+// The measuring system when it takes latitudes and longitudes to metres on an ellipsoid, else null.
+const SpheroidRecord* measuringEllipsoid(const MeasureSettings& s) {
+    if (s.MapUnit != 0 || s.MeasureUnit != 1) return nullptr;
+    if (s.MeasureCrs < 0 || static_cast<std::size_t>(s.MeasureCrs) >= SpheroidTable.size()) return nullptr;
+    const SpheroidRecord& sys = SpheroidTable[static_cast<std::size_t>(s.MeasureCrs)];
+    if (!(sys.SemiMajor > 0) || !(sys.ScaleFactor > 0)) return nullptr;
+    return &sys;
+}
+
+// Areas the zone's plane gives may be off by the square of its scale: taken where that stays within
+// half a per cent of the ellipsoid's (about 4.5° from the meridian at the equator, 7° at 50°).
+constexpr double TrueAreaScale = 0.005;
+
+template <typename Visit> void forEachLiveVertex(const ShpFeature& f, Visit visit) {
+    for (long p = 0; p < f.NumParts && p < static_cast<long>(f.Parts.size()); ++p) {
+        const ShpPart& part = f.Parts[static_cast<std::size_t>(p)];
+        for (std::size_t k = 0; k < LiveVertexCount(part); ++k)
+            visit(part.Points[k]);
+    }
+}
+
+bool zoneHoldsFeature(const ZoneGuard& guard, const ShpFeature& f) {
+    bool holds = true;
+    forEachLiveVertex(f, [&](const ShpPoint& v) { holds = holds && guard.holdsLonLat(v.X, v.Y); });
+    return holds;
+}
+
+// Whether the plane of zone measures truly the points visit gives: every one where the point scale of
+// the transverse Mercator (k0 / √(1 − (cos φ sin Δλ)²), on the sphere) keeps areas within
+// TrueAreaScale, and taken there and back by the zone's series.
+template <typename Points>
+bool zoneMeasuresTruly(Points points, const SpheroidRecord& sys, long zone, bool south,
+                       const MeasureSettings& s) {
+    const double meridian =
+        sys.CentralMeridian == ZoneCentralMeridian ? UTMCentralMeridian(zone) : DegToRad(sys.CentralMeridian);
+    bool within = true;
+    points([&](const ShpPoint& v) {
+        if (!within) return;
+        const double b = std::cos(DegToRad(v.Y)) * std::sin(DegToRad(v.X) - meridian);
+        const double k = sys.ScaleFactor / std::sqrt(std::max(1 - b * b, 1e-300));
+        within = std::isfinite(k) && std::fabs(k * k - 1) <= TrueAreaScale;
+    });
+    if (!within) return false;
+    const ZoneGuard guard(s.MeasureCrs, zone, south);
+    points([&](const ShpPoint& v) { within = within && guard.holdsLonLat(v.X, v.Y); });
+    return within;
+}
+
+Method methodOf(long layer, long feature, const MeasureSettings& s) {
+    if (!projects(s)) return Method::AsStored;
+    const SpheroidRecord* sys = measuringEllipsoid(s);
+    const ShpFeature* f = CountedFeature(layer, feature);
+    const auto vertices = [f](auto visit) { forEachLiveVertex(*f, visit); };
+    if (!sys || !f || zoneMeasuresTruly(vertices, *sys, s.MeasureZone, s.MeasureHemisphere != 0, s))
+        return Method::Projected;
+    return Method::Ellipsoid;
+}
+
+Ellipsoid ellipsoidOf(const MeasureSettings& s) {
+    const SpheroidRecord* sys = measuringEllipsoid(s);
+    if (!sys) return {};
+    const double b = sys->SemiMinor;
+    const double f = b > 0 && b <= sys->SemiMajor ? 1 - b / sys->SemiMajor
+                     : sys->InvFlattening > 0     ? 1 / sys->InvFlattening
+                                                  : 0;
+    return Ellipsoid{sys->SemiMajor, f};
+}
+
+// Unrounded length of a part in map units (AsStored) or metres.
+double partLength(long layer, long feature, long part, Method method, const MeasureSettings& s) {
     long t = 0;
     const ShpPart* p = measurablePart(layer, feature, part, t);
     if (!p) return 0;
@@ -122,7 +195,9 @@ double partLength(long layer, long feature, long part, bool project, const Measu
         IsPolyLineShapeType(t) || t == ShapeTypeCode::RasterImage || t == ShapeTypeCode::MaskLayer;
     const bool ring = IsPolygonShapeType(t);
     if (!open && !ring) return 0;
-    const std::vector<ShpPoint> v = measuredVertices(*p, project, s);
+    if (method == Method::Ellipsoid)
+        return EllipsoidLength(measuredVertices(*p, false, s), ring, ellipsoidOf(s));
+    const std::vector<ShpPoint> v = measuredVertices(*p, method == Method::Projected, s);
     const std::size_t n = v.size();
     double sum = 0;
     for (std::size_t k = 1; k < n; ++k)
@@ -131,14 +206,16 @@ double partLength(long layer, long feature, long part, bool project, const Measu
     return sum;
 }
 
-// Signed area of a line or polygon part of projected vertices, unrounded: positive for a
-// counter-clockwise ring. Coordinates are taken relative to the first vertex, which keeps the
-// products small for map coordinates in the millions.
-double signedPartArea(long layer, long feature, long part, const MeasureSettings& s) {
+// Signed area of a line or polygon part, unrounded: positive for a counter-clockwise ring. Plane
+// coordinates are taken relative to the first vertex, which keeps the products small for map
+// coordinates in the millions.
+double signedPartArea(long layer, long feature, long part, Method method, const MeasureSettings& s) {
     long t = 0;
     const ShpPart* p = measurablePart(layer, feature, part, t);
     if (!p || !IsLineOrPolygonType(t)) return 0;
-    const std::vector<ShpPoint> v = measuredVertices(*p, projects(s), s);
+    if (method == Method::Ellipsoid)
+        return EllipsoidSignedArea(measuredVertices(*p, false, s), ellipsoidOf(s));
+    const std::vector<ShpPoint> v = measuredVertices(*p, method == Method::Projected, s);
     const std::size_t n = v.size();
     const double x0 = v[0].X, y0 = v[0].Y;
     double sum = 0;
@@ -223,20 +300,6 @@ long zoneOf(double lon) {
     return std::min<long>(60, static_cast<long>(std::floor(wrapped / 6)) + 1);
 }
 
-template <typename Visit> void forEachLiveVertex(const ShpFeature& f, Visit visit) {
-    for (long p = 0; p < f.NumParts && p < static_cast<long>(f.Parts.size()); ++p) {
-        const ShpPart& part = f.Parts[static_cast<std::size_t>(p)];
-        for (std::size_t k = 0; k < LiveVertexCount(part); ++k)
-            visit(part.Points[k]);
-    }
-}
-
-bool zoneHoldsFeature(const ZoneGuard& guard, const ShpFeature& f) {
-    bool holds = true;
-    forEachLiveVertex(f, [&](const ShpPoint& v) { holds = holds && guard.holdsLonLat(v.X, v.Y); });
-    return holds;
-}
-
 // Why the measuring zone cannot measure f, said once: the zone that holds the whole feature when one
 // of the zones it lies in does, else the span of zones it covers, which no one zone holds (a user sent
 // to a zone that refuses in turn would go round them).
@@ -277,37 +340,56 @@ double DistanceSquared2D(double x1, double y1, double x2, double y2) {
 }
 
 double PartLengthMapUnits(long layer, long feature, long part) {
-    return roundMeasure(partLength(layer, feature, part, false, MeasureSettings{}));
+    return roundMeasure(partLength(layer, feature, part, Method::AsStored, MeasureSettings{}));
 }
 
+namespace {
+
+double roundedPartLength(long layer, long feature, long part, Method method, const MeasureSettings& s) {
+    return roundMeasure(partLength(layer, feature, part, method, s) * metresPerUnit(layer, s));
+}
+
+double roundedSignedPartArea(long layer, long feature, long part, Method method, const MeasureSettings& s) {
+    const double unit = metresPerUnit(layer, s);
+    return roundMeasure(signedPartArea(layer, feature, part, method, s) * unit * unit);
+}
+
+// A point the ellipsoid cannot take as a longitude and latitude: numbers in metres in a map said to
+// be in degrees.
+bool noLonLat(const ShpPoint& v) {
+    return !std::isfinite(v.X) || !std::isfinite(v.Y) || std::fabs(v.Y) > 90 || std::fabs(v.X) > 360;
+}
+
+} // namespace
+
 double PartLength(long layer, long feature, long part, const MeasureSettings& settings) {
-    return roundMeasure(partLength(layer, feature, part, projects(settings), settings) *
-                        metresPerUnit(layer, settings));
+    return roundedPartLength(layer, feature, part, methodOf(layer, feature, settings), settings);
 }
 
 double FeatureLength(long layer, long feature, const MeasureSettings& settings) {
+    const Method method = methodOf(layer, feature, settings);
     double sum = 0;
     for (long p = 0; p < partCount(layer, feature); ++p)
-        sum += PartLength(layer, feature, p, settings);
+        sum += roundedPartLength(layer, feature, p, method, settings);
     return roundMeasure(sum);
 }
 
 double PartArea(long layer, long feature, long part, const MeasureSettings& settings) {
-    const double unit = metresPerUnit(layer, settings);
-    return roundMeasure(std::fabs(signedPartArea(layer, feature, part, settings)) * unit * unit);
+    return std::fabs(
+        roundedSignedPartArea(layer, feature, part, methodOf(layer, feature, settings), settings));
 }
 
 double FeatureArea(long layer, long feature, const MeasureSettings& settings) {
     const ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return 0;
     const bool polygon = IsPolygonShapeType(f->ShapeType);
+    const Method method = methodOf(layer, feature, settings);
     double sum = 0;
     for (long p = 0; p < partCount(layer, feature); ++p) {
         // Rings keep their sign so that holes subtract; rounding per part is symmetric about zero,
         // so the result equals the sum of PartArea where all rings turn the same way.
-        const double unit = metresPerUnit(layer, settings);
-        sum += polygon ? roundMeasure(signedPartArea(layer, feature, p, settings) * unit * unit)
-                       : PartArea(layer, feature, p, settings);
+        const double area = roundedSignedPartArea(layer, feature, p, method, settings);
+        sum += polygon ? area : std::fabs(area);
     }
     return std::fabs(roundMeasure(sum));
 }
@@ -323,9 +405,34 @@ std::string MeasureRefusal(long layer, long feature, const MeasureSettings& sett
     }
     const ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return {};
+    if (measuringEllipsoid(settings)) {
+        // Whatever the zone cannot measure truly is measured on the ellipsoid; only numbers that are
+        // no degrees at all are refused.
+        std::string why;
+        forEachLiveVertex(*f, [&](const ShpPoint& v) {
+            if (why.empty() && noLonLat(v))
+                why = "its point (" + platform::GeneralNumberText(v.X) + ", " +
+                      platform::GeneralNumberText(v.Y) +
+                      ") is no longitude and latitude in degrees, which the map unit in Map Projection "
+                      "and Units says its numbers are";
+        });
+        return why;
+    }
     const ZoneGuard guard(settings.MeasureCrs, settings.MeasureZone, settings.MeasureHemisphere != 0);
     if (!zoneHoldsFeature(guard, *f)) return zoneRefusal(*f, settings);
     return {};
+}
+
+double MeasuredDistance(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings) {
+    const SpheroidRecord* sys = measuringEllipsoid(settings);
+    const auto ends = [&](auto visit) {
+        visit(a);
+        visit(b);
+    };
+    if (sys && !noLonLat(a) && !noLonLat(b) && !zoneMeasuresTruly(ends, *sys, zone, south, settings))
+        return EllipsoidLength({a, b}, false, ellipsoidOf(settings));
+    const ShpPoint pa = ProjectPoint(a, zone, south, settings), pb = ProjectPoint(b, zone, south, settings);
+    return Distance2D(pa.X, pa.Y, pb.X, pb.Y);
 }
 
 ShpPoint ProjectPoint(ShpPoint point, long zone, bool south, const MeasureSettings& settings) {

@@ -5,9 +5,12 @@
 // Measuring: when the map unit differs from the measuring unit (by default the map works in decimal
 // degrees and measures in metres) every vertex is first projected to UTM with the measuring
 // coordinate system, zone and hemisphere as they stand (nothing is derived from the data), so that
-// lengths come out in metres and areas in square metres. Where both are metres, the numbers are
-// measured as they stand, converted from the unit the layer's .prj states (feet, US survey feet) to
-// metres. Only the live vertices of a part count.
+// lengths come out in metres and areas in square metres. A feature of latitudes and longitudes that
+// the zone does not measure truly (a vertex where the zone's scale puts areas more than half a per
+// cent off, or that its series cannot take there and back) is measured along the geodesics of the
+// measuring system's ellipsoid instead, so every feature has its true figure. Where both are metres, the
+// numbers are measured as they stand, converted from the unit the layer's .prj states (feet, US survey feet)
+// to metres. Only the live vertices of a part count.
 //
 // Every length and area is rounded to nine decimals (formatted with "###,###,###,##0.#########" and
 // read back); a feature's sum of rounded part results is rounded again. Out-of-range features and
@@ -48,11 +51,16 @@ double PartArea(long layer, long feature, long part, const MeasureSettings& sett
 // parts each count positive, as PartArea measures them.
 double FeatureArea(long layer, long feature, const MeasureSettings& settings);
 
-// Why feature can not be measured in the measuring zone, or "" when it can (or nothing is
-// projected): a vertex that the zone's series cannot take there and back to within a millimetre
-// (model::ZoneGuard) would make every length and area a number of no meaning. The reason names the
-// zone the vertex lies in.
+// Why feature can not be measured, or "" when it can: numbers that are no latitudes and longitudes in
+// a map said to be in degrees; a unit of the .prj that is no length; with a measuring system of no
+// ellipsoid, a vertex the zone's series cannot take there and back to within a millimetre
+// (model::ZoneGuard), named with the zone that holds the feature or the span of zones it covers.
 std::string MeasureRefusal(long layer, long feature, const MeasureSettings& settings);
+
+// The distance from a to b in map units, or in metres when measuring projects: on the plane of the
+// given zone and hemisphere where it measures both ends truly, else along the geodesic of the
+// measuring system's ellipsoid, as features are measured. Not rounded.
+double MeasuredDistance(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings);
 
 // A point in map units converted for measuring: with equal units unchanged, else Y as latitude and
 // X as longitude (decimal degrees) to (easting, northing) on the measuring coordinate system with

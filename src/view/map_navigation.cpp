@@ -32,12 +32,8 @@ double FreeDistance(double x1, double y1, double x2, double y2) {
     // The zone is the start's own, not the measuring zone of the map's settings.
     const long zone = model::GetUTMZone(y1, x1);
     const bool south = model::IsNegativeValue(y1);
-    const model::MeasureSettings m = MapMeasureSettings();
-    const double ax = model::ProjectPointX(x1, y1, zone, south, m);
-    const double ay = model::ProjectPointY(x1, y1, zone, south, m);
-    const double bx = model::ProjectPointX(x2, y2, zone, south, m);
-    const double by = model::ProjectPointY(x2, y2, zone, south, m);
-    return platform::FormatReadBack(model::Distance2D(ax, ay, bx, by), DistancePicture);
+    const double d = model::MeasuredDistance({x1, y1}, {x2, y2}, zone, south, MapMeasureSettings());
+    return platform::FormatReadBack(d, DistancePicture);
 }
 
 std::string FreeDistanceLine(double x1, double y1, double x2, double y2) {

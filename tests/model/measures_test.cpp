@@ -3,6 +3,7 @@
 #include "../support/test_support.h"
 #include "edit_fixture.h"
 #include "model/binary_io.h"
+#include "model/feature_access.h"
 #include "model/geometry_edit.h"
 #include "model/spheroid_table.h"
 #include "model/utm.h"
@@ -169,7 +170,7 @@ TEST_F(MeasuresLocaleTest, ProjectedMeasuresUseTheMeasuringSettingsAsTheyStand) 
     // A one-minute square near 35° N, 80° W, clockwise.
     const double m = 1.0 / 60;
     long f = addFeature(i, {{-80, 35}, {-80, 35 + m}, {-80 + m, 35 + m}, {-80 + m, 35}, {-80, 35}});
-    for (MeasureSettings s : {MeasureSettings{0, 1, 23, 17, 0}, MeasureSettings{0, 1, 23, 16, 0},
+    for (MeasureSettings s : {MeasureSettings{0, 1, 23, 17, 0}, MeasureSettings{0, 1, 23, 18, 0},
                               MeasureSettings{1, 0, 23, 17, 255}}) {
         SCOPED_TRACE(::testing::Message()
                      << "zone " << s.MeasureZone << " hemisphere " << s.MeasureHemisphere);
@@ -379,8 +380,8 @@ TEST_F(MeasuresTest, ALayerInFeetIsMeasuredInMetres) {
 }
 
 // With the map in degrees and measuring in metres, a line's length is the plane length of its
-// vertices converted by PROJ to UTM with the measuring zone and hemisphere, whatever zone the line
-// lies in.
+// vertices converted by PROJ to UTM with the measuring zone and hemisphere, in whatever hemisphere the
+// line lies, where the zone measures it truly.
 TEST_F(MeasuresTest, ProjectedLengthsAgreeWithCs2cs) {
     ASSERT_TRUE(testing_support::haveTool("cs2cs")) << "proj-bin is not installed";
     struct Case {
@@ -391,10 +392,6 @@ TEST_F(MeasuresTest, ProjectedLengthsAgreeWithCs2cs) {
     } cases[] = {
         {"North Carolina in zone 17",
          17,
-         false,
-         {{-80.8, 35.2}, {-79.9, 35.9}, {-78.6, 35.8}, {-78.1, 34.2}}},
-        {"the same line measured in zone 18",
-         18,
          false,
          {{-80.8, 35.2}, {-79.9, 35.9}, {-78.6, 35.8}, {-78.1, 34.2}}},
         {"Chile, south", 19, true, {{-70.6, -33.4}, {-71.6, -33.0}, {-68.9, -31.2}}},
@@ -435,13 +432,53 @@ TEST_F(MeasuresTest, ProjectedLengthsAgreeWithCs2cs) {
 
 } // namespace
 
-// A triangle at 0°, 6°, 60° and 183° from the measuring zone's meridian (zone 31, 3° E), at 50° N:
-// near the meridian the perimeter and area agree with GeographicLib's Planimeter (the geodesic
-// oracle) within 0.5 %; far from it, where the zone's series cannot take the points there and back,
-// the measure is refused and the reason names the zone the triangle lies in.
-// Papua New Guinea (141° to 156.02° E, zones 54 to 57) in the bundled sample: no zone holds
-// it, and each of its zones refuses it once, naming the span, never sending the user to another zone.
-TEST_F(MeasuresTest, AFeatureNoZoneHoldsIsRefusedOnceWithItsSpan) {
+namespace {
+
+// GeographicLib's Planimeter (the geodesic oracle) on the ellipsoid of system 23 (WGS 84): the
+// perimeter and signed area of each ring, counter-clockwise positive.
+std::vector<std::pair<double, double>> planimeter(const std::vector<Ring>& rings) {
+    std::ostringstream in;
+    in.imbue(std::locale::classic());
+    in.precision(15);
+    for (const Ring& ring : rings) {
+        for (auto [lon, lat] : ring)
+            in << lat << ' ' << lon << "\\n";
+        in << "\\n";
+    }
+    std::ostringstream ellipsoid;
+    ellipsoid.imbue(std::locale::classic());
+    ellipsoid.precision(17);
+    ellipsoid << " -e 6378137 " << 1 - 6356752.3142 / 6378137;
+    std::istringstream out(
+        testing_support::runCommand("printf -- '" + in.str() + "' | Planimeter" + ellipsoid.str()));
+    out.imbue(std::locale::classic());
+    std::vector<std::pair<double, double>> measures;
+    for (double n = 0, perimeter = 0, area = 0; out >> n >> perimeter >> area;)
+        measures.emplace_back(perimeter, area);
+    return measures;
+}
+
+// The rings of a feature's parts, as stored.
+std::vector<Ring> ringsOf(long layer, long feature) {
+    std::vector<Ring> rings;
+    const ShpFeature& f = LayerTable[layer].Shape.Features[static_cast<std::size_t>(feature)];
+    for (long p = 0; p < f.NumParts; ++p) {
+        Ring ring;
+        for (std::size_t k = 0; k < LiveVertexCount(f.Parts[static_cast<std::size_t>(p)]); ++k)
+            ring.emplace_back(f.Parts[static_cast<std::size_t>(p)].Points[k].X,
+                              f.Parts[static_cast<std::size_t>(p)].Points[k].Y);
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+} // namespace
+
+// Papua New Guinea (141° to 156.02° E, zones 54 to 57) in the bundled sample: no zone holds it,
+// and in each of its zones, and in the sample's zone 1, it is measured on the ellipsoid, within
+// 0.5 % of GeographicLib's Planimeter.
+TEST_F(MeasuresTest, AFeatureNoZoneHoldsIsMeasuredOnTheEllipsoid) {
+    ASSERT_TRUE(testing_support::haveTool("Planimeter")) << "geographiclib-tools is not installed";
     const std::string sample =
         (testing_support::testDataDir() / "shp/naturalearth_lowres/naturalearth_lowres.shp").string();
     const long i = readShapes(sample);
@@ -451,41 +488,79 @@ TEST_F(MeasuresTest, AFeatureNoZoneHoldsIsRefusedOnceWithItsSpan) {
             feature(i, f).Xmax < 156.1 && feature(i, f).Ymax < 0)
             png = f;
     ASSERT_NE(png, 0) << "Papua New Guinea is in the sample";
-    for (const long zone : {54L, 55L, 56L, 57L}) {
+    double perimeter = 0, area = 0;
+    for (const auto& [p, a] : planimeter(ringsOf(i, png))) {
+        perimeter += p;
+        area += a;
+    }
+    ASSERT_GT(perimeter, 1e6);
+    for (const long zone : {1L, 54L, 55L, 56L, 57L}) {
         SCOPED_TRACE(zone);
-        const std::string why = MeasureRefusal(i, png, MeasureSettings{0, 1, 23, zone, 255});
-        EXPECT_NE(why.find("it spans zones 54 to 57"), std::string::npos) << why;
-        EXPECT_EQ(why.find("choose"), std::string::npos) << why;
+        const MeasureSettings s{0, 1, 23, zone, 255};
+        EXPECT_EQ(MeasureRefusal(i, png, s), "");
+        EXPECT_NEAR(FeatureLength(i, png, s) / perimeter, 1, 0.005);
+        EXPECT_NEAR(FeatureArea(i, png, s) / std::fabs(area), 1, 0.005);
     }
 }
 
-TEST_F(MeasuresLocaleTest, MeasuresFarFromTheMeasuringMeridianAreRefusedWithTheirZone) {
+// Half-degree squares at 0°, 6°, 10°, 20° and 183° from the measuring zone's meridian (zone 31,
+// 3° E), on the equator and at 50° N: every one is measured within 0.5 % of Planimeter (at 6° on
+// the equator the zone's plane alone would be 1 % off), the squares near the meridian in the plane
+// of the zone as it stands (the same figure as through its projection).
+TEST_F(MeasuresLocaleTest, MeasuresAnywhereAgreeWithTheEllipsoid) {
+    ASSERT_TRUE(testing_support::haveTool("Planimeter")) << "geographiclib-tools is not installed";
     const MeasureSettings zone31{0, 1, 23, 31, 0};
-    struct Case {
-        double offset; // degrees east of 3° E
-        bool measured;
-        const char* zone;
-    } cases[] = {{0, true, ""}, {6, true, ""}, {60, false, "zone 41 North"}, {183, false, "zone 2 North"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset);
-        const double lon = 3 + c.offset > 180 ? 3 + c.offset - 360 : 3 + c.offset;
-        const long i = addLayer(ShapeTypeCode::Polygon);
-        const long f = addFeature(i, {{lon, 50}, {lon, 50.3}, {lon + 0.4, 50.1}, {lon, 50}});
-        const std::string why = MeasureRefusal(i, f, zone31);
-        if (!c.measured) {
-            EXPECT_NE(why.find(c.zone), std::string::npos) << why;
-            continue;
+    std::vector<Ring> squares;
+    for (const double lat : {0.0, 50.0})
+        for (const double offset : {0.0, 6.0, 10.0, 20.0, 183.0}) {
+            const double lon = 3 + offset > 180 ? 3 + offset - 360 : 3 + offset;
+            squares.push_back(
+                {{lon, lat}, {lon, lat + 0.5}, {lon + 0.5, lat + 0.5}, {lon + 0.5, lat}, {lon, lat}});
         }
-        ASSERT_EQ(why, "");
-        std::ostringstream in;
-        in.imbue(std::locale::classic());
-        in.precision(12);
-        in << "50 " << lon << "\\n50.3 " << lon << "\\n50.1 " << lon + 0.4 << "\\n";
-        std::istringstream out(testing_support::runCommand("printf '" + in.str() + "' | Planimeter"));
-        out.imbue(std::locale::classic());
-        double n = 0, perimeter = 0, area = 0;
-        ASSERT_TRUE(out >> n >> perimeter >> area);
-        EXPECT_NEAR(FeatureLength(i, f, zone31) / perimeter, 1, 0.005);
-        EXPECT_NEAR(FeatureArea(i, f, zone31) / std::fabs(area), 1, 0.005);
+    const auto expected = planimeter(squares);
+    ASSERT_EQ(expected.size(), squares.size());
+    for (std::size_t k = 0; k < squares.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << squares[k][0].first << " " << squares[k][0].second);
+        const long i = addLayer(ShapeTypeCode::Polygon);
+        const long f = addFeature(i, squares[k]);
+        ASSERT_EQ(MeasureRefusal(i, f, zone31), "");
+        EXPECT_NEAR(FeatureLength(i, f, zone31) / expected[k].first, 1, 0.005);
+        EXPECT_NEAR(FeatureArea(i, f, zone31) / std::fabs(expected[k].second), 1, 0.005);
+        if (squares[k][0].first == 3) {
+            double plane = 0;
+            for (std::size_t v = 1; v < squares[k].size(); ++v) {
+                const ShpPoint a =
+                    ProjectPoint({squares[k][v - 1].first, squares[k][v - 1].second}, 31, false, zone31);
+                const ShpPoint b =
+                    ProjectPoint({squares[k][v].first, squares[k][v].second}, 31, false, zone31);
+                plane += Distance2D(a.X, a.Y, b.X, b.Y);
+            }
+            EXPECT_NEAR(FeatureLength(i, f, zone31), plane, 0.01)
+                << "near the meridian the zone's plane measures";
+        }
     }
+}
+
+// Numbers in metres where the map says degrees are no place on the ellipsoid: refused, with the point
+// named, never measured.
+TEST_F(MeasuresLocaleTest, NumbersThatAreNoDegreesAreRefused) {
+    const long i = addLayer(ShapeTypeCode::Polygon);
+    const long f =
+        addFeature(i, {{500000, 4500000}, {500000, 4501000}, {501000, 4501000}, {500000, 4500000}});
+    const std::string why = MeasureRefusal(i, f, MeasureSettings{0, 1, 23, 31, 0});
+    EXPECT_NE(why.find("(500000, 4500000) is no longitude and latitude"), std::string::npos) << why;
+}
+
+// The free distance between two points: in the plane of the start's zone where it measures both
+// truly, else the geodesic, as GeographicLib's GeodSolve gives it.
+TEST_F(MeasuresLocaleTest, ADistanceIsMeasuredAsFeaturesAre) {
+    ASSERT_TRUE(testing_support::haveTool("GeodSolve")) << "geographiclib-tools is not installed";
+    const MeasureSettings s{0, 1, 23, 31, 0};
+    const ShpPoint start{3.2, 1};
+    const ShpPoint nearby{4.1, 1.5};
+    const ShpPoint a = ProjectPoint(start, 31, false, s), b = ProjectPoint(nearby, 31, false, s);
+    EXPECT_DOUBLE_EQ(MeasuredDistance(start, nearby, 31, false, s), Distance2D(a.X, a.Y, b.X, b.Y));
+    const double geodesic =
+        std::stod(testing_support::runCommand("echo 1 3.2 -33 151 | GeodSolve -i -p 6 | cut -d' ' -f3"));
+    EXPECT_NEAR(MeasuredDistance(start, {151, -33}, 31, false, s), geodesic, 1e-3);
 }

@@ -405,23 +405,37 @@ TEST_F(RecordScriptLocaleTest, OnNcTheVariableAreaIsTheFieldAndTheObjectMeasures
     }
 }
 
-// The measuring zone cannot hold the county (zone 1, 160° from it): QVXVBS.Area refuses as the Edit
-// menu does, with the reason, and stores no number in the table.
-TEST_F(RecordScriptLocaleTest, TheObjectRefusesAFeatureItsZoneCannotHoldAsTheEditMenuDoes) {
-    const std::string shp = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
+// A layer in UTM metres while the map says degrees: QVXVBS.Area refuses as the Edit menu does, with
+// the reason, and stores no number in the table. (A county 160° from the measuring zone is measured
+// on the ellipsoid, as the Edit menu measures it.)
+TEST_F(RecordScriptLocaleTest, TheObjectRefusesWhatTheEditMenuRefusesAndMeasuresWhatItMeasures) {
+    const std::string shp =
+        dir.copyIn(testing_support::testDataDir() / "shp" / "NY8_utm18" / "NY8_utm18.shp");
+    const std::string nc = dir.copyIn(testing_support::testDataDir() / "shp" / "nc" / "nc.shp");
     model::OpenLayerFile(1, shp);
+    ASSERT_EQ(model::LayerLoadResult, 0);
+    model::OpenLayerFile(2, nc);
     ASSERT_EQ(model::LayerLoadResult, 0);
     const std::vector<std::uint8_t> before = testing_support::readFileBytes(model::ChangeFileExt(shp, "dbf"));
     model::InitSpheroidTable();
+    view::MapViewState.MapProjectionSettings.MapUnit = 0;
     view::MapViewState.MapProjectionSettings.MeasureUnit = 1;
     view::MapViewState.MapProjectionSettings.MeasureCrs = 23;
     view::MapViewState.MapProjectionSettings.MeasureZone = 1;
-    EXPECT_FALSE(run(1, "PERIMETER = QVXVBS.Area"));
+    EXPECT_FALSE(run(1, "AREA = QVXVBS.Area"));
     ASSERT_FALSE(reports().empty());
     EXPECT_NE(reports()[0].find("is not measured"), std::string::npos) << reports()[0];
     EXPECT_NE(model::MeasureRefusal(1, 1, view::MapMeasureSettings()), "");
     model::SaveLayerIfModified(1);
     EXPECT_EQ(testing_support::readFileBytes(model::ChangeFileExt(shp, "dbf")), before);
+
+    ASSERT_TRUE(run(2, "PERIMETER = QVXVBS.Length")) << (reports().size() > 1 ? reports()[1] : "");
+    ASSERT_TRUE(model::SaveLayerIfModified(2));
+    EXPECT_EQ(model::MeasureRefusal(2, 1, view::MapMeasureSettings()), "");
+    const auto rows = ogrFeatures(nc);
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(std::stod(rows[0].values.at("PERIMETER")),
+              std::round(model::FeatureLength(2, 1, view::MapMeasureSettings())));
 }
 
 } // namespace
