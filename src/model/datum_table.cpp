@@ -1,5 +1,7 @@
 #include "model/datum_table.h"
 
+#include "model/datums_equal_to_wgs84.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -47,50 +49,6 @@ constexpr ShiftedDatum shiftedDatums[] = {
     {"GREEKGEODETICREFERENCESYSTEM1987", Grs80, Ggrs87},
     {"CH1903", Bessel1841, Ch1903},
     {"CH1903+", Bessel1841, Ch1903},
-};
-
-// Datums on GRS 1980 whose published transformation to WGS 84 is the identity, in the ESRI and the
-// EPSG spelling. Their realisations that moved away from WGS 84 (NAD83 HARN, CSRS) are not here.
-constexpr const char* sameAsWgs84[] = {
-    "NORTHAMERICAN1983",
-    "NORTHAMERICANDATUM1983",
-    "NAD83",
-    "NAD1983",
-    "NAD19832011",
-    "NAD832011",
-    "NAD83NATIONALSPATIALREFERENCESYSTEM2011",
-    "NAD1983NSRS2007",
-    "NAD83NATIONALSPATIALREFERENCESYSTEM2007",
-    "ETRS1989",
-    "ETRS89",
-    "EUROPEANTERRESTRIALREFERENCESYSTEM1989",
-    "GDA1994",
-    "GDA94",
-    "GEOCENTRICDATUMOFAUSTRALIA1994",
-    "GDA2020",
-    "GEOCENTRICDATUMOFAUSTRALIA2020",
-    "NZGD2000",
-    "NEWZEALANDGEODETICDATUM2000",
-    "SIRGAS2000",
-    "SISTEMADEREFERENCIAGEOCENTRICOPARALASAMERICAS2000",
-    "JGD2000",
-    "JAPANESEGEODETICDATUM2000",
-    "JGD2011",
-    "JAPANESEGEODETICDATUM2011",
-    "TWD1997",
-    "TWD97",
-    "TAIWANDATUM1997",
-    "RGF1993",
-    "RGF93",
-    "RESEAUGEODESIQUEFRANCAIS1993",
-    "RGF93V1",
-    "SWEREF99",
-    "IRENET95",
-    // The name this program's own .prj files give the built-in NAD 1983 entry.
-    "GEODETICREFERENCESYSTEM1980NAD1983",
-    "WGS1984",
-    "WGS84",
-    "WORLDGEODETICSYSTEM1984",
 };
 
 // One spelling for every writer: upper case, letters, digits and "+" only, the "D_" of ESRI files
@@ -145,8 +103,7 @@ DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlatt
     if (!wgs84 && !grs80) return DatumToWgs84::Unknown;
     // WGS 84 in any of its realisations ("WGS_1984_(G1762)").
     if (wgs84 && name.rfind("WGS1984", 0) == 0) return DatumToWgs84::Same;
-    for (const char* same : sameAsWgs84)
-        if (name == same) return DatumToWgs84::Same;
+    if (DatumEqualsWgs84(name)) return DatumToWgs84::Same;
     if (isUnnamed(name)) return DatumToWgs84::Unnamed;
     return DatumToWgs84::Unknown;
 }

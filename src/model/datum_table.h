@@ -1,7 +1,8 @@
 #pragma once
 // The datums a .prj names by name alone (no TOWGS84 clause) and how each reaches WGS 84, the datum of
-// every longitude and latitude the program writes. Modern datums on the GRS 1980 ellipsoid whose
-// published transformation to WGS 84 is the identity count as WGS 84 itself; a few national datums
+// every longitude and latitude the program writes. Datums on the GRS 1980 or WGS 84 ellipsoid whose
+// published transformation to WGS 84 is the identity count as WGS 84 itself, as GDAL counts them
+// (model/datums_equal_to_wgs84.h); a few national datums
 // whose single published seven-parameter transformation covers their whole area carry it here. Any
 // other datum lies metres to hundreds of metres from WGS 84 by a shift this table does not know.
 #include <string>
@@ -25,7 +26,7 @@ enum class DatumToWgs84 {
 // How the datum named datumName (a DATUM clause's name, any spelling: "D_OSGB_1936", "OSGB 1936")
 // on the ellipsoid (a, invFlattening) reaches WGS 84. A datum of the table is recognised only on its
 // own ellipsoid. The decision goes by the name: a named datum that is neither WGS 84 nor equal to it
-// nor shifted by the table is Unknown whatever its ellipsoid (VN-2000, NGN and POSGAR lie on WGS 84's
+// nor shifted by the table is Unknown whatever its ellipsoid (VN-2000 and Kuwait's NGN lie on WGS 84's
 // ellipsoid and metres to hundreds of metres from it).
 DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlattening,
                          DatumShiftValues& shift);

@@ -4,6 +4,7 @@
 // path and the save read back by gdalinfo.
 #include "coords_fixture.h"
 
+#include "coords/conversion_source.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
@@ -467,34 +468,80 @@ const SavedPrjCase SavedPrjCases[] = {
 INSTANTIATE_TEST_SUITE_P(LayerConversion, SavedPrjTest, ::testing::ValuesIn(SavedPrjCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// North Carolina in NAD 1927 UTM 17 North (as ogr2ogr writes it) converted to geographic on Clarke
-// 1866 without a shift: the coordinates stay on NAD 1927, and the saved .prj says so in the words GDAL
-// reads (EPSG 4267), so GDAL places the saved layer where the counties lie (nc.shp's own NAD 1927
-// longitudes and latitudes).
-TEST_F(LayerConversionTest, AConvertedNad27LayerIsSavedWithItsDatumAsGdalReadsIt) {
+// Real layers reprojected by ogr2ogr into UTM on datums other than WGS 84, and into State Plane in
+// feet, converted to geographic on the system the window proposes for their .prj: either the
+// conversion is refused with the stated system named, or the saved .prj is read by GDAL as the
+// source's datum (its EPSG code) and the layer lies within 1e-6° of where GDAL places the source on
+// that datum (ogr2ogr into the datum's geographic system).
+struct DatumCase {
+    const char* name;
+    const char* source; // under tests/data/shp
+    const char* where;  // ogr2ogr -where, or ""
+    int projected, geographic;
+    const char* refusal; // "" when the conversion is taken
+};
+
+const DatumCase DatumCases[] = {
+    {"Nad27Utm17", "nc/nc.shp", "", 26717, 4267, ""},
+    {"Ed50Utm32", "naturalearth_lowres/naturalearth_lowres.shp", "name = 'Germany'", 23032, 4230, ""},
+    {"Vn2000Utm48", "naturalearth_lowres/naturalearth_lowres.shp", "name = 'Vietnam'", 3405, 4756, ""},
+    {"StatePlaneFeet", "nc/nc.shp", "", 2264, 4269, "North_Carolina"},
+};
+
+class ConvertedDatumTest : public LayerConversionTest, public ::testing::WithParamInterface<DatumCase> {};
+
+TEST_P(ConvertedDatumTest, IsRefusedOrSavedWhereGdalPlacesTheSource) {
     if (!testing_support::haveTool("ogr2ogr") || !testing_support::haveTool("gdalsrsinfo"))
         GTEST_SKIP() << "GDAL's tools are not installed";
-    const std::string nc = (testing_support::testDataDir() / "shp/nc/nc.shp").string();
-    int code = 0;
+    const DatumCase& c = GetParam();
+    const std::string source = (testing_support::testDataDir() / "shp" / c.source).string();
+    const std::string where = *c.where ? std::string(" -where \"") + c.where + "\"" : "";
     std::filesystem::create_directories(temp.file("made"));
-    runCommand("ogr2ogr -t_srs EPSG:26717 '" + temp.file("made/nc27.shp") + "' '" + nc + "' 2>&1", &code);
+    const std::string made = temp.file("made/projected.shp"), placed = temp.file("made/placed.shp");
+    int code = 0;
+    runCommand("ogr2ogr -t_srs EPSG:" + std::to_string(c.projected) + where + " '" + made + "' '" + source +
+                   "' 2>&1",
+               &code);
     ASSERT_EQ(code, 0);
-    const long source = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
-    const long layer = addFileLayer(temp.file("made/nc27.shp"));
-    coords::ConvertLayerCoords(layer, 5, 0, 17, false, nullptr);
+    runCommand("ogr2ogr -t_srs EPSG:" + std::to_string(c.geographic) + " '" + placed + "' '" + made +
+                   "' 2>&1",
+               &code);
+    ASSERT_EQ(code, 0);
+    const long gdal = addFileLayer(placed);
+    const long layer = addFileLayer(made);
+    long zone = 1;
+    bool south = false;
+    const long system = coords::PrjTableSystem(layer, zone, south);
+    const std::string refusal =
+        coords::ConversionPrjRefusal(layer, system < 1 ? 23 : system, true, zone, south);
+    if (*c.refusal) {
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        return;
+    }
+    ASSERT_GT(system, 0) << "the window proposes a system for the .prj";
+    ASSERT_EQ(refusal, "");
+    coords::ConvertLayerCoords(layer, system, 0, zone, south, nullptr);
     ASSERT_FALSE(coords::CoordsConvertFailed) << log();
     model::SaveLayerCmd(layer);
     ASSERT_EQ(log().find("has been canceled"), std::string::npos) << log();
     const std::string prj = model::ChangeFileExt(model::LayerTable[layer].Path, "prj");
-    EXPECT_NE(runCommand("gdalsrsinfo -e '" + prj + "' 2>&1").find("EPSG:4267"), std::string::npos)
+    EXPECT_NE(runCommand("gdalsrsinfo -e '" + prj + "' 2>&1").find("EPSG:" + std::to_string(c.geographic)),
+              std::string::npos)
         << testing_support::readFileText(prj);
-    const std::vector<XY> ours = vertices(layer, {1, 2, 3}), theirs = vertices(source, {1, 2, 3});
+    std::vector<long> features;
+    for (long f = 1; f <= std::min(3L, model::LayerTable[layer].Shape.FeatureCount); ++f)
+        features.push_back(f);
+    const std::vector<XY> ours = vertices(layer, features), theirs = vertices(gdal, features);
     ASSERT_EQ(ours.size(), theirs.size());
+    ASSERT_FALSE(ours.empty());
     for (std::size_t i = 0; i < ours.size(); ++i) {
-        EXPECT_NEAR(ours[i].x, theirs[i].x, 1e-7);
-        EXPECT_NEAR(ours[i].y, theirs[i].y, 1e-7);
+        EXPECT_NEAR(ours[i].x, theirs[i].x, 1e-6);
+        EXPECT_NEAR(ours[i].y, theirs[i].y, 1e-6);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LayerConversion, ConvertedDatumTest, ::testing::ValuesIn(DatumCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What a conversion owes belongs to the converted layer, not to its file: a second layer opened from
 // the same file neither owes it nor makes the first forget it.

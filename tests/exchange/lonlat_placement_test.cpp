@@ -227,20 +227,21 @@ TEST_F(LonLatPlacementTest, AConvertedLayerIsPlacedByTheSystemItOwes) {
 
 // A .prj on a datum other than WGS 84 that states no shift: both writers place the systems whose
 // datum the table knows where GDAL puts them (the real British National Grid of rgdal, once 129 m
-// off; geographic OSGB 1936 and CH1903; Hong Kong and the Greek grid, 300 m; NAD83, which coincides
-// with WGS 84),
+// off; geographic OSGB 1936 and CH1903; Hong Kong and the Greek grid, 300 m; NAD83 and RGF93, whose
+// transformation to WGS 84 GDAL takes as the identity),
 // and refuse the real North Carolina counties on NAD27 (34 m off) and a UTM zone on NAD27 by the
 // datum's name, without a file.
 TEST_F(LonLatPlacementTest, OtherDatumsArePlacedWithTheirShiftOrRefusedByName) {
     ASSERT_TRUE(testing_support::haveTool("gdaltransform"));
     ASSERT_TRUE(testing_support::haveTool("projinfo"));
-    auto esri = [](int epsg) {
+    auto wkt = [](int epsg, const char* form) {
         int rc = 0;
-        const std::string text =
-            testing_support::runCommand("projinfo -q -o WKT1_ESRI EPSG:" + std::to_string(epsg), &rc);
+        const std::string text = testing_support::runCommand(
+            std::string("projinfo -q -o ") + form + " EPSG:" + std::to_string(epsg), &rc);
         EXPECT_EQ(rc, 0);
         return text;
     };
+    auto esri = [&](int epsg) { return wkt(epsg, "WKT1_ESRI"); };
     struct Case {
         const char* name;
         std::string prj;
@@ -261,7 +262,14 @@ TEST_F(LonLatPlacementTest, OtherDatumsArePlacedWithTheirShiftOrRefusedByName) {
         // their name, whatever the ellipsoid.
         {"vn2000", esri(3405), {{105.8, 21.0}}, "Vietnam 2000"},
         {"kuwait", esri(4318), {{47.98, 29.37}}, "NGN"},
+        // A null transformation to WGS 84 is published for POSGAR 2007, but GDAL takes its other one,
+        // a shift of 60 cm.
         {"posgar2007", esri(5343), {{-71.5, -38.9}}, "POSGAR 2007"},
+        // Datums whose one transformation to WGS 84 is the identity: placed as GDAL places them, in
+        // ESRI's words and in GDAL's own WKT1.
+        {"rgf93", wkt(4171, "WKT1_GDAL"), {{2.35, 48.85}, {-1.55, 47.22}}, ""},
+        // NAD83 (HARN) has shifts by region besides its null one: GDAL moves California 1.2 m.
+        {"harn", esri(3740), {{-122.4, 37.8}}, "North American 1983 HARN"},
         // A datum the file leaves unnamed on GRS 1980: placed as GDAL places it, with no shift.
         {"unnamed",
          "GEOGCS[\"GCS_unknown\",DATUM[\"D_unknown\",SPHEROID[\"GRS80\",6378137.0,298.257222101]],"
