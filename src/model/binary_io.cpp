@@ -50,11 +50,12 @@ BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept {
         close();
         file_ = std::exchange(other.file_, nullptr);
         buffer_ = std::move(other.buffer_);
+        bufferStart_ = std::exchange(other.bufferStart_, 0);
+        bufferLength_ = std::exchange(other.bufferLength_, 0);
         fromMemory_ = std::exchange(other.fromMemory_, false);
         memory_ = std::move(other.memory_);
         size_ = std::exchange(other.size_, 0);
         pos_ = std::exchange(other.pos_, 0);
-        filePos_ = std::exchange(other.filePos_, 0);
         overrun_ = std::exchange(other.overrun_, false);
     }
     return *this;
@@ -66,11 +67,12 @@ bool BinaryReader::open(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec)) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBuffer);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBuffer);
+    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kStreamBuffer);
+    bufferStart_ = 0;
+    bufferLength_ = 0;
     auto n = std::filesystem::file_size(path, ec);
     size_ = ec ? 0 : n;
-    pos_ = filePos_ = 0;
+    pos_ = 0;
     overrun_ = false;
     return true;
 }
@@ -80,7 +82,9 @@ void BinaryReader::close() {
     file_ = nullptr;
     fromMemory_ = false;
     memory_.clear();
-    size_ = pos_ = filePos_ = 0;
+    size_ = pos_ = 0;
+    bufferStart_ = 0;
+    bufferLength_ = 0;
 }
 
 void BinaryReader::seek(std::uint64_t position) {
@@ -109,9 +113,23 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
     return got;
 }
 
+bool BinaryReader::fill(std::uint64_t position) {
+    bufferStart_ = position;
+    bufferLength_ = 0;
+    while (bufferLength_ < kStreamBuffer) {
+        const ssize_t n =
+            ::pread(::fileno(file_), buffer_.get() + bufferLength_, kStreamBuffer - bufferLength_,
+                    static_cast<off_t>(position + bufferLength_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bufferLength_ += static_cast<std::size_t>(n);
+    }
+    return bufferLength_ > 0;
+}
+
 std::size_t BinaryReader::read(void* out, std::size_t count) {
     auto* dst = static_cast<unsigned char*>(out);
-    std::size_t available =
+    const std::size_t available =
         pos_ < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - pos_)) : 0;
     std::size_t got = 0;
     if (available > 0) {
@@ -119,11 +137,21 @@ std::size_t BinaryReader::read(void* out, std::size_t count) {
             std::memcpy(dst, memory_.data() + pos_, available);
             got = available;
         } else if (file_) {
-            if (filePos_ != pos_ && std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) {
-                available = 0;
-            } else {
-                got = fread_unlocked(dst, 1, available, file_);
-                filePos_ = pos_ + got;
+            while (got < available) {
+                const std::uint64_t at = pos_ + got;
+                if (at < bufferStart_ || at >= bufferStart_ + bufferLength_) {
+                    // A read of at least a buffer goes straight to its destination.
+                    if (available - got >= kStreamBuffer) {
+                        const std::size_t direct = readDirect(at, dst + got, available - got);
+                        got += direct;
+                        break;
+                    }
+                    if (!fill(at)) break;
+                }
+                const std::size_t offset = static_cast<std::size_t>(at - bufferStart_);
+                const std::size_t n = std::min(available - got, bufferLength_ - offset);
+                std::memcpy(dst + got, buffer_.get() + offset, n);
+                got += n;
             }
         }
     }

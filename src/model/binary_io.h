@@ -50,7 +50,7 @@ public:
 
     // Copies count bytes to out; the part beyond the end is zero-filled. Returns the bytes really read.
     std::size_t read(void* out, std::size_t count);
-    // Copies count bytes at offset to out straight from the file, past the stream's buffer, which
+    // Copies count bytes at offset to out straight from the file, past the reader's buffer, which
     // would otherwise fill a whole block for each of many scattered small reads (a byte of each long
     // row). The read position stays. Returns the bytes really read (the rest zero-filled).
     std::size_t readDirect(std::uint64_t offset, void* out, std::size_t count);
@@ -72,14 +72,20 @@ public:
     std::string bytes(std::size_t count);
 
 private:
+    // Fills the buffer from the file at position; false when nothing could be read there.
+    bool fill(std::uint64_t position);
+
     std::FILE* file_ = nullptr;
-    // Reads of one record after another (a dBASE table) fetch 64 KiB a system call, not 4 KiB.
-    std::unique_ptr<char[]> buffer_;
+    // The bytes of the file from bufferStart_ on (bufferLength_ of them): reads of one record after
+    // another (a dBASE table) fetch 64 KiB a system call, and a seek within them costs nothing (the
+    // records of a shapefile, read through its index, are looked up one by one).
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::uint64_t bufferStart_ = 0;
+    std::size_t bufferLength_ = 0;
     bool fromMemory_ = false;
     std::vector<std::uint8_t> memory_;
     std::uint64_t size_ = 0;
     std::uint64_t pos_ = 0;
-    std::uint64_t filePos_ = 0; // where the FILE* stands
     bool overrun_ = false;
 };
 

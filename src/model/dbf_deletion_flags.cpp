@@ -72,18 +72,24 @@ long HideFeaturesDeletedElsewhere(long i) {
     if (!t.TableLoaded || rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage || t.RecordLength <= 0)
         return 0;
     long hidden = 0;
-    readDbfDeletionBytes(i, std::min(t.RecordCount, rec.Shape.FeatureCount),
-                         [&rec, &hidden](long first, long count, const std::uint8_t* flags) {
-                             for (long r = 0; r < count; ++r) {
-                                 if (flags[r] != '*') continue;
-                                 ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(first + r + 1)];
-                                 if (f.ShapeType == 0 || f.Row != RowDeletion::AsRead) continue;
-                                 f.HiddenType = static_cast<std::uint8_t>(f.ShapeType);
-                                 f.ShapeType = 0;
-                                 ++hidden;
-                             }
-                             return true;
-                         });
+    readDbfDeletionBytes(
+        i, std::min(t.RecordCount, rec.Shape.FeatureCount),
+        [&rec, &hidden](long first, long count, const std::uint8_t* flags) {
+            for (long r = 0; r < count; ++r) {
+                if (flags[r] != '*') continue;
+                ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(first + r + 1)];
+                if (f.ShapeType == 0 || f.Row != RowDeletion::AsRead) continue;
+                f.HiddenType = static_cast<std::uint8_t>(f.ShapeType);
+                f.ShapeType = 0;
+                ++hidden;
+            }
+            return true;
+        },
+        // Only a shape read from the file is hidden by its row's mark.
+        [&rec](long row) {
+            const ShpFeature& f = rec.Shape.Features[static_cast<std::size_t>(row + 1)];
+            return f.ShapeType != 0 && f.Row == RowDeletion::AsRead;
+        });
     return hidden;
 }
 

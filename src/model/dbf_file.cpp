@@ -385,8 +385,9 @@ bool readDbfRowBlocks(long i, long rows,
     return true;
 }
 
-bool readDbfDeletionBytes(
-    long i, long rows, const std::function<bool(long first, long count, const std::uint8_t* bytes)>& visit) {
+bool readDbfDeletionBytes(long i, long rows,
+                          const std::function<bool(long first, long count, const std::uint8_t* bytes)>& visit,
+                          const std::function<bool(long row)>& needed) {
     if (!IsLayerSlot(i) || LayerTable[i].Table.RecordLength <= 0) return false;
     const auto len = static_cast<std::uint64_t>(LayerTable[i].Table.RecordLength);
     std::vector<std::uint8_t> flags;
@@ -410,6 +411,8 @@ bool readDbfDeletionBytes(
         flags.resize(static_cast<std::size_t>(count));
         for (long r = first; ok && r < first + count; ++r) {
             std::uint8_t& b = flags[static_cast<std::size_t>(r - first)];
+            b = 0;
+            if (needed && !needed(r)) continue;
             const long slot = t.EditCopyOpen && static_cast<std::size_t>(r) < t.EditSlot.size()
                                   ? t.EditSlot[static_cast<std::size_t>(r)]
                                   : -1;

@@ -117,9 +117,11 @@ bool readDbfRowBlocks(long i, long rows,
 // The deletion byte (the first byte) of rows 0..rows - 1 as they stand, edit-copy rows included,
 // handed to visit(first, count, bytes) a block at a time; stops when visit returns false. Short rows
 // are read whole a block at a time, a long row's byte alone: the cost follows the rows, not the
-// table's bytes. False when a byte cannot be read.
-bool readDbfDeletionBytes(
-    long i, long rows, const std::function<bool(long first, long count, const std::uint8_t* bytes)>& visit);
+// table's bytes. Where needed is given, a long row it returns false for is not read and comes as 0
+// (a caller whose answer for the row does not depend on the byte). False when a byte cannot be read.
+bool readDbfDeletionBytes(long i, long rows,
+                          const std::function<bool(long first, long count, const std::uint8_t* bytes)>& visit,
+                          const std::function<bool(long row)>& needed = {});
 // count rows (RecordLength bytes each) from rows written at row first with one write; false on failure.
 bool writeDbfRows(long i, long first, long count, const std::uint8_t* rows);
 // WriteDbfRecord, SetDbfRecordCount and CommitDbfRecord that tell whether the write succeeded (a

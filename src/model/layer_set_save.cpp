@@ -40,14 +40,19 @@ bool deletionFlagsChange(long i) {
     if (!t.TableLoaded || rec.Shape.WorkShapeType == ShapeTypeCode::RasterImage || t.RecordLength <= 0)
         return false;
     bool change = false;
-    const bool read =
-        readDbfDeletionBytes(i, std::min(t.RecordCount, rec.Shape.FeatureCount),
-                             [i, &change](long first, long count, const std::uint8_t* flags) {
-                                 for (long r = 0; r < count && !change; ++r)
-                                     change = static_cast<std::uint8_t>(DeletionByteOf(
-                                                  i, first + r + 1, static_cast<char>(flags[r]))) != flags[r];
-                                 return !change;
-                             });
+    const bool read = readDbfDeletionBytes(
+        i, std::min(t.RecordCount, rec.Shape.FeatureCount),
+        [i, &change](long first, long count, const std::uint8_t* flags) {
+            for (long r = 0; r < count && !change; ++r)
+                change = static_cast<std::uint8_t>(
+                             DeletionByteOf(i, first + r + 1, static_cast<char>(flags[r]))) != flags[r];
+            return !change;
+        },
+        // A row kept as read keeps its byte: only rows deleted or made live here
+        // can change.
+        [&rec](long row) {
+            return rec.Shape.Features[static_cast<std::size_t>(row + 1)].Row != RowDeletion::AsRead;
+        });
     // Rows that cannot be read here are left for the table writer to find.
     return change || !read;
 }

@@ -400,3 +400,71 @@ TEST_F(LayerSetSaveTest, ASaveOnAFullDiskNamesTheFullDiskWhereverItFails) {
         EXPECT_EQ(checksums(folder), sums);
     }
 }
+
+// Rows another program marked deleted without packing, in a table of short rows and in one of long
+// rows (read a byte at a time): a point whose row is marked is held as a deleted feature, a null
+// record's marked row and a live row stay as they are, and a save writes the marks as they stood
+// plus the one of a feature deleted here.
+TEST_F(LayerSetSaveTest, RowsMarkedDeletedElsewhereAreHeldAndSavedWithTheirMarks) {
+    for (const int fields : {1, 4}) {
+        SCOPED_TRACE(fields);
+        const fs::path folder = dir.path() / ("marks" + std::to_string(fields));
+        fs::create_directories(folder);
+        shp = (folder / "marks.shp").string();
+        int code = 0;
+        runCommand("/usr/bin/python3 -c \"import shapefile\n"
+                   "w = shapefile.Writer('" +
+                       (folder / "marks").string() +
+                       "', shapeType=1)\n"
+                       "for k in range(" +
+                       std::to_string(fields) +
+                       "): w.field('F%d' % k, 'C', 254)\n"
+                       "for k in range(4):\n"
+                       "    w.point(k, k) if k != 2 else w.null()\n"
+                       "    w.record(*(['row%d' % k] * " +
+                       std::to_string(fields) +
+                       "))\n"
+                       "w.close()\" 2>&1",
+                   &code);
+        ASSERT_EQ(code, 0);
+        const std::string dbf = (folder / "marks.dbf").string();
+        auto rowBytes = [&dbf]() {
+            BinaryReader r;
+            EXPECT_TRUE(r.open(dbf));
+            r.seek(8);
+            const std::uint16_t head = r.u16(), length = r.u16();
+            std::string marks;
+            for (int k = 0; k < 4; ++k) {
+                r.seek(head + static_cast<std::uint64_t>(k) * length);
+                marks += static_cast<char>(r.u8());
+            }
+            return marks;
+        };
+        {
+            std::fstream patch(dbf, std::ios::in | std::ios::out | std::ios::binary);
+            patch.seekg(8);
+            std::uint16_t head = 0, length = 0;
+            patch.read(reinterpret_cast<char*>(&head), 2);
+            patch.read(reinterpret_cast<char*>(&length), 2);
+            for (const int row : {1, 2}) {
+                patch.seekp(head + row * length);
+                patch.put('*');
+            }
+        }
+        ASSERT_EQ(rowBytes(), " ** ");
+        lhost.messages.clear();
+        AddLayerFromFile(shp);
+        ASSERT_EQ(LayerLoadResult, 0);
+        const long l = LayerCount;
+        EXPECT_TRUE(logged("1 features whose table rows are marked deleted are held as deleted features"));
+        const auto& features = LayerTable[l].Shape.Features;
+        EXPECT_EQ(features[1].ShapeType, 1);
+        EXPECT_EQ(features[2].ShapeType, 0);
+        EXPECT_EQ(features[2].HiddenType, 1);
+        EXPECT_EQ(features[4].ShapeType, 1);
+        DeleteFeature(l, 4, false);
+        ASSERT_TRUE(SaveLayerIfModified(l));
+        EXPECT_EQ(rowBytes(), " ***");
+        EXPECT_EQ(ogrFeatures(), 1) << "GDAL passes over the marked rows";
+    }
+}
