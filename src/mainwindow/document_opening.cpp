@@ -24,6 +24,7 @@
 #include "view/layer_list.h"
 #include "view/map_view_state.h"
 #include "view/message_log.h"
+#include "view/progress_panel_qt.h"
 #include "view/view_window.h"
 
 #include <QAction>
@@ -173,8 +174,9 @@ void frmMap::OpenProjectInMap(const std::string& path) {
     clearProj();
     SetLayerToolbarLoaded();
     auto& record = view::MapViewState.ViewRecord;
+    view::ProgressPanelControls panel(ProgBar, txtFunc);
     model::OpenProject(path, EditPic->ScaleWidth(), EditPic->ScaleHeight(), record.TargetXMin,
-                       record.TargetYMax, record.TargetXMax, record.TargetYMin);
+                       record.TargetYMax, record.TargetXMax, record.TargetYMin, &panel);
     if (model::LayerLoadResult == 0) view::RebuildLayerList();
     if (LayerList->ItemCount() == 0) {
         // A project that did not load leaves the window as empty as clearProj made it.

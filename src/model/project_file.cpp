@@ -1,15 +1,19 @@
 #include "model/project_file.h"
 
 #include "model/binary_io.h"
+#include "model/busy_stop.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/progress_panel.h"
 #include "model/save_failure.h"
 #include "model/selection_bits.h"
 #include "model/spheroid_table.h"
 #include "platform/vb_runtime.h"
 
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -422,7 +426,7 @@ void logMissingLayerFiles(const std::vector<std::string>& missing) {
 } // namespace
 
 void OpenProject(const std::string& path, long width, long height, double& left, double& top, double& right,
-                 double& bottom) {
+                 double& bottom, ProgressPanel* panel) {
     (void)width, (void)height; // replaced by the saved picture size for the layer loads
     LayerLoadResult = 0;
     ProjectModified = false;
@@ -520,11 +524,31 @@ void OpenProject(const std::string& path, long width, long height, double& left,
         ProjectReserved = reserved;
         mapStateHooks().setMapProjectionSettings(settings);
         std::vector<std::string> missing;
-        for (long k = 1; k <= n; ++k) {
-            LoadProjectLayer(k, pixelsWide, pixelsHigh, wLeft, wTop, wRight, wBottom);
-            // A layer whose files are missing stays in the project, not loaded.
-            if (!FileExists(LayerTable[k].Path)) missing.push_back(LayerTable[k].Path);
-            LayerLoadResult = 0;
+        {
+            // Nothing else may touch a layer of the project while it opens; the stop key reaches them.
+            std::deque<LayerBusyGuard> busy;
+            for (long k = 1; k <= n; ++k) {
+                busy.emplace_back(k, "Open Project");
+                SetLayerStop(k, false);
+            }
+            ProgressReport progress(panel, false);
+            progress.start(1, static_cast<int>(n), "Open Project");
+            for (long k = 1; k <= n; ++k) {
+                LoadProjectLayer(k, pixelsWide, pixelsHigh, wLeft, wTop, wRight, wBottom);
+                // A layer whose files are missing stays in the project, not loaded.
+                if (!FileExists(LayerTable[k].Path)) missing.push_back(LayerTable[k].Path);
+                LayerLoadResult = 0;
+                progress.step(static_cast<int>(k));
+                YieldToEvents();
+                if (k < n && AnyLayerStopRequested()) {
+                    LogMessage(" *** Open Project " + GetFileTitle(projectPath) +
+                               " has been stopped: " + std::to_string(n - k) + " of its " +
+                               std::to_string(n) + " layers are left in it without their files read *** ");
+                    break;
+                }
+            }
+            for (long k = 1; k <= n; ++k)
+                SetLayerStop(k, false);
         }
         if (!missing.empty()) logMissingLayerFiles(missing);
 

@@ -32,6 +32,8 @@
 
 namespace model {
 
+class ProgressPanel;
+
 // The path of the current project file; empty when there is none.
 inline std::string ProjectPath;
 // A Double that only travels through the file (written back as it was read; 0 at start-up).
@@ -53,7 +55,11 @@ void SaveProject(const std::string& path);
 // saved map window. LayerLoadResult 0 success, 1 failure (logged; no layer is then left open).
 // Every layer with a hyperlink program or a script schedule is marked as the project's choice
 // (LayerRecord::Origin), so that the user is asked before it first runs.
+// The layers load one after another with progress on panel (none when null); every one of them is
+// busy with "Open Project" until the last has loaded, and the open yields after each: a stop asked
+// for meanwhile (Terminate All Running Functions) ends it there, the layers not reached left in the
+// project without their files read, as a layer whose files are missing.
 void OpenProject(const std::string& path, long width, long height, double& left, double& top, double& right,
-                 double& bottom);
+                 double& bottom, ProgressPanel* panel = nullptr);
 
 } // namespace model

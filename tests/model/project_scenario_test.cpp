@@ -1,6 +1,7 @@
 // Real layers through the whole lifecycle: added from their files, changed, saved in a project,
 // closed, and opened again from the project.
 
+#include "../support/recording_progress_panel.h"
 #include "lifecycle_fixture.h"
 #include "project_test_support.h"
 
@@ -271,6 +272,48 @@ TEST_F(ProjectScenarioTest, MissingLayerFileDoesNotFailTheProject) {
     ASSERT_EQ(LayerCount, 2);
     EXPECT_EQ(LayerTable[1].LoadState, LayerNotLoaded);
     EXPECT_EQ(LayerTable[2].LoadState, LayerShapeLoaded);
+}
+
+// A long open shows its progress and stops where the user asks (Terminate All Running Functions
+// sets the stop of every busy layer): while it runs every layer of the project is busy, so no other
+// function takes one; the layers not reached stay in the project, unread; nothing stays busy.
+TEST_F(ProjectScenarioTest, AnOpenShowsProgressAndStopsWhereTheUserAsks) {
+    const std::string proj = dir.file("p");
+    add(copy("nc", proj));
+    add(copy("naturalearth_cities", proj));
+    add(copy("fylk-val", proj));
+    SaveProject(proj + "/p.qvx");
+    clearProject();
+    int yields = 0;
+    std::vector<bool> busyAtFirstYield;
+    lhost.onYield = [&] {
+        if (++yields != 1) return;
+        for (long k = 1; k <= LayerCount; ++k) {
+            busyAtFirstYield.push_back(IsLayerBusy(k));
+            if (IsLayerBusy(k)) SetLayerStop(k, true);
+        }
+    };
+    testing_support::RecordingProgressPanel panel;
+    double l = 0, t = 0, r = 0, b = 0;
+    OpenProject(proj + "/p.qvx", 1, 1, l, t, r, b, &panel);
+    lhost.onYield = nullptr;
+    EXPECT_EQ(LayerLoadResult, 0);
+    ASSERT_EQ(LayerCount, 3);
+    EXPECT_EQ(busyAtFirstYield, std::vector<bool>(3, true));
+    EXPECT_EQ(LayerTable[1].LoadState, LayerShapeLoaded);
+    EXPECT_EQ(LayerTable[2].LoadState, LayerNotLoaded);
+    EXPECT_EQ(LayerTable[3].LoadState, LayerNotLoaded);
+    EXPECT_TRUE(std::any_of(log().begin(), log().end(), [](const std::string& m) {
+        return m == " *** Open Project p.qvx has been stopped: 2 of its 3 layers are left in it without "
+                    "their files read *** ";
+    }));
+    for (long k = 1; k <= 3; ++k) {
+        EXPECT_FALSE(IsLayerBusy(k));
+        EXPECT_FALSE(IsLayerStopRequested(k));
+    }
+    EXPECT_EQ(panel.texts, std::vector<std::string>{"Open Project"});
+    EXPECT_EQ(panel.values.back(), 1);
+    EXPECT_FALSE(panel.visible);
 }
 
 } // namespace
