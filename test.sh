@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer; the benchmarks are
-# compiled too, so they cannot rot, but not run) and runs every suite through ctest; exits non-zero on
+# Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer on the program's
+# code, AddressSanitizer on the tests' and benchmarks' own; the benchmarks are compiled too, so they
+# cannot rot, but not run) and runs every suite through ctest; exits non-zero on
 # any failure. Arguments are passed to ctest (./test.sh -R Dbf).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,9 @@ df -h . | tail -n 1 | awk '{print "free disk before the build: " $4}'
 # fresh worktree) reuses the objects instead of compiling some eight hundred sanitized files again.
 # Paths are taken relative to the checkout so that clones in other folders share the entries.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# The test programs compile with a precompiled header (CMake's -include of it): ccache caches those
+# files only when told that the header's macros and time stamps may be taken as they stand.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

@@ -299,7 +299,7 @@ struct OracleCase {
     int relation;
     std::string predicate;
     bool negate = false;
-    std::string extra;
+    std::string extra = {};
 };
 const std::string kOnOutline = "ST_Intersects(a.geometry, ST_Boundary(b.geometry))";
 

@@ -100,12 +100,14 @@ protected:
                     ++differences.insideLine;
                 else if (inside && !o.containsProperly && o.outlineInside)
                     ++differences.aroundHole;
-                else
+                else {
                     EXPECT_EQ(inside, o.containsProperly);
+                }
                 // A line is inside or on a polygon only while it never leaves it.
                 if (model::IsPolyLineShapeType(typeOf(layerA, a)) &&
-                    model::IsPolygonShapeType(typeOf(layerB, b)))
+                    model::IsPolygonShapeType(typeOf(layerB, b))) {
                     EXPECT_EQ(FeatureInsideOrOn(layerA, a, layerB, b, false, 0), o.covers) << "inside or on";
+                }
                 if (!isPoint(layerA, a)) continue;
                 const model::ShpPoint& q = pointOf(layerA, a);
                 EXPECT_EQ(FeatureInsideOrOn(layerA, a, layerB, b, false, 0), o.covers);

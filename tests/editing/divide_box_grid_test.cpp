@@ -102,7 +102,9 @@ TEST_F(DivideBoxGridTest, CandidatesHoldEveryNearFeatureAfterManyPiecesAndShrunk
                     Rect r = box(layer, f);
                     r = {r.xmin - tol, r.ymin - tol, r.xmax + tol, r.ymax + tol};
                     const bool near = segmentMeets(line[0], line[1], r) || segmentMeets(line[1], line[2], r);
-                    if (near) EXPECT_TRUE(taken.count(f)) << "feature " << f << " tol " << tol;
+                    if (near) {
+                        EXPECT_TRUE(taken.count(f)) << "feature " << f << " tol " << tol;
+                    }
                 }
                 // The band along the line, not the whole layer.
                 EXPECT_LT(found.size(), static_cast<std::size_t>(count) / 2);
@@ -114,8 +116,9 @@ TEST_F(DivideBoxGridTest, CandidatesHoldEveryNearFeatureAfterManyPiecesAndShrunk
             for (long f = 1; f <= count; ++f) {
                 const Rect r = box(layer, f);
                 if (r.xmax >= query.xmin && r.xmin <= query.xmax && r.ymax >= query.ymin &&
-                    r.ymin <= query.ymax)
+                    r.ymin <= query.ymax) {
                     EXPECT_TRUE(taken.count(f)) << "feature " << f;
+                }
             }
         }
     }

@@ -258,7 +258,9 @@ TEST_F(DivideLayerTest, SeededPolylinesRunAgainUntilNothingIsCutMatchShapelySpli
         expected >> count;
         const std::vector<Points> ours = pieces(lines);
         ASSERT_EQ(ours.size(), count);
-        if (scene.cutters > 7) EXPECT_GT(ours.size(), 256u + static_cast<std::size_t>(2 * scene.lines));
+        if (scene.cutters > 7) {
+            EXPECT_GT(ours.size(), 256u + static_cast<std::size_t>(2 * scene.lines));
+        }
         expectLengthsAsShapely(ours, expected);
 
         // Every piece end is an original end or lies on a cutting line.

@@ -89,8 +89,8 @@ TEST_F(BatchCommandTest, AWrittenPathThatNamesAFileMeansThatFile) {
     EXPECT_EQ(mainwindow::FindLayerByPath(dir.file("PTS.shp")), 3) << "no such file: letter case is ignored";
 
     const std::string state = layerState();
-    for (const std::string line : {"DELETE FEATURE '" + lowerPts + "' 3", "REMOVE LAYER '" + lowerPts + "'",
-                                   "SAVE LAYER '" + lowerPts + "'"}) {
+    for (const std::string& line : {"DELETE FEATURE '" + lowerPts + "' 3", "REMOVE LAYER '" + lowerPts + "'",
+                                    "SAVE LAYER '" + lowerPts + "'"}) {
         view::ClearMessageLog();
         run(line);
         EXPECT_TRUE(logHas(logLines(), "No layer is loaded from " + lowerPts)) << line;
@@ -109,7 +109,7 @@ TEST_F(BatchCommandTest, AWrittenPathThatNamesAFileMeansThatFile) {
 TEST_F(BatchCommandTest, MakeLayerOverExistingFilesIsRefused) {
     wellsCopy("other");
     std::filesystem::remove(dir.file("other.shp"));
-    for (const std::string line :
+    for (const std::string& line :
          {"MAKE LAYER '" + dir.file("lines3") + "' AS POLYLINE", "MAKE LAYER '" + dir.file("WELLS50") + "'",
           "MAKE LAYER '" + dir.file("other") + "' AS POINT"}) {
         form.calls.clear();
@@ -189,7 +189,7 @@ TEST_F(BatchCommandTest, WordsThatAreNoFiniteNumberAreRefused) {
     for (const std::string tail : {"0 1e400 5", "0 nan 5", "0 5 -Infinity", "0 5 inf", "0 1 1 DEPTH=1e400",
                                    "0 abc 5", "0 5 12m", "0 '' 5", "0 1 1 DEPTH=abc", "0 1 1 DEPTH=1.5m"})
         EXPECT_TRUE(fails("ADD FEATURE '" + wells + "' " + tail)) << tail;
-    for (const std::string line :
+    for (const std::string& line :
          {"SET DATA '" + wells + "' 1 DEPTH=1e999", "SET DATA '" + wells + "' 1 DEPTH=deep",
           "SET DATA '" + wells + "' 1x DEPTH=2", "DELETE FEATURE '" + wells + "' two"})
         EXPECT_TRUE(fails(line)) << line;

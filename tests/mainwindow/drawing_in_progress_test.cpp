@@ -321,7 +321,9 @@ TEST_F(DrawingInProgressTest, APartDrawnInsideAPolygonIsSavedAsItsHoleAndOneBesi
         ASSERT_EQ(steps().size(), before);
         const view::UndoStep& last = view::MapViewState.UndoList.Steps.at(before);
         ASSERT_EQ(last.RedoTail.size(), c.turned ? 2u : 1u);
-        if (c.turned) EXPECT_EQ(last.RedoTail.back(), "Invert Part " + quoted(layer) + " 1 1");
+        if (c.turned) {
+            EXPECT_EQ(last.RedoTail.back(), "Invert Part " + quoted(layer) + " 1 1");
+        }
         const std::string saved = bits(layer);
         view::UndoEdit();
         EXPECT_EQ(part(layer, 1, 1).NumPoints, 3);

@@ -77,7 +77,9 @@ TEST_F(WindowPlacementTest, LayerPropertiesShowsEveryTabAndTheWholeFontNameBesid
     EXPECT_TRUE(screen.contains(frame.topLeft()));
     EXPECT_GE(frame.top(), onScreen(form->Frame).top());
     const QRect list = onScreen(form->LayerList);
-    if (frame.width() <= screen.right() - list.right()) EXPECT_FALSE(frame.intersects(list));
+    if (frame.width() <= screen.right() - list.right()) {
+        EXPECT_FALSE(frame.intersects(list));
+    }
     screenshot(*w, "layer_properties_label_page");
 }
 

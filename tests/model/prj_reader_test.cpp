@@ -561,8 +561,9 @@ TEST_F(PrjReaderLocaleTest, DatumsWithoutAStatedShiftTakeTheTablesOrAreRefused) 
             EXPECT_NEAR(there.y, rows[i][1], 0.03);
         }
         // Converted to longitude and latitude with a shift, the layer is on WGS 84 and its .prj says so.
-        if (hasDatumShift(system))
+        if (hasDatumShift(system)) {
             EXPECT_NE(GeographicPrjText(system).find("DATUM[\"D_WGS_1984\""), std::string::npos);
+        }
     }
 }
 

@@ -443,7 +443,9 @@ TEST_F(ShapefileReader, LargeRecordsReadBackWhole) {
             for (std::int32_t j = 0; j < kPerPart; ++j) {
                 const std::int32_t i = k * kPerPart + j;
                 ASSERT_EQ(p.Points[static_cast<std::size_t>(j)], (ShpPoint{i * 0.5, -i * 0.25}));
-                if (r == 1) ASSERT_EQ(p.Z[static_cast<std::size_t>(j)], i + 0.125);
+                if (r == 1) {
+                    ASSERT_EQ(p.Z[static_cast<std::size_t>(j)], i + 0.125);
+                }
             }
         }
     }

@@ -108,7 +108,9 @@ TEST_F(StrangerFolderTest, AnotherUsersJournalIsLeftAlone) {
     ASSERT_TRUE(WIFSIGNALED(status));
     const auto mixed = checksums(dir.path());
     for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().extension() == ".tmp") ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+        if (e.path().extension() == ".tmp") {
+            ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+        }
     reopen();
     EXPECT_TRUE(logged("it belongs to another user")) << testing::PrintToString(log());
     EXPECT_EQ(checksums(dir.path()), mixed) << "nothing was put back on another user's word";

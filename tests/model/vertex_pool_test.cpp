@@ -58,7 +58,9 @@ TEST(VertexPool, BlocksOfEverySizeKeepTheirValuesAndGoBackToTheSystem) {
         vertex_pool::release(blocks[k].first);
     seed = 1;
     for (std::size_t k = 0; k < blocks.size(); ++k, ++seed)
-        if (k % 2 == 1) EXPECT_TRUE(holds(blocks[k].first, blocks[k].second, seed)) << blocks[k].second;
+        if (k % 2 == 1) {
+            EXPECT_TRUE(holds(blocks[k].first, blocks[k].second, seed)) << blocks[k].second;
+        }
     for (std::size_t k = 1; k < blocks.size(); k += 2)
         vertex_pool::release(blocks[k].first);
     // What stays is at most the mapping small blocks are carved from now.

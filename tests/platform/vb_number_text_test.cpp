@@ -221,7 +221,9 @@ TEST(VbLocaleNumber, ALongTextIsReadSliceBySlice) {
                   c.verdict);
         EXPECT_EQ(v, c.value);
         // A text found to be no number may be left before its end.
-        if (c.verdict != NumberParse::NotNumeric) EXPECT_GE(slices, c.text.size() / 1000 - 1);
+        if (c.verdict != NumberParse::NotNumeric) {
+            EXPECT_GE(slices, c.text.size() / 1000 - 1);
+        }
         EXPECT_EQ(ParseLocaleNumber(c.text, c.point, v), c.verdict);
     }
     // Long mantissas of random digits: the value from_chars reads from the whole text.

@@ -237,7 +237,9 @@ TEST(ScriptLimits, BusyBuiltInsStayWithinTheRunsBudget) {
         }
         EXPECT_LE(peak - base, budget);
         // A walk over millions of bytes or elements looks at the stop again and again.
-        if (c.scans) EXPECT_GE(checks, 4);
+        if (c.scans) {
+            EXPECT_GE(checks, 4);
+        }
     }
 }
 } // namespace

@@ -229,7 +229,9 @@ TEST_F(ContourBuilderTest, DemMatrixContoursAgreeWithGdalContour) {
         // gdal interpolates over the squares of the cells, the matrix surface over its two triangles:
         // a line crosses a cell's diagonal at a point of its own, so the lengths differ by the model
         // (a few per cent on long lines, more on lines of a few cells).
-        if (gdalLength > 10 * cell) EXPECT_NEAR(length, gdalLength, 0.1 * gdalLength);
+        if (gdalLength > 10 * cell) {
+            EXPECT_NEAR(length, gdalLength, 0.1 * gdalLength);
+        }
     }
     ASSERT_GE(levels.size(), 10u) << report;
     // On the same triangles the lengths are matplotlib's.

@@ -129,7 +129,9 @@ TEST_F(Convert3DTest, TypeRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(terrain::CanConvertTo3D(c.source), c.converted);
-        if (c.converted) EXPECT_EQ(terrain::ShapeType3D(c.source), c.output);
+        if (c.converted) {
+            EXPECT_EQ(terrain::ShapeType3D(c.source), c.output);
+        }
     }
 }
 

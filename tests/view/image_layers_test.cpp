@@ -639,7 +639,9 @@ TEST_F(ImageLayerTest, ASaveWritesOnlyAChangedPictureThatItsFileCanHold) {
         view::SaveImageLayerAs(l, copies + "/other.bmp");
         EXPECT_EQ(model::ImageIOOk, c.refusal ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(copies + "/other.bmp"), c.refusal == nullptr);
-        if (c.refusal) EXPECT_NE(model::SaveFailureLine().find(c.refusal), std::string::npos);
+        if (c.refusal) {
+            EXPECT_NE(model::SaveFailureLine().find(c.refusal), std::string::npos);
+        }
 
         model::LayerTable[l].Image.PictureModified = true;
         model::SaveLayerCmd(l);
