@@ -95,6 +95,50 @@ void BM_OpenProjectInACrowdedFolder(benchmark::State& state) {
 BENCHMARK(BM_OpenProjectInACrowdedFolder)->Args({1000, 40000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenProjectOfMissingLayers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A stranger's project whose one entry has a name (range 1 = 0) or a path (1) of range 0 bytes: the
+// message log and the layer list show it in time linear in its length.
+void BM_OpenProjectWithALongName(benchmark::State& state) {
+    const std::size_t length = static_cast<std::size_t>(state.range(0));
+    const bool longPath = state.range(1) != 0;
+    const std::filesystem::path folder = bench_data::benchFolder("project_open");
+    const std::string layer = (folder / "cities.shp").string();
+    for (const char* ext : {"shp", "shx", "dbf"})
+        std::filesystem::copy_file(std::string(VEXIL_BENCH_DIR) +
+                                       "/../tests/data/shp/naturalearth_cities/naturalearth_cities." + ext,
+                                   model::ChangeFileExt(layer, ext),
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string project = (folder / "long.qvx").string();
+    model::ClearLayerTable();
+    model::LayerCount = 1;
+    model::ResizeLayerTable();
+    model::InitLayerDefaults(1);
+    model::LayerRecord& r = model::LayerTable[1];
+    r.Path = longPath ? (folder / std::string(length, 'p')).string() + ".shp" : layer;
+    r.Name = longPath ? model::GetFileTitle(r.Path) : std::string(length, 'n');
+    r.Shape.WorkShapeType = model::ShapeTypeCode::Point;
+    model::SaveProject(project);
+    model::ClearLayerTable();
+    view::QtScreenMetrics screen;
+    view::setScreenMetrics(&screen);
+    {
+        mainwindow::frmMap window;
+        window.setCommandLine({});
+        window.Form_Load();
+        for (auto _ : state) {
+            window.OpenProjectInMap(project);
+            view::ClearMessageLog();
+        }
+        if (model::LayerCount != 1) state.SkipWithError("the project did not open");
+        model::ClearLayerTable();
+    }
+    view::setScreenMetrics(nullptr);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * length));
+}
+BENCHMARK(BM_OpenProjectWithALongName)
+    ->ArgsProduct({{1 << 20, 4 << 20, 16 << 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv) {

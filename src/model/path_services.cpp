@@ -15,12 +15,12 @@ namespace model {
 
 namespace {
 
-constexpr const char* kSeparators = "/\\";
-
-// Index of the first character of the file name.
+// Index of the first character of the file name. A plain loop: find_last_of looks each character up
+// in the set with a library call, which a stranger's path of megabytes makes seconds.
 std::size_t nameStart(const std::string& path) {
-    auto sep = path.find_last_of(kSeparators);
-    return sep == std::string::npos ? 0 : sep + 1;
+    for (std::size_t k = path.size(); k > 0; --k)
+        if (path[k - 1] == '/' || path[k - 1] == '\\') return k;
+    return 0;
 }
 
 char lowerAscii(char c) {
