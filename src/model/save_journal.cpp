@@ -138,8 +138,12 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
         if (ownedFile(from) == Owned::Yes) fs::remove(from, ec);
     }
     if (!kept.empty()) {
-        LogMessage(" *** An interrupted save in " + platform::visibleText(folder) +
-                   " could not be undone; the old files are kept:" + kept + " *** ");
+        // Said once a run, as a note: the open asked for goes on, nothing is lost (the old files are
+        // named where they are kept), and every later open here would otherwise fail its batch for good.
+        static std::set<std::string> said;
+        if (said.insert(folder + '\0' + kept).second)
+            LogMessage("An interrupted save in " + platform::visibleText(folder) +
+                       " could not be undone; the old files are kept:" + kept);
         return false;
     }
     if (!restored.empty())

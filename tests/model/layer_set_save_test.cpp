@@ -255,7 +255,8 @@ TEST_F(LayerSetSaveTest, ALayerBehindSymbolicLinksIsWrittenWhereTheLinksPoint) {
 
 // A save killed (SIGKILL) after its first rename leaves a new .shp beside the old .shx and .dbf;
 // the next open puts the old set back whole. When the old file cannot be put back, its only copy
-// stays under its second name and the log names it; a later open finishes the job.
+// stays under its second name and the log names it, once a run and as no failure of the open; a
+// later open finishes the job.
 TEST_F(LayerSetSaveTest, ASaveKilledBetweenItsRenamesIsUndoneAtTheNextOpen) {
     const long l = addCopy("naturalearth_cities", dir.path());
     const auto sums = checksums(dir.path());
@@ -289,6 +290,9 @@ TEST_F(LayerSetSaveTest, ASaveKilledBetweenItsRenamesIsUndoneAtTheNextOpen) {
         for (const std::string& name : workFiles(dir.path()))
             kept = kept || name.find(".old") != std::string::npos;
         EXPECT_TRUE(kept) << "the only copy of the old file stays";
+        lhost.messages.clear();
+        RecoverInterruptedSaves(shp);
+        EXPECT_FALSE(logged("could not be undone")) << "said once a run";
     }
     reopen();
     EXPECT_TRUE(logged("An interrupted save was undone")) << testing::PrintToString(log());
