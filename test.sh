@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer on the program's
-# code, AddressSanitizer on the tests' and benchmarks' own; the benchmarks are compiled too, so they
-# cannot rot, but not run) and runs every suite through ctest; exits non-zero on
-# any failure. Arguments are passed to ctest (./test.sh -R Dbf).
+# Builds the test configuration and runs every suite through ctest; exits non-zero on any failure.
+# The program's code is compiled with AddressSanitizer and UndefinedBehaviorSanitizer (but its
+# dynamic-type check), the tests' and benchmarks' own code with AddressSanitizer; the benchmarks are
+# compiled too, so they cannot rot, but not run. Arguments are passed to ctest (./test.sh -R Dbf).
 set -euo pipefail
 cd "$(dirname "$0")"
 # The test set, and the benchmark library because this build compiles the benchmarks.
