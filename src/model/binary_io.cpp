@@ -27,6 +27,19 @@ template <typename T> T byteSwapped(T v) {
     std::memcpy(&v, b, sizeof(T));
     return v;
 }
+
+// Reads up to count bytes at offset, again after a signal or a short read; stops at the file's end
+// or a failure. Returns the bytes read.
+std::size_t preadFully(int fd, unsigned char* dst, std::size_t count, std::uint64_t offset) {
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, dst + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
 } // namespace
 
 // The stdio buffer of every file read or written here.
@@ -100,12 +113,9 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
         return got;
     }
     auto* dst = static_cast<unsigned char*>(out);
-    std::size_t got = 0;
-    while (got < count && offset + got < size_) {
-        const ssize_t n = ::pread(::fileno(file_), dst + got, count - got, static_cast<off_t>(offset + got));
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    const std::size_t inFile =
+        offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)) : 0;
+    const std::size_t got = preadFully(::fileno(file_), dst, inFile, offset);
     if (got < count) {
         std::memset(dst + got, 0, count - got);
         overrun_ = true;
@@ -115,15 +125,7 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
 
 bool BinaryReader::fill(std::uint64_t position) {
     bufferStart_ = position;
-    bufferLength_ = 0;
-    while (bufferLength_ < kStreamBuffer) {
-        const ssize_t n =
-            ::pread(::fileno(file_), buffer_.get() + bufferLength_, kStreamBuffer - bufferLength_,
-                    static_cast<off_t>(position + bufferLength_));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bufferLength_ += static_cast<std::size_t>(n);
-    }
+    bufferLength_ = preadFully(::fileno(file_), buffer_.get(), kStreamBuffer, position);
     return bufferLength_ > 0;
 }
 
