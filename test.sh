@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test configuration and runs every suite through ctest; exits non-zero on any failure.
 # The program's code is compiled with AddressSanitizer and UndefinedBehaviorSanitizer (but its
-# dynamic-type check), the tests' and benchmarks' own code with AddressSanitizer; the benchmarks are
+# dynamic-type and per-pointer checks: CMakeLists.txt says why), the tests' and benchmarks' own code with AddressSanitizer; the benchmarks are
 # compiled too, so they cannot rot, but not run. Arguments are passed to ctest (./test.sh -R Dbf).
 set -euo pipefail
 cd "$(dirname "$0")"
