@@ -13,6 +13,7 @@
 #include "model/project_origin.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct SingleBox {
     float YMax = 0;
 };
 
+class ContentWitness;
+
 // One file of a layer's set as it was found: a save compares it with what is there now.
 struct FileStamp {
     std::string path; // the file itself (a link's target)
@@ -41,7 +44,15 @@ struct FileStamp {
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t mtimeNs = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    // The status-change time, which every write moves and no program sets back, nor does a chmod.
+    std::int64_t ctimeNs = 0;
+    // The file's content as it was stamped, for when only ctimeNs moved (set_stamps.h).
+    std::shared_ptr<const ContentWitness> witness;
+    // The same file with the same size and modification time (status-change time and witness apart).
+    friend bool operator==(const FileStamp& a, const FileStamp& b) {
+        return a.path == b.path && a.exists == b.exists && a.device == b.device && a.inode == b.inode &&
+               a.size == b.size && a.mtimeNs == b.mtimeNs;
+    }
 };
 
 // LoadState values.

@@ -1,5 +1,6 @@
 #include "model/set_stamps.h"
 
+#include "model/content_witness.h"
 #include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/layer_table.h"
@@ -23,7 +24,26 @@ std::string canonicalTarget(const std::string& path) {
     return ec ? path : p.string();
 }
 
-FileStamp stampOf(const std::string& path) {
+// A stamp a layer keeps, with the witness of the file's content.
+FileStamp witnessed(FileStamp s) {
+    if (s.exists) s.witness = std::make_shared<const ContentWitness>(s);
+    return s;
+}
+
+// The file is what was stamped: the same file, size and modification time, and where only its status
+// changed (a chmod, a chown, or a rewrite that put size and time back), the same content.
+bool unchangedSince(const FileStamp& was) {
+    const FileStamp now = CurrentStamp(was.path);
+    if (!(now == was)) return false;
+    if (!now.exists || now.ctimeNs == was.ctimeNs) return true;
+    if (!was.witness) return false;
+    const std::optional<std::uint64_t> before = was.witness->digest();
+    return before && FileDigest(was.path) == before;
+}
+
+} // namespace
+
+FileStamp CurrentStamp(const std::string& path) {
     FileStamp s;
     s.path = canonicalTarget(path);
     struct stat st {};
@@ -33,15 +53,14 @@ FileStamp stampOf(const std::string& path) {
     s.inode = st.st_ino;
     s.size = st.st_size;
     s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
     return s;
 }
-
-} // namespace
 
 std::vector<FileStamp> ShapeSetStamps(const std::string& path) {
     std::vector<FileStamp> stamps;
     for (const char* ext : {"shp", "shx", "dbf"})
-        stamps.push_back(stampOf(findSiblingFile(path, ext)));
+        stamps.push_back(CurrentStamp(findSiblingFile(path, ext)));
     return stamps;
 }
 
@@ -52,7 +71,8 @@ void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead) 
     if (now.size() != beforeRead.size()) return;
     for (std::size_t k = 0; k < now.size(); ++k) {
         // A file the open itself made (a default table) was no file of anybody's before.
-        if (!beforeRead[k].exists || now[k] == beforeRead[k]) continue;
+        if (!beforeRead[k].exists || (now[k] == beforeRead[k] && now[k].ctimeNs == beforeRead[k].ctimeNs))
+            continue;
         // Another program wrote the set while it was read: what the layer holds may be part old and
         // part new, and no save may write it over either.
         now[k] = beforeRead[k];
@@ -68,19 +88,19 @@ void StampLayerFiles(long i) {
     LayerRecord& r = LayerTable[i];
     r.LoadedFiles.clear();
     if (r.Shape.WorkShapeType == ShapeTypeCode::RasterImage) {
-        r.LoadedFiles.push_back(stampOf(r.Path));
+        r.LoadedFiles.push_back(witnessed(CurrentStamp(r.Path)));
         const std::string world = findWorldFile(r.Path);
-        r.LoadedFiles.push_back(stampOf(world.empty() ? GetWorldFilePath(r.Path) : world));
+        r.LoadedFiles.push_back(witnessed(CurrentStamp(world.empty() ? GetWorldFilePath(r.Path) : world)));
     } else {
         for (const char* ext : {"shp", "shx", "dbf"})
-            r.LoadedFiles.push_back(stampOf(findSiblingFile(r.Path, ext)));
+            r.LoadedFiles.push_back(witnessed(CurrentStamp(findSiblingFile(r.Path, ext))));
     }
 }
 
 std::string ChangedLayerFile(long i) {
     if (!IsLayerSlot(i)) return {};
     for (const FileStamp& was : LayerTable[i].LoadedFiles)
-        if (!(stampOf(was.path) == was)) return was.path;
+        if (!unchangedSince(was)) return was.path;
     return {};
 }
 
@@ -91,8 +111,7 @@ std::string ChangedStampedFile(const std::string& path) {
         for (const FileStamp& s : LayerTable[i].LoadedFiles) {
             if (s.path != target) continue;
             // A file gone since holds nothing of anybody's that a new one would write over.
-            const FileStamp now = stampOf(target);
-            if (now.exists && !(now == s)) return target;
+            if (CurrentStamp(target).exists && !unchangedSince(s)) return target;
         }
     }
     return {};
@@ -112,7 +131,7 @@ void RestampFile(const std::string& path) {
     for (long i = 1; i <= LayerCount; ++i) {
         if (!IsLayerSlot(i)) continue;
         for (FileStamp& s : LayerTable[i].LoadedFiles)
-            if (s.path == target) s = stampOf(target);
+            if (s.path == target) s = witnessed(CurrentStamp(target));
     }
 }
 

@@ -10,6 +10,9 @@
 
 namespace model {
 
+// What path is now (no witness of its content): the file a write of path changes, spelled one way.
+FileStamp CurrentStamp(const std::string& path);
+
 // Records what layer i's .shp, .shx and .dbf (an image layer's picture and world file) are now.
 void StampLayerFiles(long i);
 

@@ -283,6 +283,43 @@ TEST_F(SharedFolderTest, ASetWrittenWhileItWasReadIsNotSavedOver) {
     EXPECT_EQ(textOf(dbf), theirs);
 }
 
+// Another program rewrites the table in place, keeping its size, and puts its modification time
+// back (touch -r): the save is refused and their bytes stay. A chmod, which moves the same status
+// time, changes nothing the layer read: the save before it goes on. (The kernel keeps file times to
+// a clock tick, so the test lets one pass before each change.)
+TEST_F(SharedFolderTest, ARewriteWithItsTimePutBackIsSeenAndAChmodIsNot) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    const std::string dbf = ChangeFileExt(shp, "dbf");
+    const auto tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    tick();
+    ASSERT_EQ(::chmod(dbf.c_str(), 0640), 0);
+    editShapesAndTable(l);
+    ClearSaveFailure();
+    SaveLayerCmd(l);
+    EXPECT_FALSE(logged("was changed by another program")) << testing::PrintToString(log());
+    EXPECT_TRUE(SaveFailureLine().empty()) << SaveFailureLine();
+
+    tick();
+    struct stat before {};
+    ASSERT_EQ(::stat(dbf.c_str(), &before), 0);
+    std::string theirs = textOf(dbf);
+    const std::size_t at = theirs.size() - 2;
+    theirs[at] = theirs[at] == 'x' ? 'y' : 'x';
+    {
+        std::fstream f(dbf, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(at));
+        f.put(theirs[at]);
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dbf.c_str(), times, 0), 0);
+    editShapesAndTable(l);
+    ClearSaveFailure();
+    SaveLayerCmd(l);
+    EXPECT_TRUE(logged("was changed by another program since it was opened"))
+        << testing::PrintToString(log());
+    EXPECT_EQ(textOf(dbf), theirs);
+}
+
 // The lock folder is this user's alone; a name another user made first in /tmp is not taken for it.
 TEST(UserLockFolderTest, IsAPrivateFolderOfThisUser) {
     const std::string folder = UserLockFolder();

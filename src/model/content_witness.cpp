@@ -1,0 +1,178 @@
+#include "model/content_witness.h"
+
+#include "model/binary_io.h"
+#include "model/layer_record.h"
+#include "model/set_stamps.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace model {
+
+namespace {
+
+// One step of the digest: the 128-bit product of two words folded to 64 bits (as fast hashes mix).
+std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+constexpr std::int64_t kReadAtOnce = std::int64_t{1} << 20;
+
+enum : int { Pending, Running, Done };
+
+} // namespace
+
+struct ContentWitness::Work {
+    FileStamp stamp;
+    // The process that made the witness: a child forked from it has no worker reading it.
+    pid_t owner = ::getpid();
+    std::atomic<int> state{Pending};
+    std::atomic<bool> cancel{false};
+    std::mutex m;
+    std::condition_variable done;
+    std::optional<std::uint64_t> result;
+};
+
+namespace {
+
+// The file is still what the stamp says, status-change time included: nothing wrote it since.
+bool stillAsStamped(const FileStamp& s) {
+    const FileStamp now = CurrentStamp(s.path);
+    return now == s && now.ctimeNs == s.ctimeNs;
+}
+
+std::optional<std::uint64_t> digestAsStamped(const ContentWitness::Work& w) {
+    if (!stillAsStamped(w.stamp)) return std::nullopt;
+    const std::optional<std::uint64_t> d = FileDigest(w.stamp.path, &w.cancel);
+    if (!d || !stillAsStamped(w.stamp)) return std::nullopt;
+    return d;
+}
+
+void run(ContentWitness::Work& w) {
+    int expected = Pending;
+    if (!w.state.compare_exchange_strong(expected, Running)) return;
+    const std::optional<std::uint64_t> d = digestAsStamped(w);
+    {
+        const std::lock_guard lock(w.m);
+        w.result = d;
+        w.state = Done;
+    }
+    w.done.notify_all();
+}
+
+struct Worker;
+Worker& worker();
+
+// The witnesses' one worker and its queue. Never destroyed: the worker may still be reading when the
+// program ends, and a layer table destroyed after it must find the queue there. A process forked
+// from this one (a test's child, a killed save) starts a worker of its own when it needs one.
+struct Worker {
+    Worker() {
+        ::pthread_atfork([] { worker().m.lock(); }, [] { worker().m.unlock(); },
+                         [] {
+                             // The child has no worker thread: its lock and wake-up start afresh.
+                             Worker& w = worker();
+                             new (&w.m) std::mutex;
+                             new (&w.wake) std::condition_variable;
+                             w.started = false;
+                         });
+    }
+    std::mutex m;
+    std::condition_variable wake;
+    std::deque<std::weak_ptr<ContentWitness::Work>> queue;
+    bool started = false;
+
+    void add(const std::shared_ptr<ContentWitness::Work>& w) {
+        {
+            const std::lock_guard lock(m);
+            queue.push_back(w);
+            if (!started) {
+                started = true;
+                std::thread([this] { loop(); }).detach();
+            }
+        }
+        wake.notify_one();
+    }
+
+    void loop() {
+        for (;;) {
+            std::shared_ptr<ContentWitness::Work> w;
+            {
+                std::unique_lock lock(m);
+                wake.wait(lock, [this] { return !queue.empty(); });
+                w = queue.front().lock();
+                queue.pop_front();
+            }
+            if (w && !w->cancel && w->owner == ::getpid()) run(*w);
+        }
+    }
+};
+
+Worker& worker() {
+    static Worker* const w = new Worker;
+    return *w;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> FileDigest(const std::string& path, const std::atomic<bool>* cancel) {
+    BinaryReader in;
+    if (!in.open(path)) return std::nullopt;
+    const std::uint64_t size = in.size();
+    std::vector<unsigned char> chunk(kChunk);
+    std::uint64_t h = kSeed ^ size;
+    for (std::uint64_t at = 0; at < size; at += kChunk) {
+        if (cancel && cancel->load()) return std::nullopt;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
+        if (in.read(chunk.data(), n) != n) return std::nullopt;
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, chunk.data() + k, 8);
+            h = fold(h ^ word, kMix) + word;
+        }
+        if (k < n) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, chunk.data() + k, n - k);
+            h = fold(h ^ word, kMix) + word;
+        }
+    }
+    return fold(h ^ size, kMix);
+}
+
+ContentWitness::ContentWitness(const FileStamp& stamp) : work_(std::make_shared<Work>()) {
+    work_->stamp = stamp;
+    work_->stamp.witness.reset();
+    // A small file is read at once (a millisecond at most), so that a chmod right after the open
+    // finds its witness; a larger one in the background, off the open's time.
+    if (stamp.size <= kReadAtOnce)
+        run(*work_);
+    else
+        worker().add(work_);
+}
+
+ContentWitness::~ContentWitness() {
+    work_->cancel = true;
+}
+
+std::optional<std::uint64_t> ContentWitness::digest() const {
+    // In a child forked while the parent's worker read the file, nobody else will finish it.
+    if (work_->owner != ::getpid()) return digestAsStamped(*work_);
+    run(*work_);
+    std::unique_lock lock(work_->m);
+    work_->done.wait(lock, [this] { return work_->state == Done; });
+    return work_->result;
+}
+
+} // namespace model
