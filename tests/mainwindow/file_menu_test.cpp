@@ -6,6 +6,7 @@
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
 #include "model/path_services.h"
+#include "platform/do_events.h"
 #include "platform/printing_qt.h"
 #include "platform/shell.h"
 #include "view/print_map.h"
@@ -222,6 +223,52 @@ TEST_F(FileMenuTest, OpenProjectWithABusyLayerLogsItsCancelLineWithoutADialog) {
     dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::OpenFile));
     choose(f, "mnuOpen");
     EXPECT_FALSE(f.LayerToolbarButtons[3]->isEnabled()); // Save Map
+}
+
+// A project open in the window shows "Open Project" in its progress panel while it reads the layers,
+// and Terminate All Running Functions (Ctrl+Q, answered Yes) ends it after the layer being read: the
+// layers not reached are listed, unread, and the panel is hidden again.
+TEST_F(FileMenuTest, TerminateDuringAProjectOpenLeavesTheLayersNotReachedUnread) {
+    mainwindow::frmMap& f = start();
+    for (const char* set :
+         {"NY8_utm18/NY8_utm18.shp", "naturalearth_cities/naturalearth_cities.shp", "nc/nc.shp"})
+        f.AddShape(temp.copyIn(testing_support::testDataDir() / "shp" / set), false);
+    ASSERT_EQ(model::LayerCount, 3);
+    const std::string project = temp.file("three.qvx");
+    model::SaveProject(project);
+    model::ProjectModified = false;
+    choose(f, "mnuClose");
+    ASSERT_EQ(model::LayerCount, 0);
+
+    // The first yield of the open itself (closing the project before it yields too).
+    bool asked = false;
+    bool panelShown = false;
+    QString panelText;
+    dialogs.reply(platform::DialogReply::button(platform::MessageResult::Yes));
+    const auto previous = platform::setDoEventsHook([&] {
+        if (asked || model::LayerCount < 1 || !model::IsLayerBusy(1)) return;
+        asked = true;
+        panelShown = !f.ProgBar->isHidden();
+        panelText = f.txtFunc->text();
+        f.menuItem("mnuTerminate")->trigger();
+    });
+    f.OpenProjectInMap(project);
+    platform::setDoEventsHook(previous);
+
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(panelText, "Open Project");
+    EXPECT_EQ(dialogs.expectAllAnswered(), "");
+    ASSERT_EQ(model::LayerCount, 3);
+    EXPECT_EQ(model::LayerTable[1].LoadState, model::LayerShapeLoaded);
+    EXPECT_EQ(model::LayerTable[2].LoadState, model::LayerNotLoaded);
+    EXPECT_EQ(model::LayerTable[3].LoadState, model::LayerNotLoaded);
+    EXPECT_EQ(f.LayerList->ItemCount(), 3);
+    EXPECT_TRUE(
+        logHas(" *** Open Project three.qvx has been stopped: 2 of its 3 layers are left in it without "
+               "their files read *** "));
+    EXPECT_TRUE(f.ProgBar->isHidden());
+    for (long k = 1; k <= 3; ++k)
+        EXPECT_FALSE(model::IsLayerBusy(k));
 }
 
 class SaveImageTest : public FileMenuTest {
