@@ -9,7 +9,9 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh --test --bench
 # Line tables only (-g1), compressed (-gz): the sanitizers' reports still name file and line, and
 # the build stays a few gigabytes instead of thirteen (full debug information in some sixty
-# sanitized programs filled a CI machine's disk).
+# sanitized programs filled a CI machine's disk). The program's code is optimised with -Og, which
+# compiles in three fifths of -O1's time under the sanitizers and runs the suites as fast; the tests'
+# own code compiles unoptimised (CMakeLists.txt).
 df -h . | tail -n 1 | awk '{print "free disk before the build: " $4}'
 # The compiler cache: a second build of the same sources in another clone (CI after a local run, a
 # fresh worktree) reuses the objects instead of compiling some eight hundred sanitized files again.
@@ -23,7 +25,7 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build-test -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DVEXIL_SANITIZE=ON -DVEXIL_TESTS=ON -DVEXIL_BENCH=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1" -DCMAKE_EXE_LINKER_FLAGS="-gz" >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -Og" -DCMAKE_EXE_LINKER_FLAGS="-gz" >/dev/null
 cmake --build build-test
 cd build-test
 ctest --output-on-failure -j "$(nproc)" "$@"
