@@ -7,10 +7,13 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -59,10 +62,17 @@ std::optional<std::uint64_t> digestAsStamped(const ContentWitness::Work& w) {
     return d;
 }
 
+std::optional<std::uint64_t> cachedDigest(const FileStamp& s);
+void keepDigest(const FileStamp& s, std::uint64_t digest);
+
 void run(ContentWitness::Work& w) {
     int expected = Pending;
     if (!w.state.compare_exchange_strong(expected, Running)) return;
-    const std::optional<std::uint64_t> d = digestAsStamped(w);
+    std::optional<std::uint64_t> d = cachedDigest(w.stamp);
+    if (!d) {
+        d = digestAsStamped(w);
+        if (d) keepDigest(w.stamp, *d);
+    }
     {
         const std::lock_guard lock(w.m);
         w.result = d;
@@ -92,6 +102,12 @@ struct Worker {
     std::condition_variable wake;
     std::deque<std::weak_ptr<ContentWitness::Work>> queue;
     bool started = false;
+    // Digests by the whole stamp, status-change time included: a file stamped again with all of it
+    // unchanged was not written since, so a set opened again (a project naming one set many times)
+    // takes its digest without reading it.
+    using Key = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
+    std::map<Key, std::uint64_t> digests;
+    static constexpr std::size_t kKeptDigests = 4096;
 
     void add(const std::shared_ptr<ContentWitness::Work>& w) {
         {
@@ -106,6 +122,9 @@ struct Worker {
     }
 
     void loop() {
+        // The witnesses read only when nothing else wants the processor.
+        const sched_param idle{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
         for (;;) {
             std::shared_ptr<ContentWitness::Work> w;
             {
@@ -122,6 +141,25 @@ struct Worker {
 Worker& worker() {
     static Worker* const w = new Worker;
     return *w;
+}
+
+Worker::Key keyOf(const FileStamp& s) {
+    return {s.device, s.inode, s.size, s.mtimeNs, s.ctimeNs};
+}
+
+std::optional<std::uint64_t> cachedDigest(const FileStamp& s) {
+    Worker& w = worker();
+    const std::lock_guard lock(w.m);
+    const auto found = w.digests.find(keyOf(s));
+    if (found == w.digests.end()) return std::nullopt;
+    return found->second;
+}
+
+void keepDigest(const FileStamp& s, std::uint64_t digest) {
+    Worker& w = worker();
+    const std::lock_guard lock(w.m);
+    if (w.digests.size() >= Worker::kKeptDigests) w.digests.clear();
+    w.digests[keyOf(s)] = digest;
 }
 
 } // namespace
