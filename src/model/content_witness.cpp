@@ -4,6 +4,8 @@
 #include "model/layer_record.h"
 #include "model/set_stamps.h"
 
+#include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -31,6 +33,10 @@ constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ull;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 constexpr std::int64_t kReadAtOnce = std::int64_t{1} << 20;
+// A large file is read this long after the open that stamped it, not at once: read beside the open
+// it slowed the open by a twentieth (the two shared the memory bus), and a program whose open is
+// over wants the processor for the map.
+constexpr std::chrono::milliseconds kReadAfter{1000};
 
 enum : int { Pending, Running, Done };
 
@@ -40,6 +46,7 @@ struct ContentWitness::Work {
     FileStamp stamp;
     // The process that made the witness: a child forked from it has no worker reading it.
     pid_t owner = ::getpid();
+    std::chrono::steady_clock::time_point queued = std::chrono::steady_clock::now();
     std::atomic<int> state{Pending};
     std::atomic<bool> cancel{false};
     std::mutex m;
@@ -133,7 +140,10 @@ struct Worker {
                 w = queue.front().lock();
                 queue.pop_front();
             }
-            if (w && !w->cancel && w->owner == ::getpid()) run(*w);
+            if (!w || w->cancel) continue;
+            // A witness asked for its digest meanwhile reads the file itself (run then does nothing).
+            std::this_thread::sleep_until(w->queued + kReadAfter);
+            if (!w->cancel && w->owner == ::getpid()) run(*w);
         }
     }
 };
@@ -168,24 +178,41 @@ std::optional<std::uint64_t> FileDigest(const std::string& path, const std::atom
     BinaryReader in;
     if (!in.open(path)) return std::nullopt;
     const std::uint64_t size = in.size();
-    std::vector<unsigned char> chunk(kChunk);
-    std::uint64_t h = kSeed ^ size;
+    // Room for the file or a chunk of it, left uncleared: a 1 MiB buffer cleared for a small file
+    // cost the open 256 page faults a file.
+    const auto room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, std::max<std::uint64_t>(size, 8)));
+    const std::unique_ptr<unsigned char[]> chunk(new unsigned char[room]);
+    // Four lanes of words, each mixed on its own, so that the multiplications overlap (a single
+    // chain of them ran at a third of the speed the file comes from the page cache).
+    std::array<std::uint64_t, 4> lanes{kSeed ^ size, kSeed + 1, kSeed + 2, kSeed + 3};
+    auto mix = [](std::uint64_t& h, std::uint64_t word) { h = fold(h ^ word, kMix) + word; };
     for (std::uint64_t at = 0; at < size; at += kChunk) {
         if (cancel && cancel->load()) return std::nullopt;
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
-        if (in.read(chunk.data(), n) != n) return std::nullopt;
+        if (in.read(chunk.get(), n) != n) return std::nullopt;
         std::size_t k = 0;
+        for (; k + 32 <= n; k += 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, chunk.get() + k, 32);
+            for (int lane = 0; lane < 4; ++lane)
+                mix(lanes[lane], words[lane]);
+        }
+        // The tail of the file: its last words, then its last bytes.
         for (; k + 8 <= n; k += 8) {
             std::uint64_t word;
-            std::memcpy(&word, chunk.data() + k, 8);
-            h = fold(h ^ word, kMix) + word;
+            std::memcpy(&word, chunk.get() + k, 8);
+            mix(lanes[0], word);
         }
         if (k < n) {
             std::uint64_t word = 0;
-            std::memcpy(&word, chunk.data() + k, n - k);
-            h = fold(h ^ word, kMix) + word;
+            std::memcpy(&word, chunk.get() + k, n - k);
+            mix(lanes[1], word);
         }
     }
+    std::uint64_t h = size;
+    for (const std::uint64_t lane : lanes)
+        h = fold(h ^ lane, kMix) + lane;
     return fold(h ^ size, kMix);
 }
 
@@ -211,6 +238,10 @@ std::optional<std::uint64_t> ContentWitness::digest() const {
     std::unique_lock lock(work_->m);
     work_->done.wait(lock, [this] { return work_->state == Done; });
     return work_->result;
+}
+
+bool ContentWitness::taken() const {
+    return work_->state == Done;
 }
 
 } // namespace model

@@ -1,9 +1,10 @@
 #pragma once
-// What a file held when a layer read it, kept as a digest taken in the background just after the
-// read. A file's status-change time moves on every write, and no program can set it back, but it also
-// moves when the owner or mode changes: where only that time moved, the digest tells a rewrite that
-// kept the size and put the modification time back (touch -r, or a second rewrite within the time
-// stamp's granularity on a FAT disk) from a chmod, which must not refuse the next save.
+// What a file held when a layer read it, kept as a digest taken at once (a small file) or in the
+// background a second after the read. A file's status-change time moves on every write, and no
+// program can set it back, but it also moves when the owner or mode changes: where only that time
+// moved, the digest tells a rewrite that kept the size and put the modification time back (touch -r,
+// or a second rewrite within the time stamp's granularity on a FAT disk) from a chmod, which must not
+// refuse the next save.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,8 @@ std::optional<std::uint64_t> FileDigest(const std::string& path, const std::atom
 
 class ContentWitness {
 public:
-    // Starts reading stamp.path in the background, on the one worker thread of the witnesses.
+    // Reads stamp.path at once when it is small, else in the background on the one worker thread of
+    // the witnesses, a second after it was asked for (off the time of the open that asked).
     explicit ContentWitness(const FileStamp& stamp);
     // A witness dropped before its reading ended stops it.
     ~ContentWitness();
@@ -31,6 +33,8 @@ public:
     // after it was read, or could not be read. Reads it here when the worker has not begun it yet,
     // else waits for the worker.
     std::optional<std::uint64_t> digest() const;
+    // The digest has been taken (by the worker, or by a call of digest); it does not wait.
+    bool taken() const;
 
     struct Work; // shared with the worker
 

@@ -25,7 +25,7 @@ std::string largeFile(const TempDir& dir, char fill) {
     return path;
 }
 
-TEST(ContentWitnessTest, ALargeFileIsWitnessedInTheBackgroundAsStamped) {
+TEST(ContentWitnessTest, ALargeFileIsWitnessedAsStamped) {
     const TempDir dir;
     const std::string path = largeFile(dir, 'a');
     const model::FileStamp stamp = model::CurrentStamp(path);
@@ -39,6 +39,23 @@ TEST(ContentWitnessTest, ALargeFileIsWitnessedInTheBackgroundAsStamped) {
     other[std::size_t{3} << 20] = 'b';
     testing_support::writeFileText(path, other);
     EXPECT_NE(model::FileDigest(path), digest);
+}
+
+// The worker reads the file a while after the open: a rewrite after that is told by the digest it
+// kept.
+TEST(ContentWitnessTest, TheWorkerKeepsTheDigestOfTheFileAsItRead) {
+    const TempDir dir;
+    const std::string path = largeFile(dir, 'a');
+    const std::optional<std::uint64_t> before = model::FileDigest(path);
+    const model::ContentWitness witness(model::CurrentStamp(path));
+    EXPECT_FALSE(witness.taken()) << "read during the open";
+    // The worker runs at idle priority: on a busy machine it may wait a while.
+    for (int k = 0; k < 600 && !witness.taken(); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(witness.taken());
+    testing_support::writeFileText(path, std::string(std::size_t{5} << 20, 'b'));
+    EXPECT_EQ(witness.digest(), before);
+    EXPECT_NE(model::FileDigest(path), before);
 }
 
 TEST(ContentWitnessTest, AFileWrittenAfterItsStampHasNoWitness) {
