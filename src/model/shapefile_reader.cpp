@@ -169,18 +169,30 @@ BlockLayout allocateBlock(ShpFeature& f, long t, std::uint64_t n, std::uint64_t 
 // their M section ("no data" when the record does not hold it), as slices of the feature's block.
 void readVertices(ShpFeature& f, long t, std::uint64_t n, std::uint64_t live, Content& c) {
     const BlockLayout b = allocateBlock(f, t, n, live);
-    c.take(b.points, 16 * n);
-    auto* points = reinterpret_cast<ShpPoint*>(b.points);
-    // Whether a polygon ring is stored open is told here, where the walk over the parts reaches each
-    // ring's ends in the order they lie in memory, not in a second pass over the parts.
+    auto* const first = reinterpret_cast<ShpPoint*>(b.points);
+    // Whether a polygon ring is stored open is told while its vertices come in: a polygon's
+    // vertices arrive in pieces that stay in the processor's cache, and a ring's ends are compared
+    // once its piece is in. (Compared after one copy of a large record, each ring's ends were a
+    // cache miss, a tenth of the open's own work.)
     const bool rings = IsPolygonShapeType(t);
+    constexpr std::uint64_t kPiece = 8192; // vertices: 128 KiB
+    std::uint64_t arrived = rings ? 0 : n;
+    if (!rings) c.take(first, 16 * n);
+    ShpPoint* points = first;
     for (ShpPart& p : f.Parts)
         if (p.NumPoints > 0) {
-            p.Points.useSlice(points, static_cast<std::size_t>(p.NumPoints));
-            if (rings && p.NumPoints >= 2 && !(points[0] == points[p.NumPoints - 1]))
-                p.PartFlag = RingStoredOpen;
-            points += p.NumPoints;
+            const auto count = static_cast<std::uint64_t>(p.NumPoints);
+            for (const std::uint64_t end = static_cast<std::uint64_t>(points - first) + count;
+                 arrived < end;) {
+                const std::uint64_t k = std::min(kPiece, n - arrived);
+                c.take(first + arrived, 16 * k);
+                arrived += k;
+            }
+            p.Points.useSlice(points, static_cast<std::size_t>(count));
+            if (rings && count >= 2 && !(points[0] == points[count - 1])) p.PartFlag = RingStoredOpen;
+            points += count;
         }
+    if (arrived < n) c.take(first + arrived, 16 * (n - arrived));
     if (b.z) {
         f.Zmin = c.f64();
         f.Zmax = c.f64();

@@ -4,6 +4,7 @@
 #include "layer_set_save_fixture.h"
 #include "shapefile_bytes.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -47,29 +48,66 @@ TEST_F(UntouchedBytesTest, ZeroPaddingAfterTheLastRecordIsNoRecord) {
     }
 }
 
-// Record 1 is a ring stored open (four vertices, the first not repeated), record 2 a closed square;
-// an edit of record 2 leaves record 1's bytes as they were.
+// Rings of size n around (x0, 0), the first vertex repeated at the end where closed.
+std::vector<double> ringOf(std::int32_t n, double x0, bool closed) {
+    std::vector<double> xy;
+    const std::int32_t distinct = closed ? n - 1 : n;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * (k % distinct) / distinct;
+        xy.push_back(x0 + std::cos(a));
+        xy.push_back(std::sin(a));
+    }
+    return xy;
+}
+
+// Record 1 holds rings stored open (the first vertex not repeated) among closed ones, record 2 a
+// closed square; an edit of record 2 leaves record 1's bytes as they were. In the large record the
+// rings cross the boundaries of the pieces its vertices are read in.
 TEST_F(UntouchedBytesTest, ARingStoredOpenIsWrittenBackAsItWasRead) {
     using namespace shapefile_bytes;
-    const Bytes open = multiPart(5, {0, 0, 2, 2}, {0}, 4, {0, 0, 0, 2, 2, 2, 2, 0});
-    const Bytes closed = multiPart(5, {5, 5, 6, 6}, {0}, 5, {5, 5, 5, 6, 6, 6, 6, 5, 5, 5});
-    const Pair files = pair(5, {open, closed}, {0, 0, 6, 6});
-    shp = (dir.path() / "rings.shp").string();
-    writeBytes(shp, files.shp);
-    writeBytes(ChangeFileExt(shp, "shx"), files.shx);
-    AddLayerFromFile(shp);
-    ASSERT_EQ(LayerLoadResult, 0);
-    const long l = LayerCount;
-    InsertVertex(l, 2, 0, 1, 5, 5.5, 0, 0);
-    LayerTable[l].Shape.ShapesModified = true;
-    SaveLayerCmd(l);
-    ASSERT_EQ(log().back(), "Save Layer rings.shp");
-    const auto written = bytesOf(shp);
-    const std::size_t record1 = 8 + open.size();
-    ASSERT_GE(written.size(), 100 + record1);
-    EXPECT_TRUE(std::equal(files.shp.begin() + 100, files.shp.begin() + 100 + record1, written.begin() + 100))
-        << "record 1 rewritten";
-    EXPECT_EQ(ogrFeatures(), 2);
+    struct Ring {
+        std::int32_t n;
+        bool closed;
+    };
+    const std::vector<std::vector<Ring>> cases = {
+        {{4, false}},
+        {{8190, true}, {10, false}, {9000, false}, {5, true}, {3, false}},
+    };
+    for (const std::vector<Ring>& rings : cases) {
+        SCOPED_TRACE(rings.size());
+        std::vector<std::int32_t> starts;
+        std::vector<double> xy;
+        for (const Ring& r : rings) {
+            starts.push_back(static_cast<std::int32_t>(xy.size() / 2));
+            const std::vector<double> ring = ringOf(r.n, 3.0 * static_cast<double>(starts.size()), r.closed);
+            xy.insert(xy.end(), ring.begin(), ring.end());
+        }
+        const auto n = static_cast<std::int32_t>(xy.size() / 2);
+        const Bytes open =
+            multiPart(5, {0, -1, 3.0 * static_cast<double>(rings.size()) + 1, 1}, starts, n, xy);
+        const Bytes closed = multiPart(5, {5, 5, 6, 6}, {0}, 5, {5, 5, 5, 6, 6, 6, 6, 5, 5, 5});
+        const Pair files = pair(5, {open, closed}, {0, -1, 20, 6});
+        CloseAllLayers();
+        shp = (dir.path() / "rings.shp").string();
+        for (const char* ext : {"shp", "shx", "dbf"})
+            fs::remove(ChangeFileExt(shp, ext));
+        writeBytes(shp, files.shp);
+        writeBytes(ChangeFileExt(shp, "shx"), files.shx);
+        AddLayerFromFile(shp);
+        ASSERT_EQ(LayerLoadResult, 0);
+        const long l = LayerCount;
+        InsertVertex(l, 2, 0, 1, 5, 5.5, 0, 0);
+        LayerTable[l].Shape.ShapesModified = true;
+        SaveLayerCmd(l);
+        ASSERT_EQ(log().back(), "Save Layer rings.shp");
+        const auto written = bytesOf(shp);
+        const std::size_t record1 = 8 + open.size();
+        ASSERT_GE(written.size(), 100 + record1);
+        EXPECT_TRUE(
+            std::equal(files.shp.begin() + 100, files.shp.begin() + 100 + record1, written.begin() + 100))
+            << "record 1 rewritten";
+        EXPECT_EQ(ogrFeatures(), 2);
+    }
 }
 
 // A value typed and typed back: the save writes nothing and says so.
