@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -330,17 +331,25 @@ void cacheLayerFiles(const std::string& shp) {
 }
 
 // The user's first open: a fresh process adds the layer (shapes and table) with the files in the page
-// cache, timed once as a whole, with its CPU time, page faults and peak memory. Beside it, from the
-// same run, GDAL's Python bindings read every geometry and attribute of the same file.
+// cache, timed as a whole (the median of nine such processes), with its CPU time, page faults and peak
+// memory. Beside it, from the same run, GDAL's Python bindings read every geometry and attribute of the same
+// file.
 void BM_OpenLargeLayerFirst(benchmark::State& state) {
     const std::string& shp = largeFile(state);
     cacheLayerFiles(shp);
     ChildOpen open;
     for (auto _ : state) {
-        if (!openInChild(shp, true, open)) {
-            state.SkipWithError("the child did not read the layer whole");
-            return;
-        }
+        // The median of nine fresh processes: one open alone varies by a tenth from run to run with
+        // the kernel's handing out of pages, more than the differences this is run to tell.
+        std::vector<ChildOpen> opens(9);
+        for (ChildOpen& o : opens)
+            if (!openInChild(shp, true, o)) {
+                state.SkipWithError("the child did not read the layer whole");
+                return;
+            }
+        std::nth_element(opens.begin(), opens.begin() + 4, opens.end(),
+                         [](const ChildOpen& a, const ChildOpen& b) { return a.wallMs < b.wallMs; });
+        open = opens[4];
         state.SetIterationTime(open.wallMs / 1e3);
     }
     const std::vector<double> gdal =
