@@ -13,7 +13,7 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -129,9 +129,10 @@ struct Worker {
     }
 
     void loop() {
-        // The witnesses read only when nothing else wants the processor.
-        const sched_param idle{};
-        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+        // The witnesses read at the lowest priority, but not at idle priority: on a processor that is
+        // never idle (a long batch run) an idle thread would never take its digests, and every save
+        // after a chmod would then be refused.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
         for (;;) {
             std::shared_ptr<ContentWitness::Work> w;
             {

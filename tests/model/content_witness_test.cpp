@@ -49,7 +49,7 @@ TEST(ContentWitnessTest, TheWorkerKeepsTheDigestOfTheFileAsItRead) {
     const std::optional<std::uint64_t> before = model::FileDigest(path);
     const model::ContentWitness witness(model::CurrentStamp(path));
     EXPECT_FALSE(witness.taken()) << "read during the open";
-    // The worker runs at idle priority: on a busy machine it may wait a while.
+    // The worker runs at the lowest priority: on a busy machine it may wait a while.
     for (int k = 0; k < 600 && !witness.taken(); ++k)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(witness.taken());
