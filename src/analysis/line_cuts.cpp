@@ -171,7 +171,6 @@ public:
             scale = std::max({scale, std::fabs(line_[k].X), std::fabs(line_[k].Y)});
         rounding_ = 4 * DBL_EPSILON * scale;
         reach_ = std::max(options.tolerance, rounding_);
-        along_.assign(count > 1 ? count - 1 : 0, false);
     }
 
     std::vector<LineCut> cuts() {
@@ -231,8 +230,24 @@ private:
     // rounding of it), so it is inside a shared stretch and cuts nothing.
     bool betweenAlongSegments(const Node& node) const {
         if (node.inside || node.vertex <= 0 || node.vertex >= n_ - 1) return false;
-        const auto v = static_cast<std::size_t>(node.vertex);
-        return along_[v - 1] && along_[v];
+        return alongCutting(node.vertex - 1) && alongCutting(node.vertex);
+    }
+
+    // Segment i lies along a cutting segment: both its ends on it, exactly or within rounding. Asked
+    // only of the segments beside a vertex a contact lies at: asked of every pair of segments the
+    // noding meets, it took a sixth of a divide of lines.
+    bool alongCutting(long i) const {
+        const ShpPoint& a = line_[i];
+        const ShpPoint& b = line_[i + 1];
+        if (a == b) return false;
+        bool along = false;
+        cutting_.near(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), reach_,
+                      [&](const Segment& s) {
+                          if (along || own(s, i)) return;
+                          const double rounding = roundingWith(s);
+                          along = toSegment(a, s) <= rounding && toSegment(b, s) <= rounding;
+                      });
+        return along;
     }
 
     bool own(const Segment& s, long i) const {
@@ -258,9 +273,6 @@ private:
         cutting_.near(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), reach_,
                       [&](const Segment& s) {
                           if (own(s, i)) return;
-                          const double rounding = roundingWith(s);
-                          if (toSegment(a, s) <= rounding && toSegment(b, s) <= rounding)
-                              along_[static_cast<std::size_t>(i)] = true;
                           ShpPoint found[2];
                           bool shared = false;
                           const int k = contacts(a, b, s.a, s.b, found, shared);
@@ -385,8 +397,6 @@ private:
     std::vector<Node> nodes_;
     std::vector<double> contactsAt_;
     std::vector<std::pair<double, double>> stretches_;
-    // Segments whose two ends lie on a cutting segment, exactly or within rounding.
-    std::vector<bool> along_;
     bool met_ = false;
 };
 
