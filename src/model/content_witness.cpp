@@ -4,12 +4,14 @@
 #include "model/layer_record.h"
 #include "model/set_stamps.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -17,7 +19,6 @@
 #include <thread>
 #include <tuple>
 #include <unistd.h>
-#include <vector>
 
 namespace model {
 

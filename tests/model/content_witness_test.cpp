@@ -47,8 +47,11 @@ TEST(ContentWitnessTest, TheWorkerKeepsTheDigestOfTheFileAsItRead) {
     const TempDir dir;
     const std::string path = largeFile(dir, 'a');
     const std::optional<std::uint64_t> before = model::FileDigest(path);
+    const auto asked = std::chrono::steady_clock::now();
     const model::ContentWitness witness(model::CurrentStamp(path));
-    EXPECT_FALSE(witness.taken()) << "read during the open";
+    // Not read beside the open: taken at once only if this thread stood still for the worker's delay.
+    EXPECT_TRUE(!witness.taken() || std::chrono::steady_clock::now() - asked >= std::chrono::seconds(1))
+        << "read during the open";
     // The worker runs at the lowest priority: on a busy machine it may wait a while.
     for (int k = 0; k < 600 && !witness.taken(); ++k)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
