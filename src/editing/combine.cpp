@@ -92,6 +92,15 @@ bool joinRings(long layerB, long recordB, long partB, long vertexB1, long vertex
     model::CopyVertexRunToFeature(layerB, recordB, partB, vertexB1, vertexB2, layerA, recordA, partA,
                                   vertexA1, !sameRecord);
     consume(sameRecord, layerB, recordB, partB);
+    // The two runs meet at the shared edge's ends, which each ring held: a stored ring never holds
+    // one vertex twice in a row.
+    if (model::ShpFeature* f = model::CountedFeature(layerA, recordA))
+        if (const model::ShpPart* p = model::CountedPart(*f, partA))
+            for (long k = static_cast<long>(model::LiveVertexCount(*p)) - 1; k >= 1; --k) {
+                const model::ShpPoint& at = p->Points[static_cast<std::size_t>(k)];
+                const model::ShpPoint& before = p->Points[static_cast<std::size_t>(k - 1)];
+                if (at.X == before.X && at.Y == before.Y) model::DeleteVertices(layerA, recordA, partA, k, 1);
+            }
     model::RecalcFeatureExtent(layerA, recordA);
     return true;
 }
@@ -376,6 +385,8 @@ void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, d
         window->setProgressValue(static_cast<int>(r));
         window->setStatusText(combinedCaption(layer));
     }
+    // The bar shows a run in progress only: the caption keeps the count.
+    if (window) window->setProgressVisible(false);
     busy.release();
     if (!model::IsLayerStopRequested(layer)) view::RedrawToWindow();
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/canvas_tools.h"
+#include "mainwindow/canvas_modes.h"
 
 #include "analysis/polygon_rings.h"
 #include "editing/move_engine.h"
@@ -250,6 +251,13 @@ void StartDrawFeature(long layer) {
     model::AddPart(layer, feature);
     c.Part = static_cast<std::int32_t>(f->NumParts - 1);
     model::AppendBlankRecord(layer, feature - 1);
+}
+
+void LeaveDrawing() {
+    view::MapViewStateRecord& s = view::MapViewState;
+    if (s.ToolMode == ModeCreateFeature && s.ViewRecord.ViewAction == ModeCreateFeature) return;
+    s.MapMouseState.DrawingOpen = 0;
+    s.MapMouseState.DrawingFinished = 0;
 }
 
 bool DrawingTargetLive() {

@@ -54,6 +54,12 @@ void InsertEditVertexAtPixel(double x, double y);
 bool DrawingTargetLive();
 // Drawing a new feature into layer: a new feature with one empty part and a blank table row.
 void StartDrawFeature(long layer);
+// Forgets a drawing the create tool no longer holds (another tool was chosen while it was open): the
+// edits that act on features (Divide, Combine, Undo, Redo, Stop Edit) call it, so that the create
+// tool's next click starts a new feature instead of adding to whatever the edits made of the old
+// one. A drawing with the create tool still chosen goes on; Continue Drawing extends a feature only
+// when the user asks.
+void LeaveDrawing();
 // Appends a vertex at the pixel's map point to CreateTarget's part; it becomes CreateTarget's vertex.
 void AppendDrawVertexAtPixel(double x, double y);
 // Fixes CreateTarget's vertex: at the snap when there is one, else CreateTarget's X, Y take the

@@ -298,6 +298,7 @@ void frmMap::StopRotateScale() {
 void frmMap::mnuUndo_Click() {
     try {
         FinishCreateFeature();
+        LeaveDrawing();
         view::UndoEdit();
         if (model::LayerCount > 0) EditPicSetFocus();
     } catch (...) {
@@ -308,6 +309,7 @@ void frmMap::mnuUndo_Click() {
 void frmMap::mnuRedo_Click() {
     try {
         FinishCreateFeature();
+        LeaveDrawing();
         view::RedoEdit();
         if (model::LayerCount > 0) EditPicSetFocus();
     } catch (...) {

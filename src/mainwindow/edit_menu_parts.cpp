@@ -245,6 +245,7 @@ void frmMap::mnuStopEdit_Click() {
     view::MapViewStateRecord& s = view::MapViewState;
     try {
         if (!partCommandMayRun(*this)) return;
+        LeaveDrawing();
         const int mode = s.ViewRecord.ViewAction;
         if (mode == ModeInsideFeature || mode == ModeOnSegment || mode == ModeOnVertex) {
             s.ViewRecord.ViewAction = ModeEditFeature;

@@ -52,6 +52,7 @@ void frmMap::mnuDivideFeature_Click() {
     view::MapViewStateRecord& s = view::MapViewState;
     try {
         if (model::LayerCount <= 0 || s.EditTarget.Kind == view::HitNone) return;
+        LeaveDrawing();
         const view::PickHit t = s.EditMenuTarget;
         if (model::CheckLayerBusy(t.Layer)) {
             view::LogMessage(" *** Divide Feature " + std::to_string(t.Feature) + " in layer " +
@@ -114,6 +115,7 @@ void frmMap::mnuCombineFeatures_Click() {
     view::MapViewStateRecord& s = view::MapViewState;
     try {
         if (!targetCommandAllowed()) return;
+        LeaveDrawing();
         const view::PickHit t = s.EditMenuTarget;
         if (model::CheckLayerBusy(t.Layer)) {
             view::LogMessage(" *** Combine Feature " + std::to_string(t.Feature) + " in layer " +

@@ -105,8 +105,16 @@ void CopyFeatureToLayer(long sourceLayer, long sourceFeature, long targetLayer, 
     ShpFeature& f = s.Features[static_cast<std::size_t>(slot)];
     f = std::move(*source);
     FitFeatureToShapeType(f, s.WorkShapeType);
+    // The source's deletion byte belongs to the source's row: the row this copy fills is live.
+    MarkRowRefilled(f);
     s.GeometryEdited = true;
     if (refresh) RecalcLayerExtent(targetLayer);
+}
+
+void MarkRowRefilled(ShpFeature& f) {
+    if (f.ShapeType == 0) return;
+    f.Row = RowDeletion::Live;
+    f.HiddenType = 0;
 }
 
 void FitFeatureToShapeType(ShpFeature& f, long t) {

@@ -17,6 +17,11 @@ namespace model {
 // are. refresh: the target layer box.
 void CopyFeatureToLayer(long sourceLayer, long sourceFeature, long targetLayer, long targetIndex,
                         bool refresh);
+// A record that an edit or a replayed line fills again with a live shape is live in its table too:
+// its row's deletion byte is written as blank at the next save, whatever the row held (an Undo
+// followed by a save may have marked it deleted). CopyFeatureToLayer and the undo store's restore
+// both go through it.
+void MarkRowRefilled(ShpFeature& f);
 // What CopyFeatureToLayer does to the copy: the shape type t, the parts' M and Z arrays fitted to
 // t's family.
 void FitFeatureToShapeType(ShpFeature& f, long t);

@@ -1,6 +1,7 @@
 #include "view/undo_store.h"
 
 #include "model/command_tokeniser.h"
+#include "model/feature_copy.h"
 #include "model/layer_table.h"
 #include "view/map_view_state.h"
 
@@ -198,7 +199,12 @@ bool RestoreUndoFeature(long layer, long feature) {
     if (!step || step->FeatureSnapshotLayer == 0 || !model::IsLayerSlot(layer)) return false;
     auto& features = model::LayerTable[layer].Shape.Features;
     if (feature < 0 || feature >= static_cast<long>(features.size())) return false;
-    features[static_cast<std::size_t>(feature)] = step->FeatureSnapshot;
+    model::ShpFeature& f = features[static_cast<std::size_t>(feature)];
+    // A row deleted or brought back here since the copy was taken may have been saved with another
+    // byte than the one the copy read: the restored live shape makes its row live again.
+    const bool rowTouched = f.Row != model::RowDeletion::AsRead;
+    f = step->FeatureSnapshot;
+    if (rowTouched || f.Row != model::RowDeletion::AsRead) model::MarkRowRefilled(f);
     // A save writes only shapes that changed: the restored copy must reach the file.
     model::LayerTable[layer].Shape.ShapesModified = true;
     return true;

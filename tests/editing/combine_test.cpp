@@ -412,6 +412,7 @@ TEST_F(CombineTest, LayerRunTakesTheCriteriaAndCountsTheChangedFeatures) {
     EXPECT_EQ(liveParts(l, 3).size(), 1u);
     EXPECT_EQ(panel.texts.back(), "2 Features have been Combined Successfully in Layer lines.shp");
     EXPECT_EQ(panel.values.back(), 4);
+    EXPECT_EQ(panel.calls.back(), "hidden") << "the bar shows a run in progress only";
     EXPECT_FALSE(model::IsLayerBusy(l));
 }
 

@@ -1,0 +1,269 @@
+// An edit undone and redone through the Edit menu leaves the same set on disk wherever a Save Layer
+// falls between the steps: every record's shape and deletion mark, and GDAL's feature count, read
+// back in other processes. And a drawing tool that the user did not ask to extend a feature starts a
+// new one, whatever Divide, Combine, Undo, Redo and Stop Edit did before. On real layers (the North
+// Carolina counties, the storm tracks).
+#include "canvas_editing_fixture.h"
+
+#include "editing/feature_split.h"
+#include "model/feature_access.h"
+#include "model/layer_set_save.h"
+#include "model/shape_store.h"
+#include "view/picking.h"
+
+#include <QAction>
+#include <QMenu>
+#include <filesystem>
+
+namespace mainwindow_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditReplaySaveTest : public CanvasEditingFixture {
+protected:
+    // A fresh copy of the set in a folder of its own, opened as the next layer.
+    long openCopy(const std::string& fixture, int run) {
+        const fs::path from = testing_support::testDataDir() / "shp" / fixture;
+        const fs::path folder = fs::path(temp.path()) / ("run" + std::to_string(run));
+        fs::create_directories(folder);
+        for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) {
+            const fs::path source = fs::path(from).replace_extension(ext);
+            if (fs::exists(source))
+                fs::copy_file(source, folder / source.filename(), fs::copy_options::overwrite_existing);
+        }
+        form->AddShape((folder / from.filename()).string(), false);
+        view::ZoomFullExtent();
+        view::InitUndoList();
+        return model::LayerCount;
+    }
+    // EditTarget on vertex v of part 0 of feature f, as the pointer over it leaves it.
+    static void target(long layer, long f, long v) {
+        view::PickHit& t = view::MapViewState.EditTarget;
+        const model::ShpPart& pt = part(layer, f, 0);
+        t.Kind = view::HitVertex;
+        t.Layer = static_cast<std::int32_t>(layer);
+        t.ShapeType = static_cast<std::int32_t>(model::LayerTable[layer].Shape.Features[f].ShapeType);
+        t.Feature = static_cast<std::int32_t>(f), t.Part = 0;
+        t.Vertex = static_cast<std::int32_t>(v);
+        t.X = pt.Points[static_cast<std::size_t>(v)].X;
+        t.Y = pt.Points[static_cast<std::size_t>(v)].Y;
+        view::MapViewState.ViewRecord.ViewAction = 15;
+    }
+    // The Edit menu opened as the canvas popup, then its item chosen.
+    void choose(const char* item) {
+        view::MapViewState.MapMouseState.PopupFromCanvas = -1;
+        emit form->mnuEdit->aboutToShow();
+        QAction* a = form->menuItem(item);
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+    }
+    // The set as other programs read it: each record's deletion mark, shape type and points (pyshp and
+    // the raw table), and GDAL's feature count.
+    std::string onDisk(long layer) {
+        const std::string path = model::LayerTable[layer].Path;
+        const std::string script = temp.file("records.py");
+        testing_support::writeFileText(
+            script, "import shapefile, struct, sys\n"
+                    "r = shapefile.Reader(sys.argv[1])\n"
+                    "d = open(sys.argv[1][:-4] + '.dbf', 'rb').read()\n"
+                    "head = struct.unpack('<H', d[8:10])[0]; size = struct.unpack('<H', d[10:12])[0]\n"
+                    "for i, s in enumerate(r.shapes()):\n"
+                    "    mark = chr(d[head + i * size])\n"
+                    "    print(i + 1, repr(mark), s.shapeType, list(s.parts),\n"
+                    "          ''.join(struct.pack('<dd', x, y).hex() for x, y in s.points))\n");
+        const std::string listed =
+            testing_support::runCommand("ogrinfo -ro -al -q '" + path + "' | grep -c '^OGRFeature'");
+        return testing_support::runCommand("/usr/bin/python3 " + script + " '" + path + "'") + "GDAL lists " +
+               listed;
+    }
+};
+
+// Each edit kind, then Undo, Redo, Undo, Redo from the Edit menu, with a Save Layer after none or one
+// of the five steps, and a Save Layer at the end: the set on disk is the same record for record. A
+// Redo after a save fills a record the save wrote as deleted; its row is live again.
+TEST_F(EditReplaySaveTest, ASaveAnywhereBetweenTheStepsLeavesTheSetTheStepsLeaveWithout) {
+    ASSERT_TRUE(testing_support::haveTool("ogrinfo"));
+    struct Kind {
+        const char* name;
+        const char* fixture;
+        std::function<void(long)> edit;
+        int added; // features GDAL counts beyond the original after the edit
+    };
+    const auto dividePolygon = [this](long layer) {
+        // The first chord of county 3 from its vertex 0 that lies inside it.
+        const long n = part(layer, 3, 0).NumPoints;
+        long to = 2;
+        while (to < n - 2 && !editing::DivideFeatureAtVertexRefusal(layer, 3, 0, 0, to).empty())
+            ++to;
+        ASSERT_LT(to, n - 2);
+        target(layer, 3, 0);
+        choose("mnuDivideFeature");
+        target(layer, 3, to);
+        choose("mnuDivideFeature");
+    };
+    const Kind kinds[] = {
+        {"divide a county", "nc/nc.shp", dividePolygon, 1},
+        {"divide a storm track", "storms/storms_xyz.shp",
+         [this](long layer) {
+             target(layer, 2, 2);
+             choose("mnuDivideFeature");
+         },
+         1},
+        {"delete a county", "nc/nc.shp",
+         [this](long layer) {
+             target(layer, 5, 0);
+             choose("mnuDeleteFeature");
+         },
+         -1},
+        {"delete a vertex", "nc/nc.shp",
+         [this](long layer) {
+             target(layer, 7, 2);
+             choose("mnuDeleteVertex");
+         },
+         0},
+        {"move a county", "nc/nc.shp",
+         [this](long layer) {
+             // The county under the middle of county 5's box, dragged by the edit tool.
+             const auto& f = model::LayerTable[layer].Shape.Features[5];
+             const QPoint at = px((f.Xmin + f.Xmax) / 2, (f.Ymin + f.Ymax) / 2);
+             editFeatureAt(at);
+             move(at);
+             drag(at, at + QPoint(25, 10));
+             ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
+         },
+         0},
+    };
+    int run = 0;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        std::string expected;
+        long original = 0;
+        // -1: no save between the steps.
+        for (int saveAfter = -1; saveAfter < 5; ++saveAfter) {
+            SCOPED_TRACE("save after step " + std::to_string(saveAfter));
+            const long layer = openCopy(k.fixture, run++);
+            if (original == 0) original = model::LayerTable[layer].Shape.FeatureCount;
+            for (int step = 0; step < 5; ++step) {
+                if (step == 0)
+                    k.edit(layer);
+                else
+                    form->menuItem(step % 2 == 1 ? "mnuUndo" : "mnuRedo")->trigger();
+                if (step == saveAfter) {
+                    model::SaveLayerCmd(layer);
+                    ASSERT_FALSE(model::LayerTable[layer].Shape.ShapesModified) << view::MessageLogText();
+                }
+            }
+            model::SaveLayerCmd(layer);
+            const std::string now = onDisk(layer);
+            if (saveAfter == -1) {
+                expected = now;
+                EXPECT_NE(now.find("GDAL lists " + std::to_string(original + k.added) + "\n"),
+                          std::string::npos)
+                    << now;
+            } else {
+                EXPECT_EQ(now, expected);
+            }
+        }
+    }
+}
+
+// The newcomer's day: a square drawn (finished by a double click, by Finish Drawing, or left by
+// choosing the edit tool), divided on its diagonal, its pieces combined or not, two Undo and two Redo,
+// Stop Edit, Save Layer (here also a save between Undo and Redo); then a second square drawn: it is a
+// new feature, the first square's pieces are as the edits left them, and no stored ring holds one
+// vertex twice in a row.
+TEST_F(EditReplaySaveTest, ASquareDrawnAfterDivideCombineUndoAndRedoIsANewFeature) {
+    struct Case {
+        const char* finish; // "double click", "Finish Drawing" or "edit tool"
+        bool combine;
+    } cases[] = {{"double click", true},
+                 {"Finish Drawing", true},
+                 {"edit tool", true},
+                 {"double click", false},
+                 {"edit tool", false}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.finish) + (c.combine ? ", combined" : ", divided only"));
+        if (round++ > 0) {
+            TearDown();
+            SetUp();
+        }
+        const std::string how = c.finish;
+        const long layer = makeLayer("parcels", "Polygon", {{{0, 0}, {0, 100}, {100, 100}, {0, 0}}});
+        form->popupMenu = [](QMenu* menu) { emit menu->aboutToShow(); };
+        const auto drawSquare = [&](double x0, double y0) {
+            tool(12);
+            for (const auto& [x, y] : std::initializer_list<std::pair<double, double>>{
+                     {x0, y0}, {x0, y0 + 30}, {x0 + 30, y0 + 30}, {x0 + 30, y0}})
+                click(px(x, y));
+            move(px(x0 + 10, y0 + 10));
+            if (how == "double click") doubleClick(px(x0 + 30, y0));
+            if (how == "Finish Drawing") form->mnuFinishDrawing_Click();
+            if (how == "edit tool") tool(11);
+        };
+        drawSquare(60, 10);
+        const long square = 2;
+        ASSERT_EQ(model::LayerTable[layer].Shape.FeatureCount, square);
+
+        // Divide on the diagonal: the edit tool on the square, then its two opposite corners.
+        editFeatureAt(px(75, 25));
+        ASSERT_EQ(view::MapViewState.EditTarget.Feature, square);
+        const model::ShpPart& ring = part(layer, square);
+        long a = -1, b = -1;
+        for (long v = 0; v < ring.NumPoints; ++v) {
+            const auto& p = ring.Points[static_cast<std::size_t>(v)];
+            if (p.X < 65 && p.Y < 15 && a < 0) a = v;
+            if (p.X > 85 && p.Y > 35) b = v;
+        }
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        target(layer, square, a);
+        choose("mnuDivideFeature");
+        target(layer, square, b);
+        choose("mnuDivideFeature");
+        ASSERT_EQ(model::LayerTable[layer].Shape.FeatureCount, 3);
+        std::size_t edits = steps().size();
+
+        if (c.combine) {
+            // The two pieces joined on their shared edge, its two ends clicked on the canvas.
+            editFeatureAt(px(85, 15));
+            for (const QPoint end : {px(60, 10), px(90, 40)}) {
+                move(end);
+                click(end, {}, Qt::RightButton);
+                form->menuItem("mnuCombineFeatures")->trigger();
+            }
+            ASSERT_EQ(steps().size(), ++edits) << view::MessageLogText();
+            form->menuItem("mnuUndo")->trigger();
+        }
+        form->menuItem("mnuUndo")->trigger();
+        model::SaveLayerCmd(layer);
+        form->menuItem("mnuRedo")->trigger();
+        if (c.combine) form->menuItem("mnuRedo")->trigger();
+        const std::string edited = bits(layer);
+        editFeatureAt(px(75, 25));
+        form->menuItem("mnuStopEdit")->trigger();
+        model::SaveLayerCmd(layer);
+
+        drawSquare(60, 60);
+        const long count = model::LayerTable[layer].Shape.FeatureCount;
+        ASSERT_EQ(count, 4) << "the second square is a new feature";
+        EXPECT_EQ(part(layer, count).NumPoints, how == "edit tool" ? 4 : 5);
+        EXPECT_EQ(bits(layer).substr(0, edited.size()), edited) << "the first square is as the edits left it";
+        for (long f = 1; f <= count; ++f) {
+            if (model::IsFeatureDeleted(layer, f)) continue;
+            const model::ShpPart& p = part(layer, f);
+            for (long v = 1; v < p.NumPoints; ++v)
+                EXPECT_FALSE(
+                    p.Points[static_cast<std::size_t>(v)].X == p.Points[static_cast<std::size_t>(v - 1)].X &&
+                    p.Points[static_cast<std::size_t>(v)].Y == p.Points[static_cast<std::size_t>(v - 1)].Y)
+                    << "feature " << f << " vertex " << v << " repeats the one before";
+        }
+        model::SaveLayerCmd(layer);
+        const std::string disk = onDisk(layer);
+        EXPECT_NE(disk.find(c.combine ? "GDAL lists 3\n" : "GDAL lists 4\n"), std::string::npos) << disk;
+    }
+}
+
+} // namespace
+} // namespace mainwindow_testing
