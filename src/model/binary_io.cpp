@@ -1,5 +1,6 @@
 #include "model/binary_io.h"
 
+#include "model/content_witness.h"
 #include "model/file_replacement.h"
 #include "model/save_failure.h"
 #include "model/set_stamps.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -44,6 +46,8 @@ std::size_t preadFully(int fd, unsigned char* dst, std::size_t count, std::uint6
 
 // The stdio buffer of every file read or written here.
 constexpr std::size_t kStreamBuffer = std::size_t{64} << 10;
+// The least direct read that feeds a reader's witness (joinWitness).
+constexpr std::size_t kWitnessedDirectRead = std::size_t{4} << 10;
 
 // ---------------------------------------------------------------- reader
 
@@ -62,6 +66,7 @@ BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept {
     if (this != &other) {
         close();
         file_ = std::exchange(other.file_, nullptr);
+        witness_ = std::move(other.witness_);
         buffer_ = std::move(other.buffer_);
         bufferStart_ = std::exchange(other.bufferStart_, 0);
         bufferLength_ = std::exchange(other.bufferLength_, 0);
@@ -90,9 +95,34 @@ bool BinaryReader::open(const std::string& path) {
     return true;
 }
 
+bool BinaryReader::openDescriptor(int fd) {
+    close();
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    file_ = ::fdopen(own, "rb");
+    if (!file_) {
+        ::close(own);
+        return false;
+    }
+    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kStreamBuffer);
+    bufferStart_ = 0;
+    bufferLength_ = 0;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    pos_ = 0;
+    overrun_ = false;
+    return true;
+}
+
+void BinaryReader::joinWitness() {
+    if (file_) witness_ = ReadWitnesses::join(::fileno(file_), size_);
+}
+
 void BinaryReader::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    witness_.reset();
     fromMemory_ = false;
     memory_.clear();
     size_ = pos_ = 0;
@@ -116,6 +146,8 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
     const std::size_t inFile =
         offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)) : 0;
     const std::size_t got = preadFully(::fileno(file_), dst, inFile, offset);
+    // Scattered small reads (a byte of each long row) leave the rest of the file to the digest's end.
+    if (witness_ && got >= kWitnessedDirectRead) witness_->add(offset, dst, got);
     if (got < count) {
         std::memset(dst + got, 0, count - got);
         overrun_ = true;
@@ -126,6 +158,7 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
 bool BinaryReader::fill(std::uint64_t position) {
     bufferStart_ = position;
     bufferLength_ = preadFully(::fileno(file_), buffer_.get(), kStreamBuffer, position);
+    if (witness_ && bufferLength_ > 0) witness_->add(position, buffer_.get(), bufferLength_);
     return bufferLength_ > 0;
 }
 
@@ -251,6 +284,27 @@ bool BinaryWriter::openInPlace(const std::string& path) {
     file_ = std::fopen(path.c_str(), "r+b");
     if (!file_) return false;
     useBuffer();
+    target_ = path;
+    tempPath_.clear();
+    inPlace_ = true;
+    failed_ = false;
+    pos_ = 0;
+    return true;
+}
+
+bool BinaryWriter::openInPlaceDescriptor(int fd, const std::string& path) {
+    abandon();
+    const int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    file_ = ::fdopen(own, "r+b");
+    if (!file_) {
+        ::close(own);
+        return false;
+    }
+    useBuffer();
+    // A descriptor made by dup shares its file position with the others: the writer starts at 0 as
+    // one opened by name does (seek leaves out a move to where it believes it stands).
+    std::fseek(file_, 0, SEEK_SET);
     target_ = path;
     tempPath_.clear();
     inPlace_ = true;

@@ -20,6 +20,8 @@
 
 namespace model {
 
+class ReadDigest;
+
 class BinaryReader {
 public:
     BinaryReader() = default;
@@ -33,8 +35,15 @@ public:
 
     // Opens path for reading; false when it cannot be opened (then every read gives zeros).
     bool open(const std::string& path);
+    // Reads the regular file fd is open on, through a descriptor of its own (fd stays the caller's):
+    // a work file is read through the descriptor that made it, never by its name again.
+    bool openDescriptor(int fd);
     void close();
     bool isOpen() const { return file_ != nullptr || fromMemory_; }
+    // From now on the bytes this reader takes from its file feed the file's read digest, while a
+    // layer's open gathers them (content_witness.h): what proves the file unchanged at a later save is
+    // then taken from the very bytes the read used.
+    void joinWitness();
 
     std::uint64_t size() const { return size_; }
     std::uint64_t position() const { return pos_; }
@@ -76,6 +85,7 @@ private:
     bool fill(std::uint64_t position);
 
     std::FILE* file_ = nullptr;
+    std::shared_ptr<ReadDigest> witness_; // joinWitness
     // The bytes of the file from bufferStart_ on (bufferLength_ of them): reads of one record after
     // another (a dBASE table) fetch 64 KiB a system call, and a seek within them costs nothing (the
     // records of a shapefile, read through its index, are looked up one by one).
@@ -101,6 +111,9 @@ public:
     bool open(const std::string& target);
     // Opens an existing file for updating in place (no temporary file; commit() only flushes).
     bool openInPlace(const std::string& path);
+    // openInPlace of the file fd is open on (read and write), through a descriptor of its own; path
+    // only names it in failure notes.
+    bool openInPlaceDescriptor(int fd, const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
 
     // Flushes and closes; a new file is renamed over the target. False on any failure, in which

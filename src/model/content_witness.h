@@ -1,45 +1,91 @@
 #pragma once
-// What a file held when a layer read it, kept as a digest taken at once (a small file) or in the
-// background a second after the read. A file's status-change time moves on every write, and no
-// program can set it back, but it also moves when the owner or mode changes: where only that time
-// moved, the digest tells a rewrite that kept the size and put the modification time back (touch -r,
-// or a second rewrite within the time stamp's granularity on a FAT disk) from a chmod, which must not
-// refuse the next save.
+// What a file held when a layer read it, taken from the very bytes the open's readers took from it
+// (ReadDigest, gathered while a ReadWitnesses lives): a file's status-change time moves on every
+// write, and no program can set it back, but it also moves when the owner or mode changes. Where only
+// that time moved, or where the file system keeps times too coarse to show a rewrite (FAT and exFAT
+// keep whole seconds), the digest of what the read used, compared with the file's digest now, tells
+// another program's rewrite from a chmod, which must never refuse a save.
+//
+// The digest is the sum of a mix of every 8-byte word of the file with its place (the last word
+// padded with zeros), so pieces of a file read in any order, by any thread, add up to the digest of
+// the whole. No cryptographic hash: it tells a file from its earlier self.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace model {
 
-struct FileStamp;
-
-// A 64-bit digest of a file's bytes (no cryptographic hash: it tells a file from its earlier self).
-// nullopt when it cannot be read or cancel is set while it is read.
+// The digest of the file's bytes now; nullopt when it cannot be read or cancel is set while it is read.
 std::optional<std::uint64_t> FileDigest(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
-class ContentWitness {
+// The digest of one file of size bytes, gathered from the pieces readers take from it. Safe to feed
+// from several threads at once; a byte read twice counts once.
+class ReadDigest {
 public:
-    // Reads stamp.path at once when it is small, else in the background on the one worker thread of
-    // the witnesses, a second after it was asked for (off the time of the open that asked).
-    explicit ContentWitness(const FileStamp& stamp);
-    // A witness dropped before its reading ended stops it.
-    ~ContentWitness();
-    ContentWitness(const ContentWitness&) = delete;
-    ContentWitness& operator=(const ContentWitness&) = delete;
-
-    // The digest of the file as stamped; nullopt when the file was not what the stamp says before or
-    // after it was read, or could not be read. Reads it here when the worker has not begun it yet,
-    // else waits for the worker.
-    std::optional<std::uint64_t> digest() const;
-    // The digest has been taken (by the worker, or by a call of digest); it does not wait.
-    bool taken() const;
-
-    struct Work; // shared with the worker
+    explicit ReadDigest(std::uint64_t size) : size_(size) {}
+    // Bytes the reader took from the file at offset (those beyond the size are ignored).
+    void add(std::uint64_t offset, const void* bytes, std::size_t count);
+    // The digest of the file as its readers took it: what no reader took is read here through fd (an
+    // open descriptor of the same file), as long as that is no more than the readers took (or 16 MiB);
+    // nullopt when more was left unread (a sparse read of a large table) or it cannot be read.
+    std::optional<std::uint64_t> complete(int fd);
 
 private:
-    std::shared_ptr<Work> work_;
+    struct Fragment {
+        std::uint64_t word = 0;
+        std::uint8_t mask = 0;
+    };
+    void hashPiece(std::uint64_t start, const unsigned char* bytes, std::uint64_t count);
+    void addToWord(std::uint64_t index, unsigned at, const unsigned char* bytes, unsigned count);
+
+    const std::uint64_t size_;
+    std::mutex m_;
+    std::map<std::uint64_t, std::uint64_t> covered_;      // start -> end of the bytes taken, disjoint
+    std::unordered_map<std::uint64_t, Fragment> partial_; // words taken in part so far
+    std::atomic<std::uint64_t> sum_{0};
+};
+
+// While one lives (on the thread that opens a layer), every BinaryReader that opens a file takes part
+// in that file's ReadDigest, found by the file's identity (device and inode), so that the parse
+// threads' own readers of one .shp feed one digest. One at a time.
+class ReadWitnesses {
+public:
+    ReadWitnesses();
+    ~ReadWitnesses();
+    ReadWitnesses(const ReadWitnesses&) = delete;
+    ReadWitnesses& operator=(const ReadWitnesses&) = delete;
+
+    // The digest of the file (device, inode) as the readers took it (ReadDigest::complete); nullopt
+    // when no reader opened it while this lived, or it could not be completed.
+    std::optional<std::uint64_t> digestOf(std::uint64_t device, std::uint64_t inode);
+
+    // The digest a reader that has just opened fd (size bytes) feeds; nullptr when none is gathering.
+    static std::shared_ptr<ReadDigest> join(int fd, std::uint64_t size);
+
+private:
+    struct Entry {
+        std::shared_ptr<ReadDigest> digest;
+        int fd = -1; // a descriptor of its own, for the bytes no reader took
+    };
+    std::mutex m_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Entry> files_;
+};
+
+// What the stamp of a file keeps of its content: the digest of the bytes its read used (or, for a file
+// this program has just written, of the file as written); none when that could not be had, and a save
+// then takes any later change of the file's status for another program's write.
+class ContentWitness {
+public:
+    explicit ContentWitness(std::optional<std::uint64_t> digest) : digest_(digest) {}
+    std::optional<std::uint64_t> digest() const { return digest_; }
+
+private:
+    std::optional<std::uint64_t> digest_;
 };
 
 } // namespace model

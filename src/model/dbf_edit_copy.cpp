@@ -14,8 +14,11 @@
 #include "model/path_services.h"
 #include "model/table_services.h"
 #include "platform/vb_runtime.h"
+#include "platform/visible_text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -52,18 +55,26 @@ void OpenDbfEditCopy(long i) {
     else
         table = dbfPathBeside(rec.Path);
     std::string folder = GetFileDir(table);
-    const std::string copy = MakeTempFileName(folder.empty() ? "." : folder, "qvx", EditCopyExtension);
+    // The copy is read, written and locked only through the descriptor that made it: in a folder
+    // another user may rename in, its name may lead elsewhere a moment after it was made.
+    int fd = -1;
+    const std::string copy = MakeTempFile(folder.empty() ? "." : folder, "qvx", EditCopyExtension, fd);
+    const int madeErrno = errno;
     auto f = std::make_unique<OpenFile>();
     f->deleteOnClose = true;
     f->file.reserveAhead();
-    if (!copy.empty()) {
-        f->lockFd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (f->lockFd >= 0) ::flock(f->lockFd, LOCK_EX | LOCK_NB);
-    }
-    int n = !copy.empty() && f->file.openExisting(copy) ? dbfdetail::registerFile(std::move(f)) : 0;
+    f->lockFd = fd;
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    int n = !copy.empty() && f->file.openScratch(copy, fd) ? dbfdetail::registerFile(std::move(f)) : 0;
     if (n == 0) {
         if (!copy.empty()) DeleteFileIfExists(copy);
-        layerNotice(i, "No edit copy can be made for the Table");
+        // The reason goes after the layer's name, which the notice has always named first.
+        const std::string why = copy.empty()
+                                    ? ": the folder " + platform::visibleText(folder.empty() ? "." : folder) +
+                                          " takes no new file (" + std::strerror(madeErrno) + ")"
+                                    : std::string();
+        LogMessage(" *** No edit copy can be made for the Table of Layer " + LayerTable[i].Name + why +
+                   " *** ");
         return;
     }
     t.EditCopyPath = copy;

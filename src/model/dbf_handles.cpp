@@ -16,7 +16,17 @@ bool TableFile::openExisting(const std::string& path) {
     path_ = path;
     creating_ = false;
     readerStale_ = true;
-    return in_.open(path);
+    if (!in_.open(path)) return false;
+    in_.joinWitness();
+    return true;
+}
+
+bool TableFile::openScratch(const std::string& path, int fd) {
+    path_ = path;
+    scratchFd_ = fd;
+    creating_ = false;
+    readerStale_ = true;
+    return in_.openDescriptor(fd);
 }
 
 bool TableFile::openNew(const std::string& target) {
@@ -29,7 +39,8 @@ std::uint64_t TableFile::size() {
     if (creating_) return out_.position();
     if (!flushWrites()) return 0;
     if (readerStale_ || !in_.isOpen()) {
-        if (!in_.open(path_)) return 0;
+        if (!(scratchFd_ >= 0 ? in_.openDescriptor(scratchFd_) : in_.open(path_))) return 0;
+        if (scratchFd_ < 0) in_.joinWitness();
         readerStale_ = false;
     }
     return in_.size();
@@ -57,7 +68,9 @@ bool TableFile::readDirectAt(std::uint64_t offset, void* out, std::size_t count)
 
 bool TableFile::writeAt(std::uint64_t offset, const void* data, std::size_t count) {
     if (!out_.isOpen()) {
-        if (creating_ || !out_.openInPlace(path_)) return false;
+        if (creating_ ||
+            !(scratchFd_ >= 0 ? out_.openInPlaceDescriptor(scratchFd_, path_) : out_.openInPlace(path_)))
+            return false;
     }
     if (reserveAhead_ && offset + count > reserved_) {
         // A step of room at a time; on a nearly full disk, at least the room this write needs.

@@ -21,6 +21,9 @@ class TableFile {
 public:
     // An existing file, read and updated in place.
     bool openExisting(const std::string& path);
+    // A work file made here, read and updated only through fd (the descriptor that made it, which
+    // must stay open while this file is used), never opened again by its name.
+    bool openScratch(const std::string& path, int fd);
     // A new file that replaces target when finish() succeeds.
     bool openNew(const std::string& target);
 
@@ -47,6 +50,7 @@ public:
 private:
     bool flushWrites();
     std::string path_;
+    int scratchFd_ = -1; // a work file's own descriptor (openScratch); -1: the file is opened by path_
     bool creating_ = false;
     bool readerStale_ = true;
     bool reserveAhead_ = false;

@@ -78,8 +78,17 @@ bool ReadsAsPrj(const std::string& text) {
     if (start == std::string::npos) return false;
     const std::size_t open = text.find('[', start);
     if (open == std::string::npos || open == start) return false;
-    for (std::size_t k = start; k < open; ++k)
-        if (!std::isalnum(static_cast<unsigned char>(text[k])) && text[k] != '_') return false;
+    // The first word names a coordinate system (well-known text 1 or 2), not merely any word: a
+    // note of the form "todo[ ... ]" is no .prj.
+    std::string word = text.substr(start, open - start);
+    for (char& c : word)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const systems[] = {"PROJCS",  "GEOGCS",        "GEOCCS",      "COMPD_CS",
+                                          "VERT_CS", "LOCAL_CS",      "PROJCRS",     "GEOGCRS",
+                                          "GEODCRS", "BOUNDCRS",      "COMPOUNDCRS", "ENGCRS",
+                                          "VERTCRS", "GEOGRAPHICCRS", "PROJECTEDCRS"};
+    if (std::none_of(std::begin(systems), std::end(systems), [&](const char* s) { return word == s; }))
+        return false;
     long depth = 0;
     for (std::size_t k = open; k < text.size(); ++k) {
         if (text[k] == '\0') return false;

@@ -13,7 +13,8 @@ namespace model {
 // otherwise what it is instead, for the reason of a refusal.
 std::string KindMismatch(const std::string& file, const std::string& name);
 
-// True when text reads as a coordinate system in well-known text: a keyword, "[" and balanced
+// True when text reads as a coordinate system in well-known text: a keyword naming one (PROJCS,
+// GEOGCS, PROJCRS, ...), "[" and balanced
 // brackets, no zero byte (GEOGCS[...], PROJCS[...]).
 bool ReadsAsPrj(const std::string& text);
 

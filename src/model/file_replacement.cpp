@@ -487,7 +487,7 @@ void RecoverInterruptedSaves(const std::string& path) {
         if (FileExists(file)) folders.insert(absolutePath(folderOf(ReplacedFile(file))));
     }
     const std::vector<SetFileKey> set = SetFileKeys(path);
-    FolderLocks locks({folders.begin(), folders.end()});
+    FolderLocks locks({folders.begin(), folders.end()}, FolderLocks::Use::Recover);
     // Another run of this program is saving there: what it left is its own to finish.
     if (!locks.held()) {
         LogMessage(" *** " + locks.refusal() + " *** ");

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -59,14 +60,21 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& bas
     return {};
 }
 
-std::string MakeTempFileName(const std::string& folder, const std::string& prefix, const std::string& ext) {
+std::string MakeTempFile(const std::string& folder, const std::string& prefix, const std::string& ext,
+                         int& fd) {
     const std::string head = prefix.substr(0, 3);
     const std::string tail = ext.empty() ? std::string() : "." + ext;
     std::string pattern = joinPath(folder, head + "XXXXXX" + tail);
-    const int fd = ::mkstemps(pattern.data(), static_cast<int>(tail.size()));
+    fd = ::mkostemps(pattern.data(), static_cast<int>(tail.size()), O_CLOEXEC);
     if (fd < 0) return {};
-    ::close(fd);
     return pattern;
+}
+
+std::string MakeTempFileName(const std::string& folder, const std::string& prefix, const std::string& ext) {
+    int fd = -1;
+    std::string made = MakeTempFile(folder, prefix, ext, fd);
+    if (fd >= 0) ::close(fd);
+    return made;
 }
 
 void DeleteFileIfExists(const std::string& path) {

@@ -36,6 +36,11 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& bas
 // on failure (errno tells why).
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix,
                              const std::string& ext = "tmp");
+// MakeTempFileName keeping the descriptor that made the file (read and write, close-on-exec) in fd:
+// the file is used only through it, never opened again by its name, which another user who may
+// rename in the folder could have put a link under meanwhile. fd is -1 on failure.
+std::string MakeTempFile(const std::string& folder, const std::string& prefix, const std::string& ext,
+                         int& fd);
 // The extension of the table edit copies ("qvx1A2F.edt"), which tells them from the other work files.
 inline constexpr const char* EditCopyExtension = "edt";
 // Deletes path when it is an existing file.

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -37,28 +39,89 @@ std::string identityOf(const std::string& folder) {
     return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
 }
 
-// A folder of this user's alone: a real folder (no link), owned by this user, that no one else may
-// write in or enter.
-bool isPrivateFolder(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
+std::string ownerName(uid_t uid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return platform::visibleText(found->pw_name);
+    return "user " + std::to_string(uid);
 }
 
-// Opens (making it when needed) the lock file of the folder with identity id; -1 with errno set.
-int openLockFile(const std::string& id) {
-    const std::string folder = UserLockFolder();
-    if (folder.empty()) return -1;
-    const std::string path = folder + "/vexil-folder-" + id + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
-        errno = EPERM;
-        return -1;
+// A descriptor of a folder that closes itself.
+struct FolderFd {
+    int fd;
+    explicit FolderFd(const std::string& folder)
+        : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderFd() {
+        if (fd >= 0) ::close(fd);
     }
-    return fd;
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+};
+
+// What opening a folder's lock file gave.
+struct LockFile {
+    int fd = -1;       // the open lock file
+    bool none = false; // the folder has no lock file and gets none here: it goes unlocked
+    std::string why;   // the refusal when neither
+};
+
+// Opens the lock file of the folder (dir: its descriptor), making it with use Write where it is
+// missing. Read only: flock needs no more, and a lock file another user made is theirs to write.
+LockFile openLockFile(int dir, const std::string& folder, FolderLocks::Use use) {
+    LockFile out;
+    const std::string shown =
+        platform::visibleText((std::filesystem::path(folder) / FolderLockFileName).string());
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // O_NONBLOCK: a pipe put under the name must not hold the open up.
+        int fd = ::openat(dir, FolderLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            if (use == FolderLocks::Use::Recover) {
+                out.none = true;
+                return out;
+            }
+            fd =
+                ::openat(dir, FolderLockFileName, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) continue; // another run made it meanwhile
+            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+                // This user may only read the folder: nothing of this run is written there.
+                out.none = true;
+                return out;
+            }
+            // Every user who may write in the folder must be able to open it to lock it.
+            if (fd >= 0) (void)::fchmod(fd, 0644);
+        }
+        struct stat st {};
+        if (fd < 0) {
+            if (errno == ELOOP && ::fstatat(dir, FolderLockFileName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                out.why = "The lock file " + shown + " is a link, made by " + ownerName(st.st_uid) +
+                          ": remove it to save in this folder; nothing was written";
+            else
+                out.why = "The lock file " + shown + " cannot be opened (" +
+                          platform::visibleText(std::strerror(errno)) + "); nothing was written";
+            return out;
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            out.why = "The lock file " + shown + " is no regular file, made by " + ownerName(st.st_uid) +
+                      ": remove it to save in this folder; nothing was written";
+            ::close(fd);
+            return out;
+        }
+        out.fd = fd;
+        return out;
+    }
+    out.why = "The lock file " + shown + " keeps being replaced by another program; nothing was written";
+    return out;
+}
+
+// The lock file fd is still the one the folder holds under its name: one removed and made anew
+// meanwhile would be locked by the next run while this one holds the old.
+bool stillInPlace(int dir, int fd) {
+    struct stat held {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::fstatat(dir, FolderLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // Takes the lock of fd, trying again until the wait is over; false when another process still has it.
@@ -72,18 +135,40 @@ bool lockWithin(int fd, double seconds) {
     }
 }
 
-} // namespace
-
-std::string UserLockFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && isPrivateFolder(runtime))
-        return runtime;
-    const std::string own = "/tmp/vexil-" + std::to_string(::geteuid());
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    // A name another user made first (a folder of theirs, a link) is no folder of ours.
-    return isPrivateFolder(own) ? own : std::string();
+// Locks the folder: the held lock file's descriptor, -1 with why set when refused, or -2 when the
+// folder goes unlocked.
+int lockFolder(const std::string& folder, FolderLocks::Use use, std::string& why) {
+    const FolderFd dir(folder);
+    if (dir.fd < 0) return -2;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(FolderLockWaitSeconds);
+    for (;;) {
+        LockFile file = openLockFile(dir.fd, folder, use);
+        if (file.none) return -2;
+        if (file.fd < 0) {
+            why = file.why;
+            return -1;
+        }
+        const double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+        if (!lockWithin(file.fd, std::max(left, 0.0))) {
+            struct stat st {};
+            (void)::fstat(file.fd, &st);
+            ::close(file.fd);
+            why = "The folder " + platform::visibleText(folder) +
+                  " is being written by another run of this program (its lock file " + FolderLockFileName +
+                  ", made by " + ownerName(st.st_uid) + ", was held for more than " +
+                  std::to_string(static_cast<int>(FolderLockWaitSeconds)) +
+                  " seconds): save again when that run has finished; nothing was written";
+            return -1;
+        }
+        if (stillInPlace(dir.fd, file.fd)) return file.fd;
+        ::close(file.fd);
+    }
 }
 
-FolderLocks::FolderLocks(const std::vector<std::string>& folders) {
+} // namespace
+
+FolderLocks::FolderLocks(const std::vector<std::string>& folders, Use use) {
     std::vector<std::pair<std::string, std::string>> keyed; // identity, folder
     for (const std::string& folder : folders)
         if (std::string id = identityOf(folder.empty() ? "." : folder); !id.empty())
@@ -95,21 +180,17 @@ FolderLocks::FolderLocks(const std::vector<std::string>& folders) {
     for (const auto& [id, folder] : keyed) {
         HeldLock& lock = heldLocks()[id];
         if (lock.holders == 0) {
-            lock.fd = openLockFile(id);
-            if (lock.fd < 0 || !lockWithin(lock.fd, FolderLockWaitSeconds)) {
-                if (lock.fd < 0)
-                    refused_ = "The lock of the folder " + platform::visibleText(folder) +
-                               " could not be made in this user's runtime folder; nothing was written";
-                else
-                    refused_ = "The folder " + platform::visibleText(folder) +
-                               " is being written by another run of this program " +
-                               "(its lock was held for more than " +
-                               std::to_string(static_cast<int>(FolderLockWaitSeconds)) +
-                               " seconds); nothing was written";
-                if (lock.fd >= 0) ::close(lock.fd);
+            std::string why;
+            lock.fd = lockFolder(folder, use, why);
+            if (lock.fd == -1) {
+                refused_ = why;
                 heldLocks().erase(id);
                 NoteSaveFailure(refused_);
                 break;
+            }
+            if (lock.fd == -2) { // unlocked: nothing to hold or give back
+                heldLocks().erase(id);
+                continue;
             }
         }
         ++lock.holders;

@@ -1,7 +1,9 @@
 #include "model/layer_lifecycle.h"
+
 #include "model/image_placement.h"
 
 #include "model/busy_stop.h"
+#include "model/content_witness.h"
 #include "model/dbf_deletion_flags.h"
 #include "model/dbf_file.h"
 #include "model/dbf_layouts.h"
@@ -161,6 +163,8 @@ void LoadShapeLayer(long i, const std::string& path) {
     RecoverInterruptedSaves(file);
     // Stamped before the read too: a write another program makes while it runs is seen.
     const std::vector<FileStamp> beforeRead = ShapeSetStamps(file);
+    // What proves the files unchanged at a save is taken from the bytes this read takes.
+    ReadWitnesses reads;
     OpenShapeLayer(i, file);
     LayerRecord& r = LayerTable[i];
     // The features are now what the files hold, in the system their .prj declares.
@@ -197,7 +201,7 @@ void LoadShapeLayer(long i, const std::string& path) {
             LogMessage("Layer " + GetFileTitle(file) + " : " + std::to_string(hidden) +
                        " features whose table rows are marked deleted are held as deleted features");
         r.LoadState = LayerShapeLoaded;
-        StampLayerFilesReadSince(i, beforeRead);
+        StampLayerFilesReadSince(i, beforeRead, reads);
         InitTableUndo(i);
     } else {
         r.LoadState = LayerNotLoaded;

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -92,27 +93,48 @@ bool sameFile(const std::string& a, const std::string& b) {
     return FileExists(a) && FileExists(b) && fs::equivalent(a, b, ec) && !ec;
 }
 
-// A new file of this user's alone beside newPicture, made exclusively with newPicture's extension:
-// an encoder or a copy writes there, never into whatever might stand under the set's own name.
-std::string freshPictureFile(const std::string& newPicture) {
-    const std::string fresh = MakeTempFileName(GetFileDir(newPicture), "qvx", GetFileExt(newPicture));
-    if (fresh.empty()) NoteFileError(errno, GetFileDir(newPicture), true);
-    return fresh;
-}
+// A folder of this user's alone beside a set's new picture (mkdtemp: mode 0700, a name nobody made
+// first). The picture encoders and the copy write by a file's name; inside this folder no other user
+// can have put a link under that name. It goes with whatever it still holds.
+class PrivateWorkFolder {
+public:
+    explicit PrivateWorkFolder(const std::string& beside) {
+        const std::string dir = GetFileDir(beside).empty() ? "." : GetFileDir(beside);
+        std::string pattern = (std::filesystem::path(dir) / "qvxXXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+        else
+            NoteFileError(errno, dir, true);
+    }
+    ~PrivateWorkFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    PrivateWorkFolder(const PrivateWorkFolder&) = delete;
+    PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
+    // The picture's file in the folder, with newPicture's extension (it chooses the encoder); "" when
+    // no folder could be made.
+    std::string picture(const std::string& newPicture) const {
+        return path_.empty() ? std::string() : path_ + "/picture." + GetFileExt(newPicture);
+    }
+
+private:
+    std::string path_;
+};
 
 // Image layer i's picture encoded as newPicture, a file of a temporary set, to replace target.
 bool writePicture(long i, const std::string& newPicture, const std::string& target,
                   std::vector<FileReplacement>& moves) {
     moves.push_back({newPicture, target});
-    const std::string fresh = freshPictureFile(newPicture);
+    const PrivateWorkFolder work(newPicture);
+    const std::string fresh = work.picture(newPicture);
     if (fresh.empty()) return false;
     const bool ok = imagePictures().saveImageLayerPicture(i, fresh) && FileExists(fresh);
     if (!ok) {
-        DeleteFileIfExists(fresh);
         NoteSaveFailure("The picture " + GetFileTitle(target) + " could not be encoded");
         return false;
     }
-    // The usual permissions of a created file, as BinaryWriter gives: the work file was made 0600.
+    // The usual permissions of a created file, as BinaryWriter gives (the encoders' own vary).
     std::error_code ec;
     namespace fs = std::filesystem;
     fs::permissions(
@@ -126,12 +148,12 @@ bool writePicture(long i, const std::string& newPicture, const std::string& targ
 bool copyPicture(const std::string& source, const std::string& newPicture, const std::string& target,
                  std::vector<FileReplacement>& moves) {
     moves.push_back({newPicture, target});
-    const std::string fresh = freshPictureFile(newPicture);
+    const PrivateWorkFolder work(newPicture);
+    const std::string fresh = work.picture(newPicture);
     if (fresh.empty()) return false;
     std::error_code ec;
     std::filesystem::copy_file(source, fresh, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-        DeleteFileIfExists(fresh);
         NoteSaveFailure("The picture " + GetFileTitle(source) + " could not be copied: " + ec.message());
         return false;
     }

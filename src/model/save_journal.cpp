@@ -180,13 +180,13 @@ bool SaveJournal::create(const std::vector<FileReplacement>& moves, const std::v
     }
     for (const auto& [folder, entries] : texts) {
         Part part;
-        part.path = MakeTempFileName(folder, "qvx");
+        // Written and locked through the descriptor that made it, never reopened by its name.
+        part.path = MakeTempFile(folder, "qvx", "tmp", part.fd);
         if (part.path.empty()) {
             NoteFileError(errno, folder, true);
             remove();
             return false;
         }
-        part.fd = ::open(part.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool locked = part.fd >= 0 && ::flock(part.fd, LOCK_EX) == 0;
         parts_.push_back(part);
         if (!locked || !append(parts_.back(), JournalHead + entries)) {

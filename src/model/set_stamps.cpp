@@ -9,8 +9,10 @@
 #include "model/shape_types.h"
 #include "platform/visible_text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace model {
 
@@ -24,18 +26,43 @@ std::string canonicalTarget(const std::string& path) {
     return ec ? path : p.string();
 }
 
-// A stamp a layer keeps, with the witness of the file's content.
-FileStamp witnessed(FileStamp s) {
-    if (s.exists) s.witness = std::make_shared<const ContentWitness>(s);
+// A stamp a layer keeps, with the witness of the file's content: the digest of the bytes the open's
+// readers took from it where reads gathers them, else of the file as it is now (one this program has
+// just written, an image read by its decoder).
+FileStamp witnessed(FileStamp s, ReadWitnesses* reads = nullptr) {
+    if (!s.exists) return s;
+    s.witness = std::make_shared<const ContentWitness>(reads ? reads->digestOf(s.device, s.inode)
+                                                             : FileDigest(s.path));
     return s;
 }
 
+// Times in whole seconds or coarser, status change kept as modification (FAT, exFAT, SMB shares, and
+// disks reached through FUSE, whose times are whatever the disk keeps): a rewrite within the second of
+// the read moves neither, and only the content can tell.
+bool coarseTimes(const FileStamp& s) {
+    if (s.mtimeNs % 1'000'000'000 == 0 && s.ctimeNs % 1'000'000'000 == 0) return true;
+    struct statfs fs {};
+    if (::statfs(s.path.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44:     // FAT
+    case 0x2011BAB0: // exFAT
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x517B:     // SMB
+    case 0x65735546: // FUSE
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The file is what was stamped: the same file, size and modification time, and where only its status
-// changed (a chmod, a chown, or a rewrite that put size and time back), the same content.
+// changed (a chmod, a chown, or a rewrite that put size and time back) or the times cannot show a
+// rewrite, the same content.
 bool unchangedSince(const FileStamp& was) {
     const FileStamp now = CurrentStamp(was.path);
     if (!(now == was)) return false;
-    if (!now.exists || now.ctimeNs == was.ctimeNs) return true;
+    if (!now.exists || (now.ctimeNs == was.ctimeNs && !coarseTimes(now))) return true;
     if (!was.witness) return false;
     const std::optional<std::uint64_t> before = was.witness->digest();
     return before && FileDigest(was.path) == before;
@@ -64,15 +91,23 @@ std::vector<FileStamp> ShapeSetStamps(const std::string& path) {
     return stamps;
 }
 
-void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead) {
-    StampLayerFiles(i);
+void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead, ReadWitnesses& reads) {
     if (!IsLayerSlot(i)) return;
-    std::vector<FileStamp>& now = LayerTable[i].LoadedFiles;
+    LayerRecord& r = LayerTable[i];
+    r.LoadedFiles.clear();
+    for (const char* ext : {"shp", "shx", "dbf"})
+        r.LoadedFiles.push_back(witnessed(CurrentStamp(findSiblingFile(r.Path, ext)), &reads));
+    std::vector<FileStamp>& now = r.LoadedFiles;
     if (now.size() != beforeRead.size()) return;
     for (std::size_t k = 0; k < now.size(); ++k) {
         // A file the open itself made (a default table) was no file of anybody's before.
-        if (!beforeRead[k].exists || (now[k] == beforeRead[k] && now[k].ctimeNs == beforeRead[k].ctimeNs))
+        if (!beforeRead[k].exists) continue;
+        if (now[k] == beforeRead[k]) {
+            // Only its status changed while it was read (a chmod, or a rewrite that put size and time
+            // back): the next save compares the content the read took with the file's then.
+            now[k].ctimeNs = std::min(now[k].ctimeNs, beforeRead[k].ctimeNs);
             continue;
+        }
         // Another program wrote the set while it was read: what the layer holds may be part old and
         // part new, and no save may write it over either.
         now[k] = beforeRead[k];

@@ -10,6 +10,8 @@
 
 namespace model {
 
+class ReadWitnesses;
+
 // What path is now (no witness of its content): the file a write of path changes, spelled one way.
 FileStamp CurrentStamp(const std::string& path);
 
@@ -19,10 +21,11 @@ void StampLayerFiles(long i);
 // What path's .shp, .shx and .dbf are now, in the order StampLayerFiles keeps them: taken before a
 // shape layer is read, so that a write made while it was read is seen.
 std::vector<FileStamp> ShapeSetStamps(const std::string& path);
-// StampLayerFiles for a shape layer just read, whose files were beforeRead when the read began: a
-// file another program wrote meanwhile keeps its earlier stamp (so a save is refused) and the log
-// says so.
-void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead);
+// StampLayerFiles for a shape layer just read, whose files were beforeRead when the read began, with
+// the digests of the bytes its readers took (reads): a file another program wrote meanwhile keeps its
+// earlier stamp (so a save is refused) and the log says so; a file whose status alone changed keeps
+// its earlier status time, so that the next save asks its content.
+void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead, ReadWitnesses& reads);
 
 // The first file of layer i's set that is no longer what it was when stamped, or "" when none is
 // (or the layer was never stamped: a layer built in memory).

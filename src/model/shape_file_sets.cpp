@@ -144,9 +144,9 @@ void TemporaryFileSet::discard() const {
 
 namespace {
 
-// Opens the placeholder, marks it as a set's and locks it for as long as the returned lock lives.
-std::shared_ptr<const int> lockPlaceholder(const std::string& placeholder) {
-    const int fd = ::open(placeholder.c_str(), O_WRONLY | O_CLOEXEC);
+// Marks the placeholder as a set's and locks it for as long as the returned lock lives, through fd,
+// the descriptor that made it (never its name, which another user may have swapped for a link).
+std::shared_ptr<const int> lockPlaceholder(const std::string& placeholder, int fd) {
     if (fd < 0) return nullptr;
     const std::size_t n = sizeof TemporarySetMark - 1;
     if (::flock(fd, LOCK_EX) != 0 || ::write(fd, TemporarySetMark, n) != static_cast<ssize_t>(n)) {
@@ -169,7 +169,8 @@ std::shared_ptr<const int> lockPlaceholder(const std::string& placeholder) {
 bool ReserveTemporaryFileSet(const std::string& folder, TemporaryFileSet& out) {
     const std::string where = folder.empty() ? "." : folder;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string placeholder = MakeTempFileName(where, "qvx");
+        int fd = -1;
+        const std::string placeholder = MakeTempFile(where, "qvx", "tmp", fd);
         if (placeholder.empty()) {
             NoteFileError(errno, where, true);
             return false;
@@ -177,7 +178,7 @@ bool ReserveTemporaryFileSet(const std::string& folder, TemporaryFileSet& out) {
         TemporaryFileSet files{placeholder, ChangeFileExt(placeholder, "shp"), nullptr};
         if (std::none_of(LayerFileExts.begin(), LayerFileExts.end(),
                          [&](const char* ext) { return FileExists(files.file(ext)); })) {
-            files.lock = lockPlaceholder(placeholder);
+            files.lock = lockPlaceholder(placeholder, fd);
             if (!files.lock) {
                 DeleteFileIfExists(placeholder);
                 return false;
@@ -185,6 +186,7 @@ bool ReserveTemporaryFileSet(const std::string& folder, TemporaryFileSet& out) {
             out = files;
             return true;
         }
+        ::close(fd);
         DeleteFileIfExists(placeholder);
     }
     return false;

@@ -485,9 +485,10 @@ void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
             threads.emplace_back([&, run] {
                 try {
                     BinaryReader own;
-                    if (own.open(shp.Target))
+                    if (own.open(shp.Target)) {
+                        own.joinWitness();
                         parseRun(run, own);
-                    else
+                    } else
                         leftOver[run] = 1;
                 } catch (...) {
                     failures[run] = std::current_exception();
@@ -531,6 +532,7 @@ void OpenShxFile(long layer, const std::string& path) {
         ReleaseShapeFile(num);
         return;
     }
+    h.Reader.joinWitness();
     ReadShapeFileHeader(h.Reader, s->ShxHeader);
     if (s->ShxHeader.FileCode != ShapeFileCode) {
         ReleaseShapeFile(num);
@@ -563,6 +565,7 @@ void OpenShpFile(long layer, const std::string& path) {
         ReleaseShapeFile(num);
         return;
     }
+    h.Reader.joinWitness();
     // A header cut short ends the read with an exception: the reason is set before.
     ShpOpenFailure = "its .shp does not begin with a shapefile header";
     ReadShapeFileHeader(h.Reader, s->ShpHeader);

@@ -1,16 +1,20 @@
-// The witness of a file's content: a large file is read in the background and gives the digest of
-// the file as stamped; a file written between the stamp and the reading gives none (a save then
-// takes any later status change for a change); a child forked while the worker reads still gets an
-// answer of its own.
+// The digest of a file's content: gathered from the pieces readers take (in any order, overlapping,
+// cut inside words, on several threads) it is the digest of the whole file; it tells a file from
+// itself with one byte changed or two coordinates negated; a file its readers took only scattered
+// bytes of gets no digest rather than a read of all of it; and a layer's open gathers it from the
+// very bytes the reader used.
 #include "../support/test_support.h"
+#include "model/binary_io.h"
 #include "model/content_witness.h"
-#include "model/layer_record.h"
-#include "model/set_stamps.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <sys/wait.h>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,75 +22,110 @@ namespace {
 
 using testing_support::TempDir;
 
-// Larger than what a witness reads at once, so the worker thread reads it.
-std::string largeFile(const TempDir& dir, char fill) {
-    const std::string path = dir.file("large.bin");
-    testing_support::writeFileText(path, std::string(std::size_t{5} << 20, fill));
-    return path;
+std::string bytesOfSize(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(random() & 0xFF);
+    return s;
 }
 
-TEST(ContentWitnessTest, ALargeFileIsWitnessedAsStamped) {
+TEST(ContentWitnessTest, PiecesInAnyOrderAddUpToTheDigestOfTheWholeFile) {
     const TempDir dir;
-    const std::string path = largeFile(dir, 'a');
-    const model::FileStamp stamp = model::CurrentStamp(path);
-    const model::ContentWitness witness(stamp);
-    const std::optional<std::uint64_t> digest = witness.digest();
-    ASSERT_TRUE(digest.has_value());
-    EXPECT_EQ(digest, model::FileDigest(path));
-
-    // The same size, one byte else: another digest.
-    std::string other(std::size_t{5} << 20, 'a');
-    other[std::size_t{3} << 20] = 'b';
-    testing_support::writeFileText(path, other);
-    EXPECT_NE(model::FileDigest(path), digest);
-}
-
-// The worker reads the file a while after the open: a rewrite after that is told by the digest it
-// kept.
-TEST(ContentWitnessTest, TheWorkerKeepsTheDigestOfTheFileAsItRead) {
-    const TempDir dir;
-    const std::string path = largeFile(dir, 'a');
-    const std::optional<std::uint64_t> before = model::FileDigest(path);
-    const auto asked = std::chrono::steady_clock::now();
-    const model::ContentWitness witness(model::CurrentStamp(path));
-    // Not read beside the open: taken at once only if this thread stood still for the worker's delay.
-    EXPECT_TRUE(!witness.taken() || std::chrono::steady_clock::now() - asked >= std::chrono::seconds(1))
-        << "read during the open";
-    // The worker runs at the lowest priority: on a busy machine it may wait a while.
-    for (int k = 0; k < 600 && !witness.taken(); ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(witness.taken());
-    testing_support::writeFileText(path, std::string(std::size_t{5} << 20, 'b'));
-    EXPECT_EQ(witness.digest(), before);
-    EXPECT_NE(model::FileDigest(path), before);
-}
-
-TEST(ContentWitnessTest, AFileWrittenAfterItsStampHasNoWitness) {
-    const TempDir dir;
-    const std::string path = largeFile(dir, 'a');
-    const model::FileStamp stamp = model::CurrentStamp(path);
-    // A clock tick, so that the write moves the file's status-change time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    testing_support::writeFileText(path, std::string(std::size_t{5} << 20, 'b'));
-    const model::ContentWitness witness(stamp);
-    EXPECT_FALSE(witness.digest().has_value());
-}
-
-TEST(ContentWitnessTest, AForkedChildGetsTheDigestItself) {
-    const TempDir dir;
-    const std::string path = largeFile(dir, 'c');
-    const model::ContentWitness witness(model::CurrentStamp(path));
-    const std::optional<std::uint64_t> expected = model::FileDigest(path);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A witness made in the child works too: the child starts a worker of its own.
-        const model::ContentWitness own(model::CurrentStamp(path));
-        ::_exit(witness.digest() == expected && own.digest() == expected ? 0 : 1);
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{1003}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.file("f.bin");
+        const std::string bytes = bytesOfSize(size, static_cast<unsigned>(size));
+        testing_support::writeFileText(path, bytes);
+        const std::optional<std::uint64_t> whole = model::FileDigest(path);
+        ASSERT_TRUE(whole.has_value());
+        // Random pieces, overlapping and cut inside words, fed from four threads at once; what they
+        // miss is read through the descriptor.
+        model::ReadDigest digest(size);
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                std::mt19937 random(t);
+                for (int k = 0; k < 200 && size > 0; ++k) {
+                    const std::size_t at = random() % size;
+                    const std::size_t n = std::min<std::size_t>(size - at, 1 + random() % 70000);
+                    digest.add(at, bytes.data() + at, n);
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        EXPECT_EQ(digest.complete(fd), whole);
+        ::close(fd);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(witness.digest(), expected);
+}
+
+TEST(ContentWitnessTest, ADigestTellsAFileFromItselfChangedAnywhere) {
+    const TempDir dir;
+    const std::string path = dir.file("f.bin");
+    const std::string bytes = bytesOfSize(std::size_t{1} << 16, 7);
+    testing_support::writeFileText(path, bytes);
+    const std::optional<std::uint64_t> before = model::FileDigest(path);
+    struct Change {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    } changes[] = {
+        {"one byte", [](std::string& s) { s[40000] ^= 1; }},
+        {"the last byte", [](std::string& s) { s.back() ^= 0x80; }},
+        // The sign bits of two doubles: a sum of products with the words would not see it.
+        {"two coordinates negated",
+         [](std::string& s) { s[7] ^= static_cast<char>(0x80), s[15] ^= static_cast<char>(0x80); }},
+        {"two words swapped",
+         [](std::string& s) { std::swap_ranges(s.begin() + 800, s.begin() + 808, s.begin() + 1600); }},
+        {"a byte added", [](std::string& s) { s += '\0'; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::string changed = bytes;
+        c.apply(changed);
+        testing_support::writeFileText(path, changed);
+        EXPECT_NE(model::FileDigest(path), before);
+    }
+}
+
+// A reader that took a byte of each long row of a large table leaves the rest unread: the digest is
+// not completed by reading the whole file at the open.
+TEST(ContentWitnessTest, AFileTakenOnlyInScatteredBytesGetsNoDigest) {
+    const std::uint64_t size = std::uint64_t{64} << 20;
+    model::ReadDigest digest(size);
+    const unsigned char byte = ' ';
+    for (std::uint64_t at = 0; at < size; at += 4096)
+        digest.add(at, &byte, 1);
+    EXPECT_FALSE(digest.complete(-1).has_value());
+}
+
+// What readers joined to a gathering take, from one file opened by each of them, is that file's
+// digest; a reader not joined adds nothing, and without a gathering nothing is gathered.
+TEST(ContentWitnessTest, ReadersOfOneFileFeedOneDigestWhileALayerOpens) {
+    const TempDir dir;
+    const std::string path = dir.file("f.bin");
+    testing_support::writeFileText(path, bytesOfSize(std::size_t{2} << 20, 3));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    {
+        model::ReadWitnesses reads;
+        model::BinaryReader a, b;
+        ASSERT_TRUE(a.open(path) && b.open(path));
+        a.joinWitness();
+        b.joinWitness();
+        std::vector<unsigned char> buffer(std::size_t{1} << 20);
+        a.seek(std::uint64_t{1} << 20);
+        a.read(buffer.data(), buffer.size());
+        b.read(buffer.data(), 4000);
+        EXPECT_EQ(reads.digestOf(st.st_dev, st.st_ino), model::FileDigest(path));
+        EXPECT_FALSE(reads.digestOf(st.st_dev, st.st_ino + 1).has_value());
+    }
+    model::BinaryReader c;
+    ASSERT_TRUE(c.open(path));
+    c.joinWitness(); // no gathering: nothing to join
+    unsigned char one = 0;
+    EXPECT_EQ(c.read(&one, 1), 1u);
 }
 
 } // namespace

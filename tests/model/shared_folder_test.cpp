@@ -5,6 +5,7 @@
 // one only this user's processes hold, waited for a bounded time. On copies of real layers.
 #include "layer_set_save_fixture.h"
 
+#include "model/content_witness.h"
 #include "model/file_kinds.h"
 #include "model/file_services.h"
 #include "model/folder_lock.h"
@@ -180,39 +181,81 @@ TEST_F(SharedFolderTest, SaveAsCopiesOnlySideFilesThatReadAsTheirKind) {
     EXPECT_EQ(textOf(to / "c.prj"), wgs84);
     EXPECT_EQ(textOf(to / "c.cpg"), "UTF-8");
     EXPECT_TRUE(ReadsAsPrj(wgs84));
-    for (const char* text : {"", "ssh-ed25519 AAAA key", "PROJCS[\"x\"", "GEOGCS]x[", "[x]"})
+    for (const char* text :
+         {"", "ssh-ed25519 AAAA key", "PROJCS[\"x\"", "GEOGCS]x[", "[x]", "todo[ call bank ]"})
         EXPECT_FALSE(ReadsAsPrj(text)) << text;
 }
 
-// Another run of the program (another process of this user) holds the folder's lock: a save waits the
-// bounded time and is refused with the reason. Anybody's flock on the folder itself (a backup script)
-// holds up nothing.
-TEST_F(SharedFolderTest, TheFolderLockIsThisUsersAndWaitedForABoundedTime) {
+// Another run of the program holds the folder's lock: a save waits the bounded time and is refused
+// with the reason. The lock is the folder's own file, so the other run is met whatever its
+// environment (a window with XDG_RUNTIME_DIR, a scheduled batch without it) and whoever runs it (a
+// second user of a shared folder). Anybody's flock on the folder itself (a backup script) holds up
+// nothing.
+TEST_F(SharedFolderTest, EveryRunMeetsTheFolderLockAndItIsWaitedForABoundedTime) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
     const long l = addCopy("naturalearth_cities", dir.path());
     const std::string folder = dir.path().string();
-    const auto sums = checksums(dir.path());
+    ::chmod(folder.c_str(), 0777); // a folder two users share
+    const fs::path runtime = dir.path() / "runtime";
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string before = saved ? saved : "";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        FolderLocks locks({folder});
-        (void)::write(ready[1], "x", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    struct Holder {
+        const char* what;
+        bool stranger;
+        const char* runtimeDir; // the holder's XDG_RUNTIME_DIR; nullptr: unset
+    };
+    const Holder holders[] = {{"a window of this user", false, runtime.c_str()},
+                              {"a batch of this user", false, nullptr},
+                              {"another user", true, nullptr}};
     FolderLockWaitSeconds = 0.5;
     editShapesAndTable(l);
-    ClearSaveFailure();
-    const auto started = std::chrono::steady_clock::now();
-    SaveLayerCmd(l);
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    EXPECT_TRUE(logged("is being written by another run of this program")) << testing::PrintToString(log());
-    EXPECT_LT(waited, 30.0);
-    EXPECT_EQ(checksums(dir.path()), sums);
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.what);
+        auto body = [&] {
+            if (h.runtimeDir)
+                ::setenv("XDG_RUNTIME_DIR", h.runtimeDir, 1);
+            else
+                ::unsetenv("XDG_RUNTIME_DIR");
+            FolderLocks locks({folder});
+            (void)::write(ready[1], locks.held() ? "y" : "n", 1);
+            ::pause();
+        };
+        pid_t pid = -1;
+        if (h.stranger) {
+            pid = asStranger(body);
+        } else if ((pid = ::fork()) == 0) {
+            body();
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ASSERT_EQ(byte, 'y');
+        // This run: the other environment.
+        if (h.runtimeDir)
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const auto sums = checksums(dir.path());
+        ClearSaveFailure();
+        const auto started = std::chrono::steady_clock::now();
+        SaveLayerCmd(l);
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        stop(pid);
+        EXPECT_TRUE(logged("is being written by another run of this program"))
+            << testing::PrintToString(log());
+        EXPECT_GE(waited, 0.4);
+        EXPECT_LT(waited, 30.0);
+        EXPECT_EQ(checksums(dir.path()), sums);
+    }
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 
     // A backup script's flock on the folder.
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -223,17 +266,67 @@ TEST_F(SharedFolderTest, TheFolderLockIsThisUsersAndWaitedForABoundedTime) {
         ::pause();
         ::_exit(0);
     }
+    char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ClearSaveFailure();
     SaveLayerCmd(l);
-    ::kill(backup, SIGKILL);
-    ::waitpid(backup, nullptr, 0);
+    stop(backup);
     ::close(folderFd);
     FolderLockWaitSeconds = 10;
     EXPECT_EQ(log().back(), "Save Layer naturalearth_cities.shp") << testing::PrintToString(log());
     expectAdded();
 }
 
+// The lock file's name taken first by another user (a link to a file of the user's, a folder, a
+// pipe) is never followed or written: the save is refused naming it and its maker, and the other
+// file stays as it was. A lock file another user made as a regular file is simply shared. A folder
+// this user may only read is opened without a lock file, and an open never makes one.
+TEST_F(SharedFolderTest, ALockFileNameTakenFirstIsNeverFollowedAndOpeningMakesNone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    const fs::path lock = shared / FolderLockFileName;
+    const fs::path mine = dir.path() / "mine.txt";
+    std::ofstream(mine) << "private";
+    ::chmod(mine.c_str(), 0600);
+    const long l = addCopy("naturalearth_cities", shared);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << "an open makes no lock file";
+    struct Planted {
+        const char* what;
+        std::function<void()> make;
+        bool refused;
+    } planted[] = {
+        {"a link", [&] { fs::create_symlink(mine, lock); }, true},
+        {"a folder", [&] { fs::create_directory(lock); }, true},
+        {"a pipe", [&] { ::mkfifo(lock.c_str(), 0666); }, true},
+        {"a regular file", [&] { std::ofstream{lock}; }, false},
+    };
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.what);
+        std::error_code ec;
+        fs::remove(lock, ec);
+        addPointFeature(l, 6.5, 46.5, "Added");
+        const pid_t pid = asStranger([&] {
+            p.make();
+            ::_exit(0);
+        });
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(fs::exists(fs::symlink_status(lock)));
+        ClearSaveFailure();
+        lhost.messages.clear();
+        SaveLayerCmd(l);
+        if (p.refused) {
+            EXPECT_TRUE(logged(std::string("The lock file ") + lock.string()))
+                << testing::PrintToString(log());
+            EXPECT_TRUE(logged("nobody")) << testing::PrintToString(log());
+        } else {
+            EXPECT_EQ(log().back(), "Save Layer naturalearth_cities.shp") << testing::PrintToString(log());
+        }
+        EXPECT_EQ(textOf(mine), "private");
+    }
+}
 // A folder is read for interrupted saves once a run: a save of set B killed there is still put back
 // when B is opened after set A of the same folder, and A's open does not act on B's journal.
 TEST_F(SharedFolderTest, ASecondSetOfAFolderReadOnceIsStillRecovered) {
@@ -273,7 +366,8 @@ TEST_F(SharedFolderTest, ASetWrittenWhileItWasReadIsNotSavedOver) {
     theirs[theirs.size() - 2] = theirs[theirs.size() - 2] == 'x' ? 'y' : 'x';
     testing_support::writeFileText(dbf + ".new", theirs);
     fs::rename(dbf + ".new", dbf);
-    StampLayerFilesReadSince(l, beforeRead);
+    ReadWitnesses reads;
+    StampLayerFilesReadSince(l, beforeRead, reads);
     EXPECT_TRUE(logged("was changed by another program while it was read")) << testing::PrintToString(log());
     editShapesAndTable(l);
     ClearSaveFailure();
@@ -281,6 +375,38 @@ TEST_F(SharedFolderTest, ASetWrittenWhileItWasReadIsNotSavedOver) {
     EXPECT_TRUE(logged("was changed by another program since it was opened"))
         << testing::PrintToString(log());
     EXPECT_EQ(textOf(dbf), theirs);
+}
+
+// Another process changes the mode of the set's files over and over (0640, 0644) while the layer is
+// opened and saved again and again: a chmod during the read, right after it or before a save changes
+// nothing the layer read, and every save goes through. What proves the files unchanged is the digest
+// of the bytes the read took, which a mode change never alters.
+TEST_F(SharedFolderTest, AChmodAtAnyMomentOfOrAfterTheOpenLetsEverySaveThrough) {
+    addCopy("naturalearth_cities", dir.path());
+    std::vector<std::string> files;
+    for (const char* ext : {"shp", "shx", "dbf"})
+        files.push_back(ChangeFileExt(shp, ext));
+    const pid_t modes = ::fork();
+    if (modes == 0) {
+        for (unsigned k = 0;; ++k) {
+            for (const std::string& f : files)
+                (void)::chmod(f.c_str(), k % 2 ? 0640 : 0644);
+            ::usleep(200);
+        }
+    }
+    int saved = 0;
+    const int rounds = 12;
+    for (int k = 0; k < rounds; ++k) {
+        const long l = reopen();
+        addPointFeature(l, 6.5 + k * 0.01, 46.5, "Added");
+        ClearSaveFailure();
+        SaveLayerCmd(l);
+        saved += log().back() == "Save Layer naturalearth_cities.shp";
+        EXPECT_FALSE(logged("changed by another program")) << testing::PrintToString(log());
+    }
+    ::kill(modes, SIGKILL);
+    ::waitpid(modes, nullptr, 0);
+    EXPECT_EQ(saved, rounds) << testing::PrintToString(log());
 }
 
 // Another program rewrites the table in place, keeping its size, and puts its modification time
@@ -318,17 +444,6 @@ TEST_F(SharedFolderTest, ARewriteWithItsTimePutBackIsSeenAndAChmodIsNot) {
     EXPECT_TRUE(logged("was changed by another program since it was opened"))
         << testing::PrintToString(log());
     EXPECT_EQ(textOf(dbf), theirs);
-}
-
-// The lock folder is this user's alone; a name another user made first in /tmp is not taken for it.
-TEST(UserLockFolderTest, IsAPrivateFolderOfThisUser) {
-    const std::string folder = UserLockFolder();
-    ASSERT_FALSE(folder.empty());
-    struct stat st {};
-    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_uid, ::geteuid());
-    EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 } // namespace

@@ -249,7 +249,9 @@ TEST_F(EditFeatureWindowTest, EditsIntoAReadOnlyFolderOfferNoUndoAndTheSaveAfter
             EXPECT_EQ(model::LayerTable[1].EditHistory.Position, 0);
             w.menuItem("mnuSaveLayer")->trigger();
         }
-        EXPECT_GE(host.count(" *** No edit copy can be made for the Table of Layer layer1.shp *** "), 1);
+        EXPECT_GE(host.count(" *** No edit copy can be made for the Table of Layer layer1.shp: the folder "),
+                  1);
+        EXPECT_GE(host.count(" takes no new file ("), 1) << "the reason is named";
         EXPECT_EQ(host.log.back(), " *** Save layer layer1.shp has been canceled *** ");
         EXPECT_EQ(value(2), "name 2");
         EXPECT_FALSE(model::LayerTable[1].Table.TableModified);
