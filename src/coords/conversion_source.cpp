@@ -24,6 +24,7 @@ struct StatedSystem {
     model::SpheroidRecord record;
     bool transverseMercator = false;
     double linearUnit = 1;
+    double angularUnit = 1; // degrees in one unit of its GEOGCS
     std::string unitName, unreadable, datumName, unshifted;
 };
 
@@ -43,6 +44,7 @@ StatedSystem statedSystem(long layer) {
     s.record = model::SpheroidScratch;
     s.transverseMercator = model::PrjIsTransverseMercator;
     s.linearUnit = model::PrjLinearUnit;
+    s.angularUnit = model::PrjAngularUnit;
     s.unitName = model::PrjLinearUnitName;
     s.unreadable = model::PrjUnreadable;
     s.datumName = model::PrjDatumName;
@@ -204,6 +206,12 @@ std::string ConversionPrjRefusal(long layer, long system, bool fromUtm, long zon
             return head + datumReason(s, chosenSystem);
     } else {
         if (s.projected) return head + ", not geographic coordinates";
+        // Longitudes and latitudes in grads (or any unit but the degree) would be read as degrees and
+        // land hundreds of kilometres away.
+        if (std::fabs(s.angularUnit - 1) > 1e-12)
+            return head + ", whose longitudes and latitudes count in a unit of " +
+                   platform::GeneralNumberText(s.angularUnit) +
+                   " degrees, not in degrees: convert them to degrees first";
         if (!geographicAgrees(s, chosenSystem, static_cast<std::size_t>(system)))
             return head + datumReason(s, chosenSystem);
     }

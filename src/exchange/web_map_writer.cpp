@@ -10,6 +10,7 @@
 #include "model/extents.h"
 #include "model/feature_access.h"
 #include "model/file_services.h"
+#include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
@@ -21,6 +22,7 @@
 #include "platform/url_fetch.h"
 #include "platform/utf8.h"
 #include "platform/vb_runtime.h"
+#include "view/image_layers.h"
 #include "view/labels.h"
 #include "view/message_log.h"
 
@@ -227,18 +229,36 @@ std::string withoutBlanks(std::string s) {
     return s;
 }
 
-// The image statements of an image layer, and its image copied beside the script.
-void WriteGImageLayer(ScriptOut& o, const LonLatPlacement& place, long layer, const std::string& scriptPath) {
+// Pictures a browser shows as they are; any other (a TIFF) goes beside the script as a PNG.
+bool browserShows(const std::string& path) {
+    const std::string ext = platform::upperAscii(model::GetFileExt(path));
+    return ext == "PNG" || ext == "JPG" || ext == "JPEG" || ext == "GIF" || ext == "BMP";
+}
+
+// The image statements of an image layer, and its image beside the script: copied, or encoded as PNG
+// where browsers would not show its own format. "" when written, else why the picture could not be.
+std::string WriteGImageLayer(ScriptOut& o, const LonLatPlacement& place, long layer,
+                             const std::string& scriptPath) {
     const model::LayerRecord& rec = model::LayerTable[layer];
     const model::ShpFileHeader& h = rec.Shape.ShpHeader;
-    const std::string image = withoutBlanks(model::GetFileTitle(rec.Path));
+    const bool asItIs = browserShows(rec.Path);
+    std::string image = withoutBlanks(model::GetFileTitle(rec.Path));
+    if (!asItIs) image = model::ChangeFileExt(image, "png");
+    const std::string target = model::GetFileDir(scriptPath) + image;
+    if (!asItIs) {
+        view::SaveImageLayerPicture(layer, target);
+        if (model::ImageIOOk != 0 || !model::FileExists(target))
+            return "its picture could not be written as PNG, which browsers show (they do not show " +
+                   model::GetFileExt(rec.Path) + ")";
+    } else if (target != rec.Path) {
+        model::CopyFileTo(rec.Path, target);
+    }
     const LatLng topLeft = latLng(place, h.Xmin, h.Ymax), bottomRight = latLng(place, h.Xmax, h.Ymin);
     o.line("SetGImageFirstPoint(Lyr, " + topLeft.lat + " , " + topLeft.lng + ") ;" +
            "SetGImageSecondPoint(Lyr, " + bottomRight.lat + " , " + bottomRight.lng + ") ;" +
            "SetGImage(Lyr, '" + ScriptText(platform::textFromFileBytes(image)) + "') ;");
     GmapWrittenCount += 2;
-    const std::string target = model::GetFileDir(scriptPath) + image;
-    if (target != rec.Path) model::CopyFileTo(rec.Path, target);
+    return {};
 }
 
 } // namespace
@@ -300,7 +320,12 @@ bool WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
     try {
         if (image) {
             r = count + 1;
-            WriteGImageLayer(o, place, layer, jsPath);
+            if (const std::string why = WriteGImageLayer(o, place, layer, jsPath); !why.empty()) {
+                // The script is never committed: an older one of that name stays as it was.
+                view::LogMessage(refused + why + " *** ");
+                progress.finish();
+                return false;
+            }
         } else {
             long n = 1;
             for (; r <= count; ++r) {

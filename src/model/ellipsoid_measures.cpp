@@ -34,4 +34,13 @@ double EllipsoidSignedArea(const std::vector<ShpPoint>& vertices, const Ellipsoi
     return area;
 }
 
+ShpPoint EllipsoidMidpoint(ShpPoint a, ShpPoint b, const Ellipsoid& e) {
+    const GeographicLib::Geodesic g = geodesicOf(e);
+    double distance = 0, azimuth = 0, backAzimuth = 0;
+    g.Inverse(a.Y, a.X, b.Y, b.X, distance, azimuth, backAzimuth);
+    double lat = 0, lon = 0;
+    g.Direct(a.Y, a.X, azimuth, distance / 2, lat, lon);
+    return ShpPoint{lon, lat};
+}
+
 } // namespace model

@@ -17,5 +17,7 @@ struct Ellipsoid {
 double EllipsoidLength(const std::vector<ShpPoint>& vertices, bool closed, const Ellipsoid& e);
 // The area of the ring through vertices in square metres, positive when it runs counter-clockwise.
 double EllipsoidSignedArea(const std::vector<ShpPoint>& vertices, const Ellipsoid& e);
+// The point halfway along the geodesic from a to b (X longitude, Y latitude, degrees).
+ShpPoint EllipsoidMidpoint(ShpPoint a, ShpPoint b, const Ellipsoid& e);
 
 } // namespace model

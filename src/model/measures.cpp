@@ -166,12 +166,59 @@ bool zoneMeasuresTruly(Points points, const SpheroidRecord& sys, long zone, bool
     return within;
 }
 
+Ellipsoid ellipsoidOf(const MeasureSettings& s);
+
+// Whether the zone's plane holds every edge of the feature as the data mean it (the geodesic between
+// its vertices): a straight segment in the plane between two far vertices runs elsewhere, and a
+// sparse polygon (a zone's footprint by its four corners) measured so is off by any amount. An edge
+// is held where the geodesic's midpoint, projected, lies within 1/2000 of the edge's length of the
+// plane segment's midpoint: an edge bowed by d moves the area by about 2/3 d times its length, so even
+// a box of four such edges stays within a seventh of a per cent of its area on the ellipsoid (beside
+// the half per cent the scale allows). Edges shorter than EdgeCheckedFrom bend by less than that.
+// A point in the zone's plane as measuredVertices takes it: in a northern zone a point south of the
+// equator keeps the northern false northing, so that an edge across the equator is one segment.
+ShpPoint continuousPlanePoint(ShpPoint q, long zone, bool south, const MeasureSettings& s) {
+    ShpPoint r = ProjectPoint(q, zone, south, s);
+    if (south || s.MeasureCrs < 0 || static_cast<std::size_t>(s.MeasureCrs) >= SpheroidTable.size()) return r;
+    const SpheroidRecord& sys = SpheroidTable[static_cast<std::size_t>(s.MeasureCrs)];
+    if (sys.FalseNorthingSouth == sys.FalseNorthing || q.Y >= sys.LatitudeOfOrigin + 1) return r;
+    UTMPair southern;
+    if (tryLatLonToUTM(q.Y, q.X, zone, true, s.MeasureCrs, southern) && southern.y == r.Y)
+        r.Y -= sys.FalseNorthingSouth - sys.FalseNorthing;
+    return r;
+}
+
+bool zoneHoldsEdge(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& s) {
+    constexpr double EdgeCheckedFrom = 20000; // metres in the plane
+    const ShpPoint pa = continuousPlanePoint(a, zone, south, s), pb = continuousPlanePoint(b, zone, south, s);
+    const double length = Distance2D(pa.X, pa.Y, pb.X, pb.Y);
+    if (!(length >= EdgeCheckedFrom)) return true;
+    const ShpPoint pm = continuousPlanePoint(EllipsoidMidpoint(a, b, ellipsoidOf(s)), zone, south, s);
+    return Distance2D(pm.X, pm.Y, (pa.X + pb.X) / 2, (pa.Y + pb.Y) / 2) <= 5e-4 * length;
+}
+
+bool zoneHoldsEdges(const ShpFeature& f, const MeasureSettings& s) {
+    const bool ring = IsPolygonShapeType(f.ShapeType);
+    for (long p = 0; p < f.NumParts && p < static_cast<long>(f.Parts.size()); ++p) {
+        const ShpPart& part = f.Parts[static_cast<std::size_t>(p)];
+        const std::size_t n = LiveVertexCount(part);
+        const std::size_t edges = ring && n > 2 ? n : n - (n > 0 ? 1 : 0);
+        for (std::size_t k = 0; k < edges; ++k)
+            if (!zoneHoldsEdge(part.Points[k], part.Points[(k + 1) % n], s.MeasureZone,
+                               s.MeasureHemisphere != 0, s))
+                return false;
+    }
+    return true;
+}
+
 Method methodOf(long layer, long feature, const MeasureSettings& s) {
     if (!projects(s)) return Method::AsStored;
     const SpheroidRecord* sys = measuringEllipsoid(s);
     const ShpFeature* f = CountedFeature(layer, feature);
     const auto vertices = [f](auto visit) { forEachLiveVertex(*f, visit); };
-    if (!sys || !f || zoneMeasuresTruly(vertices, *sys, s.MeasureZone, s.MeasureHemisphere != 0, s))
+    if (!sys || !f) return Method::Projected;
+    if (zoneMeasuresTruly(vertices, *sys, s.MeasureZone, s.MeasureHemisphere != 0, s) &&
+        zoneHoldsEdges(*f, s))
         return Method::Projected;
     return Method::Ellipsoid;
 }
@@ -429,10 +476,46 @@ double MeasuredDistance(ShpPoint a, ShpPoint b, long zone, bool south, const Mea
         visit(a);
         visit(b);
     };
-    if (sys && !noLonLat(a) && !noLonLat(b) && !zoneMeasuresTruly(ends, *sys, zone, south, settings))
+    if (sys && !noLonLat(a) && !noLonLat(b) &&
+        (!zoneMeasuresTruly(ends, *sys, zone, south, settings) ||
+         !zoneHoldsEdge(a, b, zone, south, settings)))
         return EllipsoidLength({a, b}, false, ellipsoidOf(settings));
     const ShpPoint pa = ProjectPoint(a, zone, south, settings), pb = ProjectPoint(b, zone, south, settings);
     return Distance2D(pa.X, pa.Y, pb.X, pb.Y);
+}
+
+std::string MapUnitMetres(const MeasureSettings& settings, double& metres) {
+    metres = 1;
+    if (projects(settings) || settings.MapUnit != 1) return {};
+    long first = 0;
+    for (long i = 1; i <= LayerCount; ++i) {
+        if (!IsLayerSlot(i) || !LayerTable[i].Visible || LayerTable[i].LoadState != LayerShapeLoaded)
+            continue;
+        const LayerUnit& u = unitOf(i);
+        const std::string name = u.name.empty() ? std::string("metre") : u.name;
+        if (!u.usable)
+            return "the unit " + (u.name.empty() ? std::string("of its .prj") : u.name) + " of layer " +
+                   LayerTable[i].Name + " is no length this program can convert to metres";
+        if (first == 0) {
+            first = i;
+            metres = u.metres;
+        } else if (std::fabs(u.metres - metres) > 1e-12 * metres) {
+            const LayerUnit& f = unitOf(first);
+            return "the layers drawn state different units (" + LayerTable[first].Name + " in " +
+                   (f.name.empty() ? std::string("metre") : f.name) + ", " + LayerTable[i].Name + " in " +
+                   name + "): hide the layers of the other unit to measure";
+        }
+    }
+    return {};
+}
+
+std::string MapDistanceMetres(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings,
+                              double& metres) {
+    double unit = 1;
+    metres = 0;
+    if (std::string why = MapUnitMetres(settings, unit); !why.empty()) return why;
+    metres = MeasuredDistance(a, b, zone, south, settings) * unit;
+    return {};
 }
 
 ShpPoint ProjectPoint(ShpPoint point, long zone, bool south, const MeasureSettings& settings) {

@@ -62,6 +62,17 @@ std::string MeasureRefusal(long layer, long feature, const MeasureSettings& sett
 // measuring system's ellipsoid, as features are measured. Not rounded.
 double MeasuredDistance(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings);
 
+// How the free distance between two points of the map becomes metres: the metres in one map unit
+// where the map's numbers are measured as they stand (map and measure both in metres), taken from the
+// .prj of the loaded, visible shape layers as FeatureLength takes each layer's (1 where the numbers
+// are projected first, or no layer states a unit). "" with metres set, or the refusal where the
+// layers drawn state different units, or a unit that is no length.
+std::string MapUnitMetres(const MeasureSettings& settings, double& metres);
+
+// MeasuredDistance in metres for the map as drawn (MapUnitMetres); "" with metres set, or the refusal.
+std::string MapDistanceMetres(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings,
+                              double& metres);
+
 // A point in map units converted for measuring: with equal units unchanged, else Y as latitude and
 // X as longitude (decimal degrees) to (easting, northing) on the measuring coordinate system with
 // the given zone and hemisphere.

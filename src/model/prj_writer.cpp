@@ -89,6 +89,29 @@ std::string GeogcsClause(const std::string& prjText) {
     return {};
 }
 
+std::string GeogcsInDegrees(const std::string& geogcs) {
+    // The clause's own UNIT is the last one at its first level of brackets (its DATUM and SPHEROID
+    // have none); PRIMEM and every other child are kept as they stand.
+    std::string upper = geogcs;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    long depth = 0;
+    std::size_t unitAt = std::string::npos;
+    for (std::size_t k = 0; k < geogcs.size(); ++k) {
+        if (geogcs[k] == '[') ++depth;
+        if (geogcs[k] == ']') --depth;
+        if (depth == 1 && upper.compare(k, 5, "UNIT[") == 0) unitAt = k;
+    }
+    if (unitAt == std::string::npos) return geogcs;
+    std::size_t end = unitAt + 4;
+    for (long d = 0; end < geogcs.size(); ++end) {
+        d += geogcs[end] == '[' ? 1 : geogcs[end] == ']' ? -1 : 0;
+        if (d == 0) break;
+    }
+    if (end >= geogcs.size()) return geogcs;
+    return geogcs.substr(0, unitAt) + "UNIT[\"Degree\",0.0174532925199433]" + geogcs.substr(end + 1);
+}
+
 std::string UtmPrjText(long system, long zone, bool south, const std::string& statedGeogcs) {
     if (!usable(system) || zone < 1 || zone > 60) return {};
     const SpheroidRecord& s = SpheroidTable[static_cast<std::size_t>(system)];
@@ -97,8 +120,9 @@ std::string UtmPrjText(long system, long zone, bool south, const std::string& st
     const std::string base = system == WGS84System ? std::string("WGS_1984") : wktName(s.Name);
     const std::string name =
         zoneMeridian ? base + "_UTM_Zone_" + std::to_string(zone) + (south ? "S" : "N") : base;
+    // The projection's angles (its central meridian) are written in degrees, which its base must say.
     const std::string geogcs =
-        !statedGeogcs.empty() && !hasDatumShift(system) ? statedGeogcs : geogcsOf(system);
+        !statedGeogcs.empty() && !hasDatumShift(system) ? GeogcsInDegrees(statedGeogcs) : geogcsOf(system);
     return "PROJCS[\"" + name + "\"," + geogcs + ",PROJECTION[\"Transverse_Mercator\"]," +
            "PARAMETER[\"False_Easting\"," + number(s.FalseEasting) + "]," + "PARAMETER[\"False_Northing\"," +
            number(south ? s.FalseNorthingSouth : s.FalseNorthing) + "]," + "PARAMETER[\"Central_Meridian\"," +
@@ -108,7 +132,8 @@ std::string UtmPrjText(long system, long zone, bool south, const std::string& st
 
 std::string GeographicPrjText(long system, const std::string& statedGeogcs) {
     if (!usable(system)) return {};
-    if (!statedGeogcs.empty() && !hasDatumShift(system)) return statedGeogcs;
+    // The coordinates come out in degrees, whatever unit the source's GEOGCS counted its angles in.
+    if (!statedGeogcs.empty() && !hasDatumShift(system)) return GeogcsInDegrees(statedGeogcs);
     // With a datum shift the conversion ends on WGS 84.
     return hasDatumShift(system) ? std::string(Wgs84Geogcs) : geogcsOf(system);
 }

@@ -27,6 +27,9 @@ std::string GeographicPrjText(long system, const std::string& statedGeogcs = "")
 // The GEOGCS[...] clause of a .prj text (the base of a PROJCS, or the whole of a geographic one), ""
 // when it has none or its brackets do not close.
 std::string GeogcsClause(const std::string& prjText);
+// The GEOGCS clause with its own UNIT written as the degree (datum, ellipsoid and prime meridian as
+// they stand): the angles written under it are degrees, whatever the clause counted in before.
+std::string GeogcsInDegrees(const std::string& geogcs);
 
 // Writes text as the .prj of the data set of path (beside it, then renamed into place; an existing
 // .prj of any letter case is the one replaced) and removes the .qpj that some programs read in its

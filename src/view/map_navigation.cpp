@@ -28,17 +28,21 @@ PointXY MapPointOfPixel(double x, double y) {
     return {r.TargetXMin + x * r.UnitsPerPixel, r.TargetYMax - y * r.UnitsPerPixel};
 }
 
-double FreeDistance(double x1, double y1, double x2, double y2) {
+std::string FreeDistance(double x1, double y1, double x2, double y2, double& metres) {
     // The zone is the start's own, not the measuring zone of the map's settings.
     const long zone = model::GetUTMZone(y1, x1);
     const bool south = model::IsNegativeValue(y1);
-    const double d = model::MeasuredDistance({x1, y1}, {x2, y2}, zone, south, MapMeasureSettings());
-    return platform::FormatReadBack(d, DistancePicture);
+    const std::string why =
+        model::MapDistanceMetres({x1, y1}, {x2, y2}, zone, south, MapMeasureSettings(), metres);
+    metres = platform::FormatReadBack(metres, DistancePicture);
+    return why;
 }
 
 std::string FreeDistanceLine(double x1, double y1, double x2, double y2) {
-    return "Free Distance =   " + platform::FormatNumber(FreeDistance(x1, y1, x2, y2), DistancePicture) +
-           "  Meter(s)";
+    double metres = 0;
+    if (const std::string why = FreeDistance(x1, y1, x2, y2, metres); !why.empty())
+        return " *** Free Distance can not be measured: " + why + " *** ";
+    return "Free Distance =   " + platform::FormatNumber(metres, DistancePicture) + "  Meter(s)";
 }
 
 void SetPanMouseRect(std::int32_t originX, std::int32_t originY, std::int32_t left, std::int32_t top,

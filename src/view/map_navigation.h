@@ -21,11 +21,14 @@ PointXY MapPointOfPixel(double x, double y);
 // The measuring part of the map's projection settings as they stand (for lengths and areas).
 model::MeasureSettings MapMeasureSettings();
 
-// The distance from (x1, y1) to (x2, y2) as the measure tool reports it: both ends taken to the UTM
-// zone of the start (south when its Y is negative) when the map works in other units than it
-// measures, then the plane distance, rounded to nine decimals. Always labelled in metres.
-double FreeDistance(double x1, double y1, double x2, double y2);
-// "Free Distance =   " + the distance formatted "###,###,###,##0.#########" + "  Meter(s)".
+// The distance from (x1, y1) to (x2, y2) as the measure tool reports it, in metres, rounded to nine
+// decimals: measured as features are (model::MapDistanceMetres), both ends taken to the UTM zone of
+// the start (south when its Y is negative) when the map works in other units than it measures, and
+// map units taken to metres by the unit the .prj of the layers drawn states, as the Edit menu and
+// scripts take each layer's. "" with metres set, or why the map's numbers can not be measured.
+std::string FreeDistance(double x1, double y1, double x2, double y2, double& metres);
+// "Free Distance =   " + the distance formatted "###,###,###,##0.#########" + "  Meter(s)", or the
+// refusal as a " *** " line.
 std::string FreeDistanceLine(double x1, double y1, double x2, double y2);
 
 // The view record's mouse rectangle for a pan by a canvas dragged to (left, top) pixels, the picture

@@ -453,6 +453,63 @@ TEST_P(SavedPrjTest, GdalReadsTheSavedCoordinatesBackToTheOriginals) {
     EXPECT_LT(worst, c.tolerance) << testing_support::readFileText(prj);
 }
 
+// A .prj whose GEOGCS counts its angles in grads (as GDAL honours it): the UTM layer converted to
+// longitude and latitude is saved with a GEOGCS in degrees, which GDAL reads back to the original
+// points; the geographic layer in grads converted to UTM is refused, and nothing is changed.
+TEST_F(LayerConversionTest, AGeogcsInGradsIsReadAsGradsBothWays) {
+    ASSERT_TRUE(testing_support::haveTool("gdaltransform"));
+    const std::string grads =
+        "PROJCS[\"WGS_1984_UTM_Zone_18N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS84\","
+        "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"Grad\",0.015707963267948967]],"
+        "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
+        "PARAMETER[\"central_meridian\",-83.333333333333333],PARAMETER[\"scale_factor\",0.9996],"
+        "PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\",0],UNIT[\"Meter\",1]]";
+    const long layer = addFileLayer(testing_support::testDataDir() / "shp/NY8_utm18/NY8_utm18.shp");
+    const std::string prj = model::ChangeFileExt(model::LayerTable[layer].Path, "prj");
+    testing_support::writeFileText(prj, grads);
+    testing_support::writeFileText(temp.file("grads.prj"), grads);
+    const std::vector<long> some{1, 2, 3, 4, 5};
+    const std::vector<XY> before = vertices(layer, some);
+    coords::ConvertLayerCoords(layer, 23, 0, 18, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed) << log();
+    const std::vector<XY> after = vertices(layer, some);
+    EXPECT_NEAR(after[0].x, -76, 1) << "degrees, not grads";
+    model::SaveLayerCmd(layer);
+    const std::string saved = testing_support::readFileText(prj);
+    EXPECT_NE(saved.find("UNIT[\"Degree\",0.0174532925199433]]"), std::string::npos) << saved;
+    std::ostringstream in;
+    in.precision(17);
+    for (const XY& p : after)
+        in << p.x << ' ' << p.y << '\n';
+    testing_support::writeFileText(temp.file("points.txt"), in.str());
+    std::istringstream out(runCommand("gdaltransform -output_xy -s_srs '" + prj + "' -t_srs '" +
+                                      temp.file("grads.prj") + "' < '" + temp.file("points.txt") + "'"));
+    std::vector<XY> back;
+    for (XY p; out >> p.x >> p.y;)
+        back.push_back(p);
+    ASSERT_EQ(back.size(), before.size()) << saved;
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_NEAR(back[i].x, before[i].x, 0.002);
+        EXPECT_NEAR(back[i].y, before[i].y, 0.002);
+    }
+
+    // The same points in grads under a geographic .prj in grads: refused, nothing converted.
+    const std::string geographic = model::GeogcsClause(grads);
+    testing_support::writeFileText(prj, geographic);
+    model::SetPendingPrj(layer, "");
+    for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+        for (auto& part : model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(f)].Parts)
+            for (auto& point : part.Points)
+                point = {point.X / 0.9, point.Y / 0.9};
+    const std::vector<XY> inGrads = vertices(layer, some);
+    coords::ConvertLayerCoords(layer, 0, 23, 18, false, nullptr);
+    EXPECT_TRUE(coords::CoordsConvertRefused);
+    EXPECT_NE(log().find("not in degrees"), std::string::npos) << log();
+    const std::vector<XY> unchanged = vertices(layer, some);
+    for (std::size_t i = 0; i < unchanged.size(); ++i)
+        EXPECT_EQ(unchanged[i].x, inGrads[i].x);
+}
+
 // Tolerances: the conversion's series against PROJ's, a few tenths of a millimetre (1e-8 degrees);
 // a user system's shift is inverted to about a millimetre. North Carolina (84.3 to 75.5 W) lies
 // within 5.5 degrees of zone 17's meridian; zone 18 cannot hold its western counties.

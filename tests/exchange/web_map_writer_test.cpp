@@ -6,8 +6,12 @@
 #include "exchange/web_map_writer.h"
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
+#include "model/layer_lifecycle.h"
+#include "model/path_services.h"
 #include "model/selection_bits.h"
 #include "platform/url_fetch.h"
+#include "view/image_codecs.h"
+#include "view/view_model_host.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +209,27 @@ TEST_F(WebMapWriterTest, AnImageLayerWritesItsImageAndCopiesIt) {
               "[\"SetGImage\",1,\"MyPhoto.png\"]\n");
     EXPECT_EQ(testing_support::readFileText(dir.file("MyPhoto.png")), "picture bytes");
     EXPECT_EQ(exchange::GmapWrittenCount, 2);
+}
+
+// A TIFF, which browsers do not show, goes beside the script as a PNG of its picture, and the script
+// names the PNG.
+TEST_F(WebMapWriterTest, AnImageBrowsersDoNotShowIsWrittenAsPng) {
+    // Image layers are read and written by the view's decoders and encoders.
+    view::GdipStart();
+    view::InstallViewModelHost();
+    const std::string tif = dir.file("grain.tif");
+    std::filesystem::copy_file(testing_support::testDataDir() / "raster" / "spData-grain.tif", tif);
+    testing_support::writeFileText(model::GetWorldFilePath(tif), "0.01\n0\n0\n-0.01\n10.0\n50.0\n");
+    model::AddLayerFromFile(tif);
+    const long l = model::LayerCount;
+    ASSERT_EQ(model::LayerTable[l].LoadState, model::LayerImageLoaded);
+    std::filesystem::create_directories(dir.file("site"));
+    ASSERT_TRUE(exchange::WriteGmapLayerJs(l, 1, dir.file("site/grain.js"), false, false, nullptr));
+    EXPECT_NE(calls(dir.file("site/grain.js"), "SetgrainGLayer").find("[\"SetGImage\",1,\"grain.png\"]"),
+              std::string::npos);
+    EXPECT_EQ(testing_support::readFileText(dir.file("site/grain.png")).substr(0, 4), "\x89PNG");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("site/grain.tif")));
+    model::InstallModelHostRoles(&editHost);
 }
 
 TEST_F(WebMapWriterTest, FailuresAreReported) {

@@ -8,6 +8,7 @@
 #include "editing/rotate_scale.h"
 #include "model/busy_stop.h"
 #include "model/geometry_edit.h"
+#include "model/path_services.h"
 #include "model/shape_store.h"
 #include "view/message_log.h"
 #include "view/picking.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -513,6 +515,74 @@ TEST_F(EditMenuTest, AOnePartFeatureLogsOnlyItsTotal) {
     form->menuItem("mnuLength")->trigger();
     EXPECT_TRUE(logHas("The Total Length of feature '1' =   5.  Meter(s)\r\n"));
     EXPECT_FALSE(logHas(",The Length"));
+}
+
+// One ground measured by the Measure tool's free distance and by the Edit menu's Length gives the
+// same metres, whatever linear unit the layer's .prj states (metres, US survey feet, kilometres); a
+// map drawing layers of two units is refused by the free distance, which cannot tell which one its
+// numbers are in.
+TEST_F(EditMenuTest, TheMeasureToolAndTheEditMenuGiveTheSameMetresInEveryUnit) {
+    const auto prj = [](const char* unit) {
+        return std::string("PROJCS[\"NAD_1983_UTM_Zone_17N\",GEOGCS[\"GCS_North_American_1983\","
+                           "DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
+                           "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+                           "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+                           "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",-81.0],"
+                           "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],") +
+               unit + "]";
+    };
+    struct Case {
+        const char* name;
+        const char* unit;
+        double metres;
+    } cases[] = {{"metres", "UNIT[\"Meter\",1.0]", 1},
+                 {"usfeet", "UNIT[\"Foot_US\",0.3048006096012192]", 0.3048006096012192},
+                 {"km", "UNIT[\"Kilometer\",1000.0]", 1000}};
+    view::MapProjectionSettingsRecord& m = view::MapViewState.MapProjectionSettings;
+    m.MapUnit = 1, m.MeasureUnit = 1;
+    std::vector<long> layers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A line 30 km east and 40 km north, in the layer's own unit.
+        const double x = 600000 / c.metres, y = 3900000 / c.metres;
+        const long layer =
+            makeLayer(c.name, "PolyLine", {{{x, y}, {x + 30000 / c.metres, y + 40000 / c.metres}}});
+        std::ofstream(model::ChangeFileExt(model::LayerTable[layer].Path, "prj")) << prj(c.unit);
+        for (long other : layers)
+            model::LayerTable[other].Visible = false;
+        layers.push_back(layer);
+        view::ZoomFullExtent();
+
+        view::ClearMessageLog();
+        const QPoint a = px(x, y), b = px(x + 30000 / c.metres, y + 40000 / c.metres);
+        tool(10);
+        drag(a, b);
+        const std::string log = view::MessageLogText();
+        const std::size_t at = log.find("Free Distance =   ");
+        ASSERT_NE(at, std::string::npos) << log;
+        const double free = loggedValue(log.substr(at), 0);
+        EXPECT_NEAR(free, 50000, 50000 * 0.01);
+
+        // The Edit menu's Length of a line on the very points the drag went between.
+        const view::PointXY pa = mapAt(a), pb = mapAt(b);
+        run("ADD Feature '" + model::LayerTable[layer].Path + "' 0 " + num(pa.X) + " " + num(pa.Y));
+        run("ADD Vertex '" + model::LayerTable[layer].Path + "' 2 0 " + num(pb.X) + " " + num(pb.Y));
+        view::ClearMessageLog();
+        target(layer, 2, 0, 0);
+        openMenu(false);
+        form->menuItem("mnuLength")->trigger();
+        const std::string length = view::MessageLogText();
+        ASSERT_NE(length.find("The Total Length of feature '2' =   "), std::string::npos) << length;
+        EXPECT_NEAR(loggedValue(length, 0), free, 1e-6);
+    }
+    // The metre and the kilometre layer drawn together.
+    model::LayerTable[layers[0]].Visible = true;
+    view::ClearMessageLog();
+    tool(10);
+    drag(px(600000 / 1000.0, 3900000 / 1000.0), px(630000 / 1000.0, 3940000 / 1000.0));
+    EXPECT_TRUE(logHas(" *** Free Distance can not be measured: the layers drawn state different units"))
+        << view::MessageLogText();
+    EXPECT_FALSE(logHas("Free Distance =   ")) << view::MessageLogText();
 }
 
 // ---- Drawing resumed, Properties, Stop Edit, rotate-scale ----------------------------------------

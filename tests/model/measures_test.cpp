@@ -541,6 +541,30 @@ TEST_F(MeasuresLocaleTest, MeasuresAnywhereAgreeWithTheEllipsoid) {
     }
 }
 
+// Sparse polygons of longitudes and latitudes, whose few vertices all lie where the zone measures
+// truly but whose edges are long: from a 1° x 1° box to the footprint of the zone itself by its four
+// corners, each agrees with Planimeter within 0.5 % (the zone's plane between the corners was up to
+// 80 % off), in the zone's plane where its edges are short enough to lie in it.
+TEST_F(MeasuresLocaleTest, SparsePolygonsWithLongEdgesAgreeWithTheEllipsoid) {
+    ASSERT_TRUE(testing_support::haveTool("Planimeter")) << "geographiclib-tools is not installed";
+    const MeasureSettings zone31{0, 1, 23, 31, 0};
+    const auto box = [](double west, double south, double east, double north) {
+        return Ring{{west, south}, {west, north}, {east, north}, {east, south}, {west, south}};
+    };
+    const std::vector<Ring> boxes = {box(2.5, 40, 3.5, 41), box(2, 10, 4, 20), box(0, 0, 6, 60),
+                                     box(0, 0, 6, 84), box(2, -30, 4, 30)};
+    const auto expected = planimeter(boxes);
+    ASSERT_EQ(expected.size(), boxes.size());
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "box " << k);
+        const long i = addLayer(ShapeTypeCode::Polygon);
+        const long f = addFeature(i, boxes[k]);
+        ASSERT_EQ(MeasureRefusal(i, f, zone31), "");
+        EXPECT_NEAR(FeatureArea(i, f, zone31) / std::fabs(expected[k].second), 1, 0.005);
+        EXPECT_NEAR(FeatureLength(i, f, zone31) / expected[k].first, 1, 0.005);
+    }
+}
+
 // Numbers in metres where the map says degrees are no place on the ellipsoid: refused, with the point
 // named, never measured.
 TEST_F(MeasuresLocaleTest, NumbersThatAreNoDegreesAreRefused) {
