@@ -271,12 +271,22 @@ Geometry joinFaces(const GEOSGeometry* a, const GEOSGeometry* b) {
 // long; a square has 1/16, a circle 1/(4 pi)), or no area at all. A face is judged by its own shape
 // alone, never by the polygon it was cut from: the same face is a sliver in every session, so that
 // what one run left whole the next run, in this process or another on the saved files, leaves whole
-// too. A small face of a compact shape (a corner cut off) is a piece however small.
+// too. A small face of a compact shape (a corner cut off) is a piece however small, unless it is a
+// crumb: its whole extent within a billionth of its coordinates (under a centimetre on the Earth in
+// metres or degrees), the size of what noding leaves where a line crosses an outline twice within
+// rounding or three lines meet within rounding, whose shoelace area in doubles may be 0 or of the
+// wrong sign.
 bool isSliver(const GEOSGeometry* face) {
     double perimeter = 0;
     if (GEOSLength_r(context(), face, &perimeter) != 1 || !(perimeter > 0)) return true;
     const double area = areaOf(face);
-    return !(area > 0) || area < 1e-8 * perimeter * perimeter;
+    if (!(area > 0) || area < 1e-8 * perimeter * perimeter) return true;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    if (GEOSGeom_getXMin_r(context(), face, &xmin) != 1 || GEOSGeom_getYMin_r(context(), face, &ymin) != 1 ||
+        GEOSGeom_getXMax_r(context(), face, &xmax) != 1 || GEOSGeom_getYMax_r(context(), face, &ymax) != 1)
+        return false;
+    const double largest = std::max({1.0, std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)});
+    return std::max(xmax - xmin, ymax - ymin) <= 0x1p-30 * largest;
 }
 
 // Slivers (isSliver) join the neighbour they share the longest border with, the smallest first (a
@@ -427,7 +437,18 @@ bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridS
     if (!all) return false;
     const Geometry merged(GEOSUnaryUnionPrec_r(context(), all.get(), gridSize));
     if (!merged) return false;
-    readPolygons(merged.get(), out);
+    // Each polygon of the union gets back the input's exact vertices that the grid moved, as the
+    // divide's faces do: the outline stays shared to the bit with every neighbour that was not
+    // combined. A polygon that would not stay valid so keeps the grid's vertices.
+    std::vector<RingPoints> linework;
+    for (const PolygonRings& polygon : polygons)
+        linework.insert(linework.end(), polygon.begin(), polygon.end());
+    const ExactVertices exact(linework, gridSize);
+    for (int k = 0, n = GEOSGetNumGeometries_r(context(), merged.get()); k < n; ++k) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(context(), merged.get(), k);
+        const Geometry restored = exact.restore(part);
+        readPolygons(restored ? restored.get() : part, out);
+    }
     return true;
 }
 

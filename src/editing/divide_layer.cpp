@@ -171,7 +171,7 @@ bool intersects(long layerA, long featureA, long layerB, long featureB, bool rec
 // Source s against target t by the snap records: each hit handed to onHit and the search resumed
 // after it, unless onHit answers that the source is done with this target.
 template <class OnHit> auto searchHits(Search search, double tolerance, OnHit onHit) {
-    return [search, tolerance, onHit](long layer, long s, long toLayer, long t) {
+    return [search, tolerance, onHit](long layer, long s, long toLayer, long t, const model::ShpFeature*) {
         const view::PickHit& source = view::MapViewState.SnapSource;
         const view::PickHit& target = view::MapViewState.SnapTarget;
         bool hit = search(layer, s, toLayer, t, true, tolerance, 0, 0, 0, 0);
@@ -184,9 +184,8 @@ template <class OnHit> auto searchHits(Search search, double tolerance, OnHit on
 }
 
 // The segments of a cutting feature: a polygon's rings closed, a point's points on their own.
-void collectCuttingSegments(long layer, long record, analysis::CuttingSegments& out) {
+void collectCuttingSegments(const model::ShpFeature* f, analysis::CuttingSegments& out) {
     out.clear();
-    const model::ShpFeature* f = model::CountedFeature(layer, record);
     if (!f) return;
     const long type = f->ShapeType;
     const bool points = model::IsPointShapeType(type) || model::IsMultiPointShapeType(type);
@@ -211,7 +210,7 @@ void collectCuttingSegments(long layer, long record, analysis::CuttingSegments& 
 // found at once, so a run leaves nothing of this pair to the next); the number of records appended.
 // met tells whether the record meets the cutting feature at all.
 long cutPolyline(long layer, long record, const analysis::CuttingSegments& cutting,
-                 analysis::LineCutOptions options, long cuttingRecord, bool sameLayer, bool& met) {
+                 const analysis::LineCutOptions& options, bool& met) {
     long added = 0;
     met = false;
     model::ShpFeature* f = model::CountedFeature(layer, record);
@@ -224,7 +223,6 @@ long cutPolyline(long layer, long record, const analysis::CuttingSegments& cutti
         if (!part) break;
         const std::size_t n = model::LiveVertexCount(*part);
         if (n < 2) continue;
-        options.ownPart = sameLayer && cuttingRecord == record ? p : -1;
         bool partMet = false;
         const std::vector<analysis::LineCut> cuts =
             analysis::LineCutPlaces(part->Points.data(), n, cutting, options, &partMet);
@@ -280,14 +278,40 @@ void fetchAhead(long layer, const std::vector<long>& candidates, std::size_t k) 
 // begins, so records appended by splits wait for the next target) handed to dividePair; a yield and a
 // stop poll after each source, a stop poll on toLayer after each target. count is the run's split counter;
 // the end appends the re-divide request when it is above 0 and redraws unless a stop was asked for on layer.
+//
+// With asBegun and one layer in both roles, the cutting features are those the layer held when the run
+// began, selected as they were then, as a copy of the layer would give them: a cutting feature cut
+// earlier in the run (as a source) would otherwise cut with its new ends, where a copy's has none.
+// dividePair then gets the cutting feature it is to use (the layer's own t otherwise).
 template <class DividePair>
 void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* window, const char* functionName,
-               const long& count, const char* rerunText, double tolerance, bool skipSelf,
+               const long& count, const char* rerunText, double tolerance, bool skipSelf, bool asBegun,
                DividePair dividePair) {
     if (!model::IsLayerSlot(layer) || !model::IsLayerSlot(toLayer)) return;
     model::LayerBusyGuard busyLayer(layer, functionName);
     model::LayerBusyGuard busyToLayer(toLayer, functionName);
     const long targets = featureCount(toLayer);
+    const bool frozen = asBegun && layer == toLayer;
+    std::vector<model::ShpFeature> cuttersAsBegun;
+    std::vector<char> selectedAsBegun;
+    if (frozen) {
+        const auto& features = model::LayerTable[toLayer].Shape.Features;
+        cuttersAsBegun.assign(features.begin(),
+                              features.begin() + std::min<std::ptrdiff_t>(targets + 1, features.size()));
+        selectedAsBegun.resize(static_cast<std::size_t>(targets) + 1);
+        for (long t = 1; t <= targets; ++t)
+            selectedAsBegun[static_cast<std::size_t>(t)] = model::IsFeatureSelected(toLayer, t);
+    }
+    const auto cutter = [&](long t) -> const model::ShpFeature* {
+        if (!frozen) return model::CountedFeature(toLayer, t);
+        return static_cast<std::size_t>(t) < cuttersAsBegun.size()
+                   ? &cuttersAsBegun[static_cast<std::size_t>(t)]
+                   : nullptr;
+    };
+    const auto selected = [&](long t) {
+        return frozen ? selectedAsBegun[static_cast<std::size_t>(t)] != 0
+                      : model::IsFeatureSelected(toLayer, t);
+    };
     if (window) {
         window->setProgressRange(0, static_cast<int>(targets + 1));
         window->setProgressValue(0);
@@ -305,8 +329,8 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
     std::vector<long> candidates;
     long t = 1;
     for (; t <= targets; ++t) {
-        const model::ShpFeature* cut = model::CountedFeature(toLayer, t);
-        if (cut && model::IsFeatureSelected(toLayer, t)) {
+        const model::ShpFeature* cut = cutter(t);
+        if (cut && selected(t)) {
             const long sources = featureCount(layer);
             candidates = grid.queryAlong(*cut, tolerance);
             bool yielded = false;
@@ -317,7 +341,7 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
                 if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
                 if (!(skipSelf && layer == toLayer && s == t)) {
                     const Box before = boxOf(layer, s);
-                    dividePair(layer, s, toLayer, t);
+                    dividePair(layer, s, toLayer, t, cut);
                     if (!boxOf(layer, s).within(before)) grid.add(s);
                     while (placed < featureCount(layer))
                         grid.add(++placed);
@@ -393,7 +417,7 @@ void DivideLinesOnLayer(long layer, long toLayer, int criteria, int relation, mo
     const char* rerun = " Please Re-Divide again until \"0 Vertexe(s) have been Divided\"";
     if (relation == RelationVertexes) {
         runDivide(layer, toLayer, criteria, window, "Divide Lines on", DividedLineCount, rerun, tolerance,
-                  false, searchHits(&analysis::FindVertexNearVertex, tolerance, [window] {
+                  false, false, searchHits(&analysis::FindVertexNearVertex, tolerance, [window] {
                       DividePolylineAtCrossing(window);
                       return false;
                   }));
@@ -406,16 +430,16 @@ void DivideLinesOnLayer(long layer, long toLayer, int criteria, int relation, mo
     analysis::LineCutOptions options;
     options.tolerance = tolerance;
     options.linesOnly = relation == RelationLines;
+    // A layer divided by itself is divided as by a copy of itself: its cutting features as the run
+    // began, none of them a part of the line it cuts.
     runDivide(layer, toLayer, criteria, window, "Divide Lines on", DividedLineCount, rerun, tolerance, false,
-              [&](long l, long s, long toL, long t) {
-                  // The cutting feature as its pass began (with one layer in both roles it may be cut
-                  // itself).
+              true, [&](long l, long s, long, long t, const model::ShpFeature* cut) {
                   if (t != prepared) {
-                      collectCuttingSegments(toL, t, cutting);
+                      collectCuttingSegments(cut, cutting);
                       prepared = t;
                   }
                   bool met = false;
-                  const long added = cutPolyline(l, s, cutting, options, t, l == toL, met);
+                  const long added = cutPolyline(l, s, cutting, options, met);
                   if (!met) return;
                   DividedLineCount += added;
                   if (window)
@@ -431,7 +455,7 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
     DivideCrossState = 0;
     leftWhole.clear();
     runDivide(layer, toLayer, criteria, window, "Divide Polygons on", DividedPolygonCount,
-              " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", 0.0, true,
+              " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", 0.0, true, false,
               searchHits(&intersects, 0.0, [buffer, window] {
                   DividePolygonAtCrossing(buffer, window);
                   return true;

@@ -27,7 +27,11 @@ void ReplaceFeaturePolygons(long layer, long record, const std::vector<analysis:
     for (const analysis::PolygonRings& polygon : polygons)
         for (const analysis::RingPoints& ring : polygon) {
             model::AddPart(layer, record);
+            const model::ShpPoint* last = nullptr;
             for (const model::ShpPoint& p : ring) {
+                // A ring stored never holds one vertex twice in a row (a face's node met twice).
+                if (last && last->X == p.X && last->Y == p.Y) continue;
+                last = &p;
                 const VertexValues v = lookup ? lookup->At(p.X, p.Y) : VertexValues{};
                 model::AppendVertex(layer, record, part, p.X, p.Y, v.M, v.Z);
             }

@@ -278,5 +278,46 @@ TEST_F(DivideLinesRealTest, ASegmentsOwnLineInDoublesCutsNothingBesideACrossing)
     }
 }
 
+// The outlines of neighbouring counties as closed lines, each digitised to start somewhere on its
+// ring (often on a border it shares): the layer divided by itself gives, record for record, what the
+// same layer divided by a copy of its lines gives, in the first run and in the runs until "0". The
+// cutting features are taken as the run found them: a ring cut earlier in the run does not cut its
+// neighbours at its new ends.
+TEST_F(DivideLinesRealTest, ALayerDividedByItselfIsDividedAsByACopyOfItself) {
+    const long nc = openCopy("shp/nc/nc.shp");
+    std::vector<Points> rings;
+    for (long f = 1; f <= 40; ++f)
+        rings.push_back(points(nc, f, 0));
+    const auto outlines = [&](const char* name) {
+        const long l = addLayer(model::ShapeTypeCode::PolyLine, name);
+        for (const Points& ring : rings)
+            model::SelectFeature(l, addFeature(l, ring));
+        return l;
+    };
+    const auto records = [this](long l) {
+        std::vector<Points> out;
+        for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+            out.push_back(points(l, f, 0));
+        return out;
+    };
+    const long self = outlines("self.shp"), divided = outlines("divided.shp"), copy = outlines("copy.shp");
+    std::vector<long> selfRuns, copyRuns;
+    for (int run = 0; run < 6; ++run) {
+        editing::DivideLinesOnLayer(self, self, 1, editing::RelationVertexesOrLines, nullptr, 0);
+        selfRuns.push_back(editing::DividedLineCount);
+        editing::DivideLinesOnLayer(divided, copy, 1, editing::RelationVertexesOrLines, nullptr, 0);
+        copyRuns.push_back(editing::DividedLineCount);
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_EQ(records(self), records(divided));
+        if (selfRuns.back() == 0 && copyRuns.back() == 0) break;
+        // The next run cuts with every piece, as the user's selection of the whole layer would.
+        for (long f = 1; f <= model::LayerTable[copy].Shape.FeatureCount; ++f)
+            model::SelectFeature(copy, f);
+    }
+    EXPECT_EQ(selfRuns, copyRuns);
+    EXPECT_GT(selfRuns.front(), 0);
+    EXPECT_EQ(selfRuns.back(), 0);
+}
+
 } // namespace
 } // namespace editing_test

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 namespace editing_test {
@@ -178,6 +179,94 @@ TEST_F(RealLayerEditsTest, CombinedNeighboursAreTheValidUnaryUnionOfTheOriginals
         EXPECT_EQ(combined.valid, "True") << text;
         EXPECT_LE(combined.difference, 1e-9 * before.area) << text;
         EXPECT_LT(combined.polygons, before.polygons) << text;
+    }
+}
+
+// A county cut in two along a chord, one piece holding an extra vertex on the chord a rounding step off
+// it (as a crossing a divide inserted): the exact union leaves two polygons, the one on the grid of
+// rounding joins them, and the combined county keeps every one of its vertices bit for bit (its
+// borders with the neighbours that were not combined stay shared), each once in a row.
+TEST_F(RealLayerEditsTest, ACountyCombinedOnTheGridOfRoundingKeepsItsOwnVerticesBitForBit) {
+    const long l = openCopy("shp/nc/nc.shp");
+    const auto ring = points(l, 5, 0);
+    const std::size_t n = ring.size() - 1, half = n / 2;
+    ASSERT_GT(n, 20u);
+    using Points = std::vector<std::pair<double, double>>;
+    Points first(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(half) + 1);
+    first.push_back(ring[0]);
+    Points second(ring.begin() + static_cast<std::ptrdiff_t>(half), ring.end());
+    // Halfway back along the chord, a rounding step aside.
+    const double mx = (ring[0].first + ring[half].first) / 2, my = (ring[0].second + ring[half].second) / 2;
+    second.push_back({std::nextafter(mx, 1e9), my});
+    second.push_back(ring[half]);
+    const long pieces = addLayer(model::ShapeTypeCode::Polygon, "pieces.shp");
+    const long f = addFeatureParts(pieces, {first, second});
+    editing::CombinedFeatureCount = 0;
+    editing::CombineFeatureParts(pieces, f, 0);
+    ASSERT_EQ(editing::CombinedFeatureCount, 1);
+    const auto& feature = model::LayerTable[pieces].Shape.Features[static_cast<std::size_t>(f)];
+    ASSERT_EQ(feature.NumParts, 1);
+    const auto combined = points(pieces, f, 0);
+    std::set<std::pair<double, double>> original(ring.begin(), ring.end());
+    original.insert(second[second.size() - 2]);
+    for (std::size_t k = 0; k < combined.size(); ++k) {
+        EXPECT_EQ(original.count(combined[k]), 1u) << "vertex " << k << " moved";
+        if (k > 0) EXPECT_NE(combined[k], combined[k - 1]) << "vertex " << k << " twice in a row";
+    }
+    for (const auto& v : ring)
+        EXPECT_NE(std::find(combined.begin(), combined.end(), v), combined.end());
+}
+
+// A straight line running a hair off a county's long edge (turned about its first vertex by 1e-11 to
+// 1e-7 rad) crosses the outline twice within rounding: no stored piece is a crumb of that rounding
+// (below a millionth of a millionth of the county, or an outer ring whose shoelace area in the file's
+// order is not negative), and a second run divides nothing.
+TEST_F(RealLayerEditsTest, ALineWithinRoundingOfAnEdgeLeavesNoCrumb) {
+    const long l = openCopy("shp/nc/nc.shp");
+    const long county = 5;
+    const auto ring = points(l, county, 0);
+    // The county's longest edge.
+    std::size_t e = 0;
+    double longest = 0;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+        const double d = std::hypot(ring[k + 1].first - ring[k].first, ring[k + 1].second - ring[k].second);
+        if (d > longest) longest = d, e = k;
+    }
+    const auto shoelace = [](const std::vector<std::pair<double, double>>& r) {
+        double sum = 0;
+        for (std::size_t k = 0; k + 1 < r.size(); ++k)
+            sum += r[k].first * r[k + 1].second - r[k + 1].first * r[k].second;
+        return sum / 2;
+    };
+    const double area = std::fabs(shoelace(ring));
+    for (const double angle : {1e-11, 1e-10, 1e-9, 1e-8, 1e-7}) {
+        SCOPED_TRACE(angle);
+        const long before = model::LayerTable[l].Shape.FeatureCount;
+        const double dx = ring[e + 1].first - ring[e].first, dy = ring[e + 1].second - ring[e].second;
+        const double rx = dx * std::cos(angle) - dy * std::sin(angle),
+                     ry = dx * std::sin(angle) + dy * std::cos(angle);
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        model::SelectFeature(cuts, addFeature(cuts, {{ring[e].first - 0.5 * rx, ring[e].second - 0.5 * ry},
+                                                     {ring[e].first + 1.5 * rx, ring[e].second + 1.5 * ry}}));
+        model::ClearSelectionLyr(l);
+        model::SelectFeature(l, county);
+        editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+        std::vector<long> pieces{county};
+        for (long f = before + 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+            pieces.push_back(f);
+        for (long f : pieces) {
+            const auto& feature = model::LayerTable[l].Shape.Features[static_cast<std::size_t>(f)];
+            for (long p = 0; p < feature.NumParts; ++p) {
+                const auto part = points(l, f, p);
+                const double a = shoelace(part);
+                if (p == 0) EXPECT_LT(a, 0) << "piece " << f << ": its outer ring runs clockwise";
+                EXPECT_GE(std::fabs(a), 1e-12 * area) << "piece " << f << " is a crumb";
+            }
+        }
+        for (long f : pieces)
+            model::SelectFeature(l, f);
+        editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+        EXPECT_EQ(editing::DividedPolygonCount, 0) << "a second run divides nothing";
     }
 }
 
