@@ -27,6 +27,14 @@ namespace {
 
 class RealLayerEditsTest : public FileLayerFixture {
 protected:
+    // The first record of one ring of at least vertices vertices.
+    static long firstSimplePolygon(long l, long vertices) {
+        for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f) {
+            const auto& feature = model::LayerTable[l].Shape.Features[static_cast<std::size_t>(f)];
+            if (feature.NumParts == 1 && feature.Parts[0].NumPoints >= vertices) return f;
+        }
+        return 0;
+    }
     void SetUp() override {
         FileLayerFixture::SetUp();
         model::ClearFileServices();
@@ -187,43 +195,100 @@ TEST_F(RealLayerEditsTest, CombinedNeighboursAreTheValidUnaryUnionOfTheOriginals
 // rounding joins them, and the combined county keeps every one of its vertices bit for bit (its
 // borders with the neighbours that were not combined stay shared), each once in a row.
 TEST_F(RealLayerEditsTest, ACountyCombinedOnTheGridOfRoundingKeepsItsOwnVerticesBitForBit) {
-    const long l = openCopy("shp/nc/nc.shp");
-    const auto ring = points(l, 5, 0);
+    // Census tracts in metres, their coordinates in full double precision (the grid moves them).
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
+    const auto ring = points(l, firstSimplePolygon(l, 24), 0);
     const std::size_t n = ring.size() - 1, half = n / 2;
     ASSERT_GT(n, 20u);
     using Points = std::vector<std::pair<double, double>>;
-    Points first(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(half) + 1);
-    first.push_back(ring[0]);
-    Points second(ring.begin() + static_cast<std::ptrdiff_t>(half), ring.end());
-    // Halfway back along the chord, a rounding step aside.
+    // Halfway back along the chord, a few rounding steps to either side of it.
     const double mx = (ring[0].first + ring[half].first) / 2, my = (ring[0].second + ring[half].second) / 2;
-    second.push_back({std::nextafter(mx, 1e9), my});
-    second.push_back(ring[half]);
-    const long pieces = addLayer(model::ShapeTypeCode::Polygon, "pieces.shp");
-    const long f = addFeatureParts(pieces, {first, second});
-    editing::CombinedFeatureCount = 0;
-    editing::CombineFeatureParts(pieces, f, 0);
-    ASSERT_EQ(editing::CombinedFeatureCount, 1);
-    const auto& feature = model::LayerTable[pieces].Shape.Features[static_cast<std::size_t>(f)];
-    ASSERT_EQ(feature.NumParts, 1);
-    const auto combined = points(pieces, f, 0);
-    std::set<std::pair<double, double>> original(ring.begin(), ring.end());
-    original.insert(second[second.size() - 2]);
-    for (std::size_t k = 0; k < combined.size(); ++k) {
-        EXPECT_EQ(original.count(combined[k]), 1u) << "vertex " << k << " moved";
-        if (k > 0) EXPECT_NE(combined[k], combined[k - 1]) << "vertex " << k << " twice in a row";
+    const double step = 4 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(mx), std::fabs(my))) - 52);
+    for (const double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        Points first(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(half) + 1);
+        first.push_back(ring[0]);
+        Points second(ring.begin() + static_cast<std::ptrdiff_t>(half), ring.end());
+        const std::pair<double, double> aside{mx + side * step, my - side * step};
+        second.push_back(aside);
+        second.push_back(ring[half]);
+        const long pieces = addLayer(model::ShapeTypeCode::Polygon, "pieces.shp");
+        const long f = addFeatureParts(pieces, {first, second});
+        editing::CombinedFeatureCount = 0;
+        editing::CombineFeatureParts(pieces, f, 0);
+        ASSERT_EQ(editing::CombinedFeatureCount, 1);
+        const auto& feature = model::LayerTable[pieces].Shape.Features[static_cast<std::size_t>(f)];
+        ASSERT_EQ(feature.NumParts, 1);
+        const auto combined = points(pieces, f, 0);
+        std::set<std::pair<double, double>> original(ring.begin(), ring.end());
+        original.insert(aside);
+        for (std::size_t k = 0; k < combined.size(); ++k) {
+            EXPECT_EQ(original.count(combined[k]), 1u) << "vertex " << k << " moved";
+            if (k > 0) EXPECT_NE(combined[k], combined[k - 1]) << "vertex " << k << " twice in a row";
+        }
+        for (const auto& v : ring)
+            EXPECT_NE(std::find(combined.begin(), combined.end(), v), combined.end());
     }
-    for (const auto& v : ring)
-        EXPECT_NE(std::find(combined.begin(), combined.end(), v), combined.end());
 }
 
-// A straight line running a hair off a county's long edge (turned about its first vertex by 1e-11 to
-// 1e-7 rad) crosses the outline twice within rounding: no stored piece is a crumb of that rounding
+// Lines across a county that pass a rounding step or a few beside one of its corners (three lines
+// meeting within rounding: the two edges and the cut): no stored piece is a crumb of that rounding
 // (below a millionth of a millionth of the county, or an outer ring whose shoelace area in the file's
 // order is not negative), and a second run divides nothing.
+TEST_F(RealLayerEditsTest, ALineWithinRoundingOfACornerLeavesNoCrumb) {
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
+    const long county = firstSimplePolygon(l, 24);
+    const auto ring = points(l, county, 0);
+    const auto shoelace = [](const std::vector<std::pair<double, double>>& r) {
+        double sum = 0;
+        for (std::size_t k = 0; k + 1 < r.size(); ++k)
+            sum += r[k].first * r[k + 1].second - r[k + 1].first * r[k].second;
+        return sum / 2;
+    };
+    const double area = std::fabs(shoelace(ring));
+    double cx = 0, cy = 0;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k)
+        cx += ring[k].first, cy += ring[k].second;
+    cx /= static_cast<double>(ring.size() - 1), cy /= static_cast<double>(ring.size() - 1);
+    long stored = 0;
+    for (std::size_t corner = 0; corner + 1 < ring.size(); corner += 7)
+        for (const double offset : {1e-15, 1e-14, 1e-13, 1e-12}) {
+            SCOPED_TRACE(testing::Message() << "corner " << corner << " offset " << offset);
+            const auto [vx, vy] = ring[corner];
+            const double px = vx + offset * std::fabs(vx), py = vy - offset * std::fabs(vy);
+            const long before = model::LayerTable[l].Shape.FeatureCount;
+            const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+            model::SelectFeature(cuts, addFeature(cuts, {{px + (px - cx), py + (py - cy)}, {cx, cy}}));
+            model::ClearSelectionLyr(l);
+            model::SelectFeature(l, county);
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+            std::vector<long> pieces{county};
+            for (long f = before + 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+                pieces.push_back(f);
+            for (long f : pieces) {
+                const auto& feature = model::LayerTable[l].Shape.Features[static_cast<std::size_t>(f)];
+                for (long p = 0; p < feature.NumParts; ++p) {
+                    const double a = shoelace(points(l, f, p));
+                    if (p == 0) EXPECT_LT(a, 0) << "piece " << f << ": its outer ring runs clockwise";
+                    EXPECT_GE(std::fabs(a), 1e-12 * area) << "piece " << f << " is a crumb";
+                    ++stored;
+                }
+            }
+            for (long f : pieces)
+                model::SelectFeature(l, f);
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+            EXPECT_EQ(editing::DividedPolygonCount, 0) << "a second run divides nothing";
+        }
+    EXPECT_GT(stored, 0);
+}
+
+// A straight line running a hair off a tract's long edge (turned about its first vertex or its middle
+// by 1e-11 to 1e-7 rad) crosses the outline twice within rounding: no stored piece is a crumb of that
+// rounding (below a millionth of a millionth of the county, or an outer ring whose shoelace area in the
+// file's order is not negative), and a second run divides nothing.
 TEST_F(RealLayerEditsTest, ALineWithinRoundingOfAnEdgeLeavesNoCrumb) {
-    const long l = openCopy("shp/nc/nc.shp");
-    const long county = 5;
+    const long l = openCopy("shp/NY8_utm18/NY8_utm18.shp");
+    const long county = firstSimplePolygon(l, 24);
     const auto ring = points(l, county, 0);
     // The county's longest edge.
     std::size_t e = 0;
@@ -239,35 +304,39 @@ TEST_F(RealLayerEditsTest, ALineWithinRoundingOfAnEdgeLeavesNoCrumb) {
         return sum / 2;
     };
     const double area = std::fabs(shoelace(ring));
-    for (const double angle : {1e-11, 1e-10, 1e-9, 1e-8, 1e-7}) {
-        SCOPED_TRACE(angle);
-        const long before = model::LayerTable[l].Shape.FeatureCount;
-        const double dx = ring[e + 1].first - ring[e].first, dy = ring[e + 1].second - ring[e].second;
-        const double rx = dx * std::cos(angle) - dy * std::sin(angle),
-                     ry = dx * std::sin(angle) + dy * std::cos(angle);
-        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
-        model::SelectFeature(cuts, addFeature(cuts, {{ring[e].first - 0.5 * rx, ring[e].second - 0.5 * ry},
-                                                     {ring[e].first + 1.5 * rx, ring[e].second + 1.5 * ry}}));
-        model::ClearSelectionLyr(l);
-        model::SelectFeature(l, county);
-        editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
-        std::vector<long> pieces{county};
-        for (long f = before + 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
-            pieces.push_back(f);
-        for (long f : pieces) {
-            const auto& feature = model::LayerTable[l].Shape.Features[static_cast<std::size_t>(f)];
-            for (long p = 0; p < feature.NumParts; ++p) {
-                const auto part = points(l, f, p);
-                const double a = shoelace(part);
-                if (p == 0) EXPECT_LT(a, 0) << "piece " << f << ": its outer ring runs clockwise";
-                EXPECT_GE(std::fabs(a), 1e-12 * area) << "piece " << f << " is a crumb";
+    for (const double pivot : {0.0, 0.5})
+        for (const double angle : {1e-11, 1e-10, 1e-9, 1e-8, 1e-7, -1e-10, -1e-8}) {
+            SCOPED_TRACE(testing::Message() << "pivot " << pivot << " angle " << angle);
+            const long before = model::LayerTable[l].Shape.FeatureCount;
+            const double dx = ring[e + 1].first - ring[e].first, dy = ring[e + 1].second - ring[e].second;
+            const double rx = dx * std::cos(angle) - dy * std::sin(angle),
+                         ry = dx * std::sin(angle) + dy * std::cos(angle);
+            // Turned about the edge's first vertex or its middle.
+            const double ox = ring[e].first + pivot * dx, oy = ring[e].second + pivot * dy;
+            const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+            model::SelectFeature(cuts,
+                                 addFeature(cuts, {{ox - (0.5 + pivot) * rx, oy - (0.5 + pivot) * ry},
+                                                   {ox + (1.5 - pivot) * rx, oy + (1.5 - pivot) * ry}}));
+            model::ClearSelectionLyr(l);
+            model::SelectFeature(l, county);
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+            std::vector<long> pieces{county};
+            for (long f = before + 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+                pieces.push_back(f);
+            for (long f : pieces) {
+                const auto& feature = model::LayerTable[l].Shape.Features[static_cast<std::size_t>(f)];
+                for (long p = 0; p < feature.NumParts; ++p) {
+                    const auto part = points(l, f, p);
+                    const double a = shoelace(part);
+                    if (p == 0) EXPECT_LT(a, 0) << "piece " << f << ": its outer ring runs clockwise";
+                    EXPECT_GE(std::fabs(a), 1e-12 * area) << "piece " << f << " is a crumb";
+                }
             }
+            for (long f : pieces)
+                model::SelectFeature(l, f);
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+            EXPECT_EQ(editing::DividedPolygonCount, 0) << "a second run divides nothing";
         }
-        for (long f : pieces)
-            model::SelectFeature(l, f);
-        editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
-        EXPECT_EQ(editing::DividedPolygonCount, 0) << "a second run divides nothing";
-    }
 }
 
 // Tracts holding a hole divided along lines through the hole, until a run divides nothing: the pieces
