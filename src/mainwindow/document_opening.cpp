@@ -6,6 +6,7 @@
 #include "mainwindow/frmMap.h"
 #include "model/busy_stop.h"
 #include "model/current_dir.h"
+#include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/image_placement.h"
 #include "model/layer_lifecycle.h"
@@ -119,6 +120,10 @@ void frmMap::AddShape(const std::string& path, bool notEditable) {
                                            "Close menu(s) Message Box", platform::MessageButtons::Ok);
         } else {
             model::CurrentDir = model::GetFileDir(path);
+            // A save killed on a disk without hard links may have left the old file under its work
+            // name only: the journal beside it puts the file back (as OPEN LAYER does) before the
+            // layer is missed, whether it is named on the command line, dropped or chosen.
+            if (!model::FileExists(path)) model::RecoverInterruptedSaves(path);
             if (model::FileExists(path)) addLayerFile(path, notEditable);
         }
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "model/busy_stop.h"
 #include "model/command_tokeniser.h"
 #include "model/current_dir.h"
+#include "model/file_replacement.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
@@ -128,6 +129,11 @@ void frmMap::Form_Load() {
         // Only an existing file is a document; "OPEN LAYER x" must not open a document named OPEN,
         // and the word EXIT alone only ends the program.
         const bool exitAlone = words.size() == 1 && endsWithExit;
+        // A layer whose save was killed on a disk without hard links may stand under its work name
+        // only: its journal puts it back first, as OPEN LAYER's does.
+        if (!exitAlone && !words.front().empty() && !IsCommandVerb(words.front()) &&
+            !isExistingFile(words.front()))
+            model::RecoverInterruptedSaves(words.front());
         if (!exitAlone && isExistingFile(words.front()))
             OpenDocument(words.front());
         else if (!exitAlone && !words.front().empty() && !IsCommandVerb(words.front()))

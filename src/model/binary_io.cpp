@@ -156,10 +156,12 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
 }
 
 bool BinaryReader::fill(std::uint64_t position) {
-    bufferStart_ = position;
-    bufferLength_ = preadFully(::fileno(file_), buffer_.get(), kStreamBuffer, position);
-    if (witness_ && bufferLength_ > 0) witness_->add(position, buffer_.get(), bufferLength_);
-    return bufferLength_ > 0;
+    // From the start of the digest's block that holds position: a buffer then holds whole blocks,
+    // which the witness hashes from it (content_witness.h).
+    bufferStart_ = position / ReadDigestBlock * ReadDigestBlock;
+    bufferLength_ = preadFully(::fileno(file_), buffer_.get(), kStreamBuffer, bufferStart_);
+    if (witness_ && bufferLength_ > 0) witness_->add(bufferStart_, buffer_.get(), bufferLength_);
+    return bufferLength_ > position - bufferStart_;
 }
 
 std::size_t BinaryReader::read(void* out, std::size_t count) {

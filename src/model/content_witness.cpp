@@ -15,29 +15,51 @@ namespace model {
 namespace {
 
 constexpr std::uint64_t kPlace = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-// One word's share of the digest: its value mixed with its place (the finaliser of splitmix64, a
-// bijection that spreads every bit of its input over the output).
-inline std::uint64_t wordShare(std::uint64_t index, std::uint64_t word) {
-    std::uint64_t x = word + (index + 1) * kPlace;
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
+// A value mixed with a key: the 128-bit product with an odd constant folded to 64 bits.
+inline std::uint64_t mixed(std::uint64_t value, std::uint64_t key) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(value ^ key) * kMix;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
 }
 
-// The bits of word index that lie within a file of size bytes.
-std::uint8_t fullMask(std::uint64_t index, std::uint64_t size) {
-    const std::uint64_t first = index * 8;
-    const std::uint64_t inFile = size > first ? std::min<std::uint64_t>(8, size - first) : 0;
-    return static_cast<std::uint8_t>((1u << inFile) - 1);
+inline std::uint64_t rotl(std::uint64_t x, int r) {
+    return (x << r) | (x >> (64 - r));
+}
+
+// The hash of one block: eight lanes of words, each lane a chain of multiply-rotate rounds (as fast
+// hashes mix), so that the multiplications of the lanes overlap; the tail words and bytes go to the
+// first lanes.
+std::uint64_t blockHash(const unsigned char* p, std::size_t n) {
+    std::uint64_t lane[8] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1, kPrime1, kMix, kPlace, 1};
+    std::size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        std::uint64_t w[8];
+        std::memcpy(w, p + k, 64);
+        for (int l = 0; l < 8; ++l)
+            lane[l] = rotl((lane[l] ^ w[l]) * kPrime1, 29);
+    }
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        lane[0] = rotl(lane[0] + w * kPrime2, 31) * kPrime1;
+    }
+    if (k < n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p + k, n - k);
+        lane[1] = rotl(lane[1] + w * kPrime2, 31) * kPrime1;
+    }
+    std::uint64_t h = n;
+    for (const std::uint64_t l : lane)
+        h = mixed(h, l);
+    return h;
 }
 
 std::uint64_t finalDigest(std::uint64_t sum, std::uint64_t size) {
-    return wordShare(size, sum ^ size);
+    return mixed(mixed(sum, size), ~size);
 }
 
 // The process's one gatherer (ReadWitnesses), or null.
@@ -45,113 +67,54 @@ std::atomic<ReadWitnesses*> gathering{nullptr};
 
 } // namespace
 
+ReadDigest::ReadDigest(std::uint64_t size)
+    : size_(size), blocks_((size + ReadDigestBlock - 1) / ReadDigestBlock),
+      hashed_(new std::atomic<bool>[static_cast<std::size_t>(blocks_)]) {
+    for (std::uint64_t b = 0; b < blocks_; ++b)
+        hashed_[static_cast<std::size_t>(b)].store(false, std::memory_order_relaxed);
+}
+
 void ReadDigest::add(std::uint64_t offset, const void* bytes, std::size_t count) {
     if (offset >= size_ || count == 0) return;
     const std::uint64_t end = std::min<std::uint64_t>(size_, offset + count);
-    // The pieces of [offset, end) no reader took before, marked taken at once: a piece is hashed once.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> fresh;
-    {
-        const std::lock_guard lock(m_);
-        std::uint64_t from = offset, to = end;
-        auto it = covered_.upper_bound(offset);
-        if (it != covered_.begin()) {
-            auto before = std::prev(it);
-            if (before->second >= offset) {
-                it = before;
-                from = before->first;
-            }
-        }
-        std::uint64_t at = offset;
-        while (it != covered_.end() && it->first <= end) {
-            if (it->first > at) fresh.emplace_back(at, it->first);
-            at = std::max(at, it->second);
-            to = std::max(to, it->second);
-            it = covered_.erase(it);
-        }
-        if (at < end) fresh.emplace_back(at, end);
-        covered_[from] = to;
-    }
     const auto* base = static_cast<const unsigned char*>(bytes);
-    for (const auto& [a, b] : fresh)
-        hashPiece(a, base + (a - offset), b - a);
-}
-
-void ReadDigest::hashPiece(std::uint64_t start, const unsigned char* bytes, std::uint64_t count) {
-    const std::uint64_t end = start + count;
-    const std::uint64_t firstWhole = (start + 7) / 8 * 8;
-    const std::uint64_t lastWhole = std::max(firstWhole, end / 8 * 8);
-    // The head and tail bytes of words this piece holds only in part.
-    if (firstWhole > start) {
-        const std::uint64_t headEnd = std::min(firstWhole, end);
-        addToWord(start / 8, static_cast<unsigned>(start % 8), bytes, static_cast<unsigned>(headEnd - start));
+    std::uint64_t sum = 0, hashed = 0;
+    // The blocks the piece holds whole; the file's last block ends where the file does.
+    for (std::uint64_t b = (offset + ReadDigestBlock - 1) / ReadDigestBlock; b < blocks_; ++b) {
+        const std::uint64_t from = b * ReadDigestBlock;
+        const std::uint64_t to = std::min<std::uint64_t>(from + ReadDigestBlock, size_);
+        if (to > end) break;
+        if (hashed_[static_cast<std::size_t>(b)].exchange(true, std::memory_order_relaxed)) continue;
+        sum +=
+            mixed(blockHash(base + (from - offset), static_cast<std::size_t>(to - from)), (b + 1) * kPlace);
+        ++hashed;
     }
-    if (end > lastWhole && lastWhole >= firstWhole && end > firstWhole)
-        addToWord(lastWhole / 8, 0, bytes + (lastWhole - start), static_cast<unsigned>(end - lastWhole));
-    if (lastWhole <= firstWhole) return;
-    // Whole words, in four lanes so that the multiplications overlap.
-    const unsigned char* p = bytes + (firstWhole - start);
-    std::uint64_t index = firstWhole / 8;
-    const std::uint64_t words = (lastWhole - firstWhole) / 8;
-    std::uint64_t lane[4] = {0, 0, 0, 0};
-    std::uint64_t k = 0;
-    for (; k + 4 <= words; k += 4) {
-        std::uint64_t w[4];
-        std::memcpy(w, p + 8 * k, 32);
-        for (int l = 0; l < 4; ++l)
-            lane[l] += wordShare(index + k + static_cast<std::uint64_t>(l), w[l]);
-    }
-    for (; k < words; ++k) {
-        std::uint64_t w;
-        std::memcpy(&w, p + 8 * k, 8);
-        lane[0] += wordShare(index + k, w);
-    }
-    sum_.fetch_add(lane[0] + lane[1] + lane[2] + lane[3], std::memory_order_relaxed);
-}
-
-void ReadDigest::addToWord(std::uint64_t index, unsigned at, const unsigned char* bytes, unsigned count) {
-    const std::lock_guard lock(m_);
-    Fragment& f = partial_[index];
-    for (unsigned k = 0; k < count; ++k) {
-        f.word |= static_cast<std::uint64_t>(bytes[k]) << (8 * (at + k));
-        f.mask = static_cast<std::uint8_t>(f.mask | (1u << (at + k)));
-    }
-    if (f.mask == fullMask(index, size_)) {
-        sum_.fetch_add(wordShare(index, f.word), std::memory_order_relaxed);
-        partial_.erase(index);
+    if (hashed > 0) {
+        sum_.fetch_add(sum, std::memory_order_relaxed);
+        hashedCount_.fetch_add(hashed, std::memory_order_relaxed);
     }
 }
 
 std::optional<std::uint64_t> ReadDigest::complete(int fd) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
-    std::uint64_t taken = 0, left = 0;
-    {
-        const std::lock_guard lock(m_);
-        std::uint64_t at = 0;
-        for (const auto& [a, b] : covered_) {
-            if (a > at) gaps.emplace_back(at, a);
-            taken += b - a;
-            at = std::max(at, b);
-        }
-        if (at < size_) gaps.emplace_back(at, size_);
-    }
-    for (const auto& [a, b] : gaps)
-        left += b - a;
+    const std::uint64_t taken = hashedCount_.load() * ReadDigestBlock;
+    const std::uint64_t left = (blocks_ - hashedCount_.load()) * ReadDigestBlock;
     if (left > std::max<std::uint64_t>(taken, std::uint64_t{16} << 20)) return std::nullopt;
-    if (left > 0) {
-        std::vector<unsigned char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left)));
-        for (const auto& [a, b] : gaps) {
-            for (std::uint64_t at = a; at < b;) {
-                const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), b - at));
-                const ssize_t got = fd < 0 ? -1 : ::pread(fd, chunk.data(), n, static_cast<off_t>(at));
-                if (got < 0 && errno == EINTR) continue;
-                if (got <= 0) return std::nullopt;
-                add(at, chunk.data(), static_cast<std::size_t>(got));
-                at += static_cast<std::uint64_t>(got);
-            }
+    std::vector<unsigned char> block(ReadDigestBlock);
+    for (std::uint64_t b = 0; b < blocks_; ++b) {
+        if (hashed_[static_cast<std::size_t>(b)].load(std::memory_order_relaxed)) continue;
+        const std::uint64_t from = b * ReadDigestBlock;
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(ReadDigestBlock, size_ - from));
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r =
+                fd < 0 ? -1 : ::pread(fd, block.data() + got, n - got, static_cast<off_t>(from + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return std::nullopt;
+            got += static_cast<std::size_t>(r);
         }
+        add(from, block.data(), n);
     }
-    const std::lock_guard lock(m_);
-    if (!partial_.empty()) return std::nullopt;
+    if (hashedCount_.load() != blocks_) return std::nullopt;
     return finalDigest(sum_.load(), size_);
 }
 

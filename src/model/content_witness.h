@@ -6,48 +6,46 @@
 // keep whole seconds), the digest of what the read used, compared with the file's digest now, tells
 // another program's rewrite from a chmod, which must never refuse a save.
 //
-// The digest is the sum of a mix of every 8-byte word of the file with its place (the last word
-// padded with zeros), so pieces of a file read in any order, by any thread, add up to the digest of
-// the whole. No cryptographic hash: it tells a file from its earlier self.
+// The digest is the sum of the hashes of the file's blocks, each mixed with its place, so pieces of a
+// file read in any order, by any thread, add up to the digest of the whole. No cryptographic hash: it
+// tells a file from its earlier self.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace model {
 
 // The digest of the file's bytes now; nullopt when it cannot be read or cancel is set while it is read.
 std::optional<std::uint64_t> FileDigest(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
-// The digest of one file of size bytes, gathered from the pieces readers take from it. Safe to feed
-// from several threads at once; a byte read twice counts once.
+// The digest of one file of size bytes, gathered from the pieces readers take from it: the file in
+// blocks of ReadDigestBlock bytes (the last one shorter), each hashed once, by whichever reader first
+// holds it whole, and the blocks' hashes mixed with their places and added up. Safe to feed from
+// several threads at once.
+inline constexpr std::size_t ReadDigestBlock = 4096;
 class ReadDigest {
 public:
-    explicit ReadDigest(std::uint64_t size) : size_(size) {}
-    // Bytes the reader took from the file at offset (those beyond the size are ignored).
+    explicit ReadDigest(std::uint64_t size);
+    // Bytes the reader took from the file at offset: every block they hold whole is hashed (those
+    // beyond the size are ignored).
     void add(std::uint64_t offset, const void* bytes, std::size_t count);
-    // The digest of the file as its readers took it: what no reader took is read here through fd (an
-    // open descriptor of the same file), as long as that is no more than the readers took (or 16 MiB);
-    // nullopt when more was left unread (a sparse read of a large table) or it cannot be read.
+    // The digest of the file as its readers took it: the blocks no reader held whole are read here
+    // through fd (an open descriptor of the same file), as long as that is no more than the readers
+    // took (or 16 MiB); nullopt when more was left unread (a sparse read of a large table) or it
+    // cannot be read.
     std::optional<std::uint64_t> complete(int fd);
 
 private:
-    struct Fragment {
-        std::uint64_t word = 0;
-        std::uint8_t mask = 0;
-    };
-    void hashPiece(std::uint64_t start, const unsigned char* bytes, std::uint64_t count);
-    void addToWord(std::uint64_t index, unsigned at, const unsigned char* bytes, unsigned count);
-
     const std::uint64_t size_;
-    std::mutex m_;
-    std::map<std::uint64_t, std::uint64_t> covered_;      // start -> end of the bytes taken, disjoint
-    std::unordered_map<std::uint64_t, Fragment> partial_; // words taken in part so far
+    const std::uint64_t blocks_;
+    std::unique_ptr<std::atomic<bool>[]> hashed_;
     std::atomic<std::uint64_t> sum_{0};
+    std::atomic<std::uint64_t> hashedCount_{0};
 };
 
 // While one lives (on the thread that opens a layer), every BinaryReader that opens a file takes part

@@ -111,7 +111,9 @@ void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead, 
         // Another program wrote the set while it was read: what the layer holds may be part old and
         // part new, and no save may write it over either.
         now[k] = beforeRead[k];
-        LogMessage(" *** Layer " + LayerTable[i].Name + " : " + platform::visibleText(beforeRead[k].path) +
+        // The layer's name is not yet set while its open runs: the file names it.
+        LogMessage(" *** Layer " + platform::visibleText(GetFileTitle(LayerTable[i].Path)) + " : " +
+                   platform::visibleText(beforeRead[k].path) +
                    " was changed by another program while it was read; a save is refused until the layer "
                    "is opened again *** ");
         return;

@@ -498,6 +498,10 @@ void parseRecords(LayerShpState& s, const std::vector<RecordSpan>& spans) {
             leftOver[run] = 1;
         }
     }
+    // The digest of what the open read is taken by the parse, side by side like it, not by the walk
+    // through the record headers that came before it on this thread alone (content_witness.h): the
+    // few blocks no parse holds whole (the headers between runs) are read when it is completed.
+    shp.Reader.joinWitness();
     try {
         parseRun(0, shp.Reader);
     } catch (...) {
@@ -565,7 +569,6 @@ void OpenShpFile(long layer, const std::string& path) {
         ReleaseShapeFile(num);
         return;
     }
-    h.Reader.joinWitness();
     // A header cut short ends the read with an exception: the reason is set before.
     ShpOpenFailure = "its .shp does not begin with a shapefile header";
     ReadShapeFileHeader(h.Reader, s->ShpHeader);

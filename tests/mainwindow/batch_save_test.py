@@ -337,11 +337,13 @@ def no_hard_link_cases():
             name = "a save killed at the rename to old name %d where no hard link can be made" % kill_at
             check(name + ": killed", p.returncode == -9, "%s %s" % (p.returncode, p.stderr))
             del env["KILL_AT_OLD"]
+            # The next open puts the old set back: OPEN LAYER, or the layer named on the command line.
             open(os.path.join(top, "open.lst"), "w").write("OPEN LAYER '{d}/naturalearth_cities.shp'\n".format(d=d))
-            p = subprocess.run([VEXIL, os.path.join(top, "open.lst"), "EXIT"], cwd=d, env=env,
-                               capture_output=True, timeout=120)
+            args = [shp, "EXIT"] if kill_at == 1 else [os.path.join(top, "open.lst"), "EXIT"]
+            how = "the layer on the command line" if kill_at == 1 else "OPEN LAYER"
+            p = subprocess.run([VEXIL] + args, cwd=d, env=env, capture_output=True, timeout=120)
             err = p.stderr.decode("utf-8", "replace")
-            check(name + ": the next OPEN LAYER puts the old set back", p.returncode == 0 and
+            check(name + ": the next open (" + how + ") puts the old set back", p.returncode == 0 and
                   "An interrupted save was undone" in err, "%s %s" % (p.returncode, err))
             check(name + ": the set as it was", checksums(d) == before, "%s %s" % (checksums(d), before))
 

@@ -368,6 +368,7 @@ TEST_F(SharedFolderTest, ASetWrittenWhileItWasReadIsNotSavedOver) {
     fs::rename(dbf + ".new", dbf);
     ReadWitnesses reads;
     StampLayerFilesReadSince(l, beforeRead, reads);
+    EXPECT_TRUE(logged(" *** Layer naturalearth_cities.shp : ")) << testing::PrintToString(log());
     EXPECT_TRUE(logged("was changed by another program while it was read")) << testing::PrintToString(log());
     editShapesAndTable(l);
     ClearSaveFailure();
