@@ -243,15 +243,11 @@ private:
         bool along = false;
         cutting_.near(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), reach_,
                       [&](const Segment& s) {
-                          if (along || own(s, i)) return;
+                          if (along) return;
                           const double rounding = roundingWith(s);
                           along = toSegment(a, s) <= rounding && toSegment(b, s) <= rounding;
                       });
         return along;
-    }
-
-    bool own(const Segment& s, long i) const {
-        return options_.ownPart >= 0 && s.part == options_.ownPart && std::labs(s.index - i) <= 1;
     }
 
     double toSegment(const ShpPoint& p, const Segment& s) const { return distanceToSegment(p, s.a, s.b); }
@@ -272,7 +268,6 @@ private:
         const ShpPoint& b = line_[i + 1];
         cutting_.near(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y), reach_,
                       [&](const Segment& s) {
-                          if (own(s, i)) return;
                           ShpPoint found[2];
                           bool shared = false;
                           const int k = contacts(a, b, s.a, s.b, found, shared);
@@ -359,7 +354,7 @@ private:
             cutting_.near(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y),
                           options_.tolerance, [&](const Segment& s) {
                               Touch t;
-                              if (!own(s, i) && touch(i, s, t)) touches.push_back(t);
+                              if (touch(i, s, t)) touches.push_back(t);
                           });
         }
         if (touches.empty()) return;

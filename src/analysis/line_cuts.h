@@ -73,8 +73,6 @@ struct LineCut {
 struct LineCutOptions {
     double tolerance = 0;   // map units; above 0 a touch within it cuts too
     bool linesOnly = false; // no cut within the tolerance (or rounding) of a cutting feature's vertex
-    long ownPart = -1;      // the line is this part of the cutting feature itself: its own segments
-                            // and their neighbours are no contact (-1: another feature)
 };
 
 // The places where the cutting segments cut the line of count points, sorted along it; none at its
