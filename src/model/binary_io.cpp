@@ -5,6 +5,8 @@
 #include "model/save_failure.h"
 #include "model/set_stamps.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -39,6 +42,43 @@ std::size_t preadFully(int fd, unsigned char* dst, std::size_t count, std::uint6
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+// Copies count bytes from a buffer of this process to dst by the kernel (as a read does) rather
+// than by the processor in user mode: dst is usually a layer's fresh pages, which the open itself
+// never touches otherwise, and a virtual machine with shadow page tables charges a fault for the
+// first user-mode touch of each such page (a sixth of a large layer's open). memcpy where the
+// system refuses the call (a sandbox).
+void placeBytes(unsigned char* dst, const unsigned char* from, std::size_t count) {
+    static std::atomic<bool> refused{false};
+    if (!refused.load(std::memory_order_relaxed)) {
+        iovec local{dst, count};
+        iovec remote{const_cast<unsigned char*>(from), count};
+        if (::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count)) return;
+        refused.store(true, std::memory_order_relaxed);
+    }
+    std::memcpy(dst, from, count);
+}
+
+// preadFully for a reader whose bytes feed a digest: the file comes in pieces (at multiples of the
+// piece size in the file, so that no digest block straddles two) into a small buffer that stays in
+// the cache, is hashed there, and is then placed at dst. Hashing dst itself after one large read
+// cost more than the read.
+std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::uint64_t offset,
+                           ReadDigest& digest) {
+    constexpr std::size_t kPiece = std::size_t{128} << 10;
+    static_assert(kPiece % ReadDigestBlock == 0);
+    thread_local std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
+    std::size_t got = 0;
+    while (got < count) {
+        const std::uint64_t at = offset + got;
+        const std::size_t want = std::min<std::size_t>(count - got, kPiece - at % kPiece);
+        const std::size_t n = preadFully(fd, piece.get(), want, at);
+        digest.add(at, piece.get(), n);
+        placeBytes(dst + got, piece.get(), n);
+        got += n;
+        if (n < want) break;
     }
     return got;
 }
@@ -145,9 +185,10 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
     auto* dst = static_cast<unsigned char*>(out);
     const std::size_t inFile =
         offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)) : 0;
-    const std::size_t got = preadFully(::fileno(file_), dst, inFile, offset);
     // Scattered small reads (a byte of each long row) leave the rest of the file to the digest's end.
-    if (witness_ && got >= kWitnessedDirectRead) witness_->add(offset, dst, got);
+    const std::size_t got = witness_ && inFile >= kWitnessedDirectRead
+                                ? preadWitnessed(::fileno(file_), dst, inFile, offset, *witness_)
+                                : preadFully(::fileno(file_), dst, inFile, offset);
     if (got < count) {
         std::memset(dst + got, 0, count - got);
         overrun_ = true;

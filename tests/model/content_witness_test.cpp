@@ -105,7 +105,8 @@ TEST(ContentWitnessTest, AFileTakenOnlyInScatteredBytesGetsNoDigest) {
 TEST(ContentWitnessTest, ReadersOfOneFileFeedOneDigestWhileALayerOpens) {
     const TempDir dir;
     const std::string path = dir.file("f.bin");
-    testing_support::writeFileText(path, bytesOfSize(std::size_t{2} << 20, 3));
+    const std::string bytes = bytesOfSize(std::size_t{2} << 20, 3);
+    testing_support::writeFileText(path, bytes);
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     {
@@ -114,9 +115,15 @@ TEST(ContentWitnessTest, ReadersOfOneFileFeedOneDigestWhileALayerOpens) {
         ASSERT_TRUE(a.open(path) && b.open(path));
         a.joinWitness();
         b.joinWitness();
-        std::vector<unsigned char> buffer(std::size_t{1} << 20);
-        a.seek(std::uint64_t{1} << 20);
-        a.read(buffer.data(), buffer.size());
+        // A large read from an odd place to the end: it comes in pieces, and each lands where it
+        // belongs.
+        const std::size_t from = (std::size_t{1} << 20) - 1001;
+        std::vector<unsigned char> buffer(bytes.size() - from);
+        a.seek(from);
+        EXPECT_EQ(a.read(buffer.data(), buffer.size()), buffer.size());
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                               [](unsigned char x, char y) { return x == static_cast<unsigned char>(y); }));
         b.read(buffer.data(), 4000);
         EXPECT_EQ(reads.digestOf(st.st_dev, st.st_ino), model::FileDigest(path));
         EXPECT_FALSE(reads.digestOf(st.st_dev, st.st_ino + 1).has_value());
