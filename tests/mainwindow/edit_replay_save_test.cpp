@@ -9,10 +9,12 @@
 #include "model/feature_access.h"
 #include "model/layer_set_save.h"
 #include "model/shape_store.h"
+#include "view/drawing_pass.h"
 #include "view/picking.h"
 
 #include <QAction>
 #include <QMenu>
+#include <cmath>
 #include <filesystem>
 
 namespace mainwindow_testing {
@@ -32,6 +34,9 @@ protected:
             if (fs::exists(source))
                 fs::copy_file(source, folder / source.filename(), fs::copy_options::overwrite_existing);
         }
+        // The copies of earlier runs lie under the new one: hidden, so that the canvas picks this one.
+        for (long k = 1; k <= model::LayerCount; ++k)
+            model::LayerTable[k].Visible = false;
         form->AddShape((folder / from.filename()).string(), false);
         view::ZoomFullExtent();
         view::InitUndoList();
@@ -49,6 +54,28 @@ protected:
         t.X = pt.Points[static_cast<std::size_t>(v)].X;
         t.Y = pt.Points[static_cast<std::size_t>(v)].Y;
         view::MapViewState.ViewRecord.ViewAction = 15;
+    }
+    // The window shown around (x, y), half wide enough for a few pixels between a county's vertices.
+    static void zoomAround(double x, double y, double half = 1e-5) {
+        view::ViewRecord& v = view::MapViewState.ViewRecord;
+        v.TargetXMin = x - half, v.TargetXMax = x + half;
+        v.TargetYMin = y - half, v.TargetYMax = y + half;
+        view::RedrawToWindow();
+    }
+    // The vertex v of feature f's first part, on the canvas.
+    static QPoint at(long layer, long f, long v) {
+        const model::ShpPoint& p = part(layer, f, 0).Points[static_cast<std::size_t>(v)];
+        return px(p.X, p.Y);
+    }
+    // A point a few pixels to the right of the edge from vertex v to v + 1 (inside an outer ring,
+    // which runs clockwise), at its middle.
+    static QPoint insideEdge(long layer, long f, long v) {
+        const QPoint a = at(layer, f, v), b = at(layer, f, v + 1);
+        const QPoint middle = (a + b) / 2, along = b - a;
+        const double length = std::hypot(along.x(), along.y());
+        // Screen y runs down: the right of (dx, dy) is (-dy, dx).
+        return middle + QPoint(static_cast<int>(std::lround(-along.y() * 6 / length)),
+                               static_cast<int>(std::lround(along.x() * 6 / length)));
     }
     // The Edit menu opened as the canvas popup, then its item chosen.
     void choose(const char* item) {
@@ -120,6 +147,60 @@ TEST_F(EditReplaySaveTest, ASaveAnywhereBetweenTheStepsLeavesTheSetTheStepsLeave
          [this](long layer) {
              target(layer, 7, 2);
              choose("mnuDeleteVertex");
+         },
+         0},
+        {"combine two counties", "nc/nc.shp",
+         [this](long layer) {
+             // County 5 and a neighbour, joined on an edge they share: the edit tool on county 5, then
+             // the edge's two ends clicked on the canvas (each seen close up, one vertex a pixel).
+             const model::ShpPart& a = part(layer, 5, 0);
+             const auto shares = [&](long f, const model::ShpPoint& p, const model::ShpPoint& q) {
+                 const model::ShpPart& b = part(layer, f, 0);
+                 for (long w = 0; w + 1 < b.NumPoints; ++w) {
+                     const auto& u = b.Points[static_cast<std::size_t>(w)];
+                     const auto& t = b.Points[static_cast<std::size_t>(w + 1)];
+                     if ((u == p && t == q) || (u == q && t == p)) return true;
+                 }
+                 return false;
+             };
+             long v = -1;
+             for (long w = 0; v < 0 && w + 1 < a.NumPoints; ++w)
+                 for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+                     if (f != 5 && shares(f, a.Points[static_cast<std::size_t>(w)],
+                                          a.Points[static_cast<std::size_t>(w + 1)])) {
+                         v = w;
+                         break;
+                     }
+             ASSERT_GE(v, 0);
+             form->popupMenu = [](QMenu* menu) { emit menu->aboutToShow(); };
+             const model::ShpPoint first = a.Points[static_cast<std::size_t>(v)];
+             zoomAround(first.X, first.Y);
+             editFeatureAt(insideEdge(layer, 5, v));
+             ASSERT_EQ(view::MapViewState.EditTarget.Feature, 5);
+             for (const long end : {v, v + 1}) {
+                 const model::ShpPoint p = part(layer, 5, 0).Points[static_cast<std::size_t>(end)];
+                 zoomAround(p.X, p.Y);
+                 move(at(layer, 5, end));
+                 click(at(layer, 5, end), {}, Qt::RightButton);
+                 form->menuItem("mnuCombineFeatures")->trigger();
+             }
+             ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
+         },
+         -1},
+        {"add a vertex to a county", "nc/nc.shp",
+         [this](long layer) {
+             // The middle of county 7's first edge, under the pointer, and Insert Vertex.
+             const model::ShpPart& a = part(layer, 7, 0);
+             const model::ShpPoint p = a.Points[0], q = a.Points[1];
+             zoomAround((p.X + q.X) / 2, (p.Y + q.Y) / 2);
+             editFeatureAt(insideEdge(layer, 7, 0));
+             ASSERT_EQ(view::MapViewState.EditTarget.Feature, 7);
+             const long before = a.NumPoints;
+             move((at(layer, 7, 0) + at(layer, 7, 1)) / 2);
+             ASSERT_EQ(view::MapViewState.ViewRecord.ViewAction, 14);
+             choose("mnuInsertVertex");
+             ASSERT_EQ(part(layer, 7, 0).NumPoints, before + 1);
+             ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
          },
          0},
         {"move a county", "nc/nc.shp",
