@@ -10,6 +10,7 @@
 #include "model/save_failure.h"
 #include "model/save_journal.h"
 #include "model/set_stamps.h"
+#include "model/shape_file_sets.h"
 #include "platform/visible_text.h"
 
 #include <cerrno>
@@ -311,6 +312,14 @@ bool WritesThroughLink(const std::string& path) {
                         visibleText(folder) + ", which others may write: nothing is written through it");
         return false;
     }
+    // Nor is any link another user made followed by the administrator, whose writes no file mode
+    // stops: that user may point it at any file of the machine (the same rule again, for root).
+    if (link.st_uid != ::geteuid() && ::geteuid() == 0) {
+        NoteSaveFailure("The file " + visibleText(path) + " is a link that another user (" +
+                        OwnerName(link.st_uid) +
+                        ") made: run as the administrator, this program writes nothing through it");
+        return false;
+    }
     if (!MayWriteThrough(path)) return false;
     // A .prj or .cpg is judged by what it holds (KindMismatch reads it as such); any other file of a
     // set only when it is the very file a loaded layer read as its own.
@@ -350,7 +359,7 @@ bool MayReplaceFile(const std::string& path) {
     return true;
 }
 
-bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
+bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::string& indexedShp) {
     // The files really replaced: a link is followed to its file, and a new file is moved into that
     // file's folder first, because a rename does not cross folders of different disks.
     std::vector<FileReplacement> moves(files.size());
@@ -424,8 +433,16 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
                 movedAway[k] = !ec;
             }
             if (ec) {
-                NoteFileError(ec.value(), ec.value() == EPERM ? moves[k].to : folderOf(moves[k].to),
-                              ec.value() != EPERM);
+                struct stat taken {};
+                if (ec.value() == EEXIST && ::lstat(backups[k].c_str(), &taken) == 0)
+                    // The second name is a fresh work name's; whoever made it first watches the folder.
+                    NoteSaveFailure("The name " + visibleText(backups[k]) +
+                                    ", under which this save keeps the old " + visibleText(moves[k].to) +
+                                    ", was taken first by " + OwnerName(taken.st_uid) +
+                                    ": nothing was written (save again)");
+                else
+                    NoteFileError(ec.value(), ec.value() == EPERM ? moves[k].to : folderOf(moves[k].to),
+                                  ec.value() != EPERM);
                 bool back = true;
                 for (std::size_t j = 0; j < k; ++j) {
                     if (movedAway[j])
@@ -439,6 +456,7 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files) {
         }
         if (!ok) return false;
     }
+    if (!indexedShp.empty()) RemoveSpatialIndexes(indexedShp);
     std::size_t replaced = 0;
     for (; ok && replaced < files.size(); ++replaced) {
         std::error_code ec;

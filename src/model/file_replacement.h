@@ -52,8 +52,11 @@ bool MayReplaceFile(const std::string& path);
 // replaced at the file it points to (from is moved or copied there first); the new file takes the
 // old one's mode, owner and group where this user may set them. False with the cause noted when
 // the files could not all be replaced: every to is then as it was (the from files not yet moved are
-// left to the caller).
-bool ReplaceFilesTogether(const std::vector<FileReplacement>& files);
+// left to the caller). indexedShp, where given, is a .shp whose spatial indexes describe the records
+// being replaced: they are removed once the gate has let the replacement through and the old files
+// are kept, right before the first rename (a save killed after its commit leaves none; a refused
+// one keeps them).
+bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::string& indexedShp = "");
 
 // Finds what an interrupted save left in the folder of path: a journal whose process is gone gets
 // its old files put back (each step logged; an old file that cannot be put back keeps its second

@@ -39,15 +39,6 @@ std::string identityOf(const std::string& folder) {
     return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
 }
 
-std::string ownerName(uid_t uid) {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
-        return platform::visibleText(found->pw_name);
-    return "user " + std::to_string(uid);
-}
-
 // A descriptor of a folder that closes itself.
 struct FolderFd {
     int fd;
@@ -95,7 +86,7 @@ LockFile openLockFile(int dir, const std::string& folder, FolderLocks::Use use) 
         struct stat st {};
         if (fd < 0) {
             if (errno == ELOOP && ::fstatat(dir, FolderLockFileName, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                out.why = "The lock file " + shown + " is a link, made by " + ownerName(st.st_uid) +
+                out.why = "The lock file " + shown + " is a link, made by " + OwnerName(st.st_uid) +
                           ": remove it to save in this folder; nothing was written";
             else
                 out.why = "The lock file " + shown + " cannot be opened (" +
@@ -103,7 +94,7 @@ LockFile openLockFile(int dir, const std::string& folder, FolderLocks::Use use) 
             return out;
         }
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            out.why = "The lock file " + shown + " is no regular file, made by " + ownerName(st.st_uid) +
+            out.why = "The lock file " + shown + " is no regular file, made by " + OwnerName(st.st_uid) +
                       ": remove it to save in this folder; nothing was written";
             ::close(fd);
             return out;
@@ -156,9 +147,11 @@ int lockFolder(const std::string& folder, FolderLocks::Use use, std::string& why
             ::close(file.fd);
             why = "The folder " + platform::visibleText(folder) +
                   " is being written by another run of this program (its lock file " + FolderLockFileName +
-                  ", made by " + ownerName(st.st_uid) + ", was held for more than " +
-                  std::to_string(static_cast<int>(FolderLockWaitSeconds)) +
-                  " seconds): save again when that run has finished; nothing was written";
+                  ", made by " + OwnerName(st.st_uid) + ", was held for more than " +
+                  std::to_string(static_cast<int>(FolderLockWaitSeconds)) + " seconds): " +
+                  (use == FolderLocks::Use::Write
+                       ? "save again when that run has finished; nothing was written"
+                       : "the layer is opened as it stands, and what that run left is its own to finish");
             return -1;
         }
         if (stillInPlace(dir.fd, file.fd)) return file.fd;
@@ -185,7 +178,7 @@ FolderLocks::FolderLocks(const std::vector<std::string>& folders, Use use) {
             if (lock.fd == -1) {
                 refused_ = why;
                 heldLocks().erase(id);
-                NoteSaveFailure(refused_);
+                if (use == Use::Write) NoteSaveFailure(refused_);
                 break;
             }
             if (lock.fd == -2) { // unlocked: nothing to hold or give back
@@ -207,6 +200,15 @@ FolderLocks::~FolderLocks() {
             heldLocks().erase(it);
         }
     }
+}
+
+std::string OwnerName(unsigned uid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(static_cast<uid_t>(uid), &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return platform::visibleText(found->pw_name);
+    return "user " + std::to_string(uid);
 }
 
 } // namespace model

@@ -43,6 +43,9 @@ private:
     std::string refused_;
 };
 
+// The login name of uid as a message shows it (visible text), or "user <uid>" where it has none.
+std::string OwnerName(unsigned uid);
+
 // How long a folder lock of another process is waited for.
 inline double FolderLockWaitSeconds = 10;
 

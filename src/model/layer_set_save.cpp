@@ -291,8 +291,7 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     }
     // An index of the old records goes before the new records stand: a save killed after its
     // commit must not leave one beside them (an index is only a help, which any reader does without).
-    if (ok && shapes) RemoveSpatialIndexes(findSiblingFile(path, "shp"));
-    ok = ok && ReplaceFilesTogether(moves);
+    ok = ok && ReplaceFilesTogether(moves, shapes ? findSiblingFile(path, "shp") : "");
     set.discard();
     for (const std::string& side : {set.file("prj"), newPicture, GetWorldFilePath(newPicture)})
         DeleteFileIfExists(side);
@@ -375,8 +374,7 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
         ok = DbfError == 0;
         moves.push_back({set.file("dbf"), SaveAsTarget(i, path, "dbf")});
     }
-    if (ok) RemoveSpatialIndexes(SaveAsTarget(i, path, "shp"));
-    ok = ok && ReplaceFilesTogether(moves);
+    ok = ok && ReplaceFilesTogether(moves, SaveAsTarget(i, path, "shp"));
     set.discard();
     if (!ok) restoreShapes(i, before);
     // An index beside the written .shp (the layer's own, or a replaced set's) describes other records.

@@ -13,6 +13,7 @@
 #include "model/spheroid_table.h"
 #include "platform/vb_runtime.h"
 
+#include <climits>
 #include <deque>
 #include <stdexcept>
 #include <vector>
@@ -204,6 +205,10 @@ void readLayerBlock(BinaryReader& in, double version, const std::string& project
     r.Name = ReadLenString(in); // L1
     const std::string stored = ReadLenString(in);
     if (in.overrun()) throw ProjectError(PastEnd);
+    // No file system holds a longer path; a stranger's project that stores one is not worked through.
+    if (stored.size() > PATH_MAX)
+        throw ProjectError("A layer's stored path is longer than any path a file system holds (" +
+                           std::to_string(stored.size()) + " bytes)");
     r.Path = resolveLayerPath(stored, projectDir); // L2
 
     const long c = in.i32(); // L3

@@ -218,9 +218,8 @@ bool ReplaceLayerFileSet(const std::string& layerPath, const TemporaryFileSet& f
     std::vector<FileReplacement> moves;
     for (const char* ext : LayerFileExts)
         moves.push_back({files.file(ext), findSiblingFile(layerPath, ext)});
-    // The old records' index goes first, so that a save killed after its commit leaves none.
-    RemoveSpatialIndexes(findSiblingFile(layerPath, "shp"));
-    if (!ReplaceFilesTogether(moves)) return false;
+    // The old records' index goes before the renames, so that a save killed after its commit leaves none.
+    if (!ReplaceFilesTogether(moves, findSiblingFile(layerPath, "shp"))) return false;
     RemoveSpatialIndexes(findSiblingFile(layerPath, "shp"));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "model/path_services.h"
 #include "model/selection_bits.h"
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -462,6 +463,28 @@ TEST_F(ProjectFileTest, BrokenFilesFailWithAMessageAndLeaveNoLayers) {
     negative[11] = 0x80;
     cases.push_back({"negative count", negative, "Subscript out of range"});
     cases.push_back({"empty", {}, "Input past end of file"});
+    // The first layer's path (the second counted text ending in .shp, after the layer's name) stored
+    // 16 MiB long.
+    auto longPath = bytes;
+    std::int32_t longBytes = 0;
+    int seen = 0;
+    for (std::size_t at = 0; at + 4 < longPath.size(); ++at) {
+        std::int32_t n = 0;
+        std::memcpy(&n, &longPath[at], 4);
+        if (n < 5 || at + 4 + static_cast<std::size_t>(n) > longPath.size()) continue;
+        const std::string text(longPath.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               longPath.begin() +
+                                   static_cast<std::ptrdiff_t>(at + 4 + static_cast<std::size_t>(n)));
+        if (text.size() < 4 || text.substr(text.size() - 4) != ".shp" || ++seen < 2) continue;
+        longBytes = (1 << 24) + n;
+        std::memcpy(&longPath[at], &longBytes, 4);
+        longPath.insert(longPath.begin() + static_cast<std::ptrdiff_t>(at + 4), std::size_t{1} << 24, '/');
+        break;
+    }
+    ASSERT_GT(longPath.size(), std::size_t{1} << 24);
+    cases.push_back({"long path", longPath,
+                     "A layer's stored path is longer than any path a file system holds (" +
+                         std::to_string(longBytes) + " bytes)"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CloseAllLayers();

@@ -107,34 +107,102 @@ TEST_F(SharedFolderTest, LinksPlantedUnderEveryWorkNameAreNeverWrittenThrough) {
     EXPECT_EQ(pyshp("len(r.shapes()) == len(r.records())"), "True\n");
 }
 
-// A link that another user made beside the layer, in a folder others may write, leads to the user's
-// own private table of the same kind: the save is refused with the reason and writes nothing there.
+// A link that another user made beside the layer leads to the user's own private table of the same
+// kind, in a folder others may write, and in a folder that user owns (mode 0755), where only the
+// administrator, whose writes no mode stops, could follow it: the save is refused with the reason
+// and writes nothing there.
 TEST_F(SharedFolderTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root to make";
+    const struct {
+        const char* folder;
+        mode_t mode;
+        uid_t owner;
+        const char* reason;
+    } cases[] = {
+        {"shared", 01777, 0, "is a link that another user made in the folder"},
+        {"theirs", 0755, 65534, "is a link that another user (nobody) made: run as the administrator"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = dir.path() / c.folder;
+        fs::create_directories(folder);
+        // The user's own private copy of the table elsewhere, which the stranger's link leads to.
+        const fs::path home = dir.path() / ("home-" + std::string(c.folder));
+        fs::create_directories(home);
+        const fs::path own = home / "naturalearth_cities.dbf";
+        fs::copy_file(
+            testing_support::testDataDir() / "shp" / "naturalearth_cities" / "naturalearth_cities.dbf", own);
+        ::chmod(own.c_str(), 0600);
+        const std::string before = textOf(own);
+        addCopy("naturalearth_cities", folder);
+        CloseAllLayers();
+        const fs::path dbf = ChangeFileExt(shp, "dbf");
+        fs::remove(dbf);
+        fs::create_symlink(own, dbf);
+        ASSERT_EQ(::lchown(dbf.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        ::chmod(folder.c_str(), c.mode);
+        const long l = reopen();
+        editShapesAndTable(l);
+        ClearSaveFailure();
+        SaveLayerCmd(l);
+        EXPECT_TRUE(logged(c.reason)) << testing::PrintToString(log());
+        EXPECT_EQ(textOf(own), before);
+        EXPECT_TRUE(fs::is_symlink(dbf));
+        CloseAllLayers();
+    }
+}
+
+// Another user in a sticky folder everybody writes makes the second name of every fresh work file
+// (its name and ".old") the moment the work file appears: a save then either goes through or is
+// refused naming that name and its owner, and a refused save leaves the layer's spatial index
+// beside the records it describes. Once the stranger stops, the next save writes the layer whole.
+TEST_F(SharedFolderTest, SecondNamesTakenFirstRefuseNamingTheirOwnerAndKeepTheIndex) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
     const fs::path shared = dir.path() / "shared";
     fs::create_directories(shared);
     ::chmod(shared.c_str(), 01777);
-    // The user's own private copy of the table elsewhere, which the stranger's link leads to.
-    const fs::path home = dir.path() / "home";
-    fs::create_directories(home);
-    const fs::path own = home / "naturalearth_cities.dbf";
-    fs::copy_file(testing_support::testDataDir() / "shp" / "naturalearth_cities" / "naturalearth_cities.dbf",
-                  own);
-    ::chmod(own.c_str(), 0600);
-    const std::string before = textOf(own);
-    addCopy("naturalearth_cities", shared);
-    CloseAllLayers();
-    const fs::path dbf = ChangeFileExt(shp, "dbf");
-    fs::remove(dbf);
-    fs::create_symlink(own, dbf);
-    ASSERT_EQ(::lchown(dbf.c_str(), 65534, 65534), 0);
-    const long l = reopen();
-    editShapesAndTable(l);
+    const long l = addCopy("naturalearth_cities", shared);
+    const fs::path sbn = ChangeFileExt(shp, "sbn");
+    testing_support::writeFileText(sbn.string(), "index of the records as they were read");
+    const std::string folder = shared.string();
+    const pid_t stranger = asStranger([folder] {
+        for (;;) {
+            DIR* d = ::opendir(folder.c_str());
+            if (!d) continue;
+            while (const dirent* e = ::readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.rfind("qvx", 0) != 0 || name.size() < 8 || name.substr(name.size() - 4) == ".old")
+                    continue;
+                const int fd =
+                    ::open((folder + "/" + name + ".old").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+                if (fd >= 0) ::close(fd);
+            }
+            ::closedir(d);
+        }
+    });
+    int saved = 0, refused = 0;
+    for (int k = 0; k < 10; ++k) {
+        addPointFeature(l, 6.5 + k * 0.01, 46.5, "Added");
+        ClearSaveFailure();
+        SaveLayerCmd(l);
+        if (log().back() == "Save Layer naturalearth_cities.shp") {
+            ++saved;
+            continue;
+        }
+        ++refused;
+        EXPECT_TRUE(logged(", was taken first by nobody: nothing was written (save again)"))
+            << testing::PrintToString(log());
+        if (saved == 0)
+            EXPECT_TRUE(fs::exists(sbn)) << "a refused save keeps the index" << testing::PrintToString(log());
+    }
+    stop(stranger);
+    EXPECT_GT(refused, 0);
+    addPointFeature(l, 6.4, 46.5, "Added");
     ClearSaveFailure();
     SaveLayerCmd(l);
-    EXPECT_TRUE(logged("is a link that another user made in the folder")) << testing::PrintToString(log());
-    EXPECT_EQ(textOf(own), before);
-    EXPECT_TRUE(fs::is_symlink(dbf));
+    EXPECT_EQ(log().back(), "Save Layer naturalearth_cities.shp");
+    EXPECT_FALSE(fs::exists(sbn));
+    EXPECT_EQ(ogrFeatures(), 243 + 11);
 }
 
 // A link under a work set's own name (planted after the placeholder appeared) gives way to the new
