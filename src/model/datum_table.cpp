@@ -2,6 +2,7 @@
 
 #include "model/datums_equal_to_wgs84.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -100,7 +101,14 @@ DatumToWgs84 LookUpDatum(const std::string& datumName, double a, double invFlatt
             return DatumToWgs84::Shifted;
         }
     const bool wgs84 = isWgs84Ellipsoid(a, invFlattening), grs80 = isGrs80Ellipsoid(a, invFlattening);
-    if (!wgs84 && !grs80) return DatumToWgs84::Unknown;
+    if (!wgs84 && !grs80) {
+        // WGS 84 on a sphere, or a table datum on another ellipsoid: the name says which datum, the
+        // ellipsoid says it is not that one.
+        const bool known = name.rfind("WGS1984", 0) == 0 || DatumEqualsWgs84(name) ||
+                           std::any_of(std::begin(shiftedDatums), std::end(shiftedDatums),
+                                       [&](const ShiftedDatum& d) { return name == d.name; });
+        return known ? DatumToWgs84::OtherEllipsoid : DatumToWgs84::Unknown;
+    }
     // WGS 84 in any of its realisations ("WGS_1984_(G1762)").
     if (wgs84 && name.rfind("WGS1984", 0) == 0) return DatumToWgs84::Same;
     if (DatumEqualsWgs84(name)) return DatumToWgs84::Same;

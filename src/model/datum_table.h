@@ -16,11 +16,12 @@ struct DatumShiftValues {
 };
 
 enum class DatumToWgs84 {
-    Same,    // WGS 84, or a datum that coincides with it
-    Shifted, // a datum of the table: its shift is given
-    Unknown, // no shift known
-    Unnamed, // "unknown" (or not specified) on the WGS 84 or GRS 1980 ellipsoid: taken as WGS 84,
-             // as GDAL takes it, and said so
+    Same,           // WGS 84, or a datum that coincides with it
+    Shifted,        // a datum of the table: its shift is given
+    Unknown,        // no shift known
+    Unnamed,        // "unknown" (or not specified) on the WGS 84 or GRS 1980 ellipsoid: taken as WGS 84,
+                    // as GDAL takes it, and said so
+    OtherEllipsoid, // a datum the table knows by its name, stated on an ellipsoid that is not its own
 };
 
 // How the datum named datumName (a DATUM clause's name, any spelling: "D_OSGB_1936", "OSGB 1936")

@@ -242,6 +242,14 @@ void resolveDatumShift(const DatumClause& datum, double a, double invFlattening)
         PrjDatumUnshifted = "the datum " + (PrjDatumName.empty() ? std::string() : PrjDatumName + " ") +
                             "of its .prj is not WGS 84, and this program knows no shift from it to WGS 84";
         return;
+    case DatumToWgs84::OtherEllipsoid:
+        PrjDatumUnshifted =
+            "its .prj gives the datum " + PrjDatumName + " on " +
+            (invFlattening == 0 ? "a sphere of radius " + numberText(a) + " metres"
+                                : "an ellipsoid of semi-major axis " + numberText(a) +
+                                      " metres and inverse flattening " + numberText(invFlattening)) +
+            ", which is not that datum's ellipsoid";
+        return;
     }
 }
 

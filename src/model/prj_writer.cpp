@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -112,17 +113,40 @@ std::string GeogcsInDegrees(const std::string& geogcs) {
     return geogcs.substr(0, unitAt) + "UNIT[\"Degree\",0.0174532925199433]" + geogcs.substr(end + 1);
 }
 
+namespace {
+// The name a GEOGCS clause gives itself, without the "GCS_" that names a geographic system; "" when
+// it has none.
+std::string geogcsOwnName(const std::string& geogcs) {
+    const std::size_t open = geogcs.find('"');
+    const std::size_t close = open == std::string::npos ? open : geogcs.find('"', open + 1);
+    if (close == std::string::npos) return {};
+    std::string name = geogcs.substr(open + 1, close - open - 1);
+    if (name.size() > 4 && (name.compare(0, 4, "GCS_") == 0 || name.compare(0, 4, "gcs_") == 0))
+        name.erase(0, 4);
+    if (name.empty()) return {};
+    name = wktName(name);
+    // The short forms projected systems on these datums go by (NAD_1983_UTM_Zone_17N).
+    for (const auto& [full, brief] : {std::pair<const char*, const char*>{"North_American_", "NAD_"},
+                                      std::pair<const char*, const char*>{"European_", "ED_"}})
+        if (name.rfind(full, 0) == 0) name = brief + name.substr(std::strlen(full));
+    return name;
+}
+} // namespace
+
 std::string UtmPrjText(long system, long zone, bool south, const std::string& statedGeogcs) {
     if (!usable(system) || zone < 1 || zone > 60) return {};
     const SpheroidRecord& s = SpheroidTable[static_cast<std::size_t>(system)];
     const bool zoneMeridian = s.CentralMeridian == ZoneCentralMeridian;
     const double meridian = zoneMeridian ? -183.0 + 6.0 * static_cast<double>(zone) : s.CentralMeridian;
-    const std::string base = system == WGS84System ? std::string("WGS_1984") : wktName(s.Name);
+    const bool stated = !statedGeogcs.empty() && !hasDatumShift(system);
+    // The system is named after the datum it stands on: the stated GEOGCS's where that is kept (a
+    // table system that merely computes alike would name another datum).
+    std::string base = system == WGS84System ? std::string("WGS_1984") : wktName(s.Name);
+    if (stated && !geogcsOwnName(statedGeogcs).empty()) base = geogcsOwnName(statedGeogcs);
     const std::string name =
         zoneMeridian ? base + "_UTM_Zone_" + std::to_string(zone) + (south ? "S" : "N") : base;
     // The projection's angles (its central meridian) are written in degrees, which its base must say.
-    const std::string geogcs =
-        !statedGeogcs.empty() && !hasDatumShift(system) ? GeogcsInDegrees(statedGeogcs) : geogcsOf(system);
+    const std::string geogcs = stated ? GeogcsInDegrees(statedGeogcs) : geogcsOf(system);
     return "PROJCS[\"" + name + "\"," + geogcs + ",PROJECTION[\"Transverse_Mercator\"]," +
            "PARAMETER[\"False_Easting\"," + number(s.FalseEasting) + "]," + "PARAMETER[\"False_Northing\"," +
            number(south ? s.FalseNorthingSouth : s.FalseNorthing) + "]," + "PARAMETER[\"Central_Meridian\"," +

@@ -168,16 +168,21 @@ std::string coordinateSystemProblem(const SpheroidRecord& s) {
         return "its latitude of origin " + text(s.LatitudeOfOrigin) + " is no latitude";
     for (double v : {s.ShiftDX, s.ShiftDY, s.ShiftDZ, s.RotXRad, s.RotYRad, s.RotZRad, s.ShiftScale})
         if (!std::isfinite(v)) return notFinite("datum shift value", v);
-    // A shift between two datums of this Earth moves a point by metres to a kilometre, turns it by
-    // seconds and scales it by parts per million: values beyond the size of the Earth itself (GDAL's
-    // transformation fails on them) are no shift.
+    // A shift between two datums of this Earth moves a point by metres to a kilometre and a half (the
+    // most any geodetic datum lies from WGS 84), turns it by seconds and scales it by parts per
+    // million: a value ten times beyond that is a mistake in the file (a unit slip, a shift meant
+    // for another system), which would place every coordinate kilometres away without a word.
     for (double v : {s.ShiftDX, s.ShiftDY, s.ShiftDZ})
-        if (std::fabs(v) > 1e7) return "its datum shift of " + text(v) + " metres is larger than the Earth";
+        if (std::fabs(v) > 1e4)
+            return "its datum shift of " + text(v) +
+                   " metres is more than any datum lies from WGS 84 (10 kilometres at most)";
     for (double v : {s.RotXSec, s.RotYSec, s.RotZSec})
-        if (std::fabs(v) > 1296000)
-            return "its datum rotation of " + text(v) + " arc-seconds is more than a turn";
-    if (std::fabs(s.ShiftScale) > 1e6)
-        return "its datum scale of " + text(s.ShiftScale) + " parts per million is no scale";
+        if (std::fabs(v) > 60)
+            return "its datum rotation of " + text(v) +
+                   " arc-seconds is more than any datum is turned from WGS 84 (a minute at most)";
+    if (std::fabs(s.ShiftScale) > 1000)
+        return "its datum scale of " + text(s.ShiftScale) +
+               " parts per million is more than any datum differs from WGS 84 (1000 at most)";
     return "";
 }
 

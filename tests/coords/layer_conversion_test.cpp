@@ -600,6 +600,34 @@ TEST_P(ConvertedDatumTest, IsRefusedOrSavedWhereGdalPlacesTheSource) {
 INSTANTIATE_TEST_SUITE_P(LayerConversion, ConvertedDatumTest, ::testing::ValuesIn(DatumCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Vietnam in VN-2000 longitude and latitude (ogr2ogr's EPSG:4756) converted to UTM zone 48 on the
+// system the window proposes for its .prj: the saved system is named after VN-2000, its own datum,
+// and GDAL reads it as VN-2000 / UTM zone 48N.
+TEST_F(LayerConversionTest, AVn2000LayerConvertedToUtmIsNamedAfterItsDatum) {
+    if (!testing_support::haveTool("ogr2ogr") || !testing_support::haveTool("gdalsrsinfo"))
+        GTEST_SKIP() << "GDAL's tools are not installed";
+    const std::string source =
+        (testing_support::testDataDir() / "shp/naturalearth_lowres/naturalearth_lowres.shp").string();
+    std::filesystem::create_directories(temp.file("vn"));
+    const std::string made = temp.file("vn/vietnam.shp");
+    int code = 0;
+    runCommand("ogr2ogr -t_srs EPSG:4756 -where \"name = 'Vietnam'\" '" + made + "' '" + source + "' 2>&1",
+               &code);
+    ASSERT_EQ(code, 0);
+    const long layer = addFileLayer(made);
+    long zone = 1;
+    bool south = false;
+    const long system = coords::PrjTableSystem(layer, zone, south);
+    ASSERT_GT(system, 0);
+    coords::ConvertLayerCoords(layer, 0, system, 48, false, nullptr);
+    ASSERT_FALSE(coords::CoordsConvertFailed || coords::CoordsConvertRefused) << log();
+    model::SaveLayerCmd(layer);
+    const std::string saved = model::ChangeFileExt(model::LayerTable[layer].Path, "prj");
+    const std::string prj = testing_support::readFileText(saved);
+    EXPECT_EQ(prj.rfind("PROJCS[\"VN_2000_UTM_Zone_48N\",", 0), 0u) << prj;
+    EXPECT_NE(runCommand("gdalsrsinfo -e '" + saved + "' 2>&1").find("EPSG:3405"), std::string::npos) << prj;
+}
+
 // What a conversion owes belongs to the converted layer, not to its file: a second layer opened from
 // the same file neither owes it nor makes the first forget it.
 TEST_F(LayerConversionTest, TheOwedPrjStaysWithTheConvertedLayerWhenItsFileIsOpenedAgain) {

@@ -441,7 +441,26 @@ TEST_F(PrjReaderLocaleTest, UnitsShiftsAndMeridiansAreHonouredOrRefusedWithTheRe
         {"towgs84Huge",
          R"(PROJCS["S",GEOGCS["G",DATUM["D",)" + bessel +
              R"(,TOWGS84[1e308,0,0,0,0,0,0]],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],)" + tm,
-         0, "its datum shift of 1e+308 metres is larger than the Earth", 1, 500000, 10, 50},
+         0,
+         "its datum shift of 1e+308 metres is more than any datum lies from WGS 84 (10 kilometres at most)",
+         1, 500000, 10, 50},
+        // A shift of 100 kilometres (a slip of units) would place everything that far away.
+        {"towgs84Slip",
+         R"(PROJCS["S",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(,TOWGS84[100000,0,0,0,0,0,0]],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],)" +
+             tm,
+         0,
+         "its datum shift of 100000 metres is more than any datum lies from WGS 84 (10 kilometres at most)",
+         1, 500000, 10, 50},
+        // WGS 84 by name on a sphere: the name and the ellipsoid disagree, and the reason says so.
+        {"wgs84Sphere",
+         R"(PROJCS["W",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["Sphere",6371000,0]],)"
+         R"(PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],)" +
+             tm,
+         0,
+         "its .prj gives the datum WGS 1984 on a sphere of radius 6371000 metres, which is not that datum's "
+         "ellipsoid",
+         1, 500000, 10, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
