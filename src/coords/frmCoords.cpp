@@ -48,6 +48,8 @@ std::string zoneText(double lat, double lon) {
 frmCoords::frmCoords(QWidget* owner) : ToolWindowFrame(owner, CoordsFormOpen, "Coordinates System") {
     setObjectName("frmCoords");
     setWindowTitle("Convert Vector and Raster Layer Coordinates System");
+    // Like every tool window, it opens on the layer selected in the layer list.
+    startOnSelectedLayer();
 
     Frame3 = named(new QGroupBox(this), "Frame3");
     auto* layerRow = new QHBoxLayout(Frame3);
@@ -190,6 +192,12 @@ void frmCoords::cmbLyr_Click() {
         if (zone > 0) {
             ZoneTxt[0]->setText(QString::number(zone));
             Hemisphere[south ? 1 : 0]->setChecked(true);
+        } else if (const std::string why = ConversionPrjRefusal(layer, itemData(Coordcmb), true, 1, false);
+                   stated <= 0 && !why.empty()) {
+            // A .prj of another projection (a national grid): no zone is proposed that the conversion
+            // would only refuse, and the window says why before a run does.
+            ZoneTxt[0]->clear();
+            progressPanel().setStatusText(why);
         }
         ZoneLbl[0]->clear();
         ZoneLbl[1]->clear();

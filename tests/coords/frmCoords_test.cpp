@@ -73,7 +73,8 @@ TEST_F(FrmCoordsTest, AGeographicLayerShowsItsZonesAndOffersOnlyToUtm) {
 }
 
 // A projected layer's .prj that states a UTM zone gives the zone and hemisphere to convert from;
-// any other projection leaves the measuring zone in the box.
+// another projection (British National Grid) gets no zone, and the window says at once why the
+// conversion cannot take it. The window opens on the layer selected in the layer list.
 TEST_F(FrmCoordsTest, AProjectedLayerProposesTheZoneItsPrjStates) {
     const std::filesystem::path shp = testing_support::testDataDir() / "shp";
     const std::string south =
@@ -94,7 +95,7 @@ TEST_F(FrmCoordsTest, AProjectedLayerProposesTheZoneItsPrjStates) {
         {"zone 21 South", shp / "NY8_utm18/NY8_utm18.shp", south, "21", true},
         {"British National Grid", shp / "NY8_utm18/NY8_utm18.shp",
          testing_support::readFileText(testing_support::testDataDir() / "prj/rgdal-scot_BNG-scot_BNG.prj"),
-         "1", false},
+         "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,11 +104,14 @@ TEST_F(FrmCoordsTest, AProjectedLayerProposesTheZoneItsPrjStates) {
             std::filesystem::path prj(model::LayerTable[layer].Path);
             testing_support::writeFileText(prj.replace_extension(".prj"), c.prj);
         }
+        model::ActiveLayer = layer;
         coords::frmCoords& w = open();
-        choose(layer);
+        EXPECT_EQ(w.cmbLyr->currentData().toLongLong(), layer);
         EXPECT_TRUE(w.Cmd[0]->isEnabled());
         EXPECT_EQ(w.ZoneTxt[0]->text().toStdString(), c.zone);
         EXPECT_EQ(w.Hemisphere[1]->isChecked(), c.south);
+        EXPECT_EQ(w.txtFunc->text().contains("The .prj of Layer NY8_utm18.shp states"), *c.zone == 0)
+            << w.txtFunc->text().toStdString();
         delete window.data();
     }
 }
@@ -146,9 +150,8 @@ TEST_F(FrmCoordsTest, TheSystemThePrjStatesIsProposed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const long layer = addFileLayer(testing_support::testDataDir() / c.file);
+        model::ActiveLayer = layer;
         coords::frmCoords& w = open();
-        w.Coordcmb->setCurrentIndex(0);
-        choose(layer);
         EXPECT_EQ(w.Coordcmb->currentText().toStdString(), c.system);
         EXPECT_TRUE(w.Cmd[c.button]->isEnabled());
         delete window.data();
