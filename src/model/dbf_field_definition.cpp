@@ -27,15 +27,22 @@ bool isNameCharacter(char32_t c) {
     return isLetter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string nameProblem(const std::string& name, platform::CodePage page) {
-    if (name.empty()) return "the field name is empty";
+std::string characterProblem(const std::string& name) {
     const std::u32string characters = platform::decodeUtf8(name);
-    if (!isLetter(characters.front())) return "the field name " + name + " does not begin with a letter";
+    if (characters.empty() || !isLetter(characters.front()))
+        return "the field name " + name + " does not begin with a letter";
     // A combining mark after the first character belongs to a letter: Thai and Lao write their vowel
     // and tone marks so, and a name typed in decomposed form carries its accents so.
     for (char32_t c : characters)
         if (!isNameCharacter(c) && !platform::isCombiningMark(c))
             return "the field name " + name + " holds a character other than letters, digits and _";
+    return {};
+}
+
+std::string nameProblem(const std::string& name, platform::CodePage page) {
+    if (name.empty()) return "the field name is empty";
+    if (std::string problem = characterProblem(name); !problem.empty()) return problem;
+    const std::u32string characters = platform::decodeUtf8(name);
     // The descriptor holds 10 bytes of the table's code page.
     std::string bytes;
     if (!platform::encodeCodePage(page, name, bytes))
@@ -52,6 +59,10 @@ std::string nameProblem(const std::string& name, platform::CodePage page) {
 }
 
 } // namespace
+
+std::string FieldNameCharacterProblem(const std::string& name) {
+    return characterProblem(name);
+}
 
 std::string UpperFieldName(const std::string& name) {
     // Letters of other scripts stay as typed: GDAL, and the command language, match field names by

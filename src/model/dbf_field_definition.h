@@ -17,6 +17,11 @@ namespace model {
 // letters of other scripts stay as typed.
 std::string UpperFieldName(const std::string& name);
 
+// Why a non-empty field name (UTF-8, trimmed) cannot be a dBASE field name by its characters: it
+// must begin with a letter and hold only letters, digits and "_" (its length in a code page is the
+// caller's). "" when it can.
+std::string FieldNameCharacterProblem(const std::string& name);
+
 std::string DbfFieldDefinitionProblem(const std::string& name, char type, int length, int decimals,
                                       platform::CodePage page = platform::CodePage::Windows1252);
 

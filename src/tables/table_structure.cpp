@@ -306,6 +306,11 @@ bool ModifyLayerStructure(FlexGrid& grid, long layer, model::ProgressPanel* wind
         std::string reason;
         if (f.source != 0 && shown == platform::TrimBlanks(model::GetFieldName(layer, f.source))) {
             f.name = storedFieldName(layer, f.source);
+        } else if (!typed.empty() && !(reason = model::FieldNameCharacterProblem(typed)).empty()) {
+            // The names ADD FIELD refuses, refused here alike: other dBASE readers cannot name them.
+            model::LogMessage(" *** " + reason + ": Modify Structure of Layer " + LayerTable[layer].Name +
+                              " has been canceled *** ");
+            return false;
         } else if (!fieldNameBytes(layer, typed, f.name, reason, cutNotices)) {
             model::LogMessage(" *** " + reason + ": Modify Structure of Layer " + LayerTable[layer].Name +
                               " has been canceled *** ");

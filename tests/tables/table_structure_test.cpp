@@ -1,6 +1,7 @@
 // Table structure changes: the fields grid and its normalisation, the rebuild through an edited grid
 // on a copy of a real layer read back by GDAL, ADD FIELD, and rebuilds that fail part-way.
 #include "model/busy_stop.h"
+#include "model/dbf_field_definition.h"
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
 #include "model/shape_layer_files.h"
@@ -249,6 +250,25 @@ TEST_F(TableStructureTest, FieldsTabNamesAreDecodedAndWrittenInTheTablesPage) {
         EXPECT_EQ(host.count(cutLine), cutBefore + 1);
         EXPECT_EQ(tabletest::ogrSchema(shp)[1].substr(0, tabletest::ogrSchema(shp)[1].find(':')),
                   "Население_");
+    }
+}
+
+// A name typed in the Fields tab that ADD FIELD refuses is refused here alike, with the same reason,
+// and the table stays as it was: the tab drops the blank of "1 A-B", which leaves "1A-B".
+TEST_F(TableStructureTest, ANameAddFieldRefusesIsRefusedByTheFieldsTabWithTheSameReason) {
+    const std::string shp = openNc();
+    const std::string dbf = model::ChangeFileExt(shp, "dbf");
+    const std::string before = sha256(dbf);
+    FillFieldGrid(grid, 1);
+    for (const char* name : {"1A-B", "A-B", "_AREA"}) {
+        SCOPED_TRACE(name);
+        grid.SetTextMatrix(grid.FixedRows(), FieldGridNameCol, name);
+        EXPECT_FALSE(ModifyLayerStructure(grid, 1, &panel));
+        const std::string reason = model::DbfFieldDefinitionProblem(name, 'C', 10, 0);
+        ASSERT_FALSE(reason.empty());
+        EXPECT_EQ(host.count(" *** " + reason + ": Modify Structure of Layer nc.shp has been canceled *** "),
+                  1);
+        EXPECT_EQ(sha256(dbf), before);
     }
 }
 
