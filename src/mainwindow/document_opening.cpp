@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "platform/vb_runtime.h"
+#include "platform/visible_text.h"
 #include "view/drawing_pass.h"
 #include "view/image_codecs.h"
 #include "view/layer_list.h"
@@ -192,7 +193,8 @@ void frmMap::OpenProjectInMap(const std::string& path) {
     chooseZoomIn(*this);
     EditPic->setEnabled(true);
     const std::string title = model::GetFileTitle(path);
-    setWindowTitle(QString::fromStdString(std::string(ProgramCaption) + " : " + title));
+    setWindowTitle(
+        QString::fromStdString(std::string(ProgramCaption) + " : " + platform::visibleText(title)));
     view::LogMessage("Open Project  " + title +
                      "   ->    Version : " + platform::FormatNumber(model::ProjectVersion, "0.000"));
     SetStatusBarText(statusAtMapTopLeft());
@@ -216,8 +218,7 @@ void frmMap::RemoveLayerAt(long layer, bool redraw) {
         MapToolbarButtons[ZoomInTool]->setChecked(false);
         SetEditPicCursor(1);
         EditPic->setEnabled(false);
-        setWindowTitle(QString::fromStdString(std::string(ProgramCaption) + " : " +
-                                              model::GetFileTitle(model::GetProjectPath())));
+        setProjectCaption();
         // The GPS window closes here once it exists.
         unloadToolWindow("frmGPS");
         exchange::GESyncOff();

@@ -11,6 +11,7 @@
 #include "platform/controls/list_view.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "platform/visible_text.h"
 #include "view/drawing_layer.h"
 #include "view/drawing_pass.h"
 #include "view/frmSavImg.h"
@@ -97,7 +98,9 @@ void frmMap::mnuFile_Click() {
 }
 
 void frmMap::setProjectCaption() {
-    setWindowTitle(QString::fromStdString(std::string(ProgramCaption) + " : " + projectTitle()));
+    // The project's name comes from outside: shown through the one escaping routine, as in the log.
+    setWindowTitle(
+        QString::fromStdString(std::string(ProgramCaption) + " : " + platform::visibleText(projectTitle())));
 }
 
 bool frmMap::saveProjectKeepingPathOnFailure(const std::string& path) {

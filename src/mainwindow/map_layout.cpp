@@ -77,8 +77,7 @@ void frmMap::Mapinst() {
     view::InitRubberRect(0, 0, 0xFFFFFF);
 
     SetStatusBarText(view::StatusTextAtPixel(0, 0));
-    setWindowTitle(QString::fromStdString(std::string(ProgramCaption) + " : " +
-                                          model::GetFileTitle(model::GetProjectPath())));
+    setProjectCaption();
     model::SeedLayerColorRandom(
         static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 

@@ -152,8 +152,8 @@ void BuildShortestPathNet(long layer, model::ProgressPanel* panel, double tol) {
     } catch (const std::exception& e) {
         net.abandon();
         ntx.abandon();
-        view::LogMessage(std::string(" *** Sorry : ") + e.what() +
-                         "\r\nBuilding NetWork has been canceled *** ");
+        view::LogMessageLines(
+            {std::string(" *** Sorry : ") + e.what(), "Building NetWork has been canceled *** "});
     }
     netNumber.close();
     ntxNumber.close();

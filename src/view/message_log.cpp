@@ -1,5 +1,7 @@
 #include "view/message_log.h"
 
+#include "platform/visible_text.h"
+
 #include "model/layer_table.h"
 #include "platform/service_slot.h"
 #include "platform/text_codec.h"
@@ -83,11 +85,25 @@ std::string shownLine(const std::string& message) {
     return message.substr(0, cut) + " ... (" + std::to_string(message.size() - cut) + " bytes more)";
 }
 
+// Every line passes the one escaping routine here, whatever it quotes from outside (a layer, project
+// or command-file name, a path, a value): a line break in a name cannot forge a " *** " line, an ESC
+// cannot reach the terminal of a batch, a bidirectional override cannot turn the line around.
+std::string shownText(const std::string& line) {
+    return platform::visibleText(platform::textFromFileBytes(shownLine(line)));
+}
 } // namespace
 
 void LogMessage(const std::string& message) {
-    if (!OutputIsScreen()) return;
-    const std::string added = platform::textFromFileBytes(shownLine(message)) + "\r\n" + LogPrompt;
+    LogMessageLines({message});
+}
+
+void LogMessageLines(const std::vector<std::string>& lines) {
+    if (!OutputIsScreen() || lines.empty()) return;
+    const std::string& message = lines.front();
+    std::string added;
+    for (const std::string& line : lines)
+        added += shownText(line) + "\r\n";
+    added += LogPrompt;
     logText += added;
     logLength += countCharacters(added);
     logView().appendText(added);

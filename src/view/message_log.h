@@ -10,6 +10,7 @@
 // the check marks of the two rectify menu items.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace view {
 
@@ -51,8 +52,12 @@ MessageLogView* SetMessageLogView(MessageLogView* logView);
 void ClearMessageLog();
 
 // Appends one message (only while the map is drawn for the screen). Bytes that are not UTF-8 are
-// read as Windows-1252. A message beginning with " *** " (any case) is a notice and beeps.
+// read as Windows-1252; the message shows on one line, every control or invisible character of it
+// shown (visibleText). A message beginning with " *** " (any case) is a notice and beeps.
 void LogMessage(const std::string& message);
+// One message of several lines, each shown as LogMessage shows a message, the line breaks the
+// caller's own.
+void LogMessageLines(const std::vector<std::string>& lines);
 // The notices logged since the program started; a run of commands compares it before and after.
 long LogNoticeCount();
 

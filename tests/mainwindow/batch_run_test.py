@@ -166,6 +166,22 @@ def run_faults():
             check(name + ": files", files(d), "")
 
 
+def run_evil_names():
+    """A name from outside with an ESC, a line break and a right-to-left override, given on the command
+    line for a layer that is not there: standard error names it, on one line, with none of them."""
+    evil = "\x1b[2J\n *** forged\u202e.shp"
+    with tempfile.TemporaryDirectory() as d:
+        fixture(d)
+        got, err = run(d, ["OPEN", "LAYER", d + "/" + evil, "EXIT"])
+        name = "an evil name"
+        check(name + ": ends", got is not None)
+        check(name + ": named", "forged" in err, err)
+        check(name + ": no control byte but line ends", not any(ord(c) < 0x20 and c != "\n" for c in err), repr(err))
+        check(name + ": no override", "\u202e" not in err, repr(err))
+        check(name + ": no forged line", not any(line.startswith(" *** forged") for line in err.splitlines()),
+              repr(err))
+
+
 # ---- Runs that once waited for an answer on a display, or destroyed a layer --------------------
 
 def copy_set(d, src, dst):
@@ -352,5 +368,6 @@ if PLATFORM == "offscreen":
     run_examples()
     run_faults()
     run_code_pages()
+    run_evil_names()
 run_questions()
 finish("batch runs ok")

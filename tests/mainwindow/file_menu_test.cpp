@@ -171,6 +171,27 @@ TEST_F(FileMenuTest, ProjectSavedClosedAndOpenedAgain) {
     EXPECT_NEAR(view::MapViewState.MapWindowExtent.Top, saved.Top, 1e-6);
 }
 
+// A project whose name holds an ESC, a line break and a right-to-left override: the title and the log
+// show it on one line, each of them visible, and no line of the log is forged by it.
+TEST_F(FileMenuTest, AnEvilProjectNameShowsOnOneLineInTheTitleAndTheLog) {
+    mainwindow::frmMap& f = startWithLayer();
+    const std::string project = temp.file("\x1b[2J\n *** forged\u202e.qvx");
+    dialogs.reply(platform::DialogReply::saveFile(project));
+    choose(f, "mnuSave");
+    choose(f, "mnuClose");
+    dialogs.reply(platform::DialogReply::openFiles({project}));
+    choose(f, "mnuOpen");
+    ASSERT_EQ(model::LayerCount, 1);
+    const std::string title = f.windowTitle().toStdString(), log = view::MessageLogText();
+    for (const std::string& shown : {title, log}) {
+        EXPECT_NE(shown.find("forged"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("\u202e"), std::string::npos) << shown;
+    }
+    EXPECT_EQ(title.find('\n'), std::string::npos) << title;
+    EXPECT_EQ(log.find("\n *** forged"), std::string::npos) << log;
+}
+
 TEST_F(FileMenuTest, SaveAsProposesTheProjectsOwnNameAndCancelLogsIt) {
     mainwindow::frmMap& f = startWithLayer();
     dialogs.reply(platform::DialogReply::cancelled(platform::DialogKind::SaveFile));
