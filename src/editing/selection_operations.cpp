@@ -15,6 +15,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/save_failure.h"
 #include "model/selection_bits.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
@@ -138,8 +139,7 @@ struct LayerStateBeforePacking {
 bool writePackedFiles(long layer, const std::string& path) {
     model::LayerRecord& rec = model::LayerTable[layer];
     // Records the .shp holds that could not be read would be lost in the packed file.
-    if (const std::string unread = model::UnreadRecordsText(layer); !unread.empty()) {
-        model::LogMessage(" *** Layer " + rec.Name + " : " + unread + "; its shapes are not written *** ");
+    if (!model::ShapesMayBeWritten(layer)) {
         model::ShpIOError = 1;
         return false;
     }
@@ -242,6 +242,7 @@ void RemoveDeletedFeatures(long layer) {
     // The layer's own path: OpenLayerFile below rewrites the record it lives in.
     const std::string path = model::LayerTable[layer].Path;
     const std::string name = model::LayerTable[layer].Name;
+    model::ClearSaveFailure();
     if (writePackedFiles(layer, path)) {
         model::OpenLayerFile(layer, path);
         model::SaveShapeLayer(layer, path);
@@ -251,6 +252,10 @@ void RemoveDeletedFeatures(long layer) {
         view::MainForm().RefIdentifyIfShown(layer);
     } else {
         model::LogMessage(" *** Remove Deleted Features in Layer " + name + " has been canceled *** ");
+        // Why, as a save says it (another program's write, a lock, a folder that refuses the file).
+        if (const std::string reason = model::SaveFailureLine(); !reason.empty()) model::LogMessage(reason);
+        // The edits still pending show as such again (the packed save had marked the layer saved).
+        view::MarkLayerModified(layer);
     }
     busy.release();
     view::MapViewState.EditTarget.Kind = 0;

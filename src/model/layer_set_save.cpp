@@ -246,12 +246,7 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     FolderLocks locks(setFolders(path));
     if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     // Records the .shp holds that could not be read would be lost in a .shp written anew.
-    if (shapes) {
-        if (const std::string unread = UnreadRecordsText(i); !unread.empty()) {
-            LogMessage(" *** Layer " + rec.Name + " : " + unread + "; its shapes are not written *** ");
-            return false;
-        }
-    }
+    if (shapes && !ShapesMayBeWritten(i)) return false;
 
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;
@@ -359,6 +354,8 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
     LayerRecord& rec = LayerTable[i];
     // The new set is made of the layer's records and of the rows its table holds: a table another
     // program replaced since would put its rows under these shapes.
+    // Records the .shp holds that could not be read would become null shapes in the copy.
+    if (!ShapesMayBeWritten(i)) return false;
     FolderLocks locks(setFolders(rec.Path));
     if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     TemporaryFileSet set;

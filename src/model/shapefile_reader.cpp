@@ -610,6 +610,13 @@ void ReadShpRecord(long layer, long r) {
     readRecord(layer, r);
 }
 
+bool ShapesMayBeWritten(long layer) {
+    const std::string unread = UnreadRecordsText(layer);
+    if (unread.empty()) return true;
+    LogMessage(" *** Layer " + LayerTable[layer].Name + " : " + unread + "; its shapes are not written *** ");
+    return false;
+}
+
 std::string UnreadRecordsText(long layer) {
     const LayerShpState* s = shapeState(layer);
     if (!s) return {};

@@ -45,5 +45,9 @@ void ReadAllShapes(long layer);
 // their count and numbers ("3 records of its .shp could not be read: 121, 125 to 126"); "" when
 // every record was read.
 std::string UnreadRecordsText(long layer);
+// False, with the notice logged, when the layer holds records its .shp could not give: a .shp written
+// from it (a save, a Save As, a pack) would lose them, so none is written. Every writer of shapes
+// asks it.
+bool ShapesMayBeWritten(long layer);
 
 } // namespace model

@@ -13,6 +13,7 @@
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/progress_panel.h"
+#include "model/save_failure.h"
 #include "model/selection_bits.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
@@ -291,6 +292,7 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
     const std::string function = "Sort Rows from " + std::to_string(recFrom) + " to " + std::to_string(recTo);
     const std::string layerName = LayerTable[layer].Name;
     const std::string failure = " *** " + function + " in Layer : " + layerName + " has failed *** ";
+    model::ClearSaveFailure();
     const long t = model::GetFreeTempLayer();
     if (!model::IsTempLayerSlot(t)) {
         model::LogMessage(failure);
@@ -410,7 +412,11 @@ bool SortLayerRows(long layer, long recFrom, long fldFrom, long recTo, long fldT
     ok = ok && model::ReplaceLayerFileSet(LayerTable[layer].Path, files);
     files.discard();
     if (!ok) {
-        if (!model::IsLayerStopRequested(layer)) model::LogMessage(failure);
+        if (!model::IsLayerStopRequested(layer)) {
+            model::LogMessage(failure);
+            if (const std::string reason = model::SaveFailureLine(); !reason.empty())
+                model::LogMessage(reason);
+        }
         return false;
     }
 

@@ -215,6 +215,25 @@ TEST_F(RemoveDeletedFeaturesTest, AFailureAfterThePackedShapesKeepsTheFilesAndTh
     EXPECT_TRUE(mainForm.calls.empty());
 }
 
+// Another program rewrites the table after the open: the pack is refused, and the log says why after
+// the cancel line, as a refused save says it.
+TEST_F(RemoveDeletedFeaturesTest, ARefusalSaysWhy) {
+    const long l = openCopy();
+    const std::string dbf = model::ChangeFileExt(shp, "dbf");
+    auto bytes = testing_support::readFileBytes(dbf);
+    bytes[bytes.size() - 2] ^= 0x20; // a letter of the last row, another case
+    testing_support::writeFileBytes(dbf, bytes);
+    const std::string theirs = sha256("dbf");
+    editing::RemoveDeletedFeatures(l);
+    ASSERT_GE(editHost.messages.size(), 2U);
+    EXPECT_EQ(editHost.messages[editHost.messages.size() - 2],
+              " *** Remove Deleted Features in Layer nc.shp has been canceled *** ");
+    EXPECT_NE(editHost.messages.back().find("was changed by another program since it was opened"),
+              std::string::npos)
+        << editHost.messages.back();
+    EXPECT_EQ(sha256("dbf"), theirs);
+}
+
 // Another program's null record (trin_inca_pl03 feature 3) is a feature without geometry, not a
 // deletion: the pack keeps it with its row. A null record whose row is marked deleted (deleted and
 // saved earlier) goes.

@@ -146,6 +146,21 @@ TEST_F(LayerSetSaveTest, ASaveUnderAnotherNameNeverWritesTheLayersOwnFiles) {
     EXPECT_EQ(ogrFeatures(), 177);
 }
 
+// A .shp cut short: the records it no longer holds would become null shapes in a copy, so Save As is
+// refused as the save is, and no part of the new set is made.
+TEST_F(LayerSetSaveTest, ASaveUnderAnotherNameOfRecordsThatCouldNotBeReadIsRefused) {
+    addCopy("world", dir.path());
+    fs::resize_file(shp, fs::file_size(shp) / 2);
+    const long l = reopen();
+    const std::string copy = dir.file("copy.shp");
+    ClearSaveFailure();
+    EXPECT_FALSE(SaveLayerFileSetAs(l, copy));
+    EXPECT_TRUE(logged("could not be read")) << testing::PrintToString(log());
+    EXPECT_TRUE(logged("its shapes are not written")) << testing::PrintToString(log());
+    for (const char* ext : {"shp", "shx", "dbf"})
+        EXPECT_FALSE(fs::exists(ChangeFileExt(copy, ext))) << ext;
+}
+
 // A save under another name that fails leaves no part of the new set.
 TEST_F(LayerSetSaveTest, AFailedSaveUnderAnotherNameLeavesNoPartialSet) {
     testing_support::FullDisk disk;

@@ -336,6 +336,23 @@ TEST_F(RecordSortTest, AStopOrAFailedWriteLeavesTheFilesAsTheyWere) {
 
 namespace {
 
+// Another program rewrites the table after the open: the sort is refused, and the log says why after
+// its failure line.
+TEST_F(RecordSortTest, ARefusalSaysWhy) {
+    const std::string shp = openNc();
+    const std::string dbf = model::ChangeFileExt(shp, "dbf");
+    auto bytes = testing_support::readFileBytes(dbf);
+    bytes[bytes.size() - 2] ^= 0x20;
+    testing_support::writeFileBytes(dbf, bytes);
+    host.log.clear();
+    EXPECT_FALSE(SortLayerRows(1, 1, NcName, 100, NcName, 1, &panel));
+    EXPECT_EQ(host.count(" *** Sort Rows from 1 to 100 in Layer : nc.shp has failed *** "), 1)
+        << testing::PrintToString(host.log);
+    EXPECT_EQ(host.count("was changed by another program since it was opened"), 1)
+        << testing::PrintToString(host.log);
+    EXPECT_EQ(testing_support::readFileBytes(dbf), bytes);
+}
+
 // The sort writes the files at once: with a typed cell or a deleted feature not yet saved, it is
 // refused (save the layer first) and neither the files nor the edits change.
 TEST_F(RecordSortTest, UnsavedEditsRefuseTheSortAndStayUnsaved) {
