@@ -6,8 +6,12 @@
 #include "exchange/web_map_writer.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
+#include "model/layer_lifecycle.h"
+#include "model/path_services.h"
 #include "platform/do_events.h"
 #include "platform/url_fetch.h"
+#include "view/image_codecs.h"
+#include "view/view_model_host.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,31 @@ TEST_F(WebMapSiteTest, VisibleLayersMakeASiteThatChromiumShows) {
         << out;
     EXPECT_NE(out.find("\"errors\":[],\"outside\":[]"), std::string::npos) << out;
     EXPECT_TRUE(fs::is_regular_file(shot));
+}
+
+// An image layer kept as a TIFF, which browsers do not show: the site holds it as PNG, and Chromium
+// shows the picture on the map.
+TEST_F(WebMapSiteTest, AnImageLayerShowsInChromium) {
+    view::GdipStart();
+    view::InstallViewModelHost();
+    const std::string tif = dir.file("grain.tif");
+    fs::copy_file(testing_support::testDataDir() / "raster" / "spData-grain.tif", tif);
+    testing_support::writeFileText(model::GetWorldFilePath(tif), "0.01\n0\n0\n-0.01\n10.0\n50.0\n");
+    model::AddLayerFromFile(tif);
+    const long l = model::LayerCount;
+    ASSERT_EQ(model::LayerTable[l].LoadState, model::LayerImageLoaded);
+    model::LayerTable[l].Visible = true;
+    model::InstallModelHostRoles(&editHost);
+    makeSiteFolder();
+    exchange::ExportGmapSite(site("index1.html"), false, true, true, &panel);
+    ASSERT_TRUE(fs::is_regular_file(site("grain.png")));
+    int code = 0;
+    fs::create_directories("screenshots");
+    const std::string shot = fs::absolute("screenshots/webmap_image.png").string();
+    const std::string out = node("site_check.js", site("index1.html") + " " + shot, code);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("\"images\":[{\"src\":\"grain.png\",\"shown\":true}]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"errors\":[],\"outside\":[]"), std::string::npos) << out;
 }
 
 // Layers whose names clash (two "places", "mylux" and "my-lux" giving one function name, "leaflet"

@@ -1,6 +1,7 @@
 // Opens a written web-map site in Debian's Chromium, headless, with every request outside the site's
 // folder refused, and reports what the page shows: the layer rows with their checkboxes, the vector
-// elements Leaflet drew, console errors and the refused requests. Saves a screenshot for review.
+// elements Leaflet drew, the image overlays and whether each shows, console errors and the refused
+// requests. Saves a screenshot for review.
 //   node site_check.js PAGE.html SCREENSHOT.png
 // Prints one JSON object; exits 1 when the browser could not be driven.
 'use strict';
@@ -38,6 +39,10 @@ const { chromium } = require('playwright-core');
     result.checkboxes = await tab.locator('#VexilGISMenu input[type=checkbox]').count();
     result.vectors = await tab.locator('#VexilGISMap path.leaflet-interactive').count();
     result.popupTexts = [];
+    // Each image overlay of the map: its file and whether the browser could show it (a broken image
+    // has no natural width).
+    result.images = await tab.$$eval('#VexilGISMap img.leaflet-image-layer',
+      (images) => images.map((i) => ({ src: i.getAttribute('src'), shown: i.complete && i.naturalWidth > 0 })));
     await tab.screenshot({ path: process.argv[3] });
   } finally {
     await browser.close();
