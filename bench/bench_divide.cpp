@@ -23,7 +23,7 @@
 // the figure to compare. What it still gains from 10,000 on is time spent waiting for memory: the
 // instructions per piece stay the same (about 6,400) while the layer outgrows the caches.
 //
-// BM_DividePolygonsOnLayer (below) divides polygons; it has no peer and measures our time alone.
+// BM_DividePolygonsOnLayer (below) divides polygons, beside shapely's polygonize.
 #include "bench_folder.h"
 #include "polyline_layer.h"
 #include "python_peer.h"
@@ -210,9 +210,13 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_DivideLinesOnLayer)->Apply(sizes);
 BENCHMARK(BM_DivideLinesOnLayerEvenDensity)->Apply(sizes);
 
-// BM_DividePolygonsOnLayer/N: N seeded polygons (irregular twelve-gons of radius 20 to 40 round
-// points of a jittered grid in a square of side 100 times the square root of N) cut by N/10 straight
-// lines of 100 to 300 units, run until a run divides nothing. us_per_piece is the figure to compare.
+// BM_DividePolygonsOnLayer/N/K: N seeded polygons (irregular twelve-gons of radius 20 to 40 round
+// points of a jittered grid in a square of side 100 times the square root of N) cut by N/10 lines of
+// 100 to 300 units, each a zigzag of K vertices (K = 2: straight), run until a run divides nothing.
+// us_per_piece is the figure to compare. The peer is what a user would write instead with shapely:
+// each polygon's outline and the lines an STRtree finds near it noded together (unary_union) and
+// polygonised, the faces inside the polygon kept (best of three in one Python process); ratio is our
+// time over its. Checked once: the piece count equals shapely's.
 void fillPolygonLayer(long layer, long count, double side) {
     std::mt19937_64 random(20261217);
     std::uniform_real_distribution<double> jitter(-10.0, 10.0), radius(20.0, 40.0);
@@ -240,13 +244,78 @@ void fillPolygonLayer(long layer, long count, double side) {
     }
 }
 
+// count lines of 100 to 300 units across the square, each a zigzag of k vertices: its vertices step
+// along the line and alternate 15 units to either side of it.
+std::vector<Line> zigzags(long count, long k, double side) {
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> coordinate(0.0, side), angle(0.0, 3.14159265358979),
+        half(50.0, 150.0);
+    std::vector<Line> lines;
+    for (long n = 0; n < count; ++n) {
+        const double cx = coordinate(random), cy = coordinate(random), a = angle(random), h = half(random);
+        const double ux = std::cos(a), uy = std::sin(a);
+        Line line;
+        for (long v = 0; v < k; ++v) {
+            const double t = -h + 2 * h * static_cast<double>(v) / static_cast<double>(k - 1);
+            const double off = k > 2 && v > 0 && v < k - 1 ? (v % 2 == 0 ? 15.0 : -15.0) : 0.0;
+            line.emplace_back(cx + t * ux - off * uy, cy + t * uy + off * ux);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// shapely's piece count and its best time of three in milliseconds for the polygons of layer 1 cut
+// by the lines; {-1, -1} when it fails.
+std::pair<long, double> shapelyPolygonize(const std::vector<Line>& cutters) {
+    const fs::path data = benchFolder() / "polygons.txt", script = benchFolder() / "polygonize.py";
+    {
+        std::ofstream out(data);
+        out.precision(17);
+        out << cutters.size() << '\n';
+        for (const Line& line : cutters) {
+            for (auto [x, y] : line)
+                out << x << ' ' << y << ' ';
+            out << '\n';
+        }
+        const model::LayerShpState& shape = model::LayerTable[1].Shape;
+        for (long f = 1; f <= shape.FeatureCount; ++f) {
+            for (const model::ShpPoint& p : shape.Features[static_cast<std::size_t>(f)].Parts[0].Points)
+                out << p.X << ' ' << p.Y << ' ';
+            out << '\n';
+        }
+        std::ofstream py(script);
+        py << "import sys, time, timeit, warnings\nwarnings.simplefilter(\"ignore\")\n"
+              "from shapely.geometry import LineString, Polygon\n"
+              "from shapely.ops import polygonize, unary_union\nfrom shapely.strtree import STRtree\n"
+              "rows = open(sys.argv[1]).read().splitlines()\nn = int(rows[0])\n"
+              "def points(r):\n    v = list(map(float, r.split())); return list(zip(v[0::2], v[1::2]))\n"
+              "cutters = [LineString(points(r)) for r in rows[1:n + 1]]\n"
+              "polygons = [Polygon(points(r)) for r in rows[n + 1:]]\n"
+              "def run():\n    tree = STRtree(cutters)\n    pieces = 0\n"
+              "    for p in polygons:\n"
+              "        near = [c for c in tree.query(p) if c.intersects(p)]\n"
+              "        if not near:\n            pieces += 1\n            continue\n"
+              "        faces = polygonize(unary_union([p.exterior] + near))\n"
+              "        pieces += sum(1 for f in faces if p.contains(f.representative_point()))\n"
+              "    return pieces\n"
+              "start = time.perf_counter()\ncount = run()\n"
+              "best = (time.perf_counter() - start) * 1000\n"
+              "best = min(best, min(timeit.repeat(run, number=1, repeat=2)) * 1000)\n"
+              "print(count, best)\n";
+    }
+    const std::vector<double> printed = bench_data::runPythonPeer(script, data);
+    if (printed.size() < 2) return {-1, -1};
+    return {static_cast<long>(printed[0]), printed[1]};
+}
+
 void BM_DividePolygonsOnLayer(benchmark::State& state) {
     view::ClearMapViewState();
     view::InitMapViewValues();
     model::InitSelBitMasks();
     const long n = state.range(0);
     const double side = 100.0 * std::sqrt(static_cast<double>(n));
-    const Scene lines = makeScene(0, n / 10, side);
+    const std::vector<Line> cutters = zigzags(n / 10, state.range(1), side);
     auto load = [&] {
         model::ClearLayerTable();
         model::LayerCount = 2;
@@ -254,16 +323,19 @@ void BM_DividePolygonsOnLayer(benchmark::State& state) {
         for (long layer : {1L, 2L})
             model::LayerTable[layer] = model::LayerRecord{};
         fillPolygonLayer(1, n, side);
-        bench_data::fillPolylineLayer(2, "cuts.shp", lines.cutters, true);
+        bench_data::fillPolylineLayer(2, "cuts.shp", cutters, true);
     };
+    load();
+    const auto [theirPieces, shapely] = shapelyPolygonize(cutters);
     double ours = 0;
     long pieces = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         load();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        int runs = 0;
+        runs = 0;
         do {
             editing::DividePolygonsOnLayer(1, 2, 1, nullptr, 0);
         } while (editing::DividedPolygonCount > 0 && ++runs < 100);
@@ -271,9 +343,26 @@ void BM_DividePolygonsOnLayer(benchmark::State& state) {
         pieces = livePieces();
     }
     const double perCall = ours / static_cast<double>(state.iterations());
+    static std::string failure;
+    if (theirPieces >= 0 && pieces != theirPieces) {
+        failure = "the pieces differ from shapely's: " + std::to_string(pieces) + " against " +
+                  std::to_string(theirPieces);
+        state.SkipWithError(failure.c_str());
+        return;
+    }
     state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["runs"] = runs + 1;
     state.counters["us_per_piece"] = pieces > 0 ? perCall * 1000 / static_cast<double>(pieces) : 0;
+    state.counters["ours_ms"] = perCall;
+    state.counters["shapely_ms"] = shapely;
+    state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
 }
-BENCHMARK(BM_DividePolygonsOnLayer)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DividePolygonsOnLayer)
+    ->Args({1000, 2})
+    ->Args({1000, 40})
+    ->Args({1000, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace

@@ -33,7 +33,7 @@ paths=(
     "bench_shapefile BM_OpenLargeLayerFirst/0/"
     "bench_shapefile BM_OpenLargeLayerFirst/1/"
     "bench_shapefile BM_SaveLargeLayer/0/"
-    "bench_divide BM_DividePolygonsOnLayer/1000/"
+    "bench_divide BM_DividePolygonsOnLayer/1000/2/"
     "bench_divide BM_DivideLinesOnLayer/1000/50/"
     "bench_combine BM_CombinePolygonParts/250/"
     "bench_project_open BM_OpenProjectOfOneLayerRepeated/1000/"

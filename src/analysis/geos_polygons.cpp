@@ -378,6 +378,50 @@ private:
     std::unordered_map<model::ShpPoint, model::ShpPoint, PointHash> exact_;
 };
 
+// A geometry's extent.
+struct Box {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    double largest() const {
+        return std::max({1.0, std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)});
+    }
+};
+Box boxOf(const GEOSGeometry* g) {
+    Box b;
+    GEOSGeom_getXMin_r(context(), g, &b.xmin);
+    GEOSGeom_getYMin_r(context(), g, &b.ymin);
+    GEOSGeom_getXMax_r(context(), g, &b.xmax);
+    GEOSGeom_getYMax_r(context(), g, &b.ymax);
+    return b;
+}
+
+// A polygon prepared for many point tests.
+class PreparedShape {
+public:
+    explicit PreparedShape(const GEOSGeometry* shape) : prepared_(GEOSPrepare_r(context(), shape)) {}
+    ~PreparedShape() {
+        if (prepared_) GEOSPreparedGeom_destroy_r(context(), prepared_);
+    }
+    PreparedShape(const PreparedShape&) = delete;
+    PreparedShape& operator=(const PreparedShape&) = delete;
+
+    // Which side of the polygon's outline a face lies on, told by a point inside it that lies farther
+    // than margin from the face's border: 1 inside, -1 outside, 0 when no such point answers.
+    int side(const GEOSGeometry* face, double margin) const {
+        if (!prepared_) return 0;
+        const Geometry point(GEOSPointOnSurface_r(context(), face));
+        const Geometry border(GEOSBoundary_r(context(), face));
+        double d = 0;
+        if (!point || !border || GEOSDistance_r(context(), point.get(), border.get(), &d) != 1 ||
+            !(d > margin))
+            return 0;
+        const char in = GEOSPreparedContains_r(context(), prepared_, point.get());
+        return in == 1 ? 1 : in == 0 ? -1 : 0;
+    }
+
+private:
+    const GEOSPreparedGeometry* prepared_;
+};
+
 // The faces of the linework noded together (every crossing a node, overlaps dissolved) that lie
 // inside the shape; those outside it (its holes, loops of the lines beyond it) are left out. grid 0
 // nodes as GEOS does; otherwise the linework is snap-rounded to that grid and each input vertex gets
@@ -394,13 +438,24 @@ bool insideFaces(const GEOSGeometry* shape, const std::vector<RingPoints>& linew
     const Geometry faces(GEOSPolygonize_r(context(), &input, 1));
     if (!faces) return false;
     const ExactVertices exact(linework, grid);
+    const Box box = boxOf(shape);
+    const PreparedShape prepared(shape);
     for (int k = 0, n = GEOSGetNumGeometries_r(context(), faces.get()); k < n; ++k) {
         const GEOSGeometry* face = GEOSGetGeometryN_r(context(), faces.get(), k);
         Geometry restored = exact.restore(face);
         if (!restored) restored.reset(GEOSGeom_clone_r(context(), face));
-        // A face lies wholly inside or wholly outside the polygon; which, its overlap with the
-        // polygon tells (a point inside a face can fall within rounding of the outline, where a point
-        // test is no answer: a thin pocket between the line and the outline).
+        // A face lies wholly inside or wholly outside the polygon. One beyond its box is outside; a
+        // point well inside the face, farther from the face's border than rounding reaches, lies on
+        // the same side of the outline as the whole face (the outline never crosses a face); near
+        // the border (a thin pocket between the line and the outline) the overlap with the polygon
+        // tells.
+        const Box faceBox = boxOf(restored.get());
+        if (faceBox.xmin > box.xmax || faceBox.xmax < box.xmin || faceBox.ymin > box.ymax ||
+            faceBox.ymax < box.ymin)
+            continue;
+        const int side = prepared.side(restored.get(), 0x1p-30 * std::max(box.largest(), faceBox.largest()));
+        if (side > 0) inside.push_back(std::move(restored));
+        if (side != 0) continue;
         const Geometry common(GEOSIntersection_r(context(), restored.get(), shape));
         if (!common) return false;
         if (areaOf(common.get()) > 0.5 * areaOf(restored.get())) inside.push_back(std::move(restored));
@@ -529,7 +584,28 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
         if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
         linework.push_back(std::move(ring));
     }
-    linework.insert(linework.end(), lines.begin(), lines.end());
+    // Of the lines, the runs of their own segments that reach the polygon's extent: the faces beyond
+    // it are no pieces, and noding them cost more than the pieces (a zigzag line crossing its
+    // neighbours far away). Every segment kept is the line's own, so the nodes on the outline are
+    // where the whole line puts them.
+    const Box box = boxOf(shape.get());
+    for (const RingPoints& line : lines) {
+        RingPoints run;
+        for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+            const model::ShpPoint& a = line[k];
+            const model::ShpPoint& b = line[k + 1];
+            const bool reaches = std::max(a.X, b.X) >= box.xmin && std::min(a.X, b.X) <= box.xmax &&
+                                 std::max(a.Y, b.Y) >= box.ymin && std::min(a.Y, b.Y) <= box.ymax;
+            if (reaches) {
+                if (run.empty()) run.push_back(a);
+                run.push_back(b);
+            } else if (!run.empty()) {
+                linework.push_back(std::move(run));
+                run.clear();
+            }
+        }
+        if (!run.empty()) linework.push_back(std::move(run));
+    }
     std::vector<Geometry> inside;
     if (!insideFaces(shape.get(), linework, 0, inside)) return false;
     // GEOS falls back to snapping where a line runs within rounding of an edge, which can move the
