@@ -216,7 +216,8 @@ BENCHMARK(BM_DivideLinesOnLayerEvenDensity)->Apply(sizes);
 // us_per_piece is the figure to compare. The peer is what a user would write instead with shapely:
 // each polygon's outline and the lines an STRtree finds near it noded together (unary_union) and
 // polygonised, the faces inside the polygon kept (best of three in one Python process); ratio is our
-// time over its. Checked once: the piece count equals shapely's.
+// time over its (all runs until "0"; first_run_ratio the first run's). Checked once: the piece count
+// equals shapely's.
 void fillPolygonLayer(long layer, long count, double side) {
     std::mt19937_64 random(20261217);
     std::uniform_real_distribution<double> jitter(-10.0, 10.0), radius(20.0, 40.0);
@@ -327,7 +328,7 @@ void BM_DividePolygonsOnLayer(benchmark::State& state) {
     };
     load();
     const auto [theirPieces, shapely] = shapelyPolygonize(cutters);
-    double ours = 0;
+    double ours = 0, first = 0;
     long pieces = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -338,11 +339,15 @@ void BM_DividePolygonsOnLayer(benchmark::State& state) {
         runs = 0;
         do {
             editing::DividePolygonsOnLayer(1, 2, 1, nullptr, 0);
+            if (runs == 0)
+                first += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                             .count();
         } while (editing::DividedPolygonCount > 0 && ++runs < 100);
         ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         pieces = livePieces();
     }
     const double perCall = ours / static_cast<double>(state.iterations());
+    const double firstRun = first / static_cast<double>(state.iterations());
     static std::string failure;
     if (theirPieces >= 0 && pieces != theirPieces) {
         failure = "the pieces differ from shapely's: " + std::to_string(pieces) + " against " +
@@ -356,6 +361,8 @@ void BM_DividePolygonsOnLayer(benchmark::State& state) {
     state.counters["ours_ms"] = perCall;
     state.counters["shapely_ms"] = shapely;
     state.counters["ratio"] = shapely > 0 ? perCall / shapely : 0;
+    state.counters["first_run_ms"] = firstRun;
+    state.counters["first_run_ratio"] = shapely > 0 ? firstRun / shapely : 0;
 }
 BENCHMARK(BM_DividePolygonsOnLayer)
     ->Args({1000, 2})
