@@ -418,9 +418,97 @@ public:
         return in == 1 ? 1 : in == 0 ? -1 : 0;
     }
 
+    // 1 when the prepared polygon holds the point, -1 when not, 0 when GEOS gives no answer.
+    int containsPoint(double x, double y) const {
+        if (!prepared_) return 0;
+        const Geometry point(GEOSGeom_createPointFromXY_r(context(), x, y));
+        if (!point) return 0;
+        const char in = GEOSPreparedContains_r(context(), prepared_, point.get());
+        return in == 1 ? 1 : in == 0 ? -1 : 0;
+    }
+
 private:
     const GEOSPreparedGeometry* prepared_;
 };
+
+// The parameters t in [0, 1] at which a + t (b - a) lies within margin of the segment c-d (a capsule
+// round it, which a line meets in one interval); false when it lies farther everywhere. Distances are
+// taken by cross products, which keep their precision however far the points lie from the origin.
+bool nearEdge(const model::ShpPoint& a, const model::ShpPoint& b, const model::ShpPoint& c,
+              const model::ShpPoint& d, double margin, double& from, double& to) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y, dd = dx * dx + dy * dy;
+    if (!(dd > 0)) return false;
+    double lo = 2, hi = -1;
+    const auto take = [&](double t0, double t1) {
+        lo = std::min(lo, std::min(t0, t1));
+        hi = std::max(hi, std::max(t0, t1));
+    };
+    // Round each end of the edge: where the line passes within margin of it.
+    for (const model::ShpPoint& e : {c, d}) {
+        const double ex = e.X - a.X, ey = e.Y - a.Y;
+        const double h = std::abs(dx * ey - dy * ex) / std::sqrt(dd);
+        if (h > margin) continue;
+        const double at = (dx * ex + dy * ey) / dd, half = std::sqrt(margin * margin - h * h) / std::sqrt(dd);
+        take(at - half, at + half);
+    }
+    // Along the edge: within margin of its line, and between its ends.
+    const double ux = d.X - c.X, uy = d.Y - c.Y, length = std::sqrt(ux * ux + uy * uy);
+    if (length > 0) {
+        const double nx = -uy / length, ny = ux / length, vx = ux / length, vy = uy / length;
+        const double q0 = (a.X - c.X) * nx + (a.Y - c.Y) * ny, q1 = dx * nx + dy * ny;
+        const double s0 = (a.X - c.X) * vx + (a.Y - c.Y) * vy, s1 = dx * vx + dy * vy;
+        double t0 = -1e300, t1 = 1e300;
+        const auto within = [&](double v0, double v1, double low, double high) {
+            if (v1 == 0) {
+                if (v0 < low || v0 > high) t0 = 1, t1 = 0;
+                return;
+            }
+            double x0 = (low - v0) / v1, x1 = (high - v0) / v1;
+            if (x0 > x1) std::swap(x0, x1);
+            t0 = std::max(t0, x0);
+            t1 = std::min(t1, x1);
+        };
+        within(q0, q1, -margin, margin);
+        within(s0, s1, 0, length);
+        if (t0 <= t1) take(t0, t1);
+    }
+    from = std::max(lo, 0.0);
+    to = std::min(hi, 1.0);
+    return from <= to;
+}
+
+// Whether a line of the runs goes through the polygon's inside farther than margin from its outline
+// anywhere: the parts of each segment that lie farther than margin from every edge lie wholly inside
+// or wholly outside (the outline does not come near them), and a point of each tells which. A line
+// that only runs along the outline (the one whose earlier cut made the outline) makes no piece of
+// more than rounding, and needs no noding.
+bool runsEnterInside(const PolygonRings& polygon, const std::vector<RingPoints>& runs, double margin,
+                     const PreparedShape& prepared) {
+    std::vector<std::pair<double, double>> near;
+    for (const RingPoints& run : runs)
+        for (std::size_t k = 0; k + 1 < run.size(); ++k) {
+            const model::ShpPoint& a = run[k];
+            const model::ShpPoint& b = run[k + 1];
+            near.clear();
+            for (const RingPoints& ring : polygon)
+                for (std::size_t e = 0; e + 1 < ring.size(); ++e) {
+                    double from = 0, to = 0;
+                    if (nearEdge(a, b, ring[e], ring[e + 1], margin, from, to)) near.emplace_back(from, to);
+                }
+            std::sort(near.begin(), near.end());
+            double reached = 0;
+            const auto test = [&](double t0, double t1) {
+                const double t = (t0 + t1) / 2;
+                return prepared.containsPoint(a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)) != -1;
+            };
+            for (const auto& [from, to] : near) {
+                if (from > reached && test(reached, from)) return true;
+                reached = std::max(reached, to);
+            }
+            if (reached < 1 && test(reached, 1)) return true;
+        }
+    return false;
+}
 
 // The faces of the linework noded together (every crossing a node, overlaps dissolved) that lie
 // inside the shape; those outside it (its holes, loops of the lines beyond it) are left out. grid 0
@@ -605,6 +693,12 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
             }
         }
         if (!run.empty()) linework.push_back(std::move(run));
+    }
+    const std::vector<RingPoints> runs(linework.begin() + static_cast<std::ptrdiff_t>(polygon.size()),
+                                       linework.end());
+    if (!runsEnterInside(polygon, runs, 0x1p-40 * box.largest(), PreparedShape(shape.get()))) {
+        pieces.push_back(polygon);
+        return true;
     }
     std::vector<Geometry> inside;
     if (!insideFaces(shape.get(), linework, 0, inside)) return false;

@@ -69,7 +69,8 @@ double DistanceToLines(const std::vector<PolygonRings>& polygons, const std::vec
 // empty. With fewer than two faces that are no slivers (a sliver touching the rest at a point only),
 // pieces holds the polygon whole. Where GEOS's noding moved the outline (the faces do not add up to
 // the polygon's area), the linework is noded on a fine grid instead, the polygon's own vertices kept
-// exactly.
+// exactly. Lines that nowhere go inside farther than rounding (2^-40 of the coordinates) from the
+// outline (a line that made the outline by an earlier cut) leave the polygon whole without noding.
 bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoints>& lines,
                          std::vector<PolygonRings>& pieces);
 

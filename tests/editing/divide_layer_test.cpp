@@ -415,6 +415,33 @@ TEST_F(DivideLayerTest, ABufferPullsBothPiecesBackOnOppositeSides) {
     EXPECT_EQ(side0, -side1);
 }
 
+// A line that only runs along the outline (or touches it) is not noded with the polygon at all; one
+// that runs along it and then turns inside, or goes in and out, still cuts: one run, on a square.
+TEST_F(DivideLayerTest, ALineAlongTheOutlineDividesNothingAndOneThatTurnsInsideCuts) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> line;
+        std::size_t pieces;
+    } cases[] = {
+        {"along an edge, beyond both ends", {{-5, 0}, {15, 0}}, 1},
+        {"along two edges round a corner", {{-5, 0}, {10, 0}, {10, 15}}, 1},
+        {"touching a corner from outside", {{-5, 15}, {0, 10}, {-5, 5}}, 1},
+        {"along an edge, then inside", {{-5, 0}, {5, 0}, {5, 15}}, 2},
+        {"through a vertex on the outline", {{5, -5}, {5, 0}, {5, 15}}, 2},
+        {"in and out and in again", {{-1, 2}, {11, 4}, {-1, 6}}, 3},
+        {"a hair inside an edge", {{-5, 1e-3}, {15, 1e-3}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::ClearLayerTable();
+        const long parcels = addLayer(model::ShapeTypeCode::Polygon, "parcels.shp");
+        addFeature(parcels, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+        const long cuts = cuttingLayer({c.line});
+        editing::DividePolygonsOnLayer(parcels, cuts, 1, &panel, 0);
+        EXPECT_EQ(pieces(parcels).size(), c.pieces);
+    }
+}
+
 TEST_F(DivideLayerTest, PolygonCasesThatDivideNothingOrOnlyTheNeighbours) {
     // A line that ends inside: its one crossing stays held.
     const long parcels = addLayer(model::ShapeTypeCode::Polygon, "parcels.shp");
