@@ -266,6 +266,22 @@ Geometry joinFaces(const GEOSGeometry* a, const GEOSGeometry* b) {
     return onePolygon(joined) ? std::move(joined) : nullptr;
 }
 
+// A geometry's extent; all 0 where GEOS gives none (known holds whether it did).
+struct Box {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    bool known = false;
+    double largest() const {
+        return std::max({1.0, std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)});
+    }
+};
+Box boxOf(const GEOSGeometry* g) {
+    Box b;
+    b.known =
+        GEOSGeom_getXMin_r(context(), g, &b.xmin) == 1 && GEOSGeom_getYMin_r(context(), g, &b.ymin) == 1 &&
+        GEOSGeom_getXMax_r(context(), g, &b.xmax) == 1 && GEOSGeom_getYMax_r(context(), g, &b.ymax) == 1;
+    return b;
+}
+
 // A face too thin to be a piece: its area below a hundred-millionth of its perimeter squared (a wedge
 // between a line and an edge less than some 1e-7 rad apart, a strip a ten-thousandth as wide as it is
 // long; a square has 1/16, a circle 1/(4 pi)), or no area at all. A face is judged by its own shape
@@ -281,12 +297,8 @@ bool isSliver(const GEOSGeometry* face) {
     if (GEOSLength_r(context(), face, &perimeter) != 1 || !(perimeter > 0)) return true;
     const double area = areaOf(face);
     if (!(area > 0) || area < 1e-8 * perimeter * perimeter) return true;
-    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    if (GEOSGeom_getXMin_r(context(), face, &xmin) != 1 || GEOSGeom_getYMin_r(context(), face, &ymin) != 1 ||
-        GEOSGeom_getXMax_r(context(), face, &xmax) != 1 || GEOSGeom_getYMax_r(context(), face, &ymax) != 1)
-        return false;
-    const double largest = std::max({1.0, std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)});
-    return std::max(xmax - xmin, ymax - ymin) <= 0x1p-30 * largest;
+    const Box box = boxOf(face);
+    return box.known && std::max(box.xmax - box.xmin, box.ymax - box.ymin) <= 0x1p-30 * box.largest();
 }
 
 // Slivers (isSliver) join the neighbour they share the longest border with, the smallest first (a
@@ -378,22 +390,6 @@ private:
     std::unordered_map<model::ShpPoint, model::ShpPoint, PointHash> exact_;
 };
 
-// A geometry's extent.
-struct Box {
-    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    double largest() const {
-        return std::max({1.0, std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)});
-    }
-};
-Box boxOf(const GEOSGeometry* g) {
-    Box b;
-    GEOSGeom_getXMin_r(context(), g, &b.xmin);
-    GEOSGeom_getYMin_r(context(), g, &b.ymin);
-    GEOSGeom_getXMax_r(context(), g, &b.xmax);
-    GEOSGeom_getYMax_r(context(), g, &b.ymax);
-    return b;
-}
-
 // A polygon prepared for many point tests.
 class PreparedShape {
 public:
@@ -414,20 +410,22 @@ public:
         if (!point || !border || GEOSDistance_r(context(), point.get(), border.get(), &d) != 1 ||
             !(d > margin))
             return 0;
-        const char in = GEOSPreparedContains_r(context(), prepared_, point.get());
-        return in == 1 ? 1 : in == 0 ? -1 : 0;
+        return contains(point.get());
     }
 
     // 1 when the prepared polygon holds the point, -1 when not, 0 when GEOS gives no answer.
     int containsPoint(double x, double y) const {
-        if (!prepared_) return 0;
         const Geometry point(GEOSGeom_createPointFromXY_r(context(), x, y));
-        if (!point) return 0;
-        const char in = GEOSPreparedContains_r(context(), prepared_, point.get());
-        return in == 1 ? 1 : in == 0 ? -1 : 0;
+        return point ? contains(point.get()) : 0;
     }
 
 private:
+    int contains(const GEOSGeometry* point) const {
+        if (!prepared_) return 0;
+        const char in = GEOSPreparedContains_r(context(), prepared_, point);
+        return in == 1 ? 1 : in == 0 ? -1 : 0;
+    }
+
     const GEOSPreparedGeometry* prepared_;
 };
 
@@ -514,8 +512,8 @@ bool runsEnterInside(const PolygonRings& polygon, const std::vector<RingPoints>&
 // inside the shape; those outside it (its holes, loops of the lines beyond it) are left out. grid 0
 // nodes as GEOS does; otherwise the linework is snap-rounded to that grid and each input vertex gets
 // its exact value back, so that the pieces keep the polygon's own vertices.
-bool insideFaces(const GEOSGeometry* shape, const std::vector<RingPoints>& linework, double grid,
-                 std::vector<Geometry>& inside) {
+bool insideFaces(const GEOSGeometry* shape, const PreparedShape& prepared,
+                 const std::vector<RingPoints>& linework, double grid, std::vector<Geometry>& inside) {
     inside.clear();
     const Geometry all = makeLines(linework);
     if (!all) return false;
@@ -527,7 +525,6 @@ bool insideFaces(const GEOSGeometry* shape, const std::vector<RingPoints>& linew
     if (!faces) return false;
     const ExactVertices exact(linework, grid);
     const Box box = boxOf(shape);
-    const PreparedShape prepared(shape);
     for (int k = 0, n = GEOSGetNumGeometries_r(context(), faces.get()); k < n; ++k) {
         const GEOSGeometry* face = GEOSGetGeometryN_r(context(), faces.get(), k);
         Geometry restored = exact.restore(face);
@@ -696,12 +693,13 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
     }
     const std::vector<RingPoints> runs(linework.begin() + static_cast<std::ptrdiff_t>(polygon.size()),
                                        linework.end());
-    if (!runsEnterInside(polygon, runs, 0x1p-40 * box.largest(), PreparedShape(shape.get()))) {
+    const PreparedShape prepared(shape.get());
+    if (!runsEnterInside(polygon, runs, 0x1p-40 * box.largest(), prepared)) {
         pieces.push_back(polygon);
         return true;
     }
     std::vector<Geometry> inside;
-    if (!insideFaces(shape.get(), linework, 0, inside)) return false;
+    if (!insideFaces(shape.get(), prepared, linework, 0, inside)) return false;
     // GEOS falls back to snapping where a line runs within rounding of an edge, which can move the
     // outline by the gap between them: then the faces no longer add up to the polygon, and a grid
     // finer than that gap nodes them instead.
@@ -709,7 +707,7 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
     const double missed = std::abs(facesArea(inside) - area);
     if (missed > FacesAreaTolerance * area) {
         std::vector<Geometry> onGrid;
-        if (insideFaces(shape.get(), linework, RoundingGrid(linework), onGrid) &&
+        if (insideFaces(shape.get(), prepared, linework, RoundingGrid(linework), onGrid) &&
             std::abs(facesArea(onGrid) - area) < missed)
             inside = std::move(onGrid);
     }
