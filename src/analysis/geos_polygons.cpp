@@ -205,12 +205,15 @@ Geometry coverageUnion(const GEOSGeometry* all, const std::vector<PolygonRings>&
 
 // The union of a collection of polygons: a valid area to subtract from or to measure. rings, when
 // given, receives it as rings.
-Geometry unionOf(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>* rings = nullptr) {
+Geometry unionOf(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>* rings = nullptr,
+                 bool* byCoverage = nullptr) {
+    if (byCoverage) *byCoverage = false;
     const Geometry all = makeCollection(polygons);
     if (!all) return nullptr;
     std::vector<PolygonRings> covered;
     if (Geometry merged = coverageUnion(all.get(), polygons, covered)) {
         if (rings) *rings = std::move(covered);
+        if (byCoverage) *byCoverage = true;
         return merged;
     }
     Geometry merged(GEOSUnaryUnion_r(context(), all.get()));
@@ -565,9 +568,10 @@ std::vector<PolygonRings> FeaturePolygons(const model::ShpFeature& feature) {
     return out;
 }
 
-bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out) {
+bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out,
+                   bool* byCoverage) {
     out.clear();
-    return unionOf(polygons, &out) != nullptr;
+    return unionOf(polygons, &out, byCoverage) != nullptr;
 }
 
 bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridSize,
@@ -590,6 +594,37 @@ bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridS
         readPolygons(restored ? restored.get() : part, out);
     }
     return true;
+}
+
+bool AnyTwoPolygonsWithin(const std::vector<PolygonRings>& polygons, double distance) {
+    struct Extent {
+        double x0, y0, x1, y1;
+        std::size_t index;
+    };
+    std::vector<Extent> extents;
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+        const PolygonRings& p = polygons[k];
+        if (p.empty() || p[0].empty()) continue;
+        Extent e{p[0][0].X, p[0][0].Y, p[0][0].X, p[0][0].Y, k};
+        for (const model::ShpPoint& v : p[0])
+            e = {std::min(e.x0, v.X), std::min(e.y0, v.Y), std::max(e.x1, v.X), std::max(e.y1, v.Y), k};
+        extents.push_back(e);
+    }
+    // Swept in order of their left edges; only pairs whose extents come that near are measured.
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+    std::vector<Geometry> made(polygons.size());
+    const auto geometry = [&](std::size_t k) -> const GEOSGeometry* {
+        if (!made[k]) made[k] = makePolygon(polygons[k]);
+        return made[k].get();
+    };
+    for (std::size_t i = 0; i < extents.size(); ++i)
+        for (std::size_t j = i + 1; j < extents.size() && extents[j].x0 <= extents[i].x1 + distance; ++j) {
+            const Extent &a = extents[i], &b = extents[j];
+            if (b.y0 > a.y1 + distance || a.y0 > b.y1 + distance) continue;
+            const GEOSGeometry *ga = geometry(a.index), *gb = geometry(b.index);
+            if (ga && gb && GEOSDistanceWithin_r(context(), ga, gb, distance) == 1) return true;
+        }
+    return false;
 }
 
 bool SubtractLineBuffer(const std::vector<PolygonRings>& polygons, const std::vector<RingPoints>& lines,

@@ -22,12 +22,17 @@ std::vector<PolygonRings> FeaturePolygons(const model::ShpFeature& feature);
 
 // The union of the polygons (overlapping and neighbouring ones merged): GEOS's coverage union where
 // the polygons tile it without overlap, sharing their borders vertex for vertex, else its unary union.
-// False when GEOS refuses the input; out is then empty.
-bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out);
+// False when GEOS refuses the input; out is then empty. byCoverage, when given, tells whether the
+// coverage union made it (out then holds the input's vertices only, none moved or added).
+bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<PolygonRings>& out,
+                   bool* byCoverage = nullptr);
 // The same with every vertex taken to a grid of gridSize map units: pieces whose shared edges differ
 // by rounding (a vertex on one that the other lacks, 1e-16 off its edge) join. False when GEOS refuses.
 bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridSize,
                          std::vector<PolygonRings>& out);
+// True when two of the polygons come within distance of each other (GEOS, for the pairs whose
+// extents do); false also where GEOS refuses a pair.
+bool AnyTwoPolygonsWithin(const std::vector<PolygonRings>& polygons, double distance);
 // A grid of rounding for the rings: a power of two just above 2^-48 of their largest coordinate
 // (2^-47 at least). Snap-rounding on it moves a point by a few units of rounding only, keeps every
 // coordinate an exact multiple within the 53 bits of a double, and moves nodes by a few billionths

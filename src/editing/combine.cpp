@@ -171,11 +171,19 @@ double roundingOf(const std::vector<analysis::PolygonRings>& polygons) {
 bool unionOf(const std::vector<analysis::PolygonRings>& polygons,
              std::vector<analysis::PolygonRings>& merged) {
     merged.clear();
-    const bool exact = analysis::UnionPolygons(polygons, merged);
+    bool byCoverage = false;
+    const bool exact = analysis::UnionPolygons(polygons, merged, &byCoverage);
     if (exact) dropRingsWithoutArea(merged);
     if (exact && merged.size() == 1) return true;
+    const double grid = roundingOf(polygons);
+    // Snapping to the grid moves a point by about a cell: polygons of the exact union that stay
+    // farther apart than a few cells (the islands of a county) cannot join on it.
+    if (exact && !merged.empty() && !analysis::AnyTwoPolygonsWithin(merged, 8 * grid)) return true;
+    // What the coverage union joined holds the input's own vertices: the grid needs only the borders
+    // it left (where one piece holds a vertex its neighbour lacks).
+    const std::vector<analysis::PolygonRings> left = byCoverage && !merged.empty() ? merged : polygons;
     std::vector<analysis::PolygonRings> onGrid;
-    if (analysis::UnionPolygonsOnGrid(polygons, roundingOf(polygons), onGrid)) {
+    if (analysis::UnionPolygonsOnGrid(left, grid, onGrid)) {
         dropRingsWithoutArea(onGrid);
         if (!onGrid.empty() && analysis::PolygonsValid(onGrid) &&
             (!exact || merged.empty() || onGrid.size() < merged.size()))
