@@ -1,5 +1,7 @@
 #include "analysis/geos_polygons.h"
 
+#include "analysis/cut_ends.h"
+
 #include "analysis/geos_context.h"
 #include "analysis/polygon_rings.h"
 
@@ -59,6 +61,15 @@ Geometry makeCollection(const std::vector<PolygonRings>& polygons) {
     for (const PolygonRings& p : polygons)
         if (Geometry g = makePolygon(p)) parts.push_back(g.release());
     return Geometry(GEOSGeom_createCollection_r(context(), GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                static_cast<unsigned>(parts.size())));
+}
+
+// The polygons as one multipolygon (valid only where they neither overlap nor share an edge).
+Geometry makeMultiPolygon(const std::vector<PolygonRings>& polygons) {
+    std::vector<GEOSGeometry*> parts;
+    for (const PolygonRings& p : polygons)
+        if (Geometry g = makePolygon(p)) parts.push_back(g.release());
+    return Geometry(GEOSGeom_createCollection_r(context(), GEOS_MULTIPOLYGON, parts.data(),
                                                 static_cast<unsigned>(parts.size())));
 }
 
@@ -169,11 +180,63 @@ public:
                });
     }
 
+    // The rings of the chain's segments that do not cancel, followed from segment to segment with the
+    // inside on their left, as polygons (outer rings clockwise, holes counterclockwise, as readRing
+    // gives them), the first begun with the first segment added. False where that is no single way
+    // (a segment counted twice, a vertex two rings pass, a chain that does not close) or where it
+    // gives several outer rings and holes, which would take telling which hole lies in which.
+    bool assemble(std::vector<PolygonRings>& out) const {
+        out.clear();
+        std::unordered_map<model::ShpPoint, model::ShpPoint, PointHash> next;
+        std::vector<model::ShpPoint> starts;
+        for (const Segment& s : order_) {
+            const int count = counts_.at(s);
+            if (count == 0) continue;
+            if (count != 1 && count != -1) return false;
+            model::ShpPoint from{s.x1, s.y1}, to{s.x2, s.y2};
+            if (count < 0) std::swap(from, to);
+            if (!next.emplace(from, to).second) return false;
+            starts.push_back(from);
+        }
+        std::vector<RingPoints> outer, holes;
+        std::unordered_set<model::ShpPoint, PointHash> used;
+        for (const model::ShpPoint& start : starts) {
+            if (used.count(start)) continue;
+            RingPoints ring{start};
+            for (model::ShpPoint at = start;;) {
+                used.insert(at);
+                const auto step = next.find(at);
+                if (step == next.end()) return false;
+                at = step->second;
+                ring.push_back(at);
+                if (at == start) break;
+                if (used.count(at) || ring.size() > next.size() + 1) return false;
+            }
+            double area2 = 0;
+            for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+                area2 += ring[i].X * ring[i + 1].Y - ring[i + 1].X * ring[i].Y;
+            std::reverse(ring.begin(), ring.end());
+            (area2 > 0 ? outer : holes).push_back(std::move(ring));
+        }
+        if (outer.empty() || (outer.size() > 1 && !holes.empty())) return false;
+        if (outer.size() == 1) {
+            out.push_back({std::move(outer[0])});
+            for (RingPoints& hole : holes)
+                out[0].push_back(std::move(hole));
+        } else {
+            for (RingPoints& ring : outer)
+                out.push_back({std::move(ring)});
+        }
+        return true;
+    }
+
 private:
     void addSegment(const model::ShpPoint& a, const model::ShpPoint& b, int sign) {
         if (a == b) return;
         const Segment s = Segment::Of(a, b);
-        counts_[s] += s.x1 == a.X + 0.0 && s.y1 == a.Y + 0.0 ? sign : -sign;
+        const auto [at, added] = counts_.try_emplace(s, 0);
+        if (added) order_.push_back(s);
+        at->second += s.x1 == a.X + 0.0 && s.y1 == a.Y + 0.0 ? sign : -sign;
     }
 
     std::size_t live() const {
@@ -182,6 +245,7 @@ private:
     }
 
     std::unordered_map<Segment, int, SegmentHash> counts_;
+    std::vector<Segment> order_; // each segment once, in the order first added
 };
 
 // GEOS's coverage union, linear in the edges where the unary union nodes and overlays them all, is
@@ -192,11 +256,19 @@ private:
 Geometry coverageUnion(const GEOSGeometry* all, const std::vector<PolygonRings>& polygons,
                        std::vector<PolygonRings>& rings) {
     rings.clear();
+    BoundaryChain source;
+    source.addPolygons(polygons);
+    // The chain's own rings where they follow one way: the same proof (its chain, and valid) without
+    // GEOS polygonizing the borders again.
+    if (source.assemble(rings)) {
+        Geometry merged = rings.size() == 1 ? makePolygon(rings[0]) : makeMultiPolygon(rings);
+        if (merged && GEOSisValid_r(context(), merged.get()) == 1) return merged;
+        rings.clear();
+    }
     Geometry merged(GEOSCoverageUnion_r(context(), all));
     if (!merged || GEOSisValid_r(context(), merged.get()) != 1) return nullptr;
     readPolygons(merged.get(), rings);
-    BoundaryChain source, result;
-    source.addPolygons(polygons);
+    BoundaryChain result;
     result.addPolygons(rings);
     if (source == result) return merged;
     rings.clear();
@@ -756,6 +828,18 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
     }
     for (const Geometry& face : inside)
         readPolygons(face.get(), pieces);
+    // A node on the outline where no border between the pieces starts (a crumb joined its neighbour
+    // there) goes where it lies on the outline's edge within rounding: the outline stays the edge it
+    // shares with the neighbours.
+    const std::set<PointKey> lone = LoneNewVertices(polygon, pieces);
+    if (!lone.empty())
+        for (PolygonRings& piece : pieces) {
+            PolygonRings straight = piece;
+            bool dropped = false;
+            for (RingPoints& ring : straight)
+                dropped = DropCutEnds(ring, lone, RoundingGrid(linework)) || dropped;
+            if (dropped && PolygonsValid({straight})) piece = std::move(straight);
+        }
     // The piece that keeps the outer ring's first vertex (noding keeps the input's vertices) first.
     const model::ShpPoint first = polygon[0].empty() ? model::ShpPoint{} : polygon[0][0];
     const auto holds = std::find_if(pieces.begin(), pieces.end(), [&first](const PolygonRings& p) {

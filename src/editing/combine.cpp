@@ -1,5 +1,6 @@
 #include "editing/combine.h"
 
+#include "analysis/cut_ends.h"
 #include "analysis/geos_polygons.h"
 #include "analysis/polygon_rings.h"
 #include "analysis/selection_choices.h"
@@ -78,6 +79,37 @@ bool joinLines(long layerB, long recordB, long partB, long vertexB1, long layerA
     return true;
 }
 
+// The ends of the edge two rings were joined along go where they lie on the border the joined ring
+// runs along within rounding (DropCutEnds), as Combine Parts drops them: the same pieces joined either
+// way give the same ring.
+void dropJoinedEdgeEnds(long layer, long record, long part, const std::set<analysis::PointKey>& ends) {
+    model::ShpFeature* f = model::CountedFeature(layer, record);
+    model::ShpPart* p = f ? model::CountedPart(*f, part) : nullptr;
+    if (!p) return;
+    const long n = static_cast<long>(model::LiveVertexCount(*p));
+    analysis::RingPoints ring(p->Points.begin(), p->Points.begin() + n);
+    const bool closed = n > 1 && ring.front() == ring.back();
+    if (!analysis::DropCutEnds(ring, ends, analysis::RoundingGrid({ring}))) return;
+    // The vertices that went, by index, from the last (a closed ring's first goes with its closing copy).
+    std::vector<long> gone;
+    for (long k = 0, kept = 0; k < n; ++k) {
+        if (kept < static_cast<long>(ring.size()) &&
+            p->Points[static_cast<std::size_t>(k)] == ring[static_cast<std::size_t>(kept)])
+            ++kept;
+        else
+            gone.push_back(k);
+    }
+    for (auto k = gone.rbegin(); k != gone.rend(); ++k)
+        model::DeleteVertices(layer, record, part, *k, 1);
+    if (closed && !gone.empty() && gone.front() == 0 && gone.back() != n - 1) {
+        // The first vertex went: the ring closes on the new first, whose values the closing copy takes.
+        const std::size_t last = model::LiveVertexCount(*p) - 1;
+        p->Points[last] = p->Points[0];
+        if (p->M.size() > last) p->M[last] = p->M[0];
+        if (p->Z.size() > last) p->Z[last] = p->Z[0];
+    }
+}
+
 bool joinRings(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA, long recordA,
                long partA, long vertexA1, long vertexA2, bool sameRecord) {
     const long nA = livePointCount(layerA, recordA, partA);
@@ -89,6 +121,13 @@ bool joinRings(long layerB, long recordB, long partB, long vertexB1, long vertex
         std::swap(vertexA1, vertexA2);
         std::swap(vertexB1, vertexB2);
     }
+    model::ShpFeature* before = model::CountedFeature(layerA, recordA);
+    const model::ShpPart* ringA = before ? model::CountedPart(*before, partA) : nullptr;
+    if (!ringA || vertexA1 < 0 || vertexA2 < 0 || vertexA1 >= nA || vertexA2 >= nA) return false;
+    const std::set<analysis::PointKey> edgeEnds = {{ringA->Points[static_cast<std::size_t>(vertexA1)].X,
+                                                    ringA->Points[static_cast<std::size_t>(vertexA1)].Y},
+                                                   {ringA->Points[static_cast<std::size_t>(vertexA2)].X,
+                                                    ringA->Points[static_cast<std::size_t>(vertexA2)].Y}};
     model::CopyVertexRunToFeature(layerB, recordB, partB, vertexB1, vertexB2, layerA, recordA, partA,
                                   vertexA1, !sameRecord);
     consume(sameRecord, layerB, recordB, partB);
@@ -101,6 +140,7 @@ bool joinRings(long layerB, long recordB, long partB, long vertexB1, long vertex
                 const model::ShpPoint& before = p->Points[static_cast<std::size_t>(k - 1)];
                 if (at.X == before.X && at.Y == before.Y) model::DeleteVertices(layerA, recordA, partA, k, 1);
             }
+    dropJoinedEdgeEnds(layerA, recordA, partA, edgeEnds);
     model::RecalcFeatureExtent(layerA, recordA);
     return true;
 }
@@ -236,8 +276,23 @@ bool combineRings(long layer, long record, double tolerance) {
         return false;
     }
     if (merged.size() >= polygons.size()) return false;
+    bool valid = false;
+    {
+        // Where the borders between the pieces met the outline, the outline is the edge it was.
+        std::vector<analysis::PolygonRings> straight = merged;
+        const std::set<analysis::PointKey> ends = analysis::RemovedBorderEnds(polygons, merged);
+        const double grid = roundingOf(polygons);
+        bool dropped = false;
+        for (analysis::PolygonRings& polygon : straight)
+            for (analysis::RingPoints& ring : polygon)
+                dropped = analysis::DropCutEnds(ring, ends, grid) || dropped;
+        if (dropped && analysis::PolygonsValid(straight)) {
+            merged = std::move(straight);
+            valid = true;
+        }
+    }
     // What is stored is a valid outline: one GEOS finds invalid is not stored.
-    if (!analysis::PolygonsValid(merged)) {
+    if (!valid && !analysis::PolygonsValid(merged)) {
         logLeftAsItIs(layer, record, "the union of its polygons is not a valid outline");
         return false;
     }

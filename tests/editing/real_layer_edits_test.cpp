@@ -231,6 +231,73 @@ TEST_F(RealLayerEditsTest, ACountyCombinedOnTheGridOfRoundingKeepsItsOwnVertices
     }
 }
 
+// A county divided in two by a straight line that crosses two of its edges between vertices, then
+// joined again both ways a user can: its two pieces as parts of one feature under Combine Parts, and
+// Combine Feature along the cut (the Edit menu). The divide put a vertex on each crossed edge, within
+// rounding of it but off it (a hair into a neighbour or away from it); joined either way the county is
+// its own outline again, vertex for vertex, so its borders with the neighbours stay shared to the bit.
+TEST_F(RealLayerEditsTest, ACountyDividedAndJoinedAgainEitherWayIsItsOwnOutline) {
+    using Ring = std::vector<std::pair<double, double>>;
+    const long l = openCopy("shp/nc/nc.shp");
+    const long county = firstSimplePolygon(l, 24);
+    ASSERT_GT(county, 0);
+    const Ring original = points(l, county, 0);
+    const model::ShpFeature& before = feature(l, county);
+    const double y = before.Ymin + (before.Ymax - before.Ymin) * 0.4142135623730951;
+    const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+    model::SelectFeature(cuts, addFeature(cuts, {{before.Xmin - 1, y}, {before.Xmax + 1, y + 1e-3}}));
+    model::SelectFeature(l, county);
+    const long count = model::LayerTable[l].Shape.FeatureCount;
+    editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+    ASSERT_EQ(model::LayerTable[l].Shape.FeatureCount, count + 1) << "two pieces";
+    const long other = count + 1;
+    const Ring a = points(l, county, 0), b = points(l, other, 0);
+    const std::set<std::pair<double, double>> own(original.begin(), original.end());
+    // The cut's two ends, as they stand in each piece.
+    const auto cutEnds = [&own](const Ring& ring) {
+        std::vector<long> at;
+        for (std::size_t k = 0; k + 1 < ring.size(); ++k)
+            if (!own.count(ring[k])) at.push_back(static_cast<long>(k));
+        // The edge from the last vertex before the closing one to the first: the closing one names it.
+        const long last = static_cast<long>(ring.size()) - 1;
+        if (at.size() == 2 && at[0] == 0 && at[1] == last - 1) at = {last - 1, last};
+        return at;
+    };
+    const std::vector<long> endsA = cutEnds(a), endsB = cutEnds(b);
+    ASSERT_EQ(endsA.size(), 2u);
+    ASSERT_EQ(endsB.size(), 2u);
+    // The same ring up to where it starts and which way it runs.
+    const auto sameOutline = [&original](Ring ring) {
+        if (ring.size() != original.size()) return false;
+        ring.pop_back();
+        Ring want(original.begin(), original.end() - 1);
+        for (int turn = 0; turn < 2; ++turn, std::reverse(ring.begin(), ring.end())) {
+            const auto start = std::find(ring.begin(), ring.end(), want[0]);
+            if (start == ring.end()) return false;
+            Ring rotated(start, ring.end());
+            rotated.insert(rotated.end(), ring.begin(), start);
+            if (rotated == want) return true;
+        }
+        return false;
+    };
+
+    const long parts = addLayer(model::ShapeTypeCode::Polygon, "parts.shp");
+    const long joined = addFeatureParts(parts, {a, b});
+    editing::CombineFeatureParts(parts, joined, 0);
+    ASSERT_EQ(feature(parts, joined).NumParts, 1);
+    EXPECT_TRUE(sameOutline(points(parts, joined, 0))) << "Combine Parts";
+
+    // B's vertices at the places of A's, in A's order.
+    const auto& [a1, a2] = std::pair{endsA[0], endsA[1]};
+    const long b1 =
+        b[static_cast<std::size_t>(endsB[0])] == a[static_cast<std::size_t>(a1)] ? endsB[0] : endsB[1];
+    const long b2 = b1 == endsB[0] ? endsB[1] : endsB[0];
+    ASSERT_EQ(editing::JoinFeaturePartsRefusal(l, other, 0, b1, b2, l, county, 0, a1, a2), "");
+    editing::JoinFeatureParts(l, other, 0, b1, b2, l, county, 0, a1, a2);
+    EXPECT_EQ(feature(l, other).ShapeType, 0);
+    EXPECT_TRUE(sameOutline(points(l, county, 0))) << "Combine Feature";
+}
+
 // Lines across a county that pass a rounding step or a few beside one of its corners (three lines
 // meeting within rounding: the two edges and the cut): no stored piece is a crumb of that rounding
 // (below a millionth of a millionth of the county, or an outer ring whose shoelace area in the file's

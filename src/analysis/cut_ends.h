@@ -1,0 +1,36 @@
+#pragma once
+// Where a cut met a polygon's outline, the divide put a vertex on the outline's edge: within rounding
+// of it, never on it exactly (no double lies there in general). Once the pieces are one polygon again,
+// such a vertex only bends the border the polygon shares with neighbours that were never divided, a
+// hair into them or away from them; it goes, and the border is the edge it was, shared to the bit.
+// The divide drops such a vertex where no border between its pieces starts (a crumb joined its
+// neighbour there), and both ways of joining pieces (Combine Parts' union and Combine Feature's join
+// along an edge) drop the ends of the borders they remove.
+#include "analysis/geos_polygons.h"
+
+#include <set>
+#include <utility>
+
+namespace analysis {
+
+using PointKey = std::pair<double, double>;
+
+// True when v lies within two cells of grid of the segment from before to after, strictly between
+// its ends.
+bool LiesOnEdgeWithinRounding(const model::ShpPoint& before, const model::ShpPoint& v,
+                              const model::ShpPoint& after, double grid);
+
+// Drops the vertices of ring (closed or open) that are among ends and lie on the edge between their
+// neighbours within rounding, one after another, keeping three vertices at least. True when one went.
+bool DropCutEnds(RingPoints& ring, const std::set<PointKey>& ends, double grid);
+
+// The ends of the borders between polygons that their union merged has removed: the end points of
+// the polygons' edges that merged holds no more.
+std::set<PointKey> RemovedBorderEnds(const std::vector<PolygonRings>& polygons,
+                                     const std::vector<PolygonRings>& merged);
+
+// The vertices of the pieces cut from polygon that the polygon does not hold and only one piece holds:
+// nodes on the outline where no border between pieces starts.
+std::set<PointKey> LoneNewVertices(const PolygonRings& polygon, const std::vector<PolygonRings>& pieces);
+
+} // namespace analysis
