@@ -90,18 +90,18 @@ void dropJoinedEdgeEnds(long layer, long record, long part, const std::set<analy
     analysis::RingPoints ring(p->Points.begin(), p->Points.begin() + n);
     const bool closed = n > 1 && ring.front() == ring.back();
     if (!analysis::DropCutEnds(ring, ends, analysis::RoundingGrid({ring}))) return;
-    // The vertices that went, by index, from the last (a closed ring's first goes with its closing copy).
+    // The vertices that went, by index; a closed ring's closing copy is matched by none of them.
+    const long span = closed ? n - 1 : n, keptSpan = static_cast<long>(ring.size()) - (closed ? 1 : 0);
     std::vector<long> gone;
-    for (long k = 0, kept = 0; k < n; ++k) {
-        if (kept < static_cast<long>(ring.size()) &&
-            p->Points[static_cast<std::size_t>(k)] == ring[static_cast<std::size_t>(kept)])
+    for (long k = 0, kept = 0; k < span; ++k) {
+        if (kept < keptSpan && p->Points[static_cast<std::size_t>(k)] == ring[static_cast<std::size_t>(kept)])
             ++kept;
         else
             gone.push_back(k);
     }
     for (auto k = gone.rbegin(); k != gone.rend(); ++k)
         model::DeleteVertices(layer, record, part, *k, 1);
-    if (closed && !gone.empty() && gone.front() == 0 && gone.back() != n - 1) {
+    if (closed && !gone.empty() && gone.front() == 0) {
         // The first vertex went: the ring closes on the new first, whose values the closing copy takes.
         const std::size_t last = model::LiveVertexCount(*p) - 1;
         p->Points[last] = p->Points[0];

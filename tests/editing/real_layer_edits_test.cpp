@@ -287,15 +287,16 @@ TEST_F(RealLayerEditsTest, ACountyDividedAndJoinedAgainEitherWayIsItsOwnOutline)
     ASSERT_EQ(feature(parts, joined).NumParts, 1);
     EXPECT_TRUE(sameOutline(points(parts, joined, 0))) << "Combine Parts";
 
-    // B's vertices at the places of A's, in A's order.
-    const auto& [a1, a2] = std::pair{endsA[0], endsA[1]};
-    const long b1 =
-        b[static_cast<std::size_t>(endsB[0])] == a[static_cast<std::size_t>(a1)] ? endsB[0] : endsB[1];
-    const long b2 = b1 == endsB[0] ? endsB[1] : endsB[0];
-    ASSERT_EQ(editing::JoinFeaturePartsRefusal(l, other, 0, b1, b2, l, county, 0, a1, a2), "");
-    editing::JoinFeatureParts(l, other, 0, b1, b2, l, county, 0, a1, a2);
-    EXPECT_EQ(feature(l, other).ShapeType, 0);
-    EXPECT_TRUE(sameOutline(points(l, county, 0))) << "Combine Feature";
+    // The county joined onto the other piece, whose ring begins at a cut end: county's vertices at the
+    // places of the other's, in the other's order.
+    const auto& [b1, b2] = std::pair{endsB[0], endsB[1]};
+    const long a1 =
+        a[static_cast<std::size_t>(endsA[0])] == b[static_cast<std::size_t>(b1)] ? endsA[0] : endsA[1];
+    const long a2 = a1 == endsA[0] ? endsA[1] : endsA[0];
+    ASSERT_EQ(editing::JoinFeaturePartsRefusal(l, county, 0, a1, a2, l, other, 0, b1, b2), "");
+    editing::JoinFeatureParts(l, county, 0, a1, a2, l, other, 0, b1, b2);
+    EXPECT_EQ(feature(l, county).ShapeType, 0);
+    EXPECT_TRUE(sameOutline(points(l, other, 0))) << "Combine Feature";
 }
 
 // Lines across a county that pass a rounding step or a few beside one of its corners (three lines
