@@ -51,24 +51,32 @@ bool LiesOnEdgeWithinRounding(const model::ShpPoint& before, const model::ShpPoi
     return std::fabs(cross) <= 2 * grid * std::sqrt(length2);
 }
 
-bool DropCutEnds(RingPoints& ring, const std::set<PointKey>& ends, double grid) {
+bool DropCutEnds(const RingPoints& ring, const std::function<bool(const model::ShpPoint&)>& isEnd,
+                 double grid, RingPoints& out) {
     const bool closed = ring.size() > 1 && ring.front() == ring.back();
-    if (closed) ring.pop_back();
-    bool dropped = false;
-    for (bool again = true; again && ring.size() > 3;) {
+    const std::size_t n = ring.size() - (closed ? 1 : 0);
+    const auto drops = [&](const RingPoints& r, std::size_t k, std::size_t size) {
+        const model::ShpPoint& before = r[k == 0 ? size - 1 : k - 1];
+        const model::ShpPoint& after = r[k + 1 == size ? 0 : k + 1];
+        return LiesOnEdgeWithinRounding(before, r[k], after, grid) && isEnd(r[k]);
+    };
+    // Most rings hold no such vertex: they are only read.
+    std::size_t first = 0;
+    while (first < n && (n <= 3 || !drops(ring, first, n)))
+        ++first;
+    if (first == n) return false;
+    out.assign(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(n));
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(first));
+    for (bool again = true; again && out.size() > 3;) {
         again = false;
-        for (std::size_t k = 0; k < ring.size() && ring.size() > 3; ++k) {
-            const model::ShpPoint& v = ring[k];
-            if (!ends.count({v.X, v.Y})) continue;
-            const model::ShpPoint& before = ring[k == 0 ? ring.size() - 1 : k - 1];
-            const model::ShpPoint& after = ring[k + 1 == ring.size() ? 0 : k + 1];
-            if (!LiesOnEdgeWithinRounding(before, v, after, grid)) continue;
-            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(k));
-            dropped = again = true;
-        }
+        for (std::size_t k = 0; k < out.size() && out.size() > 3; ++k)
+            if (drops(out, k, out.size())) {
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+                again = true;
+            }
     }
-    if (closed) ring.push_back(ring.front());
-    return dropped;
+    if (closed) out.push_back(out.front());
+    return true;
 }
 
 std::set<PointKey> RemovedBorderEnds(const std::vector<PolygonRings>& polygons,

@@ -8,6 +8,7 @@
 // along an edge) drop the ends of the borders they remove.
 #include "analysis/geos_polygons.h"
 
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -20,9 +21,11 @@ using PointKey = std::pair<double, double>;
 bool LiesOnEdgeWithinRounding(const model::ShpPoint& before, const model::ShpPoint& v,
                               const model::ShpPoint& after, double grid);
 
-// Drops the vertices of ring (closed or open) that are among ends and lie on the edge between their
-// neighbours within rounding, one after another, keeping three vertices at least. True when one went.
-bool DropCutEnds(RingPoints& ring, const std::set<PointKey>& ends, double grid);
+// ring (closed or open) without the vertices that lie on the edge between their neighbours within
+// rounding and that isEnd takes (asked of those alone), one after another, three vertices kept at
+// least: true and out filled when one went, else false and out left alone.
+bool DropCutEnds(const RingPoints& ring, const std::function<bool(const model::ShpPoint&)>& isEnd,
+                 double grid, RingPoints& out);
 
 // The ends of the borders between polygons that their union merged has removed: the end points of
 // the polygons' edges that merged holds no more.

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -831,15 +833,22 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
     // A node on the outline where no border between the pieces starts (a crumb joined its neighbour
     // there) goes where it lies on the outline's edge within rounding: the outline stays the edge it
     // shares with the neighbours.
-    const std::set<PointKey> lone = LoneNewVertices(polygon, pieces);
-    if (!lone.empty())
-        for (PolygonRings& piece : pieces) {
-            PolygonRings straight = piece;
-            bool dropped = false;
-            for (RingPoints& ring : straight)
-                dropped = DropCutEnds(ring, lone, RoundingGrid(linework)) || dropped;
-            if (dropped && PolygonsValid({straight})) piece = std::move(straight);
+    std::optional<std::set<PointKey>> lone;
+    const auto isLone = [&](const model::ShpPoint& v) {
+        if (!lone) lone = LoneNewVertices(polygon, pieces);
+        return lone->count({v.X, v.Y}) > 0;
+    };
+    const double grid = RoundingGrid(linework);
+    for (PolygonRings& piece : pieces) {
+        PolygonRings straight;
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+            RingPoints ring;
+            if (!DropCutEnds(piece[k], isLone, grid, ring)) continue;
+            if (straight.empty()) straight = piece;
+            straight[k] = std::move(ring);
         }
+        if (!straight.empty() && PolygonsValid({straight})) piece = std::move(straight);
+    }
     // The piece that keeps the outer ring's first vertex (noding keeps the input's vertices) first.
     const model::ShpPoint first = polygon[0].empty() ? model::ShpPoint{} : polygon[0][0];
     const auto holds = std::find_if(pieces.begin(), pieces.end(), [&first](const PolygonRings& p) {

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -87,9 +89,11 @@ void dropJoinedEdgeEnds(long layer, long record, long part, const std::set<analy
     model::ShpPart* p = f ? model::CountedPart(*f, part) : nullptr;
     if (!p) return;
     const long n = static_cast<long>(model::LiveVertexCount(*p));
-    analysis::RingPoints ring(p->Points.begin(), p->Points.begin() + n);
-    const bool closed = n > 1 && ring.front() == ring.back();
-    if (!analysis::DropCutEnds(ring, ends, analysis::RoundingGrid({ring}))) return;
+    const analysis::RingPoints before(p->Points.begin(), p->Points.begin() + n);
+    const bool closed = n > 1 && before.front() == before.back();
+    analysis::RingPoints ring;
+    const auto isEnd = [&ends](const model::ShpPoint& v) { return ends.count({v.X, v.Y}) > 0; };
+    if (!analysis::DropCutEnds(before, isEnd, analysis::RoundingGrid({before}), ring)) return;
     // The vertices that went, by index; a closed ring's closing copy is matched by none of them.
     const long span = closed ? n - 1 : n, keptSpan = static_cast<long>(ring.size()) - (closed ? 1 : 0);
     std::vector<long> gone;
@@ -278,14 +282,24 @@ bool combineRings(long layer, long record, double tolerance) {
     if (merged.size() >= polygons.size()) return false;
     bool valid = false;
     {
-        // Where the borders between the pieces met the outline, the outline is the edge it was.
-        std::vector<analysis::PolygonRings> straight = merged;
-        const std::set<analysis::PointKey> ends = analysis::RemovedBorderEnds(polygons, merged);
+        // Where the borders between the pieces met the outline, the outline is the edge it was. The
+        // borders' ends are found only once a vertex lies where one could.
+        std::optional<std::set<analysis::PointKey>> ends;
+        const auto isEnd = [&](const model::ShpPoint& v) {
+            if (!ends) ends = analysis::RemovedBorderEnds(polygons, merged);
+            return ends->count({v.X, v.Y}) > 0;
+        };
         const double grid = roundingOf(polygons);
+        std::vector<analysis::PolygonRings> straight;
         bool dropped = false;
-        for (analysis::PolygonRings& polygon : straight)
-            for (analysis::RingPoints& ring : polygon)
-                dropped = analysis::DropCutEnds(ring, ends, grid) || dropped;
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            for (std::size_t j = 0; j < merged[i].size(); ++j) {
+                analysis::RingPoints ring;
+                if (!analysis::DropCutEnds(merged[i][j], isEnd, grid, ring)) continue;
+                if (!dropped) straight = merged;
+                dropped = true;
+                straight[i][j] = std::move(ring);
+            }
         if (dropped && analysis::PolygonsValid(straight)) {
             merged = std::move(straight);
             valid = true;
