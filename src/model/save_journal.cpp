@@ -99,9 +99,12 @@ std::string parseJournal(const std::string& text, const SetFileKey& folderKey,
     return {};
 }
 
-// Puts back what a journal of this program lists; true when the journal is finished with.
+// Puts back what a journal of this program lists; true when the journal is finished with. A file
+// written since the interrupted save stays as it is written, and its old file is kept beside it: that
+// will not change at a later open, so the journal ends with the note that names both (said once, by
+// the run that finds it). An old file that could not be put back keeps the journal for the next open.
 bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries, bool done) {
-    std::string restored, kept;
+    std::string restored, kept, waiting;
     for (const Entry& e : entries) {
         const std::string from = joinPath(folder, e.from), to = joinPath(folder, e.to);
         const std::string backup = e.backup.empty() ? std::string() : joinPath(folder, e.backup);
@@ -118,8 +121,9 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
                         platform::visibleText(backup) + ")";
                 continue;
             } else if (fs::rename(backup, to, ec); ec) {
-                // The only copy of the old file: it stays where it is.
-                kept += " " + platform::visibleText(to) + " (kept as " + platform::visibleText(backup) + ")";
+                // The only copy of the old file: it stays where it is, and the next open tries again.
+                waiting +=
+                    " " + platform::visibleText(to) + " (kept as " + platform::visibleText(backup) + ")";
                 continue;
             } else {
                 restored += " " + e.to;
@@ -137,18 +141,17 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
         }
         if (ownedFile(from) == Owned::Yes) fs::remove(from, ec);
     }
-    if (!kept.empty()) {
+    if (!kept.empty() || !waiting.empty()) {
         // Said once a run, as a note: the open asked for goes on, nothing is lost (the old files are
         // named where they are kept), and every later open here would otherwise fail its batch for good.
         static std::set<std::string> said;
-        if (said.insert(folder + '\0' + kept).second)
+        if (said.insert(folder + '\0' + kept + waiting).second)
             LogMessage("An interrupted save in " + platform::visibleText(folder) +
-                       " could not be undone; the old files are kept:" + kept);
-        return false;
+                       " could not be undone; the old files are kept:" + kept + waiting);
     }
     if (!restored.empty())
         LogMessage("An interrupted save was undone: the old files are back in place:" + restored);
-    return true;
+    return waiting.empty();
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 // one of the set's files, every other name one of the program's own work names, and those files
 // regular files); anything else is left alone and named in the log. A file is put back
 // only while it is still the file the interrupted save left there: a file written since (by another
-// save, another program) stays, the old copy is kept beside it and the log names both.
+// save, another program) stays, the old copy is kept beside it and the log names both, once: the
+// journal ends there. Only an old file that could not be put back keeps its journal for the next open.
 #include <string>
 #include <sys/types.h>
 #include <tuple>

@@ -316,6 +316,51 @@ TEST_F(LayerSetSaveTest, ASaveKilledBetweenItsRenamesIsUndoneAtTheNextOpen) {
     EXPECT_EQ(ogrFeatures(), 243);
 }
 
+// A save killed between its renames, and another program that then wrote one of the new files: that
+// file stays as the program wrote it and the old one is kept beside it, named in the log by the first
+// run that opens the layer. That run finishes the journal: a later run (a process of its own) finds
+// nothing left to do and says nothing, and the kept copy stays for the user to keep or remove.
+TEST_F(LayerSetSaveTest, AFileWrittenSinceAKilledSaveIsNamedOnceAndTheJournalEnds) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    const auto sums = checksums(dir.path());
+    editShapesAndTable(l);
+    const int status = inChild([l] {
+        AfterFileReplacedHook = [](std::size_t k) {
+            if (k == 1) std::raise(SIGKILL);
+        };
+        SaveLayerCmd(l);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save reached no rename";
+    std::string replaced;
+    for (const char* ext : {"shp", "shx", "dbf"}) {
+        const std::string name = fs::path(ChangeFileExt(shp, ext)).filename().string();
+        if (checksums(dir.path())[name] != sums.at(name)) replaced = ChangeFileExt(shp, ext);
+    }
+    ASSERT_FALSE(replaced.empty());
+    CloseAllLayers();
+    // Another program writes the file anew (a different size, a later time).
+    testing_support::writeFileText(replaced, testing_support::readFileText(replaced) + "written since");
+    const std::string written = checksums(dir.path())[fs::path(replaced).filename().string()];
+    // Each run in a process of its own; its exit status says whether it named the kept file.
+    const auto run = [this] {
+        const int ended = inChild([this] {
+            lhost.messages.clear();
+            RecoverInterruptedSaves(shp);
+            ::_exit(logged("could not be undone") ? 1 : 0);
+        });
+        return WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+    };
+    EXPECT_EQ(run(), 1) << "the first run names the file written since and its old copy";
+    EXPECT_EQ(run(), 0) << "a later run has nothing left to say";
+    std::vector<std::string> left = workFiles(dir.path());
+    ASSERT_EQ(left.size(), 1u) << testing::PrintToString(left);
+    EXPECT_NE(left[0].find(".old"), std::string::npos) << "only the old copy stays, no journal";
+    EXPECT_EQ(checksums(dir.path())[fs::path(replaced).filename().string()], written)
+        << "the file written since stays as written";
+    EXPECT_EQ(checksums(dir.path())[left[0]], sums.at(fs::path(replaced).filename().string()))
+        << "the old copy is the file the save replaced";
+}
+
 // A process killed while it wrote a new set leaves its unfinished files; the next open removes
 // them, but never the files of a save that is still running.
 TEST_F(LayerSetSaveTest, UnfinishedFilesOfAKilledWriteAreRemovedAtTheNextOpen) {
