@@ -72,9 +72,10 @@ struct Entry {
     std::string from, to, backup, identity;
 };
 
-// The entries of a journal's text, or the reason it is not one this program wrote for the set.
+// The entries of a journal's text, or the reason it is not one this program wrote for the set (for
+// any set of the folder when set is null).
 std::string parseJournal(const std::string& text, const SetFileKey& folderKey,
-                         const std::vector<SetFileKey>& set, std::vector<Entry>& entries, bool& done) {
+                         const std::vector<SetFileKey>* set, std::vector<Entry>& entries, bool& done) {
     if (text.rfind(JournalHead, 0) != 0) return "it is not a journal of this version";
     std::vector<std::string> fields;
     std::size_t at = sizeof JournalHead - 1;
@@ -90,13 +91,25 @@ std::string parseJournal(const std::string& text, const SetFileKey& folderKey,
             return "it names a file outside its folder";
         SetFileKey key = folderKey;
         key.name = e.to;
-        if (!std::binary_search(set.begin(), set.end(), key))
+        if (set && !std::binary_search(set->begin(), set->end(), key))
             return "it replaces " + e.to + ", no file of this layer";
         if (!IsOwnWorkName(e.from) || (!e.backup.empty() && e.backup != e.from + ".old"))
             return "it names files this program does not write";
         entries.push_back(std::move(e));
     }
     return {};
+}
+
+// True when text is a journal of this program (for any set of the folder) that replaced nothing yet:
+// none of the files it replaces is there, nor any old file it kept.
+bool nothingReplaced(const std::string& text, const SetFileKey& folderKey, const std::string& folder) {
+    std::vector<Entry> entries;
+    bool done = false;
+    if (!parseJournal(text, folderKey, nullptr, entries, done).empty()) return false;
+    return std::all_of(entries.begin(), entries.end(), [&folder](const Entry& e) {
+        return ownedFile(joinPath(folder, e.to)) == Owned::Missing &&
+               (e.backup.empty() || ownedFile(joinPath(folder, e.backup)) == Owned::Missing);
+    });
 }
 
 // Puts back what a journal of this program lists; true when the journal is finished with. A file
@@ -288,7 +301,14 @@ void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& s
         std::vector<Entry> entries;
         bool done = false;
         std::string refused = st.st_uid != ::geteuid() ? "it belongs to another user"
-                                                       : parseJournal(text, folderKey, set, entries, done);
+                                                       : parseJournal(text, folderKey, &set, entries, done);
+        if (!refused.empty() && st.st_uid == ::geteuid() && nothingReplaced(text, folderKey, folder)) {
+            // A save ended before its first rename (a Save As to a name no layer has yet, say): the
+            // journal of no set has nothing to undo, and would be named at every open for good.
+            fs::remove(p, ec);
+            ::close(fd);
+            continue;
+        }
         if (refused.empty()) {
             for (const Entry& e : entries)
                 for (const std::string& name : {e.from, e.backup})

@@ -12,7 +12,9 @@
 // A folder holds what other people put there too: a journal is acted on only when it is this
 // program's own for the set being opened (owned by this user, a regular file, every replaced file
 // one of the set's files, every other name one of the program's own work names, and those files
-// regular files); anything else is left alone and named in the log. A file is put back
+// regular files); anything else is left alone and named in the log, but for the user's own journal
+// that replaced nothing yet (a save that ended before its first rename, whatever set it wrote): with
+// none of the files it names there, any open in its folder removes it. A file is put back
 // only while it is still the file the interrupted save left there: a file written since (by another
 // save, another program) stays, the old copy is kept beside it and the log names both, once: the
 // journal ends there. Only an old file that could not be put back keeps its journal for the next open.

@@ -94,6 +94,33 @@ TEST_F(StrangerFolderTest, APlantedJournalIsNeverObeyed) {
     }
 }
 
+// The user's own journal of a save to a name no layer has (a Save As killed before its first rename):
+// while an old file it kept is there it is left alone and named; once nothing it names is there, the
+// next open in the folder removes it and says nothing, instead of naming it at every open for good.
+TEST_F(StrangerFolderTest, AJournalThatReplacedNothingGoesAtTheNextOpen) {
+    const fs::path layer = dir.path() / "maps";
+    fs::create_directories(layer);
+    addCopy("naturalearth_cities", layer);
+    CloseAllLayers();
+    const auto leftAlone = [this] {
+        return std::count_if(log().begin(), log().end(), [](const std::string& m) {
+            return m.find("was left alone") != std::string::npos;
+        });
+    };
+    testing_support::writeFileText(layer / "qvxAB.shp.old", "the old file it kept");
+    plantJournal(layer, "vexil file replacement 2\n", {"qvxAB.shp", "new.shp", "qvxAB.shp.old", "1 2 3"},
+                 false);
+    reopen();
+    EXPECT_TRUE(fs::exists(layer / "qvx1F.tmp")) << "an old file it kept is still there";
+    EXPECT_EQ(leftAlone(), 1) << testing::PrintToString(log());
+    CloseAllLayers();
+    fs::remove(layer / "qvxAB.shp.old");
+    reopen();
+    EXPECT_FALSE(fs::exists(layer / "qvx1F.tmp"));
+    EXPECT_EQ(leftAlone(), 0) << testing::PrintToString(log());
+    EXPECT_EQ(ogrFeatures(), 243);
+}
+
 // A journal in a shared folder that another user owns is not this user's: left alone.
 TEST_F(StrangerFolderTest, AnotherUsersJournalIsLeftAlone) {
     const long l = addCopy("naturalearth_cities", dir.path());
