@@ -1,7 +1,8 @@
 #include "analysis/cut_ends.h"
 
+#include "analysis/segment_key.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -10,23 +11,6 @@
 namespace analysis {
 
 namespace {
-
-using Edge = std::array<double, 4>;
-
-struct EdgeHash {
-    std::size_t operator()(const Edge& e) const {
-        std::size_t h = 0;
-        for (double v : e)
-            h = h * 1000003u ^ std::hash<double>{}(v);
-        return h;
-    }
-};
-
-// An edge either way round as one key.
-Edge edgeKey(const model::ShpPoint& a, const model::ShpPoint& b) {
-    if (std::tie(a.X, a.Y) < std::tie(b.X, b.Y)) return {a.X, a.Y, b.X, b.Y};
-    return {b.X, b.Y, a.X, a.Y};
-}
 
 template <class Visit> void forEachEdge(const std::vector<PolygonRings>& polygons, Visit visit) {
     for (const PolygonRings& polygon : polygons)
@@ -81,12 +65,13 @@ bool DropCutEnds(const RingPoints& ring, const std::function<bool(const model::S
 
 std::set<PointKey> RemovedBorderEnds(const std::vector<PolygonRings>& polygons,
                                      const std::vector<PolygonRings>& merged) {
-    std::unordered_set<Edge, EdgeHash> kept;
-    forEachEdge(merged,
-                [&kept](const model::ShpPoint& a, const model::ShpPoint& b) { kept.insert(edgeKey(a, b)); });
+    std::unordered_set<Segment, SegmentHash> kept;
+    forEachEdge(merged, [&kept](const model::ShpPoint& a, const model::ShpPoint& b) {
+        kept.insert(Segment::Of(a, b));
+    });
     std::set<PointKey> ends;
     forEachEdge(polygons, [&](const model::ShpPoint& a, const model::ShpPoint& b) {
-        if (kept.count(edgeKey(a, b))) return;
+        if (kept.count(Segment::Of(a, b))) return;
         ends.insert({a.X, a.Y});
         ends.insert({b.X, b.Y});
     });

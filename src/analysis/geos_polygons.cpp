@@ -1,9 +1,9 @@
 #include "analysis/geos_polygons.h"
 
 #include "analysis/cut_ends.h"
-
 #include "analysis/geos_context.h"
 #include "analysis/polygon_rings.h"
+#include "analysis/segment_key.h"
 
 #include <geos_c.h>
 
@@ -118,27 +118,6 @@ Geometry makeLines(const std::vector<RingPoints>& lines) {
     return Geometry(GEOSGeom_createCollection_r(context(), GEOS_MULTILINESTRING, parts.data(),
                                                 static_cast<unsigned>(parts.size())));
 }
-
-// A segment between two points, the same whichever way it runs.
-struct Segment {
-    double x1, y1, x2, y2; // (x1, y1) the lesser end
-    static Segment Of(model::ShpPoint a, model::ShpPoint b) {
-        // +0.0 for -0.0, which compares equal but hashes apart.
-        a = {a.X + 0.0, a.Y + 0.0};
-        b = {b.X + 0.0, b.Y + 0.0};
-        if (b.X < a.X || (b.X == a.X && b.Y < a.Y)) std::swap(a, b);
-        return {a.X, a.Y, b.X, b.Y};
-    }
-    bool operator==(const Segment& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
-};
-struct SegmentHash {
-    std::size_t operator()(const Segment& s) const {
-        std::size_t h = 0;
-        for (double v : {s.x1, s.y1, s.x2, s.y2})
-            h = h * 1000003u ^ std::hash<double>{}(v);
-        return h;
-    }
-};
 
 struct PointHash {
     std::size_t operator()(const model::ShpPoint& p) const {
