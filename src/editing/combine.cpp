@@ -125,8 +125,8 @@ bool joinRings(long layerB, long recordB, long partB, long vertexB1, long vertex
         std::swap(vertexA1, vertexA2);
         std::swap(vertexB1, vertexB2);
     }
-    model::ShpFeature* before = model::CountedFeature(layerA, recordA);
-    const model::ShpPart* ringA = before ? model::CountedPart(*before, partA) : nullptr;
+    model::ShpFeature* receiving = model::CountedFeature(layerA, recordA);
+    const model::ShpPart* ringA = receiving ? model::CountedPart(*receiving, partA) : nullptr;
     if (!ringA || vertexA1 < 0 || vertexA2 < 0 || vertexA1 >= nA || vertexA2 >= nA) return false;
     const std::set<analysis::PointKey> edgeEnds = {{ringA->Points[static_cast<std::size_t>(vertexA1)].X,
                                                     ringA->Points[static_cast<std::size_t>(vertexA1)].Y},
