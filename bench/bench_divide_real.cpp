@@ -50,7 +50,7 @@ namespace {
 
 using bench_data::Line;
 
-const char* const kLayers[] = {"nc", "boston_tracts", "co51_d90"};
+const char* const kLayers[] = {"nc", "boston_tracts", "co51_d90", "NY8_utm18", "eire"};
 
 fs::path benchFolder() {
     return bench_data::benchFolder("divide-real");
@@ -183,7 +183,7 @@ std::vector<Line> cuttingLines(long kind) {
 
 // Layer 3: one polygon feature per record of layer 1's original rows, its parts the rings of every
 // piece with that row; the pieces written for the peer, one per line ("group;x y ...;x y ...").
-long groupPieces(const fs::path& piecesFile) {
+void groupPieces(const fs::path& piecesFile) {
     model::LayerCount = 3;
     model::ResizeLayerTable();
     model::InitLayerDefaults(3);
@@ -216,7 +216,6 @@ long groupPieces(const fs::path& piecesFile) {
         }
         out << '\n';
     }
-    return static_cast<long>(groups.size());
 }
 
 // Prints: polygonize's faces, its best time, unary_union's best time over the pieces' groups.
@@ -332,7 +331,7 @@ void BM_DivideRealLayer(benchmark::State& state) {
     state.counters["combined"] = static_cast<double>(combined);
 }
 BENCHMARK(BM_DivideRealLayer)
-    ->ArgsProduct({{0, 1, 2}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
     ->ArgsProduct({{0}, {1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -63,6 +63,20 @@ bool DropCutEnds(const RingPoints& ring, const std::function<bool(const model::S
     return true;
 }
 
+void StraightenAtCutEnds(std::vector<PolygonRings>& polygons,
+                         const std::function<bool(const model::ShpPoint&)>& isEnd, double grid) {
+    for (PolygonRings& polygon : polygons) {
+        PolygonRings straight; // made on the first ring that changes
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            RingPoints ring;
+            if (!DropCutEnds(polygon[k], isEnd, grid, ring)) continue;
+            if (straight.empty()) straight = polygon;
+            straight[k] = std::move(ring);
+        }
+        if (!straight.empty() && PolygonsValid({straight})) polygon = std::move(straight);
+    }
+}
+
 std::set<PointKey> RemovedBorderEnds(const std::vector<PolygonRings>& polygons,
                                      const std::vector<PolygonRings>& merged) {
     std::unordered_set<Segment, SegmentHash> kept;

@@ -27,6 +27,11 @@ bool LiesOnEdgeWithinRounding(const model::ShpPoint& before, const model::ShpPoi
 bool DropCutEnds(const RingPoints& ring, const std::function<bool(const model::ShpPoint&)>& isEnd,
                  double grid, RingPoints& out);
 
+// Every polygon of polygons with DropCutEnds applied to its rings; a polygon that would not stay valid
+// so keeps its rings. isEnd is first asked before anything changes.
+void StraightenAtCutEnds(std::vector<PolygonRings>& polygons,
+                         const std::function<bool(const model::ShpPoint&)>& isEnd, double grid);
+
 // The ends of the borders between polygons that their union merged has removed: the end points of
 // the polygons' edges that merged holds no more.
 std::set<PointKey> RemovedBorderEnds(const std::vector<PolygonRings>& polygons,

@@ -57,22 +57,14 @@ Geometry makePolygon(const PolygonRings& rings) {
         GEOSGeom_createPolygon_r(context(), shell, holes.data(), static_cast<unsigned>(holes.size())));
 }
 
-// The polygons as one collection (which may overlap, as the input of a union may).
-Geometry makeCollection(const std::vector<PolygonRings>& polygons) {
+// The polygons as one collection (which may overlap, as the input of a union may), or as one
+// multipolygon (valid only where they neither overlap nor share an edge).
+Geometry makeCollection(const std::vector<PolygonRings>& polygons, int type = GEOS_GEOMETRYCOLLECTION) {
     std::vector<GEOSGeometry*> parts;
     for (const PolygonRings& p : polygons)
         if (Geometry g = makePolygon(p)) parts.push_back(g.release());
-    return Geometry(GEOSGeom_createCollection_r(context(), GEOS_GEOMETRYCOLLECTION, parts.data(),
-                                                static_cast<unsigned>(parts.size())));
-}
-
-// The polygons as one multipolygon (valid only where they neither overlap nor share an edge).
-Geometry makeMultiPolygon(const std::vector<PolygonRings>& polygons) {
-    std::vector<GEOSGeometry*> parts;
-    for (const PolygonRings& p : polygons)
-        if (Geometry g = makePolygon(p)) parts.push_back(g.release());
-    return Geometry(GEOSGeom_createCollection_r(context(), GEOS_MULTIPOLYGON, parts.data(),
-                                                static_cast<unsigned>(parts.size())));
+    return Geometry(
+        GEOSGeom_createCollection_r(context(), type, parts.data(), static_cast<unsigned>(parts.size())));
 }
 
 // The ring's points, turned clockwise (outer) or counterclockwise (hole).
@@ -162,42 +154,65 @@ public:
     }
 
     // The rings of the chain's segments that do not cancel, followed from segment to segment with the
-    // inside on their left, as polygons (outer rings clockwise, holes counterclockwise, as readRing
-    // gives them), the first begun with the first segment added. False where that is no single way
-    // (a segment counted twice, a vertex two rings pass, a chain that does not close) or where it
-    // gives several outer rings and holes, which would take telling which hole lies in which.
+    // inside on their left (where several leave one vertex, the sharpest turn to the left: the ring
+    // of the one face), as polygons (outer rings clockwise, holes counterclockwise, as readRing gives
+    // them), the first begun with the first segment added. False where a segment counts twice, a chain
+    // does not close, or the rings are several outer rings and holes, which would take telling which
+    // hole lies in which. What comes out is still to be proved (its chain, and valid).
     bool assemble(std::vector<PolygonRings>& out) const {
         out.clear();
-        std::unordered_map<model::ShpPoint, model::ShpPoint, PointHash> next;
-        std::vector<model::ShpPoint> starts;
+        struct Edge {
+            model::ShpPoint from, to;
+            bool used = false;
+        };
+        std::vector<Edge> edges;
+        std::unordered_map<model::ShpPoint, std::vector<std::size_t>, PointHash> leaving;
         for (const Segment& s : order_) {
             const int count = counts_.at(s);
             if (count == 0) continue;
             if (count != 1 && count != -1) return false;
             model::ShpPoint from{s.x1, s.y1}, to{s.x2, s.y2};
             if (count < 0) std::swap(from, to);
-            if (!next.emplace(from, to).second) return false;
-            starts.push_back(from);
+            leaving[from].push_back(edges.size());
+            edges.push_back({from, to});
         }
-        std::vector<RingPoints> outer, holes;
-        std::unordered_set<model::ShpPoint, PointHash> used;
-        for (const model::ShpPoint& start : starts) {
-            if (used.count(start)) continue;
-            RingPoints ring{start};
-            for (model::ShpPoint at = start;;) {
-                used.insert(at);
-                const auto step = next.find(at);
-                if (step == next.end()) return false;
-                at = step->second;
-                ring.push_back(at);
-                if (at == start) break;
-                if (used.count(at) || ring.size() > next.size() + 1) return false;
+        // The edge to take at the end of edge e: the one leaving there that turns most to the left.
+        const auto after = [&](std::size_t e) -> std::size_t {
+            const std::vector<std::size_t>& options = leaving[edges[e].to];
+            if (options.size() == 1) return options[0];
+            const model::ShpPoint& at = edges[e].to;
+            const double back = std::atan2(edges[e].from.Y - at.Y, edges[e].from.X - at.X);
+            std::size_t best = edges.size();
+            double least = 0;
+            for (std::size_t o : options) {
+                if (edges[o].used) continue;
+                // Clockwise from the way back: the first edge met is the sharpest left turn.
+                double turn = back - std::atan2(edges[o].to.Y - at.Y, edges[o].to.X - at.X);
+                if (turn <= 0) turn += 2 * M_PI;
+                if (best == edges.size() || turn < least) best = o, least = turn;
             }
-            double area2 = 0;
-            for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-                area2 += ring[i].X * ring[i + 1].Y - ring[i + 1].X * ring[i].Y;
-            std::reverse(ring.begin(), ring.end());
-            (area2 > 0 ? outer : holes).push_back(std::move(ring));
+            return best;
+        };
+        std::vector<RingPoints> outer, holes;
+        for (std::size_t first = 0; first < edges.size(); ++first) {
+            if (edges[first].used) continue;
+            RingPoints ring{edges[first].from};
+            for (std::size_t e = first;;) {
+                edges[e].used = true;
+                ring.push_back(edges[e].to);
+                const std::size_t next = after(e);
+                if (next == first) break;
+                if (next >= edges.size() || edges[next].used) return false;
+                e = next;
+            }
+            // A walk that passes a vertex twice (a hole touching its outline there) is two rings.
+            for (RingPoints& simple : simpleRings(ring)) {
+                double area2 = 0;
+                for (std::size_t i = 0; i + 1 < simple.size(); ++i)
+                    area2 += simple[i].X * simple[i + 1].Y - simple[i + 1].X * simple[i].Y;
+                std::reverse(simple.begin(), simple.end());
+                (area2 > 0 ? outer : holes).push_back(std::move(simple));
+            }
         }
         if (outer.empty() || (outer.size() > 1 && !holes.empty())) return false;
         if (outer.size() == 1) {
@@ -212,6 +227,29 @@ public:
     }
 
 private:
+    // The closed walk as rings that pass no vertex twice: each loop back to a vertex already on the
+    // way is cut out as a ring of its own.
+    static std::vector<RingPoints> simpleRings(const RingPoints& walk) {
+        std::vector<RingPoints> rings;
+        RingPoints way;
+        std::unordered_map<model::ShpPoint, std::size_t, PointHash> at;
+        for (std::size_t k = 0; k + 1 < walk.size(); ++k) {
+            const auto [seen, fresh] = at.try_emplace(walk[k], way.size());
+            if (!fresh) {
+                RingPoints loop(way.begin() + static_cast<std::ptrdiff_t>(seen->second), way.end());
+                loop.push_back(walk[k]);
+                for (std::size_t i = seen->second + 1; i < way.size(); ++i)
+                    at.erase(way[i]);
+                way.resize(seen->second);
+                rings.push_back(std::move(loop));
+            }
+            way.push_back(walk[k]);
+        }
+        way.push_back(way.front());
+        rings.push_back(std::move(way));
+        return rings;
+    }
+
     void addSegment(const model::ShpPoint& a, const model::ShpPoint& b, int sign) {
         if (a == b) return;
         const Segment s = Segment::Of(a, b);
@@ -242,7 +280,8 @@ Geometry coverageUnion(const GEOSGeometry* all, const std::vector<PolygonRings>&
     // The chain's own rings where they follow one way: the same proof (its chain, and valid) without
     // GEOS polygonizing the borders again.
     if (source.assemble(rings)) {
-        Geometry merged = rings.size() == 1 ? makePolygon(rings[0]) : makeMultiPolygon(rings);
+        Geometry merged =
+            rings.size() == 1 ? makePolygon(rings[0]) : makeCollection(rings, GEOS_MULTIPOLYGON);
         if (merged && GEOSisValid_r(context(), merged.get()) == 1) return merged;
         rings.clear();
     }
@@ -674,8 +713,9 @@ bool AnyTwoPolygonsWithin(const std::vector<PolygonRings>& polygons, double dist
         for (std::size_t j = i + 1; j < extents.size() && extents[j].x0 <= extents[i].x1 + distance; ++j) {
             const Extent &a = extents[i], &b = extents[j];
             if (b.y0 > a.y1 + distance || a.y0 > b.y1 + distance) continue;
+            // A pair GEOS cannot measure counts as near: the caller then takes the careful way.
             const GEOSGeometry *ga = geometry(a.index), *gb = geometry(b.index);
-            if (ga && gb && GEOSDistanceWithin_r(context(), ga, gb, distance) == 1) return true;
+            if (!ga || !gb || GEOSDistanceWithin_r(context(), ga, gb, distance) != 0) return true;
         }
     return false;
 }
@@ -813,21 +853,13 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
     // there) goes where it lies on the outline's edge within rounding: the outline stays the edge it
     // shares with the neighbours.
     std::optional<std::set<PointKey>> lone;
-    const auto isLone = [&](const model::ShpPoint& v) {
-        if (!lone) lone = LoneNewVertices(polygon, pieces);
-        return lone->count({v.X, v.Y}) > 0;
-    };
-    const double grid = RoundingGrid(linework);
-    for (PolygonRings& piece : pieces) {
-        PolygonRings straight;
-        for (std::size_t k = 0; k < piece.size(); ++k) {
-            RingPoints ring;
-            if (!DropCutEnds(piece[k], isLone, grid, ring)) continue;
-            if (straight.empty()) straight = piece;
-            straight[k] = std::move(ring);
-        }
-        if (!straight.empty() && PolygonsValid({straight})) piece = std::move(straight);
-    }
+    StraightenAtCutEnds(
+        pieces,
+        [&](const model::ShpPoint& v) {
+            if (!lone) lone = LoneNewVertices(polygon, pieces);
+            return lone->count({v.X, v.Y}) > 0;
+        },
+        RoundingGrid(linework));
     // The piece that keeps the outer ring's first vertex (noding keeps the input's vertices) first.
     const model::ShpPoint first = polygon[0].empty() ? model::ShpPoint{} : polygon[0][0];
     const auto holds = std::find_if(pieces.begin(), pieces.end(), [&first](const PolygonRings& p) {

@@ -31,7 +31,7 @@ bool UnionPolygons(const std::vector<PolygonRings>& polygons, std::vector<Polygo
 bool UnionPolygonsOnGrid(const std::vector<PolygonRings>& polygons, double gridSize,
                          std::vector<PolygonRings>& out);
 // True when two of the polygons come within distance of each other (GEOS, for the pairs whose
-// extents do); false also where GEOS refuses a pair.
+// extents do), and where GEOS cannot measure such a pair.
 bool AnyTwoPolygonsWithin(const std::vector<PolygonRings>& polygons, double distance);
 // A grid of rounding for the rings: a power of two just above 2^-48 of their largest coordinate
 // (2^-47 at least). Snap-rounding on it moves a point by a few units of rounding only, keeps every

@@ -225,7 +225,7 @@ bool unionOf(const std::vector<analysis::PolygonRings>& polygons,
     if (exact && !merged.empty() && !analysis::AnyTwoPolygonsWithin(merged, 8 * grid)) return true;
     // What the coverage union joined holds the input's own vertices: the grid needs only the borders
     // it left (where one piece holds a vertex its neighbour lacks).
-    const std::vector<analysis::PolygonRings> left = byCoverage && !merged.empty() ? merged : polygons;
+    const std::vector<analysis::PolygonRings>& left = byCoverage && !merged.empty() ? merged : polygons;
     std::vector<analysis::PolygonRings> onGrid;
     if (analysis::UnionPolygonsOnGrid(left, grid, onGrid)) {
         dropRingsWithoutArea(onGrid);
@@ -280,33 +280,20 @@ bool combineRings(long layer, long record, double tolerance) {
         return false;
     }
     if (merged.size() >= polygons.size()) return false;
-    bool valid = false;
     {
         // Where the borders between the pieces met the outline, the outline is the edge it was. The
-        // borders' ends are found only once a vertex lies where one could.
+        // borders' ends are found only once a vertex lies where one could (before merged changes).
         std::optional<std::set<analysis::PointKey>> ends;
-        const auto isEnd = [&](const model::ShpPoint& v) {
-            if (!ends) ends = analysis::RemovedBorderEnds(polygons, merged);
-            return ends->count({v.X, v.Y}) > 0;
-        };
-        const double grid = roundingOf(polygons);
-        std::vector<analysis::PolygonRings> straight;
-        bool dropped = false;
-        for (std::size_t i = 0; i < merged.size(); ++i)
-            for (std::size_t j = 0; j < merged[i].size(); ++j) {
-                analysis::RingPoints ring;
-                if (!analysis::DropCutEnds(merged[i][j], isEnd, grid, ring)) continue;
-                if (!dropped) straight = merged;
-                dropped = true;
-                straight[i][j] = std::move(ring);
-            }
-        if (dropped && analysis::PolygonsValid(straight)) {
-            merged = std::move(straight);
-            valid = true;
-        }
+        analysis::StraightenAtCutEnds(
+            merged,
+            [&](const model::ShpPoint& v) {
+                if (!ends) ends = analysis::RemovedBorderEnds(polygons, merged);
+                return ends->count({v.X, v.Y}) > 0;
+            },
+            roundingOf(polygons));
     }
     // What is stored is a valid outline: one GEOS finds invalid is not stored.
-    if (!valid && !analysis::PolygonsValid(merged)) {
+    if (!analysis::PolygonsValid(merged)) {
         logLeftAsItIs(layer, record, "the union of its polygons is not a valid outline");
         return false;
     }

@@ -185,7 +185,8 @@ TEST_F(CombineTest, APolygonCombinedInOneRunIsOneRingWithEachCornerOnce) {
     }
 }
 
-// Parts that tile their union (eight cells round an empty one: a ring with a hole) and parts that are
+// Parts that tile their union (eight cells round an empty one: a ring with a hole; seven, the hole
+// touching the outline at a corner) and parts that are
 // no tiling of it: a border dented into the neighbour by far less than a millionth of the area (where
 // a union that merely drops the shared edges gives two polygons short of the dent), a sliver of
 // overlap, a part inside another, a border with a vertex on one side only. Each gives shapely's
@@ -195,11 +196,14 @@ TEST_F(CombineTest, PartsGiveShapelysUnionWhetherOrNotTheyTileIt) {
     auto cell = [](double i, double j) {
         return Points{{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}, {i, j}};
     };
-    std::vector<Points> annulus;
+    std::vector<Points> annulus, pinched;
     for (int k = 0; k < 9; ++k)
         if (k != 4) annulus.push_back(cell(k / 3, k % 3));
+    // Without a corner cell the hole touches the outline at one vertex, which the border passes twice.
+    pinched.assign(annulus.begin() + 1, annulus.end());
     const std::vector<Points> cases[] = {
         annulus,
+        pinched,
         {{{0, 0}, {0, 1}, {1, 1}, {1, 0.5}, {1, 0}, {0, 0}},
          {{1, 0}, {1 - 1e-7, 0.5}, {1, 1}, {2, 1}, {2, 0}, {1, 0}}},
         {cell(0, 0), {{1 - 1e-9, 0}, {1 - 1e-9, 1}, {2, 1}, {2, 0}, {1 - 1e-9, 0}}},
