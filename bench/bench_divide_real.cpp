@@ -2,7 +2,8 @@
 //
 // BM_DivideRealLayer/L/K: layer L of tests/data (0 the 100 counties of North Carolina, 1 the 506
 // census tracts of Boston, 2 the 136 counties of co51_d90, whose outlines hold ten times as many
-// vertices) cut by seeded cutting lines of kind K made over the layer's extent: 1 straight lines,
+// vertices, 3 the 281 tracts of NY8_utm18 in metres, five of them invalid, 4 the 26 Irish counties)
+// cut by seeded cutting lines of kind K made over the layer's extent: 1 straight lines,
 // 2 zigzags of 40 vertices, 3 spirals of 200 vertices, 4 lines that run off one of the layer's own
 // edges by 1e-10 rad (turned about its first vertex) and chords from one vertex of a polygon to
 // another, 0 all of these in one table. Divide Polygons runs until a run divides nothing; then the
