@@ -10,7 +10,7 @@ set -euo pipefail
 base=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev
-    libgif-dev libgeos-dev libgeographiclib-dev
+    libgif-dev libgeos-dev libgeographiclib-dev libxxhash-dev
     fonts-dejavu-core
     libjs-leaflet
 )

@@ -2,6 +2,12 @@
 
 #include "model/binary_io.h"
 
+// The library's dispatching entry points stand in for the plain ones (XXH3_64bits is XXH3_64bits_dispatch).
+#include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,8 +22,6 @@ namespace {
 
 constexpr std::uint64_t kPlace = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ull;
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 // A value mixed with a key: the 128-bit product with an odd constant folded to 64 bits.
@@ -26,36 +30,11 @@ inline std::uint64_t mixed(std::uint64_t value, std::uint64_t key) {
     return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
 }
 
-inline std::uint64_t rotl(std::uint64_t x, int r) {
-    return (x << r) | (x >> (64 - r));
-}
-
-// The hash of one block: eight lanes of words, each lane a chain of multiply-rotate rounds (as fast
-// hashes mix), so that the multiplications of the lanes overlap; the tail words and bytes go to the
-// first lanes.
-std::uint64_t blockHash(const unsigned char* p, std::size_t n) {
-    std::uint64_t lane[8] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1, kPrime1, kMix, kPlace, 1};
-    std::size_t k = 0;
-    for (; k + 64 <= n; k += 64) {
-        std::uint64_t w[8];
-        std::memcpy(w, p + k, 64);
-        for (int l = 0; l < 8; ++l)
-            lane[l] = rotl((lane[l] ^ w[l]) * kPrime1, 29);
-    }
-    for (; k + 8 <= n; k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + k, 8);
-        lane[0] = rotl(lane[0] + w * kPrime2, 31) * kPrime1;
-    }
-    if (k < n) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p + k, n - k);
-        lane[1] = rotl(lane[1] + w * kPrime2, 31) * kPrime1;
-    }
-    std::uint64_t h = n;
-    for (const std::uint64_t l : lane)
-        h = mixed(h, l);
-    return h;
+// The hash of one block: XXH3 through the library's dispatch, which picks the widest vector unit the
+// processor has. Unseeded: a seed would make the library derive a secret of its own for every block,
+// and the block's place is mixed in afterwards instead.
+inline std::uint64_t blockHash(const unsigned char* p, std::size_t n) {
+    return XXH3_64bits(p, n);
 }
 
 std::uint64_t finalDigest(std::uint64_t sum, std::uint64_t size) {

@@ -6,9 +6,10 @@
 // keep whole seconds), the digest of what the read used, compared with the file's digest now, tells
 // another program's rewrite from a chmod, which must never refuse a save.
 //
-// The digest is the sum of the hashes of the file's blocks, each mixed with its place, so pieces of a
-// file read in any order, by any thread, add up to the digest of the whole. No cryptographic hash: it
-// tells a file from its earlier self.
+// The digest is the sum of the XXH3 hashes (xxHash) of the file's blocks, each mixed with its place, so
+// pieces of a file read in any order, by any thread, add up to the digest of the whole; one stream of
+// the whole file would need its bytes in order, which the parse threads do not take them in. No
+// cryptographic hash: it tells a file from its earlier self.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
