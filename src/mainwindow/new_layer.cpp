@@ -9,6 +9,7 @@
 #include "model/file_services.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
+#include "model/save_failure.h"
 #include "model/shape_layer_files.h"
 #include "model/shapefile_writer.h"
 #include "platform/dialogs.h"
@@ -112,12 +113,24 @@ bool frmMap::makeNewShapeFile(const std::string& typeWord, std::string& path) {
     }
     model::CloseShapeFiles(t);
     // A shapefile needs its index: the empty index is the same 100-byte header (file length 50
-    // words) as the header-only .shp, so the new .shp is copied beside it.
+    // words) as the header-only .shp. It is written as every file is, a work file renamed into place
+    // (never a copy onto the name, which would write through whatever somebody put there meanwhile).
     if (ok && NewLayerShapeType(keyword) != 0) {
-        std::error_code ec;
-        std::filesystem::copy_file(path, model::ChangeFileExt(path, "shx"),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        ok = !ec;
+        model::BinaryReader shp;
+        std::string header;
+        if (shp.open(path)) header = shp.bytes(100);
+        model::BinaryWriter shx;
+        model::ClearSaveFailure();
+        ok = header.size() == 100 && shx.open(model::ChangeFileExt(path, "shx"));
+        if (ok) {
+            shx.write(header.data(), header.size());
+            ok = shx.commit();
+        }
+        if (!ok) {
+            if (const std::string why = model::SaveFailureLine(); !why.empty()) view::LogMessage(why);
+            // Half a set is not left behind.
+            model::DeleteFileIfExists(path);
+        }
     }
     // The table belongs to the set as well: other programs meet the layer whole, with its ID field
     // (a mask layout with its layout fields), before this program ever opens it.

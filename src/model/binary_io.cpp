@@ -2,11 +2,11 @@
 
 #include "model/content_witness.h"
 #include "model/file_replacement.h"
+#include "model/file_services.h"
 #include "model/save_failure.h"
 #include "model/set_stamps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -15,7 +15,6 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -45,38 +44,20 @@ std::size_t preadFully(int fd, unsigned char* dst, std::size_t count, std::uint6
     }
     return got;
 }
-// Copies count bytes from a buffer of this process to dst by the kernel (as a read does) rather
-// than by the processor in user mode: dst is usually a layer's fresh pages, which the open itself
-// never touches otherwise, and a virtual machine with shadow page tables charges a fault for the
-// first user-mode touch of each such page (a sixth of a large layer's open). memcpy where the
-// system refuses the call (a sandbox).
-void placeBytes(unsigned char* dst, const unsigned char* from, std::size_t count) {
-    static std::atomic<bool> refused{false};
-    if (!refused.load(std::memory_order_relaxed)) {
-        iovec local{dst, count};
-        iovec remote{const_cast<unsigned char*>(from), count};
-        if (::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count)) return;
-        refused.store(true, std::memory_order_relaxed);
-    }
-    std::memcpy(dst, from, count);
-}
-
-// preadFully for a reader whose bytes feed a digest: the file comes in pieces (at multiples of the
-// piece size in the file, so that no digest block straddles two) into a small buffer that stays in
-// the cache, is hashed there, and is then placed at dst. Hashing dst itself after one large read
-// cost more than the read.
+// preadFully for a reader whose bytes feed a digest: the file comes into dst itself in pieces (at
+// multiples of the piece size in the file, so that no digest block straddles two), each hashed where
+// it lies while it is still in the cache. Hashing dst after one large read fetched it all from memory
+// again, which cost more than the read.
 std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::uint64_t offset,
                            ReadDigest& digest) {
     constexpr std::size_t kPiece = std::size_t{128} << 10;
     static_assert(kPiece % ReadDigestBlock == 0);
-    thread_local std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
     std::size_t got = 0;
     while (got < count) {
         const std::uint64_t at = offset + got;
         const std::size_t want = std::min<std::size_t>(count - got, kPiece - at % kPiece);
-        const std::size_t n = preadFully(fd, piece.get(), want, at);
-        digest.add(at, piece.get(), n);
-        placeBytes(dst + got, piece.get(), n);
+        const std::size_t n = preadFully(fd, dst + got, want, at);
+        digest.add(at, dst + got, n);
         got += n;
         if (n < want) break;
     }
@@ -369,6 +350,10 @@ bool BinaryWriter::commit() {
     if (!file_) return false;
     bool ok = inPlace_ ? !failed_ && std::fflush(file_) == 0 : sync();
     if (!ok && !failed_) NoteFileError(errno, target_, false);
+    // A new file gets the mode the user's own tools give a created file (0666 less the umask), not
+    // mkstemp's 0600, set on the descriptor that made it: the name could lead elsewhere by now. A
+    // replaced file takes the mode of the file it replaces (ReplaceFilesTogether).
+    if (ok && !inPlace_) (void)::fchmod(::fileno(file_), NewFileMode());
     // The lock is held until the file stands under its own name.
     const int lock = inPlace_ ? -1 : ::dup(::fileno(file_));
     ok = (std::fclose(file_) == 0) && ok;
@@ -380,14 +365,6 @@ bool BinaryWriter::commit() {
         return ok;
     }
     if (ok) {
-        // A new file gets the usual permissions of a created file, not mkstemp's 0600; a replaced
-        // one takes those of the file it replaces.
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        fs::permissions(tempPath_,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read,
-                        ec);
         // A file of a work set this process reserved is put there by its name: a link somebody
         // planted under that name is replaced, never followed.
         ok = IsHeldWorkSetFile(target_) ? PlaceWorkFile(tempPath_, target_)

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -77,6 +79,16 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
     return made;
 }
 
+unsigned NewFileMode() {
+    // The umask as the kernel reports it: reading it by setting it would change it for a moment under
+    // the other threads. Read at every new file, as the user's own tools take it.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666u & ~static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+    return 0644u;
+}
+
 void DeleteFileIfExists(const std::string& path) {
     std::error_code ec;
     if (FileExists(path) && !fs::is_directory(path, ec)) fs::remove(path, ec);
@@ -101,6 +113,10 @@ int GetFreeFileNum() {
             if (!FileNumbersInUse.count(n)) return n;
         FreeFileRange = FreeFileRange == 0 ? 1 : 0;
     }
+    // Both ranges full (a map of more than five hundred layers, each holding its table open): the
+    // numbers go on above them, for a map holds as many layers as memory allows.
+    for (int n = 512; n > 0; ++n)
+        if (!FileNumbersInUse.count(n)) return n;
     throw std::runtime_error("Too many files");
 }
 

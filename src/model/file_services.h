@@ -5,8 +5,8 @@
 //
 // File numbers: binary files are BinaryReader/BinaryWriter objects and text files TextFileReader
 // objects, all of which close themselves. The numbers survive as a small registry: a FileNumber
-// holds one number of the current range (FreeFileRange) while its file is open, so the count of
-// open files stays bounded as before and "Too many files" is still reported.
+// holds one number of the current range (FreeFileRange) while its file is open; beyond the two
+// ranges the numbers go on, for a map holds as many layers (each with its table open) as memory allows.
 #include "model/binary_io.h"
 
 #include <cstdint>
@@ -41,6 +41,10 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
 // rename in the folder could have put a link under meanwhile. fd is -1 on failure.
 std::string MakeTempFile(const std::string& folder, const std::string& prefix, const std::string& ext,
                          int& fd);
+// The mode a new file of the user's takes, as the user's own tools give it: 0666 less the process's
+// umask (a user of umask 077 keeps his files private, a team of umask 002 shares them).
+unsigned NewFileMode();
+
 // The extension of the table edit copies ("qvx1A2F.edt"), which tells them from the other work files.
 inline constexpr const char* EditCopyExtension = "edt";
 // Deletes path when it is an existing file.
@@ -52,8 +56,9 @@ void MoveFileTo(const std::string& from, const std::string& to);
 void CopyFileTo(const std::string& from, const std::string& to);
 
 // The lowest free number of the current range. When that range is full, FreeFileRange switches to
-// the other range and it is tried once more; a second failure throws std::runtime_error
-// ("Too many files"). The number is not reserved: a FileNumber reserves it.
+// the other range and it is tried once more; when both are full, the lowest free number above 511
+// (std::runtime_error "Too many files" only when no int is left). The number is not reserved: a
+// FileNumber reserves it.
 int GetFreeFileNum();
 
 // One file number held while a file is open; released on destruction or close().

@@ -10,6 +10,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/private_work_folder.h"
 #include "model/prj_writer.h"
 #include "model/save_failure.h"
 #include "model/set_stamps.h"
@@ -93,53 +94,20 @@ bool sameFile(const std::string& a, const std::string& b) {
     return FileExists(a) && FileExists(b) && fs::equivalent(a, b, ec) && !ec;
 }
 
-// A folder of this user's alone beside a set's new picture (mkdtemp: mode 0700, a name nobody made
-// first). The picture encoders and the copy write by a file's name; inside this folder no other user
-// can have put a link under that name. It goes with whatever it still holds.
-class PrivateWorkFolder {
-public:
-    explicit PrivateWorkFolder(const std::string& beside) {
-        const std::string dir = GetFileDir(beside).empty() ? "." : GetFileDir(beside);
-        std::string pattern = (std::filesystem::path(dir) / "qvxXXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-        else
-            NoteFileError(errno, dir, true);
-    }
-    ~PrivateWorkFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    PrivateWorkFolder(const PrivateWorkFolder&) = delete;
-    PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
-    // The picture's file in the folder, with newPicture's extension (it chooses the encoder); "" when
-    // no folder could be made.
-    std::string picture(const std::string& newPicture) const {
-        return path_.empty() ? std::string() : path_ + "/picture." + GetFileExt(newPicture);
-    }
-
-private:
-    std::string path_;
-};
-
 // Image layer i's picture encoded as newPicture, a file of a temporary set, to replace target.
 bool writePicture(long i, const std::string& newPicture, const std::string& target,
                   std::vector<FileReplacement>& moves) {
     moves.push_back({newPicture, target});
     const PrivateWorkFolder work(newPicture);
-    const std::string fresh = work.picture(newPicture);
+    const std::string fresh = work.file("picture." + GetFileExt(newPicture));
     if (fresh.empty()) return false;
     const bool ok = imagePictures().saveImageLayerPicture(i, fresh) && FileExists(fresh);
     if (!ok) {
         NoteSaveFailure("The picture " + GetFileTitle(target) + " could not be encoded");
         return false;
     }
-    // The usual permissions of a created file, as BinaryWriter gives (the encoders' own vary).
-    std::error_code ec;
-    namespace fs = std::filesystem;
-    fs::permissions(
-        fresh,
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
+    // The mode of a created file, as BinaryWriter gives (the encoders' own vary).
+    GiveNewFileMode(fresh);
     return PlaceWorkFile(fresh, newPicture);
 }
 
@@ -149,7 +117,7 @@ bool copyPicture(const std::string& source, const std::string& newPicture, const
                  std::vector<FileReplacement>& moves) {
     moves.push_back({newPicture, target});
     const PrivateWorkFolder work(newPicture);
-    const std::string fresh = work.picture(newPicture);
+    const std::string fresh = work.file("picture." + GetFileExt(newPicture));
     if (fresh.empty()) return false;
     std::error_code ec;
     std::filesystem::copy_file(source, fresh, std::filesystem::copy_options::overwrite_existing, ec);

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using mainwindow_testing::MainWindowFixture;
 
@@ -131,6 +133,41 @@ TEST_F(NewLayerTest, LoadedLayersAreRefusedAndAChangedNameIsReplacedOnlyWhenConf
     ASSERT_GE(table.size(), 32u);
     EXPECT_EQ(table[4] | table[5] | table[6] | table[7], 0);
     EXPECT_EQ(std::string(table.begin() + 32, table.begin() + 34), "ID");
+}
+
+// In a folder everybody writes (1777), another user (nobody) has put a link under the name the new
+// layer's index will take, leading to a file of the user's elsewhere: the index is written as a work
+// file renamed into place, never a copy through that name, so the user's file keeps its bytes and mode.
+TEST_F(NewLayerTest, ALinkAnotherUserPutUnderTheIndexNameIsNotWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a file as another user needs the administrator";
+    auto& f = start();
+    const std::filesystem::path shared = std::filesystem::path(temp.file("shared"));
+    const std::filesystem::path home = std::filesystem::path(temp.file("home"));
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(home);
+    std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const std::filesystem::path key = home / "id_private";
+    testing_support::writeFileText(key, "the user's private key");
+    std::filesystem::permissions(key,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(::symlink(key.c_str(), (shared / "roads.shx").c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(stranger, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string path = (shared / "roads.shp").string();
+    f.MakeNewShapeFile("Point", path);
+    EXPECT_EQ(testing_support::readFileText(key), "the user's private key");
+    EXPECT_EQ(std::filesystem::status(key).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The link gave way to the layer's own index (a new set's files are put in place by their names).
+    EXPECT_FALSE(std::filesystem::is_symlink(shared / "roads.shx"));
+    EXPECT_EQ(testing_support::readFileBytes((shared / "roads.shx").string()),
+              testing_support::readFileBytes(path));
+    EXPECT_TRUE(logHas("Make New POINT Layer roads.shp")) << view::MessageLogText();
 }
 
 } // namespace

@@ -516,3 +516,37 @@ TEST_F(SharedFolderTest, ARewriteWithItsTimePutBackIsSeenAndAChmodIsNot) {
 }
 
 } // namespace
+
+namespace {
+
+// New files take the mode the user's own tools give (0666 less the umask), set on the descriptor that
+// made them: a user of umask 077 keeps a copy private, a team of umask 002 shares it; a file replaced
+// keeps its own mode.
+TEST_F(SharedFolderTest, NewFilesFollowTheUmask) {
+    const fs::path layer = dir.path() / "layer";
+    fs::create_directories(layer);
+    const long l = addCopy("nc", layer);
+    const struct {
+        mode_t umask;
+        fs::perms expected;
+    } cases[] = {{077, fs::perms::owner_read | fs::perms::owner_write},
+                 {002, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read},
+                 {022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.umask);
+        const mode_t before = ::umask(c.umask);
+        const fs::path copy = layer / ("copy" + std::to_string(c.umask) + ".shp");
+        const bool saved = SaveLayerFileSetAs(l, copy.string());
+        ::umask(before);
+        ASSERT_TRUE(saved) << SaveFailureLine();
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            fs::path file = copy;
+            file.replace_extension(ext);
+            EXPECT_EQ(fs::status(file).permissions(), c.expected) << file;
+        }
+    }
+}
+
+} // namespace
