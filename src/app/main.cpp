@@ -20,9 +20,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+// Every layer keeps its table open while it is loaded: the soft limit of open files a session starts
+// with (often 1,024) would end a map at some five hundred layers, well below the hard limit the
+// system grants. The soft limit is raised to the hard one.
+void raiseOpenFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
@@ -53,6 +64,7 @@ void quietQtNotices(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 int main(int argc, char** argv) {
+    raiseOpenFileLimit();
     const bool noScreen = chooseOffscreenWithoutDisplay();
     qtHandler = qInstallMessageHandler(quietQtNotices);
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "model/shapefile_format.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -562,10 +563,13 @@ void OpenShpFile(long layer, const std::string& path) {
     ShpOpenFailure = "its .shp is missing";
     const std::string shp = findSiblingFile(path, "shp");
     if (!FileExists(shp)) return;
+    ShpOpenFailure = "its .shp cannot be opened for reading";
     const long num = RegisterShapeFile();
     OpenShapeFile& h = *ShapeFileEntry(num);
     if (!h.Reader.open(shp)) {
-        ShpOpenFailure = "its .shp cannot be opened for reading";
+        const int error = errno;
+        ShpOpenFailure = "its .shp cannot be opened for reading" +
+                         (error != 0 ? " (" + std::string(std::strerror(error)) + ")" : std::string());
         ReleaseShapeFile(num);
         return;
     }

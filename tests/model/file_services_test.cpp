@@ -129,7 +129,7 @@ TEST_F(FileServicesTest, MoveAcrossFileSystems) {
     EXPECT_EQ(readFileText(from), "kept");
 }
 
-TEST_F(FileServicesTest, FileNumbersSwitchRangeWhenFullAndReportTheSecondFailure) {
+TEST_F(FileServicesTest, FileNumbersSwitchRangeWhenFullAndGoOnBeyondBoth) {
     EXPECT_EQ(GetFreeFileNum(), 1);
     std::vector<FileNumber> held;
     for (int i = 0; i < 255; ++i)
@@ -143,7 +143,10 @@ TEST_F(FileServicesTest, FileNumbersSwitchRangeWhenFullAndReportTheSecondFailure
     for (int i = 0; i < 255; ++i)
         held.push_back(FileNumber::take());
     EXPECT_EQ(held.back().number(), 511);
-    EXPECT_THROW(FileNumber::take(), std::runtime_error);
+    // Both ranges full: the numbers go on (a map of thousands of layers, each with its table open).
+    held.push_back(FileNumber::take());
+    EXPECT_EQ(held.back().number(), 512);
+    held.pop_back();
 
     // A closed file gives its number back.
     held[9].close();
