@@ -344,10 +344,11 @@ struct DatumShift {
     double DX = 0, DY = 0, DZ = 0, RX = 0, RY = 0, RZ = 0, Scale = 0;
 };
 
-// Ends a failed open: no layer is left open and no project is current.
+// Ends a failed open: no layer is left open and no project is current. The reason is a notice, as
+// every failure is, so that a batch that could not read its project ends with status 1.
 void failOpen(const std::string& message) {
     LayerLoadResult = 1;
-    LogMessage(message);
+    LogMessage(" *** " + message + " *** ");
     CloseAllLayers();
 }
 

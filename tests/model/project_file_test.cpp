@@ -436,7 +436,7 @@ TEST_F(ProjectFileTest, VersionBelow117IsRefused) {
     writeHandBuiltProject(file, 1.16);
     openProject(file);
     EXPECT_EQ(LayerLoadResult, 1);
-    EXPECT_EQ(log().back(), "Can not open an Old Version Prject : " + file);
+    EXPECT_EQ(log().back(), " *** Can not open an Old Version Prject : " + file + " *** ");
     EXPECT_EQ(LayerCount, 0);
     EXPECT_EQ(GetProjectPath(), "");
 }
@@ -493,12 +493,12 @@ TEST_F(ProjectFileTest, BrokenFilesFailWithAMessageAndLeaveNoLayers) {
         testing_support::writeFileBytes(file, c.bytes);
         openProject(file);
         EXPECT_EQ(LayerLoadResult, 1);
-        EXPECT_EQ(log().back(), "Can not open Prject " + file + " : " + c.description);
+        EXPECT_EQ(log().back(), " *** Can not open Prject " + file + " : " + c.description + " *** ");
         EXPECT_EQ(LayerCount, 0);
         EXPECT_EQ(GetProjectPath(), "");
     }
     openProject(dir.file("absent.qvx"));
-    EXPECT_EQ(log().back(), "Can not open Prject " + dir.file("absent.qvx") + " : File not found");
+    EXPECT_EQ(log().back(), " *** Can not open Prject " + dir.file("absent.qvx") + " : File not found *** ");
 }
 
 TEST_F(ProjectFileTest, DatumShiftsGoToTheSystemsThisProjectAppended) {
