@@ -5,6 +5,7 @@
 #include "model/layer_table.h"
 #include "model/prj_reader.h"
 #include "model/spheroid_table.h"
+#include "model/wkt_clauses.h"
 #include "platform/vb_runtime.h"
 
 #include <cmath>
@@ -39,7 +40,7 @@ StatedSystem statedSystem(long layer) {
     else if (!model::ReadPrjFile(model::LayerTable[layer].Path))
         return s;
     s.present = true;
-    s.projected = platform::upperAscii(model::PrjText).find("PROJCS[") != std::string::npos;
+    s.projected = model::WktAnyClause(model::WktKeyText(model::PrjText), "PROJCS") != std::string::npos;
     s.read = model::ParsePrjText();
     s.record = model::SpheroidScratch;
     s.transverseMercator = model::PrjIsTransverseMercator;

@@ -9,6 +9,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/spheroid_table.h"
+#include "model/wkt_clauses.h"
 #include "platform/vb_runtime.h"
 
 #include <cctype>
@@ -61,42 +62,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Position of the "[" of the first clause keyword[...] that stands directly inside the clause whose
-// "[" is at open (not inside one of its own clauses, nor in a quoted name); npos when there is none.
-// The unit of a PROJCS and the unit of its GEOGCS are both UNIT: only the nesting tells them apart.
+// The clauses are found as the writer finds them (wkt_clauses.h).
 std::size_t childClause(const std::string& upper, std::size_t open, const std::string& keyword) {
-    if (open == npos) return npos;
-    int depth = 0;
-    bool quoted = false;
-    for (std::size_t i = open; i < upper.size(); ++i) {
-        const char c = upper[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted) {
-            continue;
-        } else if (c == '[' || c == '(') {
-            ++depth;
-        } else if (c == ']' || c == ')') {
-            if (--depth == 0) return npos;
-        } else if (depth == 1 && !isWordChar(upper[i - 1]) &&
-                   upper.compare(i, keyword.size(), keyword) == 0) {
-            std::size_t j = i + keyword.size();
-            while (j < upper.size() && isBlank(upper[j]))
-                ++j;
-            if (j < upper.size() && upper[j] == '[') return j;
-        }
-    }
-    return npos;
+    return WktChildClause(upper, open, keyword);
 }
 
-// The first clause keyword[...] anywhere in the text; the position of its "[".
 std::size_t anyClause(const std::string& upper, const std::string& keyword) {
-    const std::size_t at = upper.find(keyword + "[");
-    return at == npos ? npos : at + keyword.size();
+    return WktAnyClause(upper, keyword);
 }
 
 // A unit's length as the file might write it.
@@ -169,8 +141,8 @@ double unitFactor(double value, double expected) {
 // The units, prime meridian, datum shift and projection name of the text; PrjUnreadable says what
 // cannot be honoured.
 void readSystemClauses(const std::string& upper, DatumClause& datum) {
-    for (const char* wkt2 : {"PROJCRS[", "GEOGCRS[", "GEODCRS[", "BASEGEOGCRS["})
-        if (upper.find(wkt2) != npos) {
+    for (const char* wkt2 : {"PROJCRS", "GEOGCRS", "GEODCRS", "BASEGEOGCRS"})
+        if (anyClause(upper, wkt2) != npos) {
             PrjUnreadable =
                 "its .prj file is written in the later form of well-known text (WKT2), which this "
                 "program does not read";
@@ -206,9 +178,10 @@ void readSystemClauses(const std::string& upper, DatumClause& datum) {
     const std::size_t unit = childClause(upper, geogcs, "UNIT");
     if (unit != npos) {
         const Clause u = readClause(upper, unit);
-        if (!u.hasValue || !(u.value > 0) || !std::isfinite(u.value))
+        if (!u.hasValue || !(u.value > 0) || !std::isfinite(u.value)) {
             PrjUnreadable = "its .prj file names the angle unit " + u.name + " without its size in radians";
-        else
+            PrjAngularUnitKnown = false;
+        } else
             PrjAngularUnit = unitFactor(u.value, CoordPi / 180);
     }
     const Clause primem = readClause(upper, childClause(upper, geogcs, "PRIMEM"));
@@ -262,6 +235,7 @@ void ClearPrjReader() {
     PrjLinearUnitKnown = true;
     PrjLinearUnitName.clear();
     PrjAngularUnit = 1;
+    PrjAngularUnitKnown = true;
     PrjUnreadable.clear();
     PrjDatumName.clear();
     PrjDatumUnshifted.clear();
@@ -338,12 +312,12 @@ double parsePrjNumber(const std::string& text) {
 bool ParsePrjText() {
     SpheroidScratch = SpheroidRecord{};
     SpheroidScratch.ScaleFactor = 1;
-    const std::string upper = platform::upperAscii(PrjText);
+    // Keywords in any case, round brackets as square ones (wkt_clauses.h); positions are PrjText's.
+    const std::string upper = WktKeyText(PrjText);
 
     std::string text;
-    const std::string projcs = "PROJCS[";
-    if (std::size_t at = upper.find(projcs); at != npos) {
-        const std::size_t q1 = upper.find('"', at + projcs.size());
+    if (std::size_t at = anyClause(upper, "PROJCS"); at != npos) {
+        const std::size_t q1 = upper.find('"', at);
         if (takeBetween(PrjText, q1, findAfter(upper, '"', q1), text)) SpheroidScratch.Name = text;
     }
 
@@ -375,6 +349,7 @@ bool ParsePrjText() {
     PrjLinearUnitKnown = true;
     PrjLinearUnitName.clear();
     PrjAngularUnit = 1;
+    PrjAngularUnitKnown = true;
     PrjUnreadable.clear();
     PrjDatumName.clear();
     PrjDatumUnshifted.clear();
@@ -414,8 +389,8 @@ bool ParsePrjText() {
 KeptPrjReader::KeptPrjReader()
     : text_(PrjText), scratch_(SpheroidScratch), tm_(PrjIsTransverseMercator), unit_(PrjLinearUnit),
       unitKnown_(PrjLinearUnitKnown), unitName_(PrjLinearUnitName), angular_(PrjAngularUnit),
-      unreadable_(PrjUnreadable), datum_(PrjDatumName), unshifted_(PrjDatumUnshifted),
-      assumed_(PrjDatumAssumed) {}
+      angularKnown_(PrjAngularUnitKnown), unreadable_(PrjUnreadable), datum_(PrjDatumName),
+      unshifted_(PrjDatumUnshifted), assumed_(PrjDatumAssumed) {}
 
 KeptPrjReader::~KeptPrjReader() {
     PrjText = text_;
@@ -425,30 +400,11 @@ KeptPrjReader::~KeptPrjReader() {
     PrjLinearUnitKnown = unitKnown_;
     PrjLinearUnitName = unitName_;
     PrjAngularUnit = angular_;
+    PrjAngularUnitKnown = angularKnown_;
     PrjUnreadable = unreadable_;
     PrjDatumName = datum_;
     PrjDatumUnshifted = unshifted_;
     PrjDatumAssumed = assumed_;
-}
-
-bool LayerLinearUnit(long layer, double& metres, std::string& name) {
-    metres = 1;
-    name.clear();
-    if (!IsLayerSlot(layer)) return true;
-    KeptPrjReader kept;
-    const std::string& pending = LayerTable[layer].PendingPrj;
-    if (!pending.empty())
-        SetPrjText(pending);
-    else if (!ReadPrjFile(LayerTable[layer].Path))
-        return true;
-    std::string upper = PrjText;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper.find("PROJCS[") == std::string::npos) return true;
-    ParsePrjText();
-    metres = PrjLinearUnit;
-    name = PrjLinearUnitName;
-    return PrjLinearUnitKnown && std::isfinite(metres) && metres > 0;
 }
 
 bool ReadPrjFile(const std::string& path) {

@@ -24,6 +24,8 @@ inline bool PrjLinearUnitKnown = true;
 // Degrees in one unit of geographic coordinates (the UNIT of the GEOGCS; 1 for degrees). The central
 // meridian and latitude of origin in SpheroidScratch are already in degrees.
 inline double PrjAngularUnit = 1;
+// False when the GEOGCS names an angular unit without a usable size (PrjAngularUnit is then 1).
+inline bool PrjAngularUnitKnown = true;
 // Why the text cannot be taken as read, in words for a person; empty when it can. Set for a text in
 // a form of well-known text the reader does not know (WKT2), and for longitudes counted from a prime
 // meridian other than Greenwich.
@@ -59,13 +61,9 @@ private:
     bool unitKnown_;
     std::string unitName_;
     double angular_;
+    bool angularKnown_;
     std::string unreadable_, datum_, unshifted_, assumed_;
 };
-
-// Metres in one unit of layer's projected coordinates as its .prj states them (the one a conversion
-// left it owing, else the file beside it): 1 for metres, for geographic coordinates and without a
-// .prj. The unit's name goes to name. False when the unit is no finite positive number of metres.
-bool LayerLinearUnit(long layer, double& metres, std::string& name);
 
 // Reads the .prj that belongs to path (any file of the data set: the extension is replaced by
 // "prj"), makes the folder of path the CurrentDir, and, when the file describes a transverse

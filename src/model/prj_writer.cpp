@@ -6,6 +6,7 @@
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "model/spheroid_table.h"
+#include "model/wkt_clauses.h"
 
 #include <cctype>
 #include <charconv>
@@ -76,40 +77,40 @@ std::string geogcsOf(long system) {
 
 } // namespace
 
+namespace {
+// text[from..to] with the brackets the clause search reads as square (round ones outside quoted names)
+// written square: the clause then reads the same in every reader, and this writer's own text around it
+// uses square ones.
+std::string squareBracketed(const std::string& text, const std::string& key, std::size_t from,
+                            std::size_t to) {
+    std::string out = text.substr(from, to + 1 - from);
+    for (std::size_t k = 0; k < out.size(); ++k)
+        if (key[from + k] == '[' || key[from + k] == ']') out[k] = key[from + k];
+    return out;
+}
+} // namespace
+
 std::string GeogcsClause(const std::string& prjText) {
-    std::string upper = prjText;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::size_t start = upper.find("GEOGCS[");
-    if (start == std::string::npos) return {};
-    long depth = 0;
-    for (std::size_t k = start + 6; k < prjText.size(); ++k) {
-        depth += prjText[k] == '[' ? 1 : prjText[k] == ']' ? -1 : 0;
-        if (depth == 0) return prjText.substr(start, k + 1 - start);
-    }
-    return {};
+    // The clause the reader takes as the coordinates' geographic system: the PROJCS's own GEOGCS, or
+    // the text's first.
+    const std::string key = WktKeyText(prjText);
+    const std::size_t projcs = WktAnyClause(key, "PROJCS");
+    std::size_t start = std::string::npos;
+    const std::size_t open = projcs != std::string::npos ? WktChildClause(key, projcs, "GEOGCS", &start)
+                                                         : WktAnyClause(key, "GEOGCS", &start);
+    const std::size_t end = WktClauseEnd(key, open);
+    if (end == std::string::npos) return {};
+    return squareBracketed(prjText, key, start, end);
 }
 
 std::string GeogcsInDegrees(const std::string& geogcs) {
-    // The clause's own UNIT is the last one at its first level of brackets (its DATUM and SPHEROID
-    // have none); PRIMEM and every other child are kept as they stand.
-    std::string upper = geogcs;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    long depth = 0;
+    // The clause's own UNIT, found as the reader finds the unit it scales the angles by; PRIMEM and
+    // every other child are kept as they stand.
+    const std::string key = WktKeyText(geogcs);
     std::size_t unitAt = std::string::npos;
-    for (std::size_t k = 0; k < geogcs.size(); ++k) {
-        if (geogcs[k] == '[') ++depth;
-        if (geogcs[k] == ']') --depth;
-        if (depth == 1 && upper.compare(k, 5, "UNIT[") == 0) unitAt = k;
-    }
-    if (unitAt == std::string::npos) return geogcs;
-    std::size_t end = unitAt + 4;
-    for (long d = 0; end < geogcs.size(); ++end) {
-        d += geogcs[end] == '[' ? 1 : geogcs[end] == ']' ? -1 : 0;
-        if (d == 0) break;
-    }
-    if (end >= geogcs.size()) return geogcs;
+    const std::size_t unitOpen = WktChildClause(key, WktAnyClause(key, "GEOGCS"), "UNIT", &unitAt);
+    const std::size_t end = WktClauseEnd(key, unitOpen);
+    if (end == std::string::npos) return geogcs;
     return geogcs.substr(0, unitAt) + "UNIT[\"Degree\",0.0174532925199433]" + geogcs.substr(end + 1);
 }
 

@@ -453,9 +453,30 @@ TEST_P(SavedPrjTest, GdalReadsTheSavedCoordinatesBackToTheOriginals) {
     EXPECT_LT(worst, c.tolerance) << testing_support::readFileText(prj);
 }
 
-// A .prj whose GEOGCS counts its angles in grads (as GDAL honours it): the UTM layer converted to
-// longitude and latitude is saved with a GEOGCS in degrees, which GDAL reads back to the original
-// points; the geographic layer in grads converted to UTM is refused, and nothing is changed.
+// The spellings of one .prj that WKT allows and GDAL reads alike: blanks before a bracket, keywords in
+// lower case, round brackets.
+std::string respelled(std::string wkt, bool blanks, bool lower, bool round) {
+    if (lower)
+        for (const std::string keyword :
+             {"PROJCS", "GEOGCS", "DATUM", "SPHEROID", "PRIMEM", "UNIT", "PROJECTION", "PARAMETER"})
+            for (std::size_t at = 0; (at = wkt.find(keyword + "[", at)) != std::string::npos;
+                 at += keyword.size())
+                for (std::size_t k = at; k < at + keyword.size(); ++k)
+                    wkt[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(wkt[k])));
+    std::string out;
+    for (char c : wkt) {
+        if (c == '[' && blanks) out += ' ';
+        if (round && c == '[') c = '(';
+        if (round && c == ']') c = ')';
+        out += c;
+    }
+    return out;
+}
+
+// A .prj whose GEOGCS counts its angles in grads (as GDAL honours it), in every spelling WKT allows:
+// the UTM layer converted to longitude and latitude is saved with a GEOGCS in degrees, which GDAL reads
+// back to the original points (the reader and the writer find the GEOGCS's unit alike); the geographic
+// layer in grads converted to UTM is refused, and nothing is changed.
 TEST_F(LayerConversionTest, AGeogcsInGradsIsReadAsGradsBothWays) {
     ASSERT_TRUE(testing_support::haveTool("gdaltransform"));
     const std::string grads =
@@ -464,33 +485,49 @@ TEST_F(LayerConversionTest, AGeogcsInGradsIsReadAsGradsBothWays) {
         "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
         "PARAMETER[\"central_meridian\",-83.333333333333333],PARAMETER[\"scale_factor\",0.9996],"
         "PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\",0],UNIT[\"Meter\",1]]";
-    const long layer = addFileLayer(testing_support::testDataDir() / "shp/NY8_utm18/NY8_utm18.shp");
-    const std::string prj = model::ChangeFileExt(model::LayerTable[layer].Path, "prj");
-    testing_support::writeFileText(prj, grads);
-    testing_support::writeFileText(temp.file("grads.prj"), grads);
+    const struct {
+        const char* name;
+        bool blanks, lower, round;
+    } spellings[] = {{"as GDAL writes it", false, false, false},
+                     {"a blank before each bracket", true, false, false},
+                     {"keywords in lower case", false, true, false},
+                     {"round brackets", false, false, true},
+                     {"all of these", true, true, true}};
+    long layer = 0;
+    std::string prj;
     const std::vector<long> some{1, 2, 3, 4, 5};
-    const std::vector<XY> before = vertices(layer, some);
-    coords::ConvertLayerCoords(layer, 23, 0, 18, false, nullptr);
-    ASSERT_FALSE(coords::CoordsConvertFailed) << log();
-    const std::vector<XY> after = vertices(layer, some);
-    EXPECT_NEAR(after[0].x, -76, 1) << "degrees, not grads";
-    model::SaveLayerCmd(layer);
-    const std::string saved = testing_support::readFileText(prj);
-    EXPECT_NE(saved.find("UNIT[\"Degree\",0.0174532925199433]]"), std::string::npos) << saved;
-    std::ostringstream in;
-    in.precision(17);
-    for (const XY& p : after)
-        in << p.x << ' ' << p.y << '\n';
-    testing_support::writeFileText(temp.file("points.txt"), in.str());
-    std::istringstream out(runCommand("gdaltransform -output_xy -s_srs '" + prj + "' -t_srs '" +
-                                      temp.file("grads.prj") + "' < '" + temp.file("points.txt") + "'"));
-    std::vector<XY> back;
-    for (XY p; out >> p.x >> p.y;)
-        back.push_back(p);
-    ASSERT_EQ(back.size(), before.size()) << saved;
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        EXPECT_NEAR(back[i].x, before[i].x, 0.002);
-        EXPECT_NEAR(back[i].y, before[i].y, 0.002);
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling.name);
+        const std::string text = respelled(grads, spelling.blanks, spelling.lower, spelling.round);
+        layer = addFileLayer(testing_support::testDataDir() / "shp/NY8_utm18/NY8_utm18.shp");
+        prj = model::ChangeFileExt(model::LayerTable[layer].Path, "prj");
+        testing_support::writeFileText(prj, text);
+        testing_support::writeFileText(temp.file("grads.prj"), text);
+        const std::vector<XY> before = vertices(layer, some);
+        coords::ConvertLayerCoords(layer, 23, 0, 18, false, nullptr);
+        ASSERT_FALSE(coords::CoordsConvertFailed) << log();
+        const std::vector<XY> after = vertices(layer, some);
+        EXPECT_NEAR(after[0].x, -76, 1) << "degrees, not grads";
+        model::SaveLayerCmd(layer);
+        const std::string saved = testing_support::readFileText(prj);
+        EXPECT_NE(saved.find("UNIT[\"Degree\",0.0174532925199433]]"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Grad"), std::string::npos) << saved;
+        std::ostringstream in;
+        in.precision(17);
+        for (const XY& p : after)
+            in << p.x << ' ' << p.y << '\n';
+        testing_support::writeFileText(temp.file("points.txt"), in.str());
+        std::istringstream out(runCommand("gdaltransform -output_xy -s_srs '" + prj + "' -t_srs '" +
+                                          temp.file("grads.prj") + "' < '" + temp.file("points.txt") + "'"));
+        std::vector<XY> back;
+        for (XY p; out >> p.x >> p.y;)
+            back.push_back(p);
+        ASSERT_EQ(back.size(), before.size()) << saved;
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            EXPECT_NEAR(back[i].x, before[i].x, 0.002);
+            EXPECT_NEAR(back[i].y, before[i].y, 0.002);
+        }
+        if (&spelling != &spellings[std::size(spellings) - 1]) model::CloseAllLayers();
     }
 
     // The same points in grads under a geographic .prj in grads: refused, nothing converted.
