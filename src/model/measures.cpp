@@ -3,6 +3,7 @@
 #include "model/ellipsoid_measures.h"
 #include "model/feature_access.h"
 #include "model/layer_table.h"
+#include "model/layer_units.h"
 #include "model/path_services.h"
 #include "model/prj_reader.h"
 #include "model/spheroid_table.h"
@@ -31,40 +32,68 @@ bool projects(const MeasureSettings& s) {
     return s.MapUnit != s.MeasureUnit;
 }
 
-// Metres in one of layer's units where its numbers are measured as they stand in metres (map and
-// measure both in metres): a layer whose .prj is in feet is measured in metres all the same. 1 where
-// the numbers are projected first or are no metres. Read once per layer and .prj (its file's path,
-// size and time, or the text a conversion left it owing).
-struct LayerUnit {
-    std::string key;
-    double metres = 1;
-    std::string name;
-    bool usable = true;
-};
-
-const LayerUnit& unitOf(long layer) {
-    static std::vector<LayerUnit> units;
-    static const LayerUnit none;
+// What a layer's numbers are (layer_units.h), read once per layer and .prj (its file's path, size and
+// time, or the text a conversion left it owing) and, for an image without one, per image file.
+const LayerUnits& unitOf(long layer) {
+    struct Cached {
+        std::string key;
+        LayerUnits units;
+    };
+    static std::vector<Cached> units;
+    static const LayerUnits none;
     if (!IsLayerSlot(layer) || layer < 0) return none;
     if (units.size() <= static_cast<std::size_t>(layer)) units.resize(static_cast<std::size_t>(layer) + 1);
     const LayerRecord& r = LayerTable[layer];
-    std::string key = r.Path + '\0' + r.PendingPrj;
-    struct stat st {};
-    if (r.PendingPrj.empty() && ::stat(findSiblingFile(r.Path, "prj").c_str(), &st) == 0)
-        key += '\0' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + ' ' +
-               std::to_string(st.st_mtim.tv_nsec);
-    LayerUnit& u = units[static_cast<std::size_t>(layer)];
+    std::string key = r.Path + '\0' + r.PendingPrj + '\0' + std::to_string(r.LoadState);
+    const auto stamp = [&key](const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            key += '\0' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + ' ' +
+                   std::to_string(st.st_mtim.tv_nsec);
+    };
+    if (r.PendingPrj.empty()) stamp(findSiblingFile(r.Path, "prj"));
+    if (r.LoadState == LayerImageLoaded) stamp(r.Path);
+    Cached& u = units[static_cast<std::size_t>(layer)];
     if (u.key != key) {
         u.key = key;
-        u.usable = LayerLinearUnit(layer, u.metres, u.name);
+        u.units = StatedLayerUnits(layer);
     }
-    return u;
+    return u.units;
 }
 
+// The unit's name for a message.
+std::string unitName(const LayerUnits& u) {
+    if (!u.name.empty()) return u.name;
+    return u.kind == LayerUnits::Kind::Angular ? "degree" : "metre";
+}
+
+// Metres in one of layer's units where its numbers are measured as they stand in metres (map and
+// measure both in metres): a layer whose .prj is in feet is measured in metres all the same. 1 where
+// the numbers are projected first or are no metres.
 double metresPerUnit(long layer, const MeasureSettings& s) {
     if (projects(s) || s.MapUnit != 1) return 1;
-    const LayerUnit& u = unitOf(layer);
-    return u.usable ? u.metres : 1;
+    const LayerUnits& u = unitOf(layer);
+    return u.kind == LayerUnits::Kind::Linear && u.usable ? u.metres : 1;
+}
+
+// The settings of one measure of one layer's feature: with the degrees in one unit of the layer's
+// longitudes and latitudes where they are projected or measured on the ellipsoid (a .prj in grads
+// counts 0.9 degrees a unit), so that every vertex is taken in degrees before it is measured.
+struct Measuring : MeasureSettings {
+    double degrees = 1;
+};
+
+Measuring measuringOf(long layer, const MeasureSettings& settings) {
+    Measuring m;
+    static_cast<MeasureSettings&>(m) = settings;
+    const LayerUnits& u = unitOf(layer);
+    if (projects(settings) && u.kind == LayerUnits::Kind::Angular && u.usable) m.degrees = u.degrees;
+    return m;
+}
+
+// A stored vertex in the degrees measuring takes.
+ShpPoint inDegrees(const ShpPoint& v, const Measuring& s) {
+    return s.degrees == 1 ? v : ShpPoint{v.X * s.degrees, v.Y * s.degrees};
 }
 
 // Whether a vertex, converted for the northern hemisphere into r, took the southern false northing.
@@ -84,9 +113,11 @@ bool tookSouthernFalseNorthing(ShpPoint q, ShpPoint r, const MeasureSettings& s,
 // vertices 10 000 km away from its northern ones (they take the southern false northing); measures
 // need one continuous plane, so those vertices are taken back to the northern false northing. A part
 // wholly on one side is measured as converted.
-std::vector<ShpPoint> measuredVertices(const ShpPart& p, bool project, const MeasureSettings& s) {
+std::vector<ShpPoint> measuredVertices(const ShpPart& p, bool project, const Measuring& s) {
     const std::size_t n = LiveVertexCount(p);
     std::vector<ShpPoint> v(p.Points.begin(), p.Points.begin() + static_cast<std::ptrdiff_t>(n));
+    for (ShpPoint& q : v)
+        q = inDegrees(q, s);
     if (!project) return v;
     const bool south = s.MeasureHemisphere != 0;
     for (ShpPoint& q : v)
@@ -97,7 +128,7 @@ std::vector<ShpPoint> measuredVertices(const ShpPart& p, bool project, const Mea
     std::vector<bool> shifted(n);
     std::size_t count = 0;
     for (std::size_t k = 0; k < n; ++k)
-        if ((shifted[k] = tookSouthernFalseNorthing(p.Points[k], v[k], s, sys))) ++count;
+        if ((shifted[k] = tookSouthernFalseNorthing(inDegrees(p.Points[k], s), v[k], s, sys))) ++count;
     if (count == 0 || count == n) return v;
     for (std::size_t k = 0; k < n; ++k)
         if (shifted[k]) v[k].Y -= sys.FalseNorthingSouth - sys.FalseNorthing;
@@ -131,17 +162,18 @@ const SpheroidRecord* measuringEllipsoid(const MeasureSettings& s) {
 // half a per cent of the ellipsoid's (about 4.5° from the meridian at the equator, 7° at 50°).
 constexpr double TrueAreaScale = 0.005;
 
-template <typename Visit> void forEachLiveVertex(const ShpFeature& f, Visit visit) {
+// Every live vertex of f, in the degrees measuring takes.
+template <typename Visit> void forEachLiveVertex(const ShpFeature& f, const Measuring& s, Visit visit) {
     for (long p = 0; p < f.NumParts && p < static_cast<long>(f.Parts.size()); ++p) {
         const ShpPart& part = f.Parts[static_cast<std::size_t>(p)];
         for (std::size_t k = 0; k < LiveVertexCount(part); ++k)
-            visit(part.Points[k]);
+            visit(inDegrees(part.Points[k], s));
     }
 }
 
-bool zoneHoldsFeature(const ZoneGuard& guard, const ShpFeature& f) {
+bool zoneHoldsFeature(const ZoneGuard& guard, const ShpFeature& f, const Measuring& s) {
     bool holds = true;
-    forEachLiveVertex(f, [&](const ShpPoint& v) { holds = holds && guard.holdsLonLat(v.X, v.Y); });
+    forEachLiveVertex(f, s, [&](const ShpPoint& v) { holds = holds && guard.holdsLonLat(v.X, v.Y); });
     return holds;
 }
 
@@ -197,30 +229,18 @@ bool zoneHoldsEdge(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureS
     return Distance2D(pm.X, pm.Y, (pa.X + pb.X) / 2, (pa.Y + pb.Y) / 2) <= 5e-4 * length;
 }
 
-bool zoneHoldsEdges(const ShpFeature& f, const MeasureSettings& s) {
+bool zoneHoldsEdges(const ShpFeature& f, const Measuring& s) {
     const bool ring = IsPolygonShapeType(f.ShapeType);
     for (long p = 0; p < f.NumParts && p < static_cast<long>(f.Parts.size()); ++p) {
         const ShpPart& part = f.Parts[static_cast<std::size_t>(p)];
         const std::size_t n = LiveVertexCount(part);
         const std::size_t edges = ring && n > 2 ? n : n - (n > 0 ? 1 : 0);
         for (std::size_t k = 0; k < edges; ++k)
-            if (!zoneHoldsEdge(part.Points[k], part.Points[(k + 1) % n], s.MeasureZone,
-                               s.MeasureHemisphere != 0, s))
+            if (!zoneHoldsEdge(inDegrees(part.Points[k], s), inDegrees(part.Points[(k + 1) % n], s),
+                               s.MeasureZone, s.MeasureHemisphere != 0, s))
                 return false;
     }
     return true;
-}
-
-Method methodOf(long layer, long feature, const MeasureSettings& s) {
-    if (!projects(s)) return Method::AsStored;
-    const SpheroidRecord* sys = measuringEllipsoid(s);
-    const ShpFeature* f = CountedFeature(layer, feature);
-    const auto vertices = [f](auto visit) { forEachLiveVertex(*f, visit); };
-    if (!sys || !f) return Method::Projected;
-    if (zoneMeasuresTruly(vertices, *sys, s.MeasureZone, s.MeasureHemisphere != 0, s) &&
-        zoneHoldsEdges(*f, s))
-        return Method::Projected;
-    return Method::Ellipsoid;
 }
 
 Ellipsoid ellipsoidOf(const MeasureSettings& s) {
@@ -234,7 +254,7 @@ Ellipsoid ellipsoidOf(const MeasureSettings& s) {
 }
 
 // Unrounded length of a part in map units (AsStored) or metres.
-double partLength(long layer, long feature, long part, Method method, const MeasureSettings& s) {
+double partLength(long layer, long feature, long part, Method method, const Measuring& s) {
     long t = 0;
     const ShpPart* p = measurablePart(layer, feature, part, t);
     if (!p) return 0;
@@ -256,7 +276,7 @@ double partLength(long layer, long feature, long part, Method method, const Meas
 // Signed area of a line or polygon part, unrounded: positive for a counter-clockwise ring. Plane
 // coordinates are taken relative to the first vertex, which keeps the products small for map
 // coordinates in the millions.
-double signedPartArea(long layer, long feature, long part, Method method, const MeasureSettings& s) {
+double signedPartArea(long layer, long feature, long part, Method method, const Measuring& s) {
     long t = 0;
     const ShpPart* p = measurablePart(layer, feature, part, t);
     if (!p || !IsLineOrPolygonType(t)) return 0;
@@ -277,6 +297,32 @@ long partCount(long layer, long feature) {
     ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return 0;
     return std::min<long>(f->NumParts, static_cast<long>(f->Parts.size()));
+}
+
+// Whether the zone's plane gives a polygon's area within TrueAreaScale of its area on the ellipsoid.
+// Judged on the feature's own figure, not edge by edge: the bow of one long straight side moves a thin
+// feature's area (a 3° side beside an apex 0.01° off it) by far more than that side's length would
+// suggest, where a box's long sides bow alike and cancel.
+bool planeAreaTrue(long layer, long feature, const ShpFeature& f, const Measuring& s) {
+    if (!IsPolygonShapeType(f.ShapeType)) return true;
+    double plane = 0, ellipsoid = 0;
+    for (long p = 0; p < partCount(layer, feature); ++p) {
+        plane += signedPartArea(layer, feature, p, Method::Projected, s);
+        ellipsoid += signedPartArea(layer, feature, p, Method::Ellipsoid, s);
+    }
+    return std::fabs(std::fabs(plane) - std::fabs(ellipsoid)) <= TrueAreaScale * std::fabs(ellipsoid);
+}
+
+Method methodOf(long layer, long feature, const Measuring& s) {
+    if (!projects(s)) return Method::AsStored;
+    const SpheroidRecord* sys = measuringEllipsoid(s);
+    const ShpFeature* f = CountedFeature(layer, feature);
+    if (!sys || !f) return Method::Projected;
+    const auto vertices = [f, &s](auto visit) { forEachLiveVertex(*f, s, visit); };
+    if (zoneMeasuresTruly(vertices, *sys, s.MeasureZone, s.MeasureHemisphere != 0, s) &&
+        zoneHoldsEdges(*f, s) && planeAreaTrue(layer, feature, *f, s))
+        return Method::Projected;
+    return Method::Ellipsoid;
 }
 
 using Converter = UTMPair (*)(double a, double b, long zone, bool south, long system);
@@ -350,10 +396,10 @@ long zoneOf(double lon) {
 // Why the measuring zone cannot measure f, said once: the zone that holds the whole feature when one
 // of the zones it lies in does, else the span of zones it covers, which no one zone holds (a user sent
 // to a zone that refuses in turn would go round them).
-std::string zoneRefusal(const ShpFeature& f, const MeasureSettings& s) {
+std::string zoneRefusal(const ShpFeature& f, const Measuring& s) {
     long west = 61, east = 0;
     bool north = false, south = false;
-    forEachLiveVertex(f, [&](const ShpPoint& v) {
+    forEachLiveVertex(f, s, [&](const ShpPoint& v) {
         west = std::min(west, zoneOf(v.X));
         east = std::max(east, zoneOf(v.X));
         (v.Y < 0 ? south : north) = true;
@@ -367,7 +413,7 @@ std::string zoneRefusal(const ShpFeature& f, const MeasureSettings& s) {
     const bool inSouth = south && !north;
     for (long z = west; z <= east; ++z) {
         const ZoneGuard candidate(s.MeasureCrs, z, inSouth);
-        if (zoneHoldsFeature(candidate, f))
+        if (zoneHoldsFeature(candidate, f, s))
             return measuring + "; it lies in zone " + std::to_string(z) + (inSouth ? " South" : " North") +
                    ": choose that zone in Map Projection and Units";
     }
@@ -387,16 +433,16 @@ double DistanceSquared2D(double x1, double y1, double x2, double y2) {
 }
 
 double PartLengthMapUnits(long layer, long feature, long part) {
-    return roundMeasure(partLength(layer, feature, part, Method::AsStored, MeasureSettings{}));
+    return roundMeasure(partLength(layer, feature, part, Method::AsStored, Measuring{}));
 }
 
 namespace {
 
-double roundedPartLength(long layer, long feature, long part, Method method, const MeasureSettings& s) {
+double roundedPartLength(long layer, long feature, long part, Method method, const Measuring& s) {
     return roundMeasure(partLength(layer, feature, part, method, s) * metresPerUnit(layer, s));
 }
 
-double roundedSignedPartArea(long layer, long feature, long part, Method method, const MeasureSettings& s) {
+double roundedSignedPartArea(long layer, long feature, long part, Method method, const Measuring& s) {
     const double unit = metresPerUnit(layer, s);
     return roundMeasure(signedPartArea(layer, feature, part, method, s) * unit * unit);
 }
@@ -409,11 +455,13 @@ bool noLonLat(const ShpPoint& v) {
 
 } // namespace
 
-double PartLength(long layer, long feature, long part, const MeasureSettings& settings) {
+double PartLength(long layer, long feature, long part, const MeasureSettings& measureSettings) {
+    const Measuring settings = measuringOf(layer, measureSettings);
     return roundedPartLength(layer, feature, part, methodOf(layer, feature, settings), settings);
 }
 
-double FeatureLength(long layer, long feature, const MeasureSettings& settings) {
+double FeatureLength(long layer, long feature, const MeasureSettings& measureSettings) {
+    const Measuring settings = measuringOf(layer, measureSettings);
     const Method method = methodOf(layer, feature, settings);
     double sum = 0;
     for (long p = 0; p < partCount(layer, feature); ++p)
@@ -421,12 +469,14 @@ double FeatureLength(long layer, long feature, const MeasureSettings& settings) 
     return roundMeasure(sum);
 }
 
-double PartArea(long layer, long feature, long part, const MeasureSettings& settings) {
+double PartArea(long layer, long feature, long part, const MeasureSettings& measureSettings) {
+    const Measuring settings = measuringOf(layer, measureSettings);
     return std::fabs(
         roundedSignedPartArea(layer, feature, part, methodOf(layer, feature, settings), settings));
 }
 
-double FeatureArea(long layer, long feature, const MeasureSettings& settings) {
+double FeatureArea(long layer, long feature, const MeasureSettings& measureSettings) {
+    const Measuring settings = measuringOf(layer, measureSettings);
     const ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return 0;
     const bool polygon = IsPolygonShapeType(f->ShapeType);
@@ -441,22 +491,32 @@ double FeatureArea(long layer, long feature, const MeasureSettings& settings) {
     return std::fabs(roundMeasure(sum));
 }
 
-std::string MeasureRefusal(long layer, long feature, const MeasureSettings& settings) {
-    if (!projects(settings)) {
+std::string MeasureRefusal(long layer, long feature, const MeasureSettings& measureSettings) {
+    const LayerUnits& unit = unitOf(layer);
+    if (!projects(measureSettings)) {
+        if (measureSettings.MapUnit != 1) return {};
+        // Longitudes and latitudes taken as they stand would be shown as metres of no meaning.
+        if (unit.kind == LayerUnits::Kind::Angular)
+            return "its .prj file states longitudes and latitudes (in " + unitName(unit) +
+                   "), which the map unit in Map Projection and Units, metres, does not measure: set the "
+                   "map unit to decimal degrees";
         // Numbers in a unit that cannot be taken to metres would be shown as metres of no meaning.
-        if (settings.MapUnit == 1 && !unitOf(layer).usable)
-            return "the unit " +
-                   (unitOf(layer).name.empty() ? std::string("of its .prj") : unitOf(layer).name) +
+        if (!unit.usable)
+            return "the unit " + (unit.name.empty() ? std::string("of its .prj") : unit.name) +
                    " of its .prj file is no length this program can convert to metres";
         return {};
     }
+    if (unit.kind == LayerUnits::Kind::Angular && !unit.usable)
+        return "the angle unit " + unitName(unit) +
+               " of its .prj file has no size this program can take to degrees";
+    const Measuring settings = measuringOf(layer, measureSettings);
     const ShpFeature* f = CountedFeature(layer, feature);
     if (!f) return {};
     if (measuringEllipsoid(settings)) {
         // Whatever the zone cannot measure truly is measured on the ellipsoid; only numbers that are
         // no degrees at all are refused.
         std::string why;
-        forEachLiveVertex(*f, [&](const ShpPoint& v) {
+        forEachLiveVertex(*f, settings, [&](const ShpPoint& v) {
             if (why.empty() && noLonLat(v))
                 why = "its point (" + platform::GeneralNumberText(v.X) + ", " +
                       platform::GeneralNumberText(v.Y) +
@@ -466,7 +526,7 @@ std::string MeasureRefusal(long layer, long feature, const MeasureSettings& sett
         return why;
     }
     const ZoneGuard guard(settings.MeasureCrs, settings.MeasureZone, settings.MeasureHemisphere != 0);
-    if (!zoneHoldsFeature(guard, *f)) return zoneRefusal(*f, settings);
+    if (!zoneHoldsFeature(guard, *f, settings)) return zoneRefusal(*f, settings);
     return {};
 }
 
@@ -484,36 +544,62 @@ double MeasuredDistance(ShpPoint a, ShpPoint b, long zone, bool south, const Mea
     return Distance2D(pa.X, pa.Y, pb.X, pb.Y);
 }
 
-std::string MapUnitMetres(const MeasureSettings& settings, double& metres) {
-    metres = 1;
-    if (projects(settings) || settings.MapUnit != 1) return {};
+std::string MapUnitScale(const MeasureSettings& settings, double& metres, double& degrees) {
+    metres = degrees = 1;
+    const bool asStored = !projects(settings) && settings.MapUnit == 1;
+    const bool lonLat = projects(settings) && settings.MapUnit == 0;
+    if (!asStored && !lonLat) return {};
     long first = 0;
     for (long i = 1; i <= LayerCount; ++i) {
-        if (!IsLayerSlot(i) || !LayerTable[i].Visible || LayerTable[i].LoadState != LayerShapeLoaded)
+        if (!IsLayerSlot(i) || !LayerTable[i].Visible ||
+            (LayerTable[i].LoadState != LayerShapeLoaded && LayerTable[i].LoadState != LayerImageLoaded))
             continue;
-        const LayerUnit& u = unitOf(i);
-        const std::string name = u.name.empty() ? std::string("metre") : u.name;
+        const LayerUnits& u = unitOf(i);
+        // A map of longitudes and latitudes takes the numbers of projected layers as they are (they
+        // are no degrees, and their features are refused or measured on their own).
+        if (u.kind == LayerUnits::Kind::Unstated || (lonLat && u.kind == LayerUnits::Kind::Linear)) continue;
+        const bool angular = u.kind == LayerUnits::Kind::Angular;
         if (!u.usable)
-            return "the unit " + (u.name.empty() ? std::string("of its .prj") : u.name) + " of layer " +
-                   LayerTable[i].Name + " is no length this program can convert to metres";
+            return "the unit " + unitName(u) + " of layer " + LayerTable[i].Name + " is no " +
+                   (angular ? "angle this program can take to degrees"
+                            : "length this program can convert to metres");
+        const double size = angular ? u.degrees : u.metres;
         if (first == 0) {
             first = i;
-            metres = u.metres;
-        } else if (std::fabs(u.metres - metres) > 1e-12 * metres) {
-            const LayerUnit& f = unitOf(first);
-            return "the layers drawn state different units (" + LayerTable[first].Name + " in " +
-                   (f.name.empty() ? std::string("metre") : f.name) + ", " + LayerTable[i].Name + " in " +
-                   name + "): hide the layers of the other unit to measure";
+            (angular ? degrees : metres) = size;
+            continue;
         }
+        const LayerUnits& f = unitOf(first);
+        const double firstSize = f.kind == LayerUnits::Kind::Angular ? f.degrees : f.metres;
+        if (f.kind != u.kind || std::fabs(size - firstSize) > 1e-12 * firstSize)
+            return "the layers drawn state different units (" + LayerTable[first].Name + " in " +
+                   unitName(f) + ", " + LayerTable[i].Name + " in " + unitName(u) +
+                   "): hide the layers of the other unit to measure";
     }
+    if (asStored && first != 0 && unitOf(first).kind == LayerUnits::Kind::Angular)
+        return "layer " + LayerTable[first].Name + " holds longitudes and latitudes (in " +
+               unitName(unitOf(first)) +
+               "), which the map unit in Map Projection and Units, metres, does not measure: set the map "
+               "unit "
+               "to decimal degrees";
     return {};
 }
 
-std::string MapDistanceMetres(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings,
-                              double& metres) {
-    double unit = 1;
+std::string MapDistanceMetres(ShpPoint a, ShpPoint b, const MeasureSettings& settings, double& metres) {
+    double unit = 1, degrees = 1;
     metres = 0;
-    if (std::string why = MapUnitMetres(settings, unit); !why.empty()) return why;
+    if (std::string why = MapUnitScale(settings, unit, degrees); !why.empty()) return why;
+    a = {a.X * degrees, a.Y * degrees};
+    b = {b.X * degrees, b.Y * degrees};
+    if (projects(settings) && settings.MapUnit == 0)
+        for (const ShpPoint& p : {a, b})
+            if (!(std::fabs(p.Y) <= 90))
+                return "the point (" + platform::GeneralNumberText(p.X) + ", " +
+                       platform::GeneralNumberText(p.Y) +
+                       ") lies beyond the pole: no latitude is more than 90 degrees";
+    // The zone is the start's own, not the measuring zone of the map's settings.
+    const long zone = GetUTMZone(a.Y, a.X);
+    const bool south = IsNegativeValue(a.Y);
     metres = MeasuredDistance(a, b, zone, south, settings) * unit;
     return {};
 }

@@ -62,16 +62,19 @@ std::string MeasureRefusal(long layer, long feature, const MeasureSettings& sett
 // measuring system's ellipsoid, as features are measured. Not rounded.
 double MeasuredDistance(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings);
 
-// How the free distance between two points of the map becomes metres: the metres in one map unit
-// where the map's numbers are measured as they stand (map and measure both in metres), taken from the
-// .prj of the loaded, visible shape layers as FeatureLength takes each layer's (1 where the numbers
-// are projected first, or no layer states a unit). "" with metres set, or the refusal where the
-// layers drawn state different units, or a unit that is no length.
-std::string MapUnitMetres(const MeasureSettings& settings, double& metres);
+// How the numbers of the map become a free distance, asked of the loaded, visible shape and image
+// layers as each layer's features are (their .prj, else an image's GeoTIFF keys): metres, the metres in
+// one map unit where the map's numbers are measured as they stand (map and measure both in metres; 1
+// where no layer states a unit); degrees, the degrees in one unit of the longitudes and latitudes of a
+// map in degrees (0.9 for layers in grads; 1 where no layer states one). "" with both set, or the
+// refusal where the layers drawn state different units (longitudes and latitudes count as a unit of
+// their own), a unit of no known size, or longitudes and latitudes in a map said to be in metres.
+std::string MapUnitScale(const MeasureSettings& settings, double& metres, double& degrees);
 
-// MeasuredDistance in metres for the map as drawn (MapUnitMetres); "" with metres set, or the refusal.
-std::string MapDistanceMetres(ShpPoint a, ShpPoint b, long zone, bool south, const MeasureSettings& settings,
-                              double& metres);
+// The free distance from a to b (map units) in metres for the map as drawn (MapUnitScale), measured
+// as MeasuredDistance measures it in the UTM zone of a; "" with metres set, or the refusal (also for
+// an end beyond latitude ±90 in a map of longitudes and latitudes).
+std::string MapDistanceMetres(ShpPoint a, ShpPoint b, const MeasureSettings& settings, double& metres);
 
 // A point in map units converted for measuring: with equal units unchanged, else Y as latitude and
 // X as longitude (decimal degrees) to (easting, northing) on the measuring coordinate system with

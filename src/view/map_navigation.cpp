@@ -29,11 +29,7 @@ PointXY MapPointOfPixel(double x, double y) {
 }
 
 std::string FreeDistance(double x1, double y1, double x2, double y2, double& metres) {
-    // The zone is the start's own, not the measuring zone of the map's settings.
-    const long zone = model::GetUTMZone(y1, x1);
-    const bool south = model::IsNegativeValue(y1);
-    const std::string why =
-        model::MapDistanceMetres({x1, y1}, {x2, y2}, zone, south, MapMeasureSettings(), metres);
+    const std::string why = model::MapDistanceMetres({x1, y1}, {x2, y2}, MapMeasureSettings(), metres);
     metres = platform::FormatReadBack(metres, DistancePicture);
     return why;
 }

@@ -588,3 +588,174 @@ TEST_F(MeasuresLocaleTest, ADistanceIsMeasuredAsFeaturesAre) {
         std::stod(testing_support::runCommand("echo 1 3.2 -33 151 | GeodSolve -i -p 6 | cut -d' ' -f3"));
     EXPECT_NEAR(MeasuredDistance(start, {151, -33}, 31, false, s), geodesic, 1e-3);
 }
+
+// ---- The unit the layer's files state --------------------------------------------------------
+
+namespace {
+
+const std::string ncPrjInGrads =
+    "GEOGCS [\"GCS_North_American_1927\",DATUM[\"D_North_American_1927\",SPHEROID[\"Clarke_1866\","
+    "6378206.4,294.9786982]],PRIMEM[\"Greenwich\",0],UNIT (\"Grad\",0.015707963267948967)]";
+
+// Every vertex of the layer's features multiplied by factor (degrees to grads: 1 / 0.9).
+void scaleNumbers(long layer, double factor) {
+    for (long f = 1; f <= LayerTable[layer].Shape.FeatureCount; ++f)
+        for (auto& part : LayerTable[layer].Shape.Features[static_cast<std::size_t>(f)].Parts)
+            for (auto& point : part.Points)
+                point = {point.X * factor, point.Y * factor};
+}
+
+} // namespace
+
+// North Carolina's counties (longitudes and latitudes) through every path that measures — the
+// features' one routine, which the Edit menu and the scripts call, and the Measure tool's free
+// distance — in each unit its .prj may state: in degrees and in grads (stored as grads, written with a
+// blank and round brackets) the same figures, GeographicLib's Planimeter on the ellipsoid within 1e-6
+// (zone 1 measures none of them in its plane); in a map said to be in metres, and in grads of no
+// stated size, no figure but the reason.
+TEST_F(MeasuresTest, EveryPathMeasuresInTheUnitTheLayerStates) {
+    ASSERT_TRUE(testing_support::haveTool("Planimeter")) << "geographiclib-tools is not installed";
+    testing_support::TempDir dir;
+    const std::string nc = (testing_support::testDataDir() / "shp/nc/nc.shp").string();
+    const std::string degrees =
+        testing_support::readFileText(testing_support::testDataDir() / "shp/nc/nc.prj");
+    const MeasureSettings lonLat{0, 1, 23, 1, 0};
+    const long reference = readShapes(nc);
+    std::vector<std::pair<double, double>> expected;
+    for (long f = 1; f <= 10; ++f) {
+        double perimeter = 0, area = 0;
+        for (const auto& [p, a] : planimeter(ringsOf(reference, f))) {
+            perimeter += p;
+            area += a;
+        }
+        expected.emplace_back(perimeter, std::fabs(area));
+    }
+    struct Case {
+        const char* name;
+        std::string prj;
+        double numbersPerDegree;
+        MeasureSettings settings;
+        const char* refusal; // "" where the figures are GeographicLib's
+    } cases[] = {
+        {"degrees", degrees, 1, lonLat, ""},
+        {"grads", ncPrjInGrads, 1 / 0.9, lonLat, ""},
+        {"degrees in a map of metres", degrees, 1, planar, "states longitudes and latitudes (in Degree)"},
+        {"grads in a map of metres", ncPrjInGrads, 1 / 0.9, planar,
+         "states longitudes and latitudes (in Grad)"},
+        {"grads of no stated size",
+         "GEOGCS[\"G\",DATUM[\"D\",SPHEROID[\"S\",6378206.4,294.9786982]],"
+         "PRIMEM[\"Greenwich\",0],UNIT[\"Grad\"]]",
+         1 / 0.9, lonLat, "the angle unit Grad of its .prj file has no size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.file(std::to_string(&c - cases));
+        std::filesystem::create_directories(folder);
+        const long i = readShapes(nc);
+        LayerTable[i].Path = folder + "/nc.shp";
+        LayerTable[i].Visible = true;
+        testing_support::writeFileText(folder + "/nc.prj", c.prj);
+        scaleNumbers(i, c.numbersPerDegree);
+        for (long j = 1; j <= LayerCount; ++j)
+            LayerTable[j].Visible = j == i;
+        const ShpPoint a = feature(i, 1).Parts[0].Points[0], b = feature(i, 10).Parts[0].Points[0];
+        double metres = 0;
+        const std::string why = MapDistanceMetres(a, b, c.settings, metres);
+        for (long f = 1; f <= 10; ++f) {
+            SCOPED_TRACE(f);
+            if (*c.refusal != 0) {
+                EXPECT_NE(MeasureRefusal(i, f, c.settings).find(c.refusal), std::string::npos)
+                    << MeasureRefusal(i, f, c.settings);
+                continue;
+            }
+            EXPECT_EQ(MeasureRefusal(i, f, c.settings), "");
+            EXPECT_NEAR(FeatureLength(i, f, c.settings) / expected[f - 1].first, 1, 1e-6);
+            EXPECT_NEAR(FeatureArea(i, f, c.settings) / expected[f - 1].second, 1, 1e-6);
+        }
+        if (*c.refusal != 0) {
+            EXPECT_NE(why, "") << "the Measure tool refuses too";
+            continue;
+        }
+        ASSERT_EQ(why, "");
+        double inDegrees = 0;
+        LayerTable[i].Visible = false;
+        const ShpPoint a0 = feature(reference, 1).Parts[0].Points[0],
+                       b0 = feature(reference, 10).Parts[0].Points[0];
+        ASSERT_EQ(MapDistanceMetres(a0, b0, c.settings, inDegrees), "");
+        EXPECT_NEAR(metres, inDegrees, 1e-6 * inDegrees);
+    }
+}
+
+// The Measure tool asks an image layer's unit as a shape layer's: its .prj, else its GeoTIFF keys. A
+// GeoTIFF in US survey feet (North Carolina's State Plane, as gdal_translate writes it), with or
+// without a .prj, gives metres; beside a layer in metres it is refused as another unit, and a GeoTIFF
+// of longitudes and latitudes in a map of metres is refused.
+TEST_F(MeasuresTest, TheMeasureToolTakesAnImageInTheUnitItStates) {
+    if (!testing_support::haveTool("gdal_translate")) GTEST_SKIP() << "gdal_translate is not installed";
+    testing_support::TempDir dir;
+    const std::string source = (testing_support::testDataDir() / "raster" / "terra-elev.tif").string();
+    const auto image = [&](const std::string& name, const std::string& srs, const std::string& corners) {
+        int code = 0;
+        testing_support::runCommand("gdal_translate -q -of GTiff -a_srs " + srs + " -a_ullr " + corners +
+                                        " '" + source + "' '" + dir.file(name) + "' 2>&1",
+                                    &code);
+        EXPECT_EQ(code, 0) << name;
+        const long i = addLayer(ShapeTypeCode::Polygon, name);
+        LayerTable[i].LoadState = LayerImageLoaded;
+        LayerTable[i].Path = dir.file(name);
+        LayerTable[i].Visible = true;
+        return i;
+    };
+    const double usFoot = 1200.0 / 3937.0;
+    const auto showOnly = [](long layer) {
+        for (long j = 1; j <= LayerCount; ++j)
+            LayerTable[j].Visible = j == layer;
+    };
+    const long feet = image("feet.tif", "EPSG:2264", "2000000 800000 2010000 790000");
+    double metres = 0;
+    showOnly(feet);
+    ASSERT_EQ(MapDistanceMetres({2000000, 800000}, {2003000, 804000}, planar, metres), "");
+    EXPECT_NEAR(metres, 5000 * usFoot, 1e-6);
+    // The same with the .prj GDAL writes beside it (its own statement of the foot).
+    testing_support::runCommand("gdalsrsinfo -o wkt_esri EPSG:2264 > '" + dir.file("feet.prj") + "'");
+    ASSERT_EQ(MapDistanceMetres({2000000, 800000}, {2003000, 804000}, planar, metres), "");
+    EXPECT_NEAR(metres, 5000 * usFoot, 1e-6);
+
+    const long utm = image("utm.tif", "EPSG:32617", "600000 4000000 610000 3990000");
+    LayerTable[feet].Visible = true;
+    std::string why = MapDistanceMetres({600000, 4000000}, {603000, 4004000}, planar, metres);
+    EXPECT_NE(why.find("the layers drawn state different units"), std::string::npos) << why;
+    showOnly(utm);
+    ASSERT_EQ(MapDistanceMetres({600000, 4000000}, {603000, 4004000}, planar, metres), "");
+    EXPECT_NEAR(metres, 5000, 1e-9);
+
+    const long geographic = image("lonlat.tif", "EPSG:4326", "-80 36 -79 35");
+    showOnly(geographic);
+    why = MapDistanceMetres({-80, 36}, {-79.5, 35.5}, planar, metres);
+    EXPECT_NE(why.find("holds longitudes and latitudes"), std::string::npos) << why;
+    // In a map of longitudes and latitudes a drag beyond the pole has no distance.
+    why = MapDistanceMetres({-80, 36}, {-79.5, 127}, MeasureSettings{0, 1, 23, 17, 0}, metres);
+    EXPECT_NE(why.find("lies beyond the pole"), std::string::npos) << why;
+}
+
+// Thin triangles of longitudes and latitudes inside the measuring zone (a 3° north-south side 2° east
+// of its meridian and an apex 0.01° to 0.1° off it): the bow of the long side in the zone's plane
+// moved their area by up to 14 %; each is now within 0.5 % of Planimeter.
+TEST_F(MeasuresLocaleTest, ThinFeaturesAgreeWithTheEllipsoid) {
+    ASSERT_TRUE(testing_support::haveTool("Planimeter")) << "geographiclib-tools is not installed";
+    const MeasureSettings zone31{0, 1, 23, 31, 0};
+    std::vector<Ring> triangles;
+    for (const double off : {0.01, 0.03, 0.1})
+        for (const double side : {-1.0, 1.0})
+            triangles.push_back({{5, 40}, {5, 43}, {5 + side * off, 41.5}, {5, 40}});
+    const auto expected = planimeter(triangles);
+    ASSERT_EQ(expected.size(), triangles.size());
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "apex " << triangles[k][2].first);
+        const long i = addLayer(ShapeTypeCode::Polygon);
+        const long f = addFeature(i, triangles[k]);
+        ASSERT_EQ(MeasureRefusal(i, f, zone31), "");
+        EXPECT_NEAR(FeatureArea(i, f, zone31) / std::fabs(expected[k].second), 1, 0.005);
+        EXPECT_NEAR(FeatureLength(i, f, zone31) / expected[k].first, 1, 0.005);
+    }
+}
