@@ -192,13 +192,16 @@ void frmCoords::cmbLyr_Click() {
         if (zone > 0) {
             ZoneTxt[0]->setText(QString::number(zone));
             Hemisphere[south ? 1 : 0]->setChecked(true);
-        } else if (const std::string why = ConversionPrjRefusal(layer, itemData(Coordcmb), true, 1, false);
-                   stated <= 0 && !why.empty()) {
+        } else if (stated <= 0 && !ConversionPrjRefusal(layer, itemData(Coordcmb), true, 1, false).empty()) {
             // A .prj of another projection (a national grid): no zone is proposed that the conversion
-            // would only refuse, and the window says why before a run does.
+            // would only refuse.
             ZoneTxt[0]->clear();
-            progressPanel().setStatusText(why);
         }
+        // The window says why the conversion cannot take the layer before a run does.
+        const long proposedZone = zone > 0 ? zone : 1;
+        if (const std::string why = ConversionRefusal(layer, itemData(Coordcmb), true, proposedZone, south);
+            !why.empty())
+            progressPanel().setStatusText(why);
         ZoneLbl[0]->clear();
         ZoneLbl[1]->clear();
         drawFrame(GeoFrame, true);
@@ -223,6 +226,10 @@ void frmCoords::cmbLyr_Click() {
                               ? model::SpheroidTable[static_cast<std::size_t>(crs)].LatitudeOfOrigin
                               : 0;
     Hemisphere[(box.Ymax + box.Ymin) / 2 < origin ? 3 : 2]->setChecked(true);
+    // Longitudes and latitudes the conversion cannot take (in grads, on another datum) are named now,
+    // not after a run.
+    if (const std::string why = ConversionRefusal(layer, crs, false, 1, false); !why.empty())
+        progressPanel().setStatusText(why);
 }
 
 void frmCoords::ZoneTxt_Validate(int index) {

@@ -312,6 +312,15 @@ std::string statedGeogcs(long layer) {
 
 } // namespace
 
+std::string ConversionRefusal(long layer, long crs, bool fromUtm, long zone, bool south) {
+    if (!model::isSpheroidIndex(crs)) return {};
+    // Coordinates converted from a system they are not in land anywhere, and the .prj the next save
+    // writes would name a system they are not in either.
+    if (const std::string problem = model::coordinateSystemProblem(systemRecord(crs)); !problem.empty())
+        return "The coordinate system " + systemRecord(crs).Name + " can not be used: " + problem;
+    return ConversionPrjRefusal(layer, crs, fromUtm, zone, south);
+}
+
 void ConvertLayerCoords(long layer, long source, long target, long zone, bool south,
                         model::ProgressPanel* window) {
     CoordsConvertFailed = false;
@@ -335,13 +344,8 @@ void ConvertLayerCoords(long layer, long source, long target, long zone, bool so
         const bool toUTM = source == 0;
         const long crs = toUTM ? target : source;
         systemRecord(crs);
-        // Coordinates converted from a system they are not in land anywhere, and the .prj the next
-        // save writes would name a system they are not in either.
-        std::string refusal = model::coordinateSystemProblem(systemRecord(crs));
-        if (!refusal.empty())
-            refusal = "The coordinate system " + systemRecord(crs).Name + " can not be used: " + refusal;
-        if (refusal.empty()) refusal = ConversionPrjRefusal(layer, crs, !toUTM, zone, south);
-        if (!refusal.empty()) {
+        if (const std::string refusal = ConversionRefusal(layer, crs, !toUTM, zone, south);
+            !refusal.empty()) {
             CoordsConvertFailed = true;
             CoordsConvertRefused = true;
             view::LogMessage(" *** " + refusal + "; nothing was converted *** ");

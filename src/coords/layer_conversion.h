@@ -9,6 +9,8 @@
 // stopped conversion leaves the layer as it was. Every point of a layer takes the hemisphere chosen for the
 // layer (no per-point false northing), and a complete conversion sets the map's unit and projection to the
 // layer's new ones.
+#include <string>
+
 namespace model {
 class ProgressPanel;
 }
@@ -26,6 +28,12 @@ inline bool CoordsConvertRefused = false;
 
 // Resets the module state (tests call it in SetUp).
 void ClearLayerConversion();
+
+// Why the conversion of layer from UTM of crs (fromUtm), or to it, in zone and hemisphere, cannot run:
+// a system this program cannot convert with, or one the layer's .prj contradicts (another projection,
+// datum or unit, longitudes and latitudes in grads); "" when it can. The conversion itself refuses
+// with this reason, and the window says it as soon as the layer is chosen.
+std::string ConversionRefusal(long layer, long crs, bool fromUtm, long zone, bool south);
 
 // Exactly one of source and target is 0 (geographic): a non-zero source converts UTM of that
 // system to geographic, a source of 0 converts geographic to UTM of target. zone and south go to

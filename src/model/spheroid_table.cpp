@@ -168,18 +168,20 @@ std::string coordinateSystemProblem(const SpheroidRecord& s) {
         return "its latitude of origin " + text(s.LatitudeOfOrigin) + " is no latitude";
     for (double v : {s.ShiftDX, s.ShiftDY, s.ShiftDZ, s.RotXRad, s.RotYRad, s.RotZRad, s.ShiftScale})
         if (!std::isfinite(v)) return notFinite("datum shift value", v);
-    // A shift between two datums of this Earth moves a point by metres to a kilometre and a half (the
-    // most any geodetic datum lies from WGS 84), turns it by seconds and scales it by parts per
-    // million: a value ten times beyond that is a mistake in the file (a unit slip, a shift meant
-    // for another system), which would place every coordinate kilometres away without a word.
-    for (double v : {s.ShiftDX, s.ShiftDY, s.ShiftDZ})
-        if (std::fabs(v) > 1e4)
-            return "its datum shift of " + text(v) +
-                   " metres is more than any datum lies from WGS 84 (10 kilometres at most)";
+    // A shift between two datums of this Earth moves a point by metres to about three kilometres (the
+    // most any registered transformation to WGS 84 moves one: Fatu Iva 72, 2.9 km), turns it by
+    // seconds (Macao 1920 and Fatu Iva 72 by 76 and 71, the most) and scales it by parts per million
+    // (268 at most): a value well beyond that is a mistake in the file (a unit slip, a shift meant for
+    // another system), which would place every coordinate kilometres away without a word. The shift
+    // is bounded by its length, not axis by axis.
+    const double shift = std::hypot(s.ShiftDX, s.ShiftDY, s.ShiftDZ);
+    if (shift > 1e4)
+        return "its datum shift of " + text(shift) +
+               " metres is more than any datum lies from WGS 84 (10 kilometres at most)";
     for (double v : {s.RotXSec, s.RotYSec, s.RotZSec})
-        if (std::fabs(v) > 60)
+        if (std::fabs(v) > 180)
             return "its datum rotation of " + text(v) +
-                   " arc-seconds is more than any datum is turned from WGS 84 (a minute at most)";
+                   " arc-seconds is more than any datum is turned from WGS 84 (three minutes at most)";
     if (std::fabs(s.ShiftScale) > 1000)
         return "its datum scale of " + text(s.ShiftScale) +
                " parts per million is more than any datum differs from WGS 84 (1000 at most)";
