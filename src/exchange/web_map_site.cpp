@@ -67,6 +67,7 @@ void ExportGmapSite(const std::string& pagePath, bool encrypted, bool withTable,
     // A layer's script never takes the name of a file of the site, nor of another layer's script,
     // and its function name is its own.
     UniqueNames files, functions;
+    GmapPicturesWritten.clear();
     for (const std::string& site :
          {std::string("leaflet.js"), std::string("leaflet.css"), std::string("ReadMe.txt"),
           model::ChangeFileExt(model::GetFileTitle(pagePath), "html"),

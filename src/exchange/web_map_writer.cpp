@@ -3,6 +3,7 @@
 #include "exchange/feature_criteria.h"
 #include "exchange/lonlat_placement.h"
 #include "exchange/text_output.h"
+#include "exchange/web_map_site.h"
 #include "exchange/web_text.h"
 #include "model/busy_stop.h"
 #include "model/dbf_fields.h"
@@ -14,6 +15,7 @@
 #include "model/layer_table.h"
 #include "model/number_services.h"
 #include "model/path_services.h"
+#include "model/private_work_folder.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
 #include "model/shape_type_names.h"
@@ -25,6 +27,10 @@
 #include "view/image_layers.h"
 #include "view/labels.h"
 #include "view/message_log.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace exchange {
 
@@ -235,23 +241,84 @@ bool browserShows(const std::string& path) {
     return ext == "PNG" || ext == "JPG" || ext == "JPEG" || ext == "GIF" || ext == "BMP";
 }
 
-// The image statements of an image layer, and its image beside the script: copied, or encoded as PNG
-// where browsers would not show its own format. "" when written, else why the picture could not be.
+// A name for a picture in folder, made there exclusively (O_CREAT|O_EXCL|O_NOFOLLOW): base + ext, or
+// the first of base_2 + ext, base_3 + ext, ... that neither this export wrote nor any file (or link)
+// there holds. The descriptor that made it is in fd; "" (fd -1) when none could be made.
+std::string claimPicture(const std::string& folder, const std::string& base, const std::string& ext,
+                         int& fd) {
+    fd = -1;
+    for (int k = 1; k < 10000; ++k) {
+        const std::string name = (k == 1 ? base : base + "_" + std::to_string(k)) + ext;
+        if (GmapPicturesWritten.count(platform::upperAscii(name)) != 0) continue;
+        fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(model::NewFileMode()));
+        if (fd >= 0) {
+            GmapPicturesWritten.insert(platform::upperAscii(name));
+            return name;
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// The bytes of the file at from written to fd; false when any could not be.
+bool copyInto(const std::string& from, int fd) {
+    model::BinaryReader in;
+    if (!in.open(from)) return false;
+    std::vector<char> block(std::size_t{1} << 20);
+    for (std::uint64_t at = 0; at < in.size();) {
+        const std::size_t n =
+            in.readDirect(at, block.data(),
+                          static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), in.size() - at)));
+        if (n == 0) return false;
+        for (std::size_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, block.data() + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += static_cast<std::size_t>(w);
+        }
+        at += n;
+    }
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+// The image statements of an image layer, and its picture beside the script: a copy, or encoded as PNG
+// where browsers would not show its own format (an image already in the site's folder is shown where
+// it is). The picture takes a name of its own (claimPicture). "" when written, else why the picture
+// could not be.
 std::string WriteGImageLayer(ScriptOut& o, const LonLatPlacement& place, long layer,
                              const std::string& scriptPath) {
     const model::LayerRecord& rec = model::LayerTable[layer];
     const model::ShpFileHeader& h = rec.Shape.ShpHeader;
     const bool asItIs = browserShows(rec.Path);
+    const std::string folder = model::GetFileDir(scriptPath);
     std::string image = withoutBlanks(model::GetFileTitle(rec.Path));
-    if (!asItIs) image = model::ChangeFileExt(image, "png");
-    const std::string target = model::GetFileDir(scriptPath) + image;
-    if (!asItIs) {
-        view::SaveImageLayerPicture(layer, target);
-        if (model::ImageIOOk != 0 || !model::FileExists(target))
-            return "its picture could not be written as PNG, which browsers show (they do not show " +
-                   model::GetFileExt(rec.Path) + ")";
-    } else if (target != rec.Path) {
-        model::CopyFileTo(rec.Path, target);
+    if (!asItIs || folder + image != rec.Path) {
+        const std::string ext = asItIs ? "." + model::GetFileExt(image) : ".png";
+        int fd = -1;
+        image = claimPicture(folder, model::GetFileBaseName(image), ext, fd);
+        if (image.empty()) return "no file for its picture could be made in " + folder;
+        bool written = false;
+        if (asItIs) {
+            written = copyInto(rec.Path, fd);
+        } else {
+            // The encoder writes by a file's name: into a folder of this user's alone, then copied.
+            const model::PrivateWorkFolder work(folder + image);
+            const std::string fresh = work.file("picture.png");
+            if (!fresh.empty()) view::SaveImageLayerPicture(layer, fresh);
+            written = !fresh.empty() && model::ImageIOOk == 0 && copyInto(fresh, fd);
+        }
+        ::close(fd);
+        if (!written) {
+            (void)::unlink((folder + image).c_str());
+            return asItIs
+                       ? "its picture could not be copied beside the script"
+                       : "its picture could not be written as PNG, which browsers show (they do not show " +
+                             model::GetFileExt(rec.Path) + ")";
+        }
+        if (image !=
+            withoutBlanks(model::GetFileTitle(asItIs ? rec.Path : model::ChangeFileExt(rec.Path, "png"))))
+            view::LogMessage("The picture of layer " + rec.Name + " is written to the web map as " + image);
     }
     const LatLng topLeft = latLng(place, h.Xmin, h.Ymax), bottomRight = latLng(place, h.Xmax, h.Ymin);
     o.line("SetGImageFirstPoint(Lyr, " + topLeft.lat + " , " + topLeft.lng + ") ;" +
@@ -279,6 +346,8 @@ std::string FetchWebTemplate(const std::string& name, bool* ok) {
 bool WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool encrypted, bool withTable,
                       model::ProgressPanel* window, const std::string& identifier) {
     GmapWrittenCount = 0;
+    // A layer exported alone starts an export of its own; the site's layers share the site's.
+    if (GmapSiteLayer == 0) GmapPicturesWritten.clear();
     if (!model::IsLayerSlot(layer) || model::LayerTable[layer].LoadState == model::LayerNotLoaded)
         return false;
     const std::string jsPath = model::ChangeFileExt(path, "js");

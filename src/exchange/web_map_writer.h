@@ -18,6 +18,7 @@
 // locale. The script is written beside its target and renamed over it once complete.
 #include "model/progress_panel.h"
 
+#include <set>
 #include <string>
 
 namespace exchange {
@@ -30,6 +31,12 @@ inline std::string WebTemplateBase;
 // image layer).
 inline long GmapWrittenCount = 0;
 
+// The pictures the web-map export running now has written into the site's folder (their names in
+// upper case): a picture never takes one of them, nor the name of any file that is there, so the export
+// replaces no file it did not write and every layer's picture is its own. The site export clears it
+// when it starts, a single layer's export when it writes its script.
+inline std::set<std::string> GmapPicturesWritten;
+
 // The script function's identifier of a layer: the layer name without its extension, keeping only
 // A-Z, a-z, 0-9 and "_"; "Layer" + the layer index when nothing is left (an empty identifier would
 // give the function the name of the page's own SetGLayer).
@@ -41,7 +48,8 @@ std::string FetchWebTemplate(const std::string& name, bool* ok = nullptr);
 
 // Writes the layer script of layer's features chosen by criteria (1 all, 2 selected, 3 not
 // selected; deleted ones never) to path with extension "js". An image layer writes its image
-// statements and copies its image beside the script, its name without blanks. The layer's stop
+// statements and its picture beside the script (a copy, or a PNG where browsers would not show its
+// format) under its name without blanks, or the first free one of name_2, name_3, ... The layer's stop
 // request is cleared at the start and polled after every written feature; the layer is not marked
 // busy. Nothing for a layer that is not loaded; failures are reported in the message log. The
 // function takes identifier when given (the site keeps each layer's function unique), else
