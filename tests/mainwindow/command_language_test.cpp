@@ -752,4 +752,27 @@ TEST_F(RecordedLineLocaleTest, ReplaysToTheSameLayerAndNumbers) {
     EXPECT_EQ(p.Y, y);
 }
 
+// A map holds as many layers as memory allows: a command file of 2,000 OPEN LAYER lines, each naming
+// a copy of its own, opens every one (from the 510th on the files were never opened, and the log said
+// their .shp was missing).
+TEST_F(CommandFileTest, TwoThousandOpenLayerLinesOpenTwoThousandLayers) {
+    constexpr int count = 2000;
+    std::string lines;
+    for (int k = 0; k < count; ++k) {
+        const std::string name = "copy" + std::to_string(k);
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            std::filesystem::copy_file(fixture(std::string("lines3") + ext), dir.file(name + ext));
+        lines += "OPEN LAYER '" + dir.file(name + ".shp") + "'\n";
+    }
+    const std::string lst = dir.file("many.lst");
+    testing_support::writeFileText(lst, lines);
+    const long before = model::LayerCount;
+    view::ClearMessageLog();
+    mainwindow::RunLstFile(lst);
+    EXPECT_EQ(model::LayerCount, before + count);
+    for (long i = before + 1; i <= model::LayerCount; ++i)
+        ASSERT_EQ(LayerTable[i].LoadState, model::LayerShapeLoaded) << LayerTable[i].Path;
+    EXPECT_EQ(logLines().back(), lst + " has been executed Successfully ");
+}
+
 } // namespace

@@ -452,6 +452,39 @@ TEST_F(PrjReaderLocaleTest, UnitsShiftsAndMeridiansAreHonouredOrRefusedWithTheRe
          0,
          "its datum shift of 100000 metres is more than any datum lies from WGS 84 (10 kilometres at most)",
          1, 500000, 10, 50},
+        // A shift of 8 km along each axis lies 13.9 km away; a turn of 200 arc-seconds is more than any
+        // registered datum's.
+        {"towgs84Diagonal",
+         R"(PROJCS["S",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(,TOWGS84[8000,8000,8000,0,0,0,0]],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],)" +
+             tm,
+         0,
+         "its datum shift of 13856.406460551 metres is more than any datum lies from WGS 84 (10 kilometres "
+         "at most)",
+         1, 500000, 10, 50},
+        {"towgs84Turned",
+         R"(PROJCS["S",GEOGCS["G",DATUM["D",)" + bessel +
+             R"(,TOWGS84[0,0,0,0,200,0,0]],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]],)" + tm,
+         0,
+         "its datum rotation of 200 arc-seconds is more than any datum is turned from WGS 84 (three minutes "
+         "at "
+         "most)",
+         1, 500000, 10, 50},
+        // The two datums the registry turns the most from WGS 84 (71 and 76 arc-seconds), as PROJ
+        // writes them: taken.
+        {"fatuIva72",
+         testing_support::runCommand("projinfo -q -o WKT1_GDAL --single-line --boundcrs-to-wgs84 EPSG:3303"),
+         1, "", 1, 500000, -141, 0},
+        {"macao1920",
+         [] {
+             std::string text =
+                 testing_support::runCommand("projinfo -q -o WKT1_GDAL --single-line EPSG:8433");
+             const std::string datumEnd = R"(AUTHORITY["EPSG","1207"]])";
+             text.replace(text.find(datumEnd), datumEnd.size(),
+                          R"(TOWGS84[-202.865,-303.99,-155.873,-34.079,76.126,32.66,6.096],)" + datumEnd);
+             return text;
+         }(),
+         1, "", 1, 20000, 113.536469444444, 22.2123972222222},
         // WGS 84 by name on a sphere: the name and the ellipsoid disagree, and the reason says so.
         {"wgs84Sphere",
          R"(PROJCS["W",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["Sphere",6371000,0]],)"
