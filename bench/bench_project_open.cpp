@@ -82,6 +82,7 @@ void BM_OpenProjectOfMissingLayers(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenProjectOfOneLayerRepeated)
+    ->Arg(500)
     ->Arg(1000)
     ->Arg(4000)
     ->Arg(10000)

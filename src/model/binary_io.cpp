@@ -7,6 +7,7 @@
 #include "model/set_stamps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -44,20 +46,38 @@ std::size_t preadFully(int fd, unsigned char* dst, std::size_t count, std::uint6
     }
     return got;
 }
-// preadFully for a reader whose bytes feed a digest: the file comes into dst itself in pieces (at
-// multiples of the piece size in the file, so that no digest block straddles two), each hashed where
-// it lies while it is still in the cache. Hashing dst after one large read fetched it all from memory
-// again, which cost more than the read.
+// Copies count bytes from a buffer of this process to dst by the kernel (as a read does) rather
+// than by the processor in user mode: dst is usually a layer's fresh pages, which the open itself
+// never touches otherwise, and a virtual machine with shadow page tables charges a fault for the
+// first user-mode touch of each such page (a sixth of a large layer's open). memcpy where the
+// system refuses the call (a sandbox).
+void placeBytes(unsigned char* dst, const unsigned char* from, std::size_t count) {
+    static std::atomic<bool> refused{false};
+    if (!refused.load(std::memory_order_relaxed)) {
+        iovec local{dst, count};
+        iovec remote{const_cast<unsigned char*>(from), count};
+        if (::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count)) return;
+        refused.store(true, std::memory_order_relaxed);
+    }
+    std::memcpy(dst, from, count);
+}
+
+// preadFully for a reader whose bytes feed a digest: the file comes in pieces (at multiples of the
+// piece size in the file, so that no digest block straddles two) into a small buffer that stays in
+// the cache, is hashed there, and is then placed at dst. Hashing dst itself after one large read
+// cost more than the read.
 std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::uint64_t offset,
                            ReadDigest& digest) {
     constexpr std::size_t kPiece = std::size_t{128} << 10;
     static_assert(kPiece % ReadDigestBlock == 0);
+    thread_local std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
     std::size_t got = 0;
     while (got < count) {
         const std::uint64_t at = offset + got;
         const std::size_t want = std::min<std::size_t>(count - got, kPiece - at % kPiece);
-        const std::size_t n = preadFully(fd, dst + got, want, at);
-        digest.add(at, dst + got, n);
+        const std::size_t n = preadFully(fd, piece.get(), want, at);
+        digest.add(at, piece.get(), n);
+        placeBytes(dst + got, piece.get(), n);
         got += n;
         if (n < want) break;
     }

@@ -105,18 +105,34 @@ void CopyFileTo(const std::string& from, const std::string& to) {
     (void)copyReplacing(from, to);
 }
 
+namespace {
+
+// The lowest number of first..last that no file holds, or 0: a walk over the numbers in use from first
+// on, which stops at the first gap.
+int lowestFreeIn(int first, int last) {
+    int n = first;
+    for (auto it = FileNumbersInUse.lower_bound(first); it != FileNumbersInUse.end() && *it == n && n <= last;
+         ++it)
+        ++n;
+    return n <= last ? n : 0;
+}
+
+} // namespace
+
 int GetFreeFileNum() {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int first = FreeFileRange == 0 ? 1 : 256;
-        const int last = FreeFileRange == 0 ? 255 : 511;
-        for (int n = first; n <= last; ++n)
-            if (!FileNumbersInUse.count(n)) return n;
+        if (const int n = FreeFileRange == 0 ? lowestFreeIn(1, 255) : lowestFreeIn(256, 511); n != 0)
+            return n;
         FreeFileRange = FreeFileRange == 0 ? 1 : 0;
     }
     // Both ranges full (a map of more than five hundred layers, each holding its table open): the
-    // numbers go on above them, for a map holds as many layers as memory allows.
-    for (int n = 512; n > 0; ++n)
-        if (!FileNumbersInUse.count(n)) return n;
+    // numbers go on above them, for a map holds as many layers as memory allows. The one above the
+    // highest in use is free (found at once, where the lowest free one would cost a walk over every
+    // layer's number for each layer opened).
+    const int highest = FileNumbersInUse.empty() ? 0 : *FileNumbersInUse.rbegin();
+    if (highest < 511) return 512;
+    if (highest < std::numeric_limits<int>::max()) return highest + 1;
+    if (const int n = lowestFreeIn(512, std::numeric_limits<int>::max()); n != 0) return n;
     throw std::runtime_error("Too many files");
 }
 

@@ -56,9 +56,9 @@ void MoveFileTo(const std::string& from, const std::string& to);
 void CopyFileTo(const std::string& from, const std::string& to);
 
 // The lowest free number of the current range. When that range is full, FreeFileRange switches to
-// the other range and it is tried once more; when both are full, the lowest free number above 511
-// (std::runtime_error "Too many files" only when no int is left). The number is not reserved: a
-// FileNumber reserves it.
+// the other range and it is tried once more; when both are full, the number above the highest in
+// use (at least 512; std::runtime_error "Too many files" only when no int is left). The number is not
+// reserved: a FileNumber reserves it.
 int GetFreeFileNum();
 
 // One file number held while a file is open; released on destruction or close().
