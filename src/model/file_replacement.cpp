@@ -3,12 +3,12 @@
 #include "model/binary_io.h"
 #include "model/file_kinds.h"
 #include "model/file_services.h"
-#include "model/folder_lock.h"
 #include "model/folder_state.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
 #include "model/save_journal.h"
+#include "model/set_lock.h"
 #include "model/set_stamps.h"
 #include "model/shape_file_sets.h"
 #include "platform/visible_text.h"
@@ -107,12 +107,12 @@ bool isOwnNewFile(const std::string& from) {
     return false;
 }
 
-// The folders whose files moves replace, and the folders the new files come from.
-std::vector<std::string> lockedFolders(const std::vector<FileReplacement>& moves) {
-    std::vector<std::string> folders;
+// The files moves replace: the lock of a set lives on its own files (set_lock.h).
+std::vector<std::string> lockedFiles(const std::vector<FileReplacement>& moves) {
+    std::vector<std::string> files;
     for (const FileReplacement& m : moves)
-        folders.push_back(folderOf(m.to));
-    return folders;
+        files.push_back(m.to);
+    return files;
 }
 
 // Flushes a file or a folder (its entries) to the disk; a disk that cannot sync is left as it is.
@@ -299,7 +299,51 @@ bool MayWriteThrough(const std::string& path) {
     return true;
 }
 
+namespace {
+
+// False, with the reason noted, when a folder on the way to path is a link another user made where it
+// is theirs to point anywhere: in a folder others may write, or anywhere when this program runs as
+// the administrator (whose writes no mode stops). A save through it would write wherever that user
+// points it, the user's private sets included, and could be pointed elsewhere between open and save.
+bool noStrangerFolderLink(const std::string& path) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    if (ec) return true;
+    const uid_t me = ::geteuid();
+    fs::path at = full.root_path();
+    const fs::path folder = full.parent_path();
+    for (auto part = folder.begin(); part != folder.end(); ++part) {
+        if (part->empty() || *part == full.root_path() || *part == full.root_directory()) continue;
+        const fs::path next = at / *part;
+        struct stat link {};
+        if (::lstat(next.c_str(), &link) != 0) return true; // a folder still to be made
+        if (S_ISLNK(link.st_mode)) {
+            struct stat holder {};
+            const bool othersWrite =
+                ::stat(at.c_str(), &holder) == 0 && (holder.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) != 0;
+            if (link.st_uid != me && (othersWrite || me == 0)) {
+                NoteSaveFailure("The folder " + visibleText(next.string()) + " on the way to " +
+                                visibleText(path) + " is a link that another user (" +
+                                OwnerName(link.st_uid) + ") made" +
+                                (othersWrite ? " in a folder others may write"
+                                             : ", and this program runs as the administrator") +
+                                ": nothing is written through it");
+                return false;
+            }
+            const fs::path real = fs::canonical(next, ec);
+            if (ec) return true;
+            at = real;
+        } else {
+            at = next;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool WritesThroughLink(const std::string& path) {
+    if (!noStrangerFolderLink(path)) return false;
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return MayWriteThrough(path);
     // A link another user made in a folder others may write is theirs to point anywhere: the
@@ -374,7 +418,7 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
         existed[k] = ::stat(moves[k].to.c_str(), &old[k]) == 0;
         if (existed[k] && !MayReplaceFile(moves[k].to)) return false;
     }
-    FolderLocks locks(lockedFolders(moves));
+    SetLocks locks(lockedFiles(moves));
     if (!locks.held()) return false;
     // The one gate of every writer: a file a layer read that another program changed since is not
     // replaced with what this program made of the old one.
@@ -470,8 +514,8 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
     }
     if (!ok && replaced > 0) replaced -= 1; // the rename that failed replaced nothing
     // The renames reach the disk before the old files are let go.
-    for (const std::string& folder : lockedFolders(moves))
-        syncFile(folder);
+    for (const FileReplacement& m : moves)
+        syncFile(folderOf(m.to));
     if (ok) journal.markDone();
     bool restored = true;
     for (std::size_t k = 0; k < files.size(); ++k) {
@@ -505,10 +549,13 @@ void RecoverInterruptedSaves(const std::string& path) {
         if (FileExists(file)) folders.insert(absolutePath(folderOf(ReplacedFile(file))));
     }
     const std::vector<SetFileKey> set = SetFileKeys(path);
-    FolderLocks locks({folders.begin(), folders.end()}, FolderLocks::Use::Recover);
-    // Another run of this program is saving there: what it left is its own to finish.
+    // An open never waits: a set another process is saving is left to it.
+    SetLocks locks(
+        {path, findSiblingFile(path, "shp"), findSiblingFile(path, "shx"), findSiblingFile(path, "dbf")},
+        SetLocks::Use::Recover);
+    // Not a failure of the open: the layer is read as it stands.
     if (!locks.held()) {
-        LogMessage(" *** " + locks.refusal() + " *** ");
+        LogMessage(locks.refusal());
         return;
     }
     for (const std::string& folder : folders)

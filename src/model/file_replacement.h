@@ -9,7 +9,7 @@
 // none. A journal beside them (save_journal.h) lists each new file, the file it replaces and a
 // second name of the old file (a hard link "….old"); a process killed between two renames leaves
 // the journal, and the next open of the set puts the old files back (RecoverInterruptedSaves). The
-// folders of the files are locked (folder_lock.h) while they are replaced and while a recovery runs.
+// files are locked (set_lock.h) while they are replaced and while a recovery runs.
 #include <string>
 #include <vector>
 

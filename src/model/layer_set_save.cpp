@@ -5,7 +5,6 @@
 #include "model/dbf_maintenance.h"
 #include "model/file_replacement.h"
 #include "model/file_services.h"
-#include "model/folder_lock.h"
 #include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
@@ -13,6 +12,7 @@
 #include "model/private_work_folder.h"
 #include "model/prj_writer.h"
 #include "model/save_failure.h"
+#include "model/set_lock.h"
 #include "model/set_stamps.h"
 #include "model/shape_file_sets.h"
 #include "model/shape_layer_files.h"
@@ -139,12 +139,13 @@ bool writeWorldFile(long i, const std::string& newPicture, const std::string& ta
     return ok;
 }
 
-// The folders holding path's set: its own and those its links lead to.
-std::vector<std::string> setFolders(const std::string& path) {
-    std::vector<std::string> folders{GetFileDir(path)};
+// The files of path's set, whose locks its writers take (set_lock.h): an image and its world file, or
+// a shape set's .shp, .shx and .dbf.
+std::vector<std::string> setFiles(const std::string& path) {
+    std::vector<std::string> files{path, findWorldFile(path)};
     for (const char* ext : {"shp", "shx", "dbf"})
-        folders.push_back(GetFileDir(ReplacedFile(findSiblingFile(path, ext))));
-    return folders;
+        files.push_back(findSiblingFile(path, ext));
+    return files;
 }
 
 // False, with the reason noted, when a file of layer i's set is no longer the one it read: another
@@ -211,7 +212,7 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     const bool picture = image && parts.picture;
     const bool world = image && parts.worldFile;
     if (!shapes && !table && !prj && !picture && !world) return true;
-    FolderLocks locks(setFolders(path));
+    SetLocks locks(setFiles(path));
     if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     // Records the .shp holds that could not be read would be lost in a .shp written anew.
     if (shapes && !ShapesMayBeWritten(i)) return false;
@@ -324,7 +325,7 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
     // program replaced since would put its rows under these shapes.
     // Records the .shp holds that could not be read would become null shapes in the copy.
     if (!ShapesMayBeWritten(i)) return false;
-    FolderLocks locks(setFolders(rec.Path));
+    SetLocks locks(setFiles(rec.Path));
     if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(path), set)) return false;

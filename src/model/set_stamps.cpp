@@ -120,24 +120,42 @@ void StampLayerFilesReadSince(long i, const std::vector<FileStamp>& beforeRead, 
     }
 }
 
+namespace {
+
+// The files of layer i's set in the order their stamps are kept: an image and its world file, or the
+// .shp, .shx and .dbf.
+std::vector<std::string> layerFiles(const LayerRecord& r) {
+    if (r.Shape.WorkShapeType == ShapeTypeCode::RasterImage) {
+        const std::string world = findWorldFile(r.Path);
+        return {r.Path, world.empty() ? GetWorldFilePath(r.Path) : world};
+    }
+    std::vector<std::string> files;
+    for (const char* ext : {"shp", "shx", "dbf"})
+        files.push_back(findSiblingFile(r.Path, ext));
+    return files;
+}
+
+} // namespace
+
 void StampLayerFiles(long i) {
     if (!IsLayerSlot(i)) return;
     LayerRecord& r = LayerTable[i];
     r.LoadedFiles.clear();
-    if (r.Shape.WorkShapeType == ShapeTypeCode::RasterImage) {
-        r.LoadedFiles.push_back(witnessed(CurrentStamp(r.Path)));
-        const std::string world = findWorldFile(r.Path);
-        r.LoadedFiles.push_back(witnessed(CurrentStamp(world.empty() ? GetWorldFilePath(r.Path) : world)));
-    } else {
-        for (const char* ext : {"shp", "shx", "dbf"})
-            r.LoadedFiles.push_back(witnessed(CurrentStamp(findSiblingFile(r.Path, ext))));
-    }
+    for (const std::string& file : layerFiles(r))
+        r.LoadedFiles.push_back(witnessed(CurrentStamp(file)));
 }
 
 std::string ChangedLayerFile(long i) {
     if (!IsLayerSlot(i)) return {};
-    for (const FileStamp& was : LayerTable[i].LoadedFiles)
+    const LayerRecord& r = LayerTable[i];
+    // The layer's names lead where its open read (a folder link pointed elsewhere since would have the
+    // save write over a set the layer never read), and what is there is what it read.
+    const std::vector<std::string> files = layerFiles(r);
+    for (std::size_t k = 0; k < r.LoadedFiles.size(); ++k) {
+        const FileStamp& was = r.LoadedFiles[k];
+        if (k < files.size() && was.exists && canonicalTarget(files[k]) != was.path) return files[k];
         if (!unchangedSince(was)) return was.path;
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "coords/tool_window_flags.h"
 #include "model/busy_stop.h"
 #include "model/feature_access.h"
+#include "model/path_services.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -135,6 +136,21 @@ TEST_F(FrmCoordsTest, ARefusalIsSaidOnceAndLeavesWithItsLayer) {
     EXPECT_FALSE(w.txtFunc->text().isEmpty());
     choose(other);
     EXPECT_TRUE(w.txtFunc->text().isEmpty());
+}
+
+// Longitudes and latitudes in grads cannot be converted: the window says so as soon as the layer is
+// chosen, before any run.
+TEST_F(FrmCoordsTest, ALayerInGradsIsNamedAtOnce) {
+    const long nc = addFileLayer(testing_support::testDataDir() / "shp/nc/nc.shp");
+    testing_support::writeFileText(
+        model::ChangeFileExt(model::LayerTable[nc].Path, "prj"),
+        "GEOGCS[\"GCS_North_American_1927\",DATUM[\"D_North_American_1927\",SPHEROID["
+        "\"Clarke_1866\",6378206.4,294.9786982]],PRIMEM[\"Greenwich\",0],UNIT[\"Grad\","
+        "0.015707963267948967]]");
+    coords::frmCoords& w = open();
+    choose(nc);
+    EXPECT_TRUE(w.txtFunc->text().contains("not in degrees")) << w.txtFunc->text().toStdString();
+    EXPECT_FALSE(logged("Converting Coordinates System")) << log();
 }
 
 TEST_F(FrmCoordsTest, TheSystemThePrjStatesIsProposed) {

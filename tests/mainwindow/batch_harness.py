@@ -45,15 +45,10 @@ def run_command_file(vexil, folder, lst):
     return run_program(vexil, folder, [path, "EXIT"])
 
 
-# The lock file every writer of a folder meets: empty, and left once made.
-FOLDER_LOCK = ".vexil-folder.lock"
-
-
 def checksums(folder, skip=("batch.lst",)):
-    """Every file of the folder but those in skip and the folder's lock file, with the SHA-256 of its
-    bytes."""
+    """Every file of the folder but those in skip, with the SHA-256 of its bytes."""
     return {n: hashlib.sha256(open(os.path.join(folder, n), "rb").read()).hexdigest()
-            for n in sorted(os.listdir(folder)) if n not in skip and n != FOLDER_LOCK}
+            for n in sorted(os.listdir(folder)) if n not in skip}
 
 
 def command_fixture(data, folder):

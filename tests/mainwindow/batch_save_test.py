@@ -22,7 +22,7 @@ import tempfile
 
 import shapefile
 
-from batch_harness import FOLDER_LOCK, check, finish, run_command_file
+from batch_harness import check, finish, run_command_file
 from batch_harness import checksums as checksums_of
 
 VEXIL, DATA = (os.path.realpath(p) for p in sys.argv[1:3])
@@ -222,7 +222,7 @@ def small_set_cases():
         status, err = run(d, "MAKE LAYER '{d}/m1' AS POLYGON\n")
         name = "MAKE LAYER m1 AS POLYGON"
         check(name + ": made", status == 0, "%s %s" % (status, err))
-        made = sorted(n for n in os.listdir(d) if n != FOLDER_LOCK)
+        made = sorted(os.listdir(d))
         check(name + ": the set with its table", made == ["m1.dbf", "m1.shp", "m1.shx"], str(made))
         info = subprocess.run(["ogrinfo", "-al", "-so", os.path.join(d, "m1.shp")], capture_output=True,
                               text=True).stdout

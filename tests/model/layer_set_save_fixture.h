@@ -10,7 +10,6 @@
 #include "model/dbf_fields.h"
 #include "model/dbf_file.h"
 #include "model/file_replacement.h"
-#include "model/folder_lock.h"
 #include "model/geometry_edit.h"
 #include "model/layer_set_save.h"
 #include "model/path_services.h"
@@ -38,13 +37,12 @@ namespace fs = std::filesystem;
 namespace layer_set_save_test {
 
 // Every file of a folder with its SHA-256, but the filler of a full disk, the work files ("qvx….tmp"),
-// the table's edit copy (a scratch file of its own, "qvx….edt", whose bytes are not the layer's) and
-// the folder's lock file (empty, and left once made).
+// and the table's edit copy (a scratch file of its own, "qvx….edt", whose bytes are not the layer's).
 inline std::map<std::string, std::string> checksums(const fs::path& folder) {
     std::map<std::string, std::string> sums;
     for (const auto& e : fs::directory_iterator(folder))
         if (e.is_regular_file() && e.path().filename() != "filler.bin" && e.path().extension() != ".tmp" &&
-            e.path().extension() != ".edt" && e.path().filename() != model::FolderLockFileName)
+            e.path().extension() != ".edt")
             sums[e.path().filename().string()] =
                 runCommand("sha256sum '" + e.path().string() + "' | cut -c1-64");
     return sums;

@@ -3,7 +3,6 @@
 #include "project_test_support.h"
 
 #include "model/binary_io.h"
-#include "model/folder_lock.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
 
@@ -535,7 +534,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileAndTheProjectDirty) {
     // No temporary file is left beside the project.
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir.path()))
-        files += e.is_regular_file() && e.path().filename() != FolderLockFileName ? 1 : 0;
+        files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
 
     // A project file its owner made read-only, and a full disk: the reason is named.

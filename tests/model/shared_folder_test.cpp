@@ -1,14 +1,14 @@
 // A folder others may write in while the program saves there: the work files are made under names
 // nobody can take beforehand, a link planted under a work name the moment it appears (by another
 // user, in another process) is never written through, a link of another user in a shared folder is
-// never followed, every writer of a set checks it is still the set it read, and the folder lock is
-// one only this user's processes hold, waited for a bounded time. On copies of real layers.
+// never followed, every writer of a set checks it is still the set it read, and the set's lock is one
+// only a writer of the set can hold, waited for a bounded time. On copies of real layers.
 #include "layer_set_save_fixture.h"
 
 #include "model/content_witness.h"
 #include "model/file_kinds.h"
 #include "model/file_services.h"
-#include "model/folder_lock.h"
+#include "model/set_lock.h"
 #include "model/set_stamps.h"
 
 #include <atomic>
@@ -254,41 +254,40 @@ TEST_F(SharedFolderTest, SaveAsCopiesOnlySideFilesThatReadAsTheirKind) {
         EXPECT_FALSE(ReadsAsPrj(text)) << text;
 }
 
-// Another run of the program holds the folder's lock: a save waits the bounded time and is refused
-// with the reason. The lock is the folder's own file, so the other run is met whatever its
-// environment (a window with XDG_RUNTIME_DIR, a scheduled batch without it) and whoever runs it (a
-// second user of a shared folder). Anybody's flock on the folder itself (a backup script) holds up
-// nothing.
-TEST_F(SharedFolderTest, EveryRunMeetsTheFolderLockAndItIsWaitedForABoundedTime) {
+// The set's lock lives on its own files: another process that holds it (this user's other window or
+// batch, or another user who may write the set) has a save wait the bounded time and refuse it with the
+// reason. Another user who may only read the set holds nothing, whatever he takes: a read-only open and
+// flock of every file of the set and of the folder (a backup script) delay no save by more than a
+// second.
+TEST_F(SharedFolderTest, OnlyAWriterOfTheSetHoldsItsLock) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
     const long l = addCopy("naturalearth_cities", dir.path());
     const std::string folder = dir.path().string();
     ::chmod(folder.c_str(), 0777); // a folder two users share
-    const fs::path runtime = dir.path() / "runtime";
-    fs::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string before = saved ? saved : "";
+    const fs::path shp = dir.path() / "naturalearth_cities.shp";
+    const auto setFiles = [&] {
+        std::vector<std::string> files;
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            files.push_back((dir.path() / ("naturalearth_cities" + std::string(ext))).string());
+        return files;
+    };
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    SetLockWaitSeconds = 0.5;
     struct Holder {
         const char* what;
         bool stranger;
-        const char* runtimeDir; // the holder's XDG_RUNTIME_DIR; nullptr: unset
+        mode_t mode; // of the set's files
     };
-    const Holder holders[] = {{"a window of this user", false, runtime.c_str()},
-                              {"a batch of this user", false, nullptr},
-                              {"another user", true, nullptr}};
-    FolderLockWaitSeconds = 0.5;
+    const Holder writers[] = {{"another process of this user", false, 0644},
+                              {"another user who may write the set", true, 0666}};
     editShapesAndTable(l);
-    for (const Holder& h : holders) {
+    for (const Holder& h : writers) {
         SCOPED_TRACE(h.what);
-        auto body = [&] {
-            if (h.runtimeDir)
-                ::setenv("XDG_RUNTIME_DIR", h.runtimeDir, 1);
-            else
-                ::unsetenv("XDG_RUNTIME_DIR");
-            FolderLocks locks({folder});
+        for (const std::string& f : setFiles())
+            ::chmod(f.c_str(), h.mode);
+        const auto body = [&] {
+            SetLocks locks(setFiles());
             (void)::write(ready[1], locks.held() ? "y" : "n", 1);
             ::pause();
         };
@@ -302,11 +301,6 @@ TEST_F(SharedFolderTest, EveryRunMeetsTheFolderLockAndItIsWaitedForABoundedTime)
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
         ASSERT_EQ(byte, 'y');
-        // This run: the other environment.
-        if (h.runtimeDir)
-            ::unsetenv("XDG_RUNTIME_DIR");
-        else
-            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         const auto sums = checksums(dir.path());
         ClearSaveFailure();
         const auto started = std::chrono::steady_clock::now();
@@ -314,62 +308,65 @@ TEST_F(SharedFolderTest, EveryRunMeetsTheFolderLockAndItIsWaitedForABoundedTime)
         const double waited =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         stop(pid);
-        EXPECT_TRUE(logged("is being written by another run of this program"))
-            << testing::PrintToString(log());
+        EXPECT_TRUE(logged("is being saved by")) << testing::PrintToString(log());
         EXPECT_GE(waited, 0.4);
         EXPECT_LT(waited, 30.0);
         EXPECT_EQ(checksums(dir.path()), sums);
     }
-    if (saved)
-        ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
+    for (const std::string& f : setFiles())
+        ::chmod(f.c_str(), 0644);
 
-    // A backup script's flock on the folder.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    const pid_t backup = ::fork();
-    if (backup == 0) {
-        (void)::flock(folderFd, LOCK_EX);
-        (void)::write(ready[1], "x", 1);
+    // A reader: every file of the set and the folder opened read-only and flocked, and a write lock
+    // tried through them.
+    const pid_t reader = asStranger([&] {
+        std::vector<std::string> names = setFiles();
+        names.push_back(folder);
+        for (const std::string& n : names) {
+            const int fd = ::open(n.c_str(), O_RDONLY);
+            (void)::flock(fd, LOCK_EX);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            (void)::fcntl(fd, F_OFD_SETLK, &lock);
+        }
+        (void)::write(ready[1], "r", 1);
         ::pause();
-        ::_exit(0);
-    }
+    });
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    SetLockWaitSeconds = 10;
     ClearSaveFailure();
+    const auto started = std::chrono::steady_clock::now();
     SaveLayerCmd(l);
-    stop(backup);
-    ::close(folderFd);
-    FolderLockWaitSeconds = 10;
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stop(reader);
+    EXPECT_LT(waited, 1.0);
     EXPECT_EQ(log().back(), "Save Layer naturalearth_cities.shp") << testing::PrintToString(log());
     expectAdded();
 }
 
-// The lock file's name taken first by another user (a link to a file of the user's, a folder, a
-// pipe) is never followed or written: the save is refused naming it and its maker, and the other
-// file stays as it was. A lock file another user made as a regular file is simply shared. A folder
-// this user may only read is opened without a lock file, and an open never makes one.
-TEST_F(SharedFolderTest, ALockFileNameTakenFirstIsNeverFollowedAndOpeningMakesNone) {
+// A name another user made first in a shared sticky folder stops no save: the name of the lock file an
+// earlier version kept in the folder, taken as a link to a file of the user's, a folder, a pipe or a
+// regular file, is ignored, and the linked file stays as it was. A save into a folder the user may
+// write and enter but not list (a drop folder) goes through too.
+TEST_F(SharedFolderTest, ANameAnotherUserMadeFirstStopsNoSave) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
     ::chmod(dir.path().c_str(), 0755);
     const fs::path shared = dir.path() / "shared";
     fs::create_directories(shared);
     ::chmod(shared.c_str(), 01777);
-    const fs::path lock = shared / FolderLockFileName;
+    const fs::path lock = shared / ".vexil-folder.lock";
     const fs::path mine = dir.path() / "mine.txt";
     std::ofstream(mine) << "private";
     ::chmod(mine.c_str(), 0600);
     const long l = addCopy("naturalearth_cities", shared);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << "an open makes no lock file";
     struct Planted {
         const char* what;
         std::function<void()> make;
-        bool refused;
     } planted[] = {
-        {"a link", [&] { fs::create_symlink(mine, lock); }, true},
-        {"a folder", [&] { fs::create_directory(lock); }, true},
-        {"a pipe", [&] { ::mkfifo(lock.c_str(), 0666); }, true},
-        {"a regular file", [&] { std::ofstream{lock}; }, false},
+        {"a link", [&] { fs::create_symlink(mine, lock); }},
+        {"a folder", [&] { fs::create_directory(lock); }},
+        {"a pipe", [&] { ::mkfifo(lock.c_str(), 0666); }},
+        {"a regular file", [&] { std::ofstream{lock}; }},
     };
     for (const Planted& p : planted) {
         SCOPED_TRACE(p.what);
@@ -383,18 +380,17 @@ TEST_F(SharedFolderTest, ALockFileNameTakenFirstIsNeverFollowedAndOpeningMakesNo
         ::waitpid(pid, nullptr, 0);
         ASSERT_TRUE(fs::exists(fs::symlink_status(lock)));
         ClearSaveFailure();
-        lhost.messages.clear();
         SaveLayerCmd(l);
-        if (p.refused) {
-            EXPECT_TRUE(logged(std::string("The lock file ") + lock.string()))
-                << testing::PrintToString(log());
-            EXPECT_TRUE(logged("nobody")) << testing::PrintToString(log());
-        } else {
-            EXPECT_EQ(log().back(), "Save Layer naturalearth_cities.shp") << testing::PrintToString(log());
-        }
+        EXPECT_EQ(log().back(), "Save Layer naturalearth_cities.shp") << testing::PrintToString(log());
         EXPECT_EQ(textOf(mine), "private");
     }
+    ::chmod(shared.c_str(), 01733);
+    addPointFeature(l, 6.5, 46.5, "Added");
+    SaveLayerCmd(l);
+    ::chmod(shared.c_str(), 01777);
+    EXPECT_EQ(log().back(), "Save Layer naturalearth_cities.shp") << testing::PrintToString(log());
 }
+
 // A folder is read for interrupted saves once a run: a save of set B killed there is still put back
 // when B is opened after set A of the same folder, and A's open does not act on B's journal.
 TEST_F(SharedFolderTest, ASecondSetOfAFolderReadOnceIsStillRecovered) {
@@ -547,6 +543,61 @@ TEST_F(SharedFolderTest, NewFilesFollowTheUmask) {
             EXPECT_EQ(fs::status(file).permissions(), c.expected) << file;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A folder link on the way to a set: one another user made in a folder others may write (1777) is
+// not written through (the save would go into whatever folder he points it at, the user's private
+// set included), and a link of the user's own pointed elsewhere between open and save has the save
+// refused, for the set there is not the one the layer read. Both other sets keep their bytes.
+TEST_F(SharedFolderTest, AFolderLinkIsWrittenThroughOnlyToTheSetTheLayerRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path shared = dir.path() / "shared", priv = dir.path() / "private",
+                   other = dir.path() / "other";
+    for (const fs::path& p : {shared, priv, other})
+        fs::create_directories(p);
+    ::chmod(shared.c_str(), 01777);
+    for (const fs::path& p : {priv, other})
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            fs::copy_file(testing_support::testDataDir() / "shp" / "naturalearth_cities" /
+                              ("naturalearth_cities" + std::string(ext)),
+                          p / ("naturalearth_cities" + std::string(ext)));
+    const pid_t pid =
+        asStranger([&] { ::_exit(::symlink(priv.c_str(), (shared / "sub").c_str()) == 0 ? 0 : 1); });
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto privateSums = checksums(priv), otherSums = checksums(other);
+
+    AddLayerFromFile((shared / "sub" / "naturalearth_cities.shp").string());
+    ASSERT_EQ(LayerLoadResult, 0);
+    long l = LayerCount;
+    addPointFeature(l, 6.5, 46.5, "Added");
+    ClearSaveFailure();
+    SaveLayerCmd(l);
+    EXPECT_TRUE(logged("is a link that another user (nobody) made")) << testing::PrintToString(log());
+    EXPECT_EQ(checksums(priv), privateSums);
+    CloseAllLayers();
+
+    // The user's own link, pointed at another set between open and save.
+    const fs::path mine = dir.path() / "mine";
+    fs::create_directory_symlink(priv, mine);
+    AddLayerFromFile((mine / "naturalearth_cities.shp").string());
+    ASSERT_EQ(LayerLoadResult, 0);
+    l = LayerCount;
+    addPointFeature(l, 6.5, 46.5, "Added");
+    fs::remove(mine);
+    fs::create_directory_symlink(other, mine);
+    ClearSaveFailure();
+    SaveLayerCmd(l);
+    EXPECT_TRUE(logged("was changed by another program since it was opened"))
+        << testing::PrintToString(log());
+    EXPECT_EQ(checksums(other), otherSums);
+    EXPECT_EQ(checksums(priv), privateSums);
 }
 
 } // namespace

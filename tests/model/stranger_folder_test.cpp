@@ -6,8 +6,8 @@
 // process saved since it was read is not written over; a save on a disk without hard links works.
 #include "layer_set_save_fixture.h"
 
-#include "model/folder_lock.h"
 #include "model/save_journal.h"
+#include "model/set_lock.h"
 
 #include <cstdlib>
 
@@ -270,12 +270,15 @@ TEST_F(StrangerFolderTest, TheLayersOwnSavesAreNotTakenForAnotherProgramsWrites)
     EXPECT_EQ(ogrFeatures(), 245);
 }
 
-// A second holder of a folder's lock in the same process does not wait for itself.
-TEST(FolderLocksTest, AProcessTakesItsOwnFolderLockAgain) {
+// A second holder of a set's lock in the same process, by another spelling of the file's name, does
+// not wait for itself.
+TEST(SetLocksTest, AProcessTakesItsOwnLockAgain) {
     testing_support::TempDir d;
-    FolderLocks outer({d.path().string()});
-    FolderLocks inner({d.path().string(), (d.path() / ".").string()});
-    SUCCEED();
+    testing_support::writeFileText(d.path() / "a.shp", "a");
+    SetLocks outer({(d.path() / "a.shp").string()});
+    SetLocks inner({(d.path() / "a.shp").string(), (d.path() / "." / "a.shp").string()});
+    EXPECT_TRUE(outer.held());
+    EXPECT_TRUE(inner.held());
 }
 
 TEST(SaveJournalTest, OwnWorkNames) {

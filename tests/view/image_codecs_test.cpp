@@ -1,6 +1,5 @@
 // Loading and saving pictures through the codecs, checked with independent tools (identify, tiffinfo,
 // giftext) and by reading the files back.
-#include "model/folder_lock.h"
 #include "platform/gdi/gdi_qt.h"
 #include "platform/gdi/gif_encoder_qt.h"
 #include "view/gdi_wrappers.h"
@@ -99,8 +98,8 @@ TEST_F(ImageCodecsTest, SavedImagesOpenInIndependentToolsAndReadBack) {
     }
     // No file of ours is left beside them.
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        files += entry.path().filename() != model::FolderLockFileName;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++files;
     EXPECT_EQ(files, 5);
 }
 
