@@ -36,7 +36,7 @@ paths=(
     "bench_divide BM_DividePolygonsOnLayer/1000/2/"
     "bench_divide BM_DivideLinesOnLayer/1000/50/"
     "bench_combine BM_CombinePolygonParts/250/"
-    # 500 entries: a project every build opens whole (builds before cb5b2bb opened no layer past the
+    # 500 entries: a project every build opens whole (builds before 087969b opened no layer past the
     # 509th, so their time for 1,000 entries holds 491 quick failures).
     "bench_project_open BM_OpenProjectOfOneLayerRepeated/500/"
     "bench_project_open BM_OpenProjectOfOneLayerRepeated/1000/"
