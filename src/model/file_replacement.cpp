@@ -6,6 +6,7 @@
 #include "model/folder_state.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
+#include "model/private_work_folder.h"
 #include "model/save_failure.h"
 #include "model/save_journal.h"
 #include "model/set_lock.h"
@@ -230,6 +231,9 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
         LogMessage("Removed " + std::to_string(removed) +
                    " bytes of unfinished files that an interrupted save left in " + visibleText(folder));
     removeStaleEditCopies(folder);
+    if (const int folders = RemoveAbandonedWorkFolders(folder); folders > 0)
+        LogMessage("Removed " + std::to_string(folders) +
+                   " work folder(s) that an interrupted save of a picture left in " + visibleText(folder));
     // Keyed by the folder as this look leaves it (its own removals change its time).
     if (const std::string id = SettledFolderState(folder); !id.empty())
         scannedFolders()[id] = JournalCandidates(folder);

@@ -26,6 +26,11 @@ private:
     int fd_ = -1;
 };
 
+// Removes from folder the work folders of this user's that no process holds any more (a Save As killed
+// while it encoded a picture): a folder "qvx" + six characters, this user's, mode 0700, not locked by
+// the process that made it; only its regular files go with it. Returns how many were removed.
+int RemoveAbandonedWorkFolders(const std::string& folder);
+
 // Gives the regular file at path (a file of a PrivateWorkFolder) the mode of a new file of the user's
 // (NewFileMode), on a descriptor that does not follow a link.
 void GiveNewFileMode(const std::string& path);

@@ -1,4 +1,5 @@
 #include "platform/dialogs_qt.h"
+#include "platform/visible_text.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -61,7 +62,7 @@ QString titleOr(const std::string& title) {
 bool canShowModal(const char* what, const std::string& title) {
     if (qApp && QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
     std::fprintf(stderr, "vexil: %s \"%s\" not shown (no interactive display); answered as cancelled\n", what,
-                 title.c_str());
+                 platform::visibleText(title).c_str());
     return false;
 }
 

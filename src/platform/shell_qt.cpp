@@ -1,4 +1,5 @@
 #include "platform/shell_qt.h"
+#include "platform/visible_text.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -23,7 +24,9 @@ QString qs(const std::string& s) {
 // that forgot to install a RecordingShell must not open a browser on the machine.
 bool mayLaunch(const char* what, const std::string& target) {
     if (qApp && QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
-    std::fprintf(stderr, "vexil: %s \"%s\" not started (no interactive display)\n", what, target.c_str());
+    // The target comes from outside (a table's hyperlink): shown as visible text, it stays one line.
+    std::fprintf(stderr, "vexil: %s \"%s\" not started (no interactive display)\n", what,
+                 platform::visibleText(target).c_str());
     return false;
 }
 

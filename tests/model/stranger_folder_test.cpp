@@ -6,6 +6,7 @@
 // process saved since it was read is not written over; a save on a disk without hard links works.
 #include "layer_set_save_fixture.h"
 
+#include "model/private_work_folder.h"
 #include "model/save_journal.h"
 #include "model/set_lock.h"
 
@@ -312,6 +313,32 @@ TEST_F(StrangerFolderTest, AnEditCopyLeftBehindGoesAndALiveOneStays) {
         << testing::PrintToString(log());
     SaveLayerCmd(l);
     EXPECT_FALSE(fs::exists(live[0])) << "the save takes the copy away";
+}
+
+} // namespace
+
+namespace {
+
+// The private work folder of a picture save killed meanwhile goes at the next open in its folder; one
+// a running save holds stays, and so does a folder of the user's that only looks like one.
+TEST_F(StrangerFolderTest, AnAbandonedPictureWorkFolderGoesAtTheNextOpen) {
+    const fs::path layer = dir.path() / "images";
+    fs::create_directories(layer);
+    const fs::path abandoned = layer / "qvxAb12Cd";
+    fs::create_directory(abandoned);
+    ::chmod(abandoned.c_str(), 0700);
+    testing_support::writeFileText(abandoned / "picture.png", "half a picture");
+    const fs::path lookalike = layer / "qvxNotes1";
+    fs::create_directory(lookalike);
+    ::chmod(lookalike.c_str(), 0700);
+    testing_support::writeFileText(lookalike / "notes.txt", "the user's notes");
+    const PrivateWorkFolder running((layer / "x.png").string());
+    ASSERT_TRUE(running.made());
+    testing_support::writeFileText(running.file("picture.png"), "being written");
+    addCopy("naturalearth_cities", layer);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_EQ(textOf(lookalike / "notes.txt"), "the user's notes");
+    EXPECT_EQ(testing_support::readFileText(running.file("picture.png")), "being written");
 }
 
 } // namespace
