@@ -212,7 +212,8 @@ TEST_F(WebMapWriterTest, AnImageLayerWritesItsImageAndCopiesIt) {
 }
 
 // A TIFF, which browsers do not show, goes beside the script as a PNG of its picture, and the script
-// names the PNG.
+// names the PNG. A file of that name already in the site's folder (the user's own, or another layer's
+// picture) is never replaced: the picture takes the next free name, as a script does.
 TEST_F(WebMapWriterTest, AnImageBrowsersDoNotShowIsWrittenAsPng) {
     // Image layers are read and written by the view's decoders and encoders.
     view::GdipStart();
@@ -229,6 +230,13 @@ TEST_F(WebMapWriterTest, AnImageBrowsersDoNotShowIsWrittenAsPng) {
               std::string::npos);
     EXPECT_EQ(testing_support::readFileText(dir.file("site/grain.png")).substr(0, 4), "\x89PNG");
     EXPECT_FALSE(std::filesystem::exists(dir.file("site/grain.tif")));
+
+    testing_support::writeFileText(dir.file("site/grain.png"), "the user's own grain.png");
+    ASSERT_TRUE(exchange::WriteGmapLayerJs(l, 1, dir.file("site/grain.js"), false, false, nullptr));
+    EXPECT_NE(calls(dir.file("site/grain.js"), "SetgrainGLayer").find("[\"SetGImage\",1,\"grain_2.png\"]"),
+              std::string::npos);
+    EXPECT_EQ(testing_support::readFileText(dir.file("site/grain.png")), "the user's own grain.png");
+    EXPECT_EQ(testing_support::readFileText(dir.file("site/grain_2.png")).substr(0, 4), "\x89PNG");
     model::InstallModelHostRoles(&editHost);
 }
 
