@@ -30,6 +30,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace exchange {
@@ -308,9 +309,15 @@ std::string WriteGImageLayer(ScriptOut& o, const LonLatPlacement& place, long la
             if (!fresh.empty()) view::SaveImageLayerPicture(layer, fresh);
             written = !fresh.empty() && model::ImageIOOk == 0 && copyInto(fresh, fd);
         }
+        // The name goes again only while it still holds the file this export made (another user may
+        // have put something else under it meanwhile).
+        struct stat made {
+        }, named{};
+        const bool stillOurs = ::fstat(fd, &made) == 0 && ::lstat((folder + image).c_str(), &named) == 0 &&
+                               made.st_dev == named.st_dev && made.st_ino == named.st_ino;
         ::close(fd);
         if (!written) {
-            (void)::unlink((folder + image).c_str());
+            if (stillOurs) (void)::unlink((folder + image).c_str());
             return asItIs
                        ? "its picture could not be copied beside the script"
                        : "its picture could not be written as PNG, which browsers show (they do not show " +

@@ -67,20 +67,14 @@ std::string unitName(const LayerUnits& u) {
     return u.kind == LayerUnits::Kind::Angular ? "degree" : "metre";
 }
 
-// Metres in one of layer's units where its numbers are measured as they stand in metres (map and
-// measure both in metres): a layer whose .prj is in feet is measured in metres all the same. 1 where
-// the numbers are projected first or are no metres.
-double metresPerUnit(long layer, const MeasureSettings& s) {
-    if (projects(s) || s.MapUnit != 1) return 1;
-    const LayerUnits& u = unitOf(layer);
-    return u.kind == LayerUnits::Kind::Linear && u.usable ? u.metres : 1;
-}
-
-// The settings of one measure of one layer's feature: with the degrees in one unit of the layer's
-// longitudes and latitudes where they are projected or measured on the ellipsoid (a .prj in grads
-// counts 0.9 degrees a unit), so that every vertex is taken in degrees before it is measured.
+// The settings of one measure of one layer's feature, with the layer's unit read once: the degrees in
+// one unit of its longitudes and latitudes where they are projected or measured on the ellipsoid (a
+// .prj in grads counts 0.9 degrees a unit), so that every vertex is taken in degrees before it is
+// measured; the metres in one unit where its numbers are measured as they stand in metres (map and
+// measure both in metres: a layer whose .prj is in feet is measured in metres all the same).
 struct Measuring : MeasureSettings {
     double degrees = 1;
+    double metres = 1;
 };
 
 Measuring measuringOf(long layer, const MeasureSettings& settings) {
@@ -88,6 +82,8 @@ Measuring measuringOf(long layer, const MeasureSettings& settings) {
     static_cast<MeasureSettings&>(m) = settings;
     const LayerUnits& u = unitOf(layer);
     if (projects(settings) && u.kind == LayerUnits::Kind::Angular && u.usable) m.degrees = u.degrees;
+    if (!projects(settings) && settings.MapUnit == 1 && u.kind == LayerUnits::Kind::Linear && u.usable)
+        m.metres = u.metres;
     return m;
 }
 
@@ -439,11 +435,11 @@ double PartLengthMapUnits(long layer, long feature, long part) {
 namespace {
 
 double roundedPartLength(long layer, long feature, long part, Method method, const Measuring& s) {
-    return roundMeasure(partLength(layer, feature, part, method, s) * metresPerUnit(layer, s));
+    return roundMeasure(partLength(layer, feature, part, method, s) * s.metres);
 }
 
 double roundedSignedPartArea(long layer, long feature, long part, Method method, const Measuring& s) {
-    const double unit = metresPerUnit(layer, s);
+    const double unit = s.metres;
     return roundMeasure(signedPartArea(layer, feature, part, method, s) * unit * unit);
 }
 
