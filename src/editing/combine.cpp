@@ -4,8 +4,10 @@
 #include "analysis/geos_polygons.h"
 #include "analysis/polygon_rings.h"
 #include "analysis/selection_choices.h"
+#include "editing/checked_union.h"
 #include "editing/combine_lines.h"
 #include "editing/polygon_rewrite.h"
+#include "editing/vertex_holders.h"
 #include "model/busy_stop.h"
 #include "model/extents.h"
 #include "model/feature_access.h"
@@ -14,6 +16,7 @@
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/part_operations.h"
+#include "model/ring_edges.h"
 #include "model/selection_bits.h"
 #include "model/shapefile_format.h"
 #include "platform/do_events.h"
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -81,74 +85,6 @@ bool joinLines(long layerB, long recordB, long partB, long vertexB1, long layerA
     return true;
 }
 
-// The ends of the edge two rings were joined along go where they lie on the border the joined ring
-// runs along within rounding (DropCutEnds), as Combine Parts drops them: the same pieces joined either
-// way give the same ring.
-void dropJoinedEdgeEnds(long layer, long record, long part, const std::set<analysis::PointKey>& ends) {
-    model::ShpFeature* f = model::CountedFeature(layer, record);
-    model::ShpPart* p = f ? model::CountedPart(*f, part) : nullptr;
-    if (!p) return;
-    const long n = static_cast<long>(model::LiveVertexCount(*p));
-    const analysis::RingPoints before(p->Points.begin(), p->Points.begin() + n);
-    const bool closed = n > 1 && before.front() == before.back();
-    analysis::RingPoints ring;
-    const auto isEnd = [&ends](const model::ShpPoint& v) { return ends.count({v.X, v.Y}) > 0; };
-    if (!analysis::DropCutEnds(before, isEnd, analysis::RoundingGrid({before}), ring)) return;
-    // The vertices that went, by index; a closed ring's closing copy is matched by none of them.
-    const long span = closed ? n - 1 : n, keptSpan = static_cast<long>(ring.size()) - (closed ? 1 : 0);
-    std::vector<long> gone;
-    for (long k = 0, kept = 0; k < span; ++k) {
-        if (kept < keptSpan && p->Points[static_cast<std::size_t>(k)] == ring[static_cast<std::size_t>(kept)])
-            ++kept;
-        else
-            gone.push_back(k);
-    }
-    for (auto k = gone.rbegin(); k != gone.rend(); ++k)
-        model::DeleteVertices(layer, record, part, *k, 1);
-    if (closed && !gone.empty() && gone.front() == 0) {
-        // The first vertex went: the ring closes on the new first, whose values the closing copy takes.
-        const std::size_t last = model::LiveVertexCount(*p) - 1;
-        p->Points[last] = p->Points[0];
-        if (p->M.size() > last) p->M[last] = p->M[0];
-        if (p->Z.size() > last) p->Z[last] = p->Z[0];
-    }
-}
-
-bool joinRings(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA, long recordA,
-               long partA, long vertexA1, long vertexA2, bool sameRecord) {
-    const long nA = livePointCount(layerA, recordA, partA);
-    if (nA == 0 || livePointCount(layerB, recordB, partB) == 0) return false;
-    // A's pair in ring order, B's pair following it so that vertexB1 stays vertexA1's partner.
-    const long last = nA - 1;
-    const bool wrapEdge = vertexA1 == last && vertexA2 == 0;
-    if ((vertexA1 == 0 && vertexA2 == last) || (vertexA1 > vertexA2 && !wrapEdge)) {
-        std::swap(vertexA1, vertexA2);
-        std::swap(vertexB1, vertexB2);
-    }
-    model::ShpFeature* receiving = model::CountedFeature(layerA, recordA);
-    const model::ShpPart* ringA = receiving ? model::CountedPart(*receiving, partA) : nullptr;
-    if (!ringA || vertexA1 < 0 || vertexA2 < 0 || vertexA1 >= nA || vertexA2 >= nA) return false;
-    const std::set<analysis::PointKey> edgeEnds = {{ringA->Points[static_cast<std::size_t>(vertexA1)].X,
-                                                    ringA->Points[static_cast<std::size_t>(vertexA1)].Y},
-                                                   {ringA->Points[static_cast<std::size_t>(vertexA2)].X,
-                                                    ringA->Points[static_cast<std::size_t>(vertexA2)].Y}};
-    model::CopyVertexRunToFeature(layerB, recordB, partB, vertexB1, vertexB2, layerA, recordA, partA,
-                                  vertexA1, !sameRecord);
-    consume(sameRecord, layerB, recordB, partB);
-    // The two runs meet at the shared edge's ends, which each ring held: a stored ring never holds
-    // one vertex twice in a row.
-    if (model::ShpFeature* f = model::CountedFeature(layerA, recordA))
-        if (const model::ShpPart* p = model::CountedPart(*f, partA))
-            for (long k = static_cast<long>(model::LiveVertexCount(*p)) - 1; k >= 1; --k) {
-                const model::ShpPoint& at = p->Points[static_cast<std::size_t>(k)];
-                const model::ShpPoint& before = p->Points[static_cast<std::size_t>(k - 1)];
-                if (at.X == before.X && at.Y == before.Y) model::DeleteVertices(layerA, recordA, partA, k, 1);
-            }
-    dropJoinedEdgeEnds(layerA, recordA, partA, edgeEnds);
-    model::RecalcFeatureExtent(layerA, recordA);
-    return true;
-}
-
 // Vertices of later polygons within the tolerance (each axis) of a vertex of an earlier polygon take
 // that vertex's place, so that rings meeting within the tolerance share their edges exactly.
 void snapMeetingVertices(std::vector<analysis::PolygonRings>& polygons, double tolerance) {
@@ -178,64 +114,6 @@ void snapMeetingVertices(std::vector<analysis::PolygonRings>& polygons, double t
     }
 }
 
-// Twice the area of a ring, either orientation.
-double ringArea2(const analysis::RingPoints& ring) {
-    return std::fabs(analysis::PointsSignedArea2(ring.data(), ring.size()));
-}
-
-// Drops the rings of no area (below a millionth of a millionth of the whole): a hole or an outline
-// left where the pieces' edges differ by rounding encloses nothing, and stored it makes the polygon
-// invalid (a ring of no area has no orientation to tell a hole from an outline).
-void dropRingsWithoutArea(std::vector<analysis::PolygonRings>& polygons) {
-    double total = 0;
-    for (const analysis::PolygonRings& p : polygons)
-        if (!p.empty()) total += ringArea2(p[0]);
-    const double least = 1e-12 * total;
-    std::erase_if(polygons,
-                  [least](const analysis::PolygonRings& p) { return p.empty() || ringArea2(p[0]) <= least; });
-    for (analysis::PolygonRings& p : polygons)
-        p.erase(
-            std::remove_if(p.begin() + 1, p.end(),
-                           [least](const analysis::RingPoints& hole) { return ringArea2(hole) <= least; }),
-            p.end());
-}
-
-// The grid of rounding of all the polygons: the coarsest of theirs (that of the largest coordinate).
-double roundingOf(const std::vector<analysis::PolygonRings>& polygons) {
-    double grid = 0;
-    for (const analysis::PolygonRings& p : polygons)
-        grid = std::max(grid, analysis::RoundingGrid(p));
-    return grid;
-}
-
-// The union of polygons as few polygons as it can be: the exact union, and where pieces whose shared
-// edges differ by rounding (a vertex one holds that its neighbour lacks, a hair off the neighbour's
-// edge) stay apart in it, the union on a grid of rounding, which moves no vertex further than that.
-// False when GEOS refuses both.
-bool unionOf(const std::vector<analysis::PolygonRings>& polygons,
-             std::vector<analysis::PolygonRings>& merged) {
-    merged.clear();
-    bool byCoverage = false;
-    const bool exact = analysis::UnionPolygons(polygons, merged, &byCoverage);
-    if (exact) dropRingsWithoutArea(merged);
-    if (exact && merged.size() == 1) return true;
-    const double grid = roundingOf(polygons);
-    // Snapping to the grid moves a point by about a cell: polygons of the exact union that stay
-    // farther apart than a few cells (the islands of a county) cannot join on it.
-    if (exact && !merged.empty() && !analysis::AnyTwoPolygonsWithin(merged, 8 * grid)) return true;
-    // What the coverage union joined holds the input's own vertices: the grid needs only the borders
-    // it left (where one piece holds a vertex its neighbour lacks).
-    const std::vector<analysis::PolygonRings>& left = byCoverage && !merged.empty() ? merged : polygons;
-    std::vector<analysis::PolygonRings> onGrid;
-    if (analysis::UnionPolygonsOnGrid(left, grid, onGrid)) {
-        dropRingsWithoutArea(onGrid);
-        if (!onGrid.empty() && analysis::PolygonsValid(onGrid) &&
-            (!exact || merged.empty() || onGrid.size() < merged.size()))
-            merged = std::move(onGrid);
-    }
-    return !merged.empty();
-}
-
 // The polygons with the vertices of later ones snapped onto earlier ones within the tolerance; a
 // polygon the snap would fold (two of its own vertices onto one, a ring across itself) keeps its own
 // vertices: a snap never makes an outline invalid.
@@ -254,52 +132,137 @@ void logLeftAsItIs(long layer, long record, const std::string& why) {
                       " has been left as it is : " + why);
 }
 
+// Where a removed border met the outline, the outline is the edge it was: the border's end goes when
+// it lies on that edge within rounding, unless heldElsewhere (a third polygon's border meets there).
+void straightenAtRemovedBorders(const std::vector<analysis::PolygonRings>& polygons,
+                                std::vector<analysis::PolygonRings>& merged,
+                                const std::function<bool(const model::ShpPoint&)>& heldElsewhere) {
+    // The borders' ends are found only once a vertex lies where one could (before merged changes).
+    std::optional<std::set<analysis::PointKey>> ends;
+    analysis::StraightenAtCutEnds(
+        merged,
+        [&](const model::ShpPoint& v) {
+            if (!ends) ends = analysis::RemovedBorderEnds(polygons, merged);
+            return ends->count({v.X, v.Y}) > 0 && !heldElsewhere(v);
+        },
+        RoundingOf(polygons));
+}
+
+// merged, the union of polygons, made ready to store: straightened, then checked; where it fails the
+// check the careful union is taken in its place if it passes. "" when merged may be stored, else why
+// not.
+std::string storableUnion(const std::vector<analysis::PolygonRings>& polygons,
+                          std::vector<analysis::PolygonRings>& merged,
+                          const std::function<bool(const model::ShpPoint&)>& heldElsewhere) {
+    straightenAtRemovedBorders(polygons, merged, heldElsewhere);
+    const std::string fault = UnionFault(polygons, merged);
+    if (fault.empty()) return "";
+    std::vector<analysis::PolygonRings> careful;
+    if (!CarefulUnion(polygons, careful)) return fault;
+    straightenAtRemovedBorders(polygons, careful, heldElsewhere);
+    if (!UnionFault(polygons, careful).empty()) return fault;
+    merged = std::move(careful);
+    return "";
+}
+
 // The rings of a polygon feature become their union (holes kept, neighbours sharing one edge or
 // many merged into one valid ring). Pieces that meet along edges equal within rounding join in one
 // run, whatever the tolerance; the tolerance snaps only where the union without it leaves polygons
 // apart. Nothing changes, and false comes back, when no two polygons of the feature meet; a union
 // that cannot be stored is named in the log with the reason.
-bool combineRings(long layer, long record, double tolerance) {
+bool combineRings(long layer, long record, double tolerance, OtherFeaturesVertices& others) {
     const model::ShpFeature* f = model::CountedFeature(layer, record);
     if (!f) return false;
     const std::vector<analysis::PolygonRings> polygons = analysis::FeaturePolygons(*f);
     if (polygons.size() < 2) return false;
     const bool wasOpen = RingsStoredOpen(*f);
     std::vector<analysis::PolygonRings> merged;
-    bool united = unionOf(polygons, merged);
-    if (tolerance > 0 && (!united || merged.size() > 1)) {
-        std::vector<analysis::PolygonRings> snapped;
-        if (unionOf(snappedWithin(polygons, tolerance), snapped) &&
-            (!united || snapped.size() < merged.size())) {
-            merged = std::move(snapped);
-            united = true;
+    // The polygons the union was made of: the record's own, or those snapped within the tolerance.
+    std::vector<analysis::PolygonRings> united = polygons;
+    bool unitedOk = UnionAsFewAsItCan(polygons, merged);
+    if (tolerance > 0 && (!unitedOk || merged.size() > 1)) {
+        std::vector<analysis::PolygonRings> snapped, snappedUnion;
+        snapped = snappedWithin(polygons, tolerance);
+        if (UnionAsFewAsItCan(snapped, snappedUnion) && (!unitedOk || snappedUnion.size() < merged.size())) {
+            merged = std::move(snappedUnion);
+            united = std::move(snapped);
+            unitedOk = true;
         }
     }
-    if (!united) {
+    if (!unitedOk) {
         logLeftAsItIs(layer, record, "GEOS could not unite its polygons");
         return false;
     }
     if (merged.size() >= polygons.size()) return false;
-    {
-        // Where the borders between the pieces met the outline, the outline is the edge it was. The
-        // borders' ends are found only once a vertex lies where one could (before merged changes).
-        std::optional<std::set<analysis::PointKey>> ends;
-        analysis::StraightenAtCutEnds(
-            merged,
-            [&](const model::ShpPoint& v) {
-                if (!ends) ends = analysis::RemovedBorderEnds(polygons, merged);
-                return ends->count({v.X, v.Y}) > 0;
-            },
-            roundingOf(polygons));
-    }
-    // What is stored is a valid outline: one GEOS finds invalid is not stored.
-    if (!analysis::PolygonsValid(merged)) {
-        logLeftAsItIs(layer, record, "the union of its polygons is not a valid outline");
+    const std::string why = storableUnion(
+        united, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, {record}); });
+    if (!why.empty()) {
+        logLeftAsItIs(layer, record, why);
         return false;
     }
     if (wasOpen) OpenRings(merged);
     ReplaceFeaturePolygons(layer, record, merged);
     return true;
+}
+
+// The index, among the feature's polygons (FeaturePolygons), of the polygon that holds the part; -1
+// when none does (an emptied part).
+long polygonHolding(const model::ShpFeature& f, long part) {
+    long index = 0;
+    for (const std::vector<long>& group : analysis::PolygonPartGroups(f)) {
+        if (model::LiveVertexCount(f.Parts[static_cast<std::size_t>(group[0])]) == 0) continue;
+        if (std::find(group.begin(), group.end(), part) != group.end()) return index;
+        ++index;
+    }
+    return -1;
+}
+
+// Polygon B (the one holding partB) and polygon A (holding partA) become their union in A's record,
+// in A's place; B's other polygons come along from another record, which is deleted. Whatever edge
+// was clicked, the whole border they share goes. "" when joined; else why not, with nothing changed.
+std::string joinRings(long layerB, long recordB, long partB, long layerA, long recordA, long partA,
+                      bool sameRecord) {
+    const model::ShpFeature* a = model::CountedFeature(layerA, recordA);
+    const model::ShpFeature* b = model::CountedFeature(layerB, recordB);
+    if (!a || !b) return "a feature is missing";
+    const std::vector<analysis::PolygonRings> polygonsA = analysis::FeaturePolygons(*a);
+    const std::vector<analysis::PolygonRings> polygonsB =
+        sameRecord ? polygonsA : analysis::FeaturePolygons(*b);
+    const long iA = polygonHolding(*a, partA), iB = polygonHolding(*b, partB);
+    if (iA < 0 || iB < 0) return "a part to join is empty";
+    if (sameRecord && iA == iB) return "the two parts belong to one polygon";
+    const std::vector<analysis::PolygonRings> pair{polygonsA[static_cast<std::size_t>(iA)],
+                                                   polygonsB[static_cast<std::size_t>(iB)]};
+    std::vector<analysis::PolygonRings> merged;
+    if (!UnionAsFewAsItCan(pair, merged)) return "GEOS could not unite the two polygons";
+    if (merged.size() != 1) return "the two polygons do not share a border: their union is not one polygon";
+    OtherFeaturesVertices others(layerA);
+    const std::vector<long> joined =
+        layerA == layerB ? std::vector<long>{recordA, recordB} : std::vector<long>{recordA};
+    if (const std::string why = storableUnion(
+            pair, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, joined); });
+        !why.empty())
+        return why;
+    std::vector<analysis::PolygonRings> result;
+    for (std::size_t i = 0; i < polygonsA.size(); ++i) {
+        if (static_cast<long>(i) == iA)
+            result.push_back(merged[0]);
+        else if (!(sameRecord && static_cast<long>(i) == iB))
+            result.push_back(polygonsA[i]);
+    }
+    // The heights and measures of B's vertices come with them.
+    model::ShpFeature values = *a;
+    if (!sameRecord) {
+        for (std::size_t i = 0; i < polygonsB.size(); ++i)
+            if (static_cast<long>(i) != iB) result.push_back(polygonsB[i]);
+        for (long p = 0; p < b->NumParts && static_cast<std::size_t>(p) < b->Parts.size(); ++p)
+            values.Parts.push_back(b->Parts[static_cast<std::size_t>(p)]);
+        values.NumParts = static_cast<long>(values.Parts.size());
+    }
+    if (RingsStoredOpen(*a)) OpenRings(result);
+    ReplaceFeaturePolygons(layerA, recordA, result, &values);
+    if (!sameRecord) model::DeleteFeature(layerB, recordB, false);
+    return "";
 }
 
 std::string combinedCaption(long layer) {
@@ -309,22 +272,25 @@ std::string combinedCaption(long layer) {
 
 } // namespace
 
-void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA,
-                      long recordA, long partA, long vertexA1, long vertexA2) {
+std::string JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA,
+                             long recordA, long partA, long vertexA1, long vertexA2) {
+    (void)vertexB2, (void)vertexA2;
     model::ShpFeature* a = model::CountedFeature(layerA, recordA);
     model::ShpFeature* b = model::CountedFeature(layerB, recordB);
-    if (!a || !b || recordA < 1 || recordB < 1 || !model::IsLineOrPolygonType(b->ShapeType)) return;
+    if (!a || !b || recordA < 1 || recordB < 1 || !model::IsLineOrPolygonType(b->ShapeType)) return "";
     const bool sameRecord = layerA == layerB && recordA == recordB;
     // A part joined onto itself would be copied and then emptied.
-    if (sameRecord && partA == partB) return;
+    if (sameRecord && partA == partB) return "";
     const long type = a->ShapeType;
-    bool joined = false;
-    if (model::IsPolyLineShapeType(type))
-        joined = joinLines(layerB, recordB, partB, vertexB1, layerA, recordA, partA, vertexA1, sameRecord);
-    else if (model::IsPolygonShapeType(type))
-        joined = joinRings(layerB, recordB, partB, vertexB1, vertexB2, layerA, recordA, partA, vertexA1,
-                           vertexA2, sameRecord);
-    if (joined) markJoined(layerA, recordA);
+    if (model::IsPolyLineShapeType(type)) {
+        if (joinLines(layerB, recordB, partB, vertexB1, layerA, recordA, partA, vertexA1, sameRecord))
+            markJoined(layerA, recordA);
+        return "";
+    }
+    if (!model::IsPolygonShapeType(type)) return "";
+    const std::string why = joinRings(layerB, recordB, partB, layerA, recordA, partA, sameRecord);
+    if (why.empty()) markJoined(layerA, recordA);
+    return why;
 }
 
 namespace {
@@ -352,9 +318,11 @@ std::string sideRefusal(const JoinSide& s, long& n) {
     return "";
 }
 
-bool boundsEdge(long v1, long v2, long n) {
-    if (v1 < 0 || v2 < 0 || v1 >= n || v2 >= n) return false;
-    return std::labs(v1 - v2) == 1 || (std::min(v1, v2) == 0 && std::max(v1, v2) == n - 1);
+// The two vertices are the ends of one edge of the side's ring, its closing edge included.
+bool boundsEdge(const JoinSide& side, long v1, long v2) {
+    model::ShpFeature* f = model::CountedFeature(side.layer, side.record);
+    const model::ShpPart* p = f ? model::CountedPart(*f, side.part) : nullptr;
+    return p && model::RingEdgeEnds(*p, v1, v2);
 }
 
 } // namespace
@@ -385,9 +353,8 @@ std::string JoinFeaturePartsRefusal(long layerB, long recordB, long partB, long 
             if (v != 0 && v != n - 1) return "vertex " + std::to_string(v) + " is no end of " + side.words();
         return "";
     }
-    for (const auto& [side, v1, v2, n] :
-         {std::tuple{b, vertexB1, vertexB2, nB}, std::tuple{a, vertexA1, vertexA2, nA}})
-        if (!boundsEdge(v1, v2, n))
+    for (const auto& [side, v1, v2] : {std::tuple{b, vertexB1, vertexB2}, std::tuple{a, vertexA1, vertexA2}})
+        if (!boundsEdge(side, v1, v2))
             return "vertices " + std::to_string(v1) + " and " + std::to_string(v2) + " of " + side.words() +
                    " are not the ends of one edge";
     return "";
@@ -408,7 +375,9 @@ void UncombineFeature(long layer, long recordA, long recordB) {
     if (layerA != 0 && (layerA != layer || recordA != recordB)) model::UndeleteFeature(layer, recordB, false);
 }
 
-void CombineFeatureParts(long layer, long record, double tolerance) {
+namespace {
+
+void combineFeatureParts(long layer, long record, double tolerance, OtherFeaturesVertices& others) {
     const model::ShpFeature* f = model::CountedFeature(layer, record);
     if (!f || record < 1) return;
     const long type = f->ShapeType;
@@ -419,11 +388,18 @@ void CombineFeatureParts(long layer, long record, double tolerance) {
         any = CombineLineParts(layer, record, tolerance);
         if (any) markJoined(layer, record);
     } else {
-        any = combineRings(layer, record, tolerance);
+        any = combineRings(layer, record, tolerance, others);
     }
     if (!any) return;
-    view::DropFeatureUndoSteps(layer, record);
+    model::FeaturesRewrittenOutsideHistory(layer, {record});
     CombinedFeatureCount += 1;
+}
+
+} // namespace
+
+void CombineFeatureParts(long layer, long record, double tolerance) {
+    OtherFeaturesVertices others(layer);
+    combineFeatureParts(layer, record, tolerance, others);
 }
 
 void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, double tolerance) {
@@ -437,9 +413,11 @@ void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, d
         window->setStatusText(combinedCaption(layer));
         window->setProgressVisible(true);
     }
+    // The layer's boxes are placed once for the whole run, when a first join asks about a vertex.
+    OtherFeaturesVertices others(layer);
     long r = 1;
     for (; r <= n; ++r) {
-        if (analysis::CriteriaTakes(layer, r, criteria)) CombineFeatureParts(layer, r, tolerance);
+        if (analysis::CriteriaTakes(layer, r, criteria)) combineFeatureParts(layer, r, tolerance, others);
         platform::DoEvents();
         if (model::CheckLayerStop(layer)) break;
         if (window) window->setProgressValue(static_cast<int>(r));

@@ -19,13 +19,17 @@ inline long CombinedFeatureCount = 0;
 // Polylines: vertexA1 is A's end where B joins (0 or A's last index; at 0 A's part is reversed
 // first so B always follows A's last vertex) and vertexB1 is B's touching end (0 or B's last
 // index); the touching vertex of B is not copied. A vertexB1 inside B is refused: B would be
-// deleted whole with only some of its vertices copied. Polygons: (vertexA1, vertexA2) bound the
-// shared edge on A's ring and (vertexB1, vertexB2) are B's vertices at the same two places; B's
-// ring between them is inserted after vertexA1, which way round B is oriented does not matter.
-// B on another record (of the same or another layer) brings its other parts along and is deleted;
-// B on the same record loses only the joined part. A's layer is marked modified.
-void JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA,
-                      long recordA, long partA, long vertexA1, long vertexA2);
+// deleted whole with only some of its vertices copied. Polygons: the polygon holding partB (its
+// outline with its holes) and the one holding partA become their union, in A's place: the whole
+// border they share goes, whichever edge (vertexA1, vertexA2 / vertexB1, vertexB2) was clicked. The
+// union is checked before it is stored; polygons whose union is not one polygon, or that cannot be
+// stored, are left as they were and the reason comes back. A vertex where the removed border met
+// the outline goes only when it lies on the new edge within rounding and no other feature of A's
+// layer holds it. B on another record (of the same or another layer) brings its other parts along
+// and is deleted; B on the same record loses only the joined polygon. A's layer is marked modified.
+// "" when joined (and for lines).
+std::string JoinFeatureParts(long layerB, long recordB, long partB, long vertexB1, long vertexB2, long layerA,
+                             long recordA, long partA, long vertexA1, long vertexA2);
 
 // Why JoinFeatureParts cannot join these parts as its comment describes them, for the log ("" when it
 // can): layer A is no loaded shape layer, a feature is missing or deleted, a part is missing or

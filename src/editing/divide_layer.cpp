@@ -153,6 +153,18 @@ struct Box {
     }
 };
 
+// What a cut changes of a record: its counts of parts and vertices (a cut that appends nothing may
+// still insert a vertex or drop a ring).
+struct Shape {
+    long parts = 0, points = 0;
+    bool operator==(const Shape&) const = default;
+};
+
+Shape shapeOf(long layer, long record) {
+    const model::ShpFeature* f = model::CountedFeature(layer, record);
+    return f ? Shape{f->NumParts, f->NumPoints} : Shape{};
+}
+
 Box boxOf(long layer, long record) {
     const model::ShpFeature* f = model::CountedFeature(layer, record);
     return f ? Box{f->Xmin, f->Ymin, f->Xmax, f->Ymax} : Box{};
@@ -279,10 +291,64 @@ void fetchAhead(long layer, const std::vector<long>& candidates, std::size_t k) 
 // stop poll after each source, a stop poll on toLayer after each target. count is the run's split counter;
 // the end appends the re-divide request when it is above 0 and redraws unless a stop was asked for on layer.
 //
-// With asBegun and one layer in both roles, the cutting features are those the layer held when the run
-// began, selected as they were then, as a copy of the layer would give them: a cutting feature cut
-// earlier in the run (as a source) would otherwise cut with its new ends, where a copy's has none.
-// dividePair then gets the cutting feature it is to use (the layer's own t otherwise).
+// The cutting features of a layer divided by itself, as the first run of a series found them.
+class CuttersAsBegun {
+public:
+    bool continues(long layer) const {
+        return model::IsLayerSlot(layer) && path_ == model::LayerTable[layer].Path &&
+               countLeft_ == featureCount(layer) && verticesLeft_ == vertexCount(layer);
+    }
+    void take(long layer) {
+        const auto& features = model::LayerTable[layer].Shape.Features;
+        const long count = featureCount(layer);
+        features_.assign(features.begin(),
+                         features.begin() + std::min<std::ptrdiff_t>(count + 1, features.size()));
+        selected_.assign(static_cast<std::size_t>(count) + 1, 0);
+        for (long t = 1; t <= count; ++t)
+            selected_[static_cast<std::size_t>(t)] = model::IsFeatureSelected(layer, t);
+        path_ = model::LayerTable[layer].Path;
+    }
+    // The layer as a run of the series left it.
+    void ended(long layer) {
+        countLeft_ = featureCount(layer);
+        verticesLeft_ = vertexCount(layer);
+    }
+    long count() const { return static_cast<long>(features_.size()) - 1; }
+    const model::ShpFeature* feature(long t) const {
+        return t >= 1 && t < static_cast<long>(features_.size()) ? &features_[static_cast<std::size_t>(t)]
+                                                                 : nullptr;
+    }
+    model::ShpFeature& slot(long t) { return features_[static_cast<std::size_t>(t)]; }
+    bool selected(long t) const {
+        return t >= 1 && t < static_cast<long>(selected_.size()) && selected_[static_cast<std::size_t>(t)];
+    }
+
+private:
+    static long long vertexCount(long layer) {
+        long long sum = 0;
+        const auto& features = model::LayerTable[layer].Shape.Features;
+        for (long f = 1; f <= featureCount(layer) && f < static_cast<long>(features.size()); ++f)
+            sum += features[static_cast<std::size_t>(f)].NumPoints +
+                   7 * features[static_cast<std::size_t>(f)].ShapeType;
+        return sum;
+    }
+    std::string path_;
+    long countLeft_ = -1;
+    long long verticesLeft_ = -1;
+    std::vector<model::ShpFeature> features_;
+    std::vector<char> selected_;
+};
+
+CuttersAsBegun cuttersAsBegun;
+
+// With asBegun and one layer in both roles, the cutting features are those the layer held when the
+// first run of a series began, selected as they were then, as a copy of the layer would give them: a
+// cutting feature cut earlier (as a source) would otherwise cut with its new ends, and a piece of an
+// overlap would cut its twin again in every later run, where a copy's features stay as they were. The
+// runs the window asks for ("Re-Divide again until ...") go on with that copy for as long as the layer
+// is the one the last run left (its path, record count and vertex count); anything else starts a new
+// series. dividePair then gets the cutting feature it is to use; a pair of two records sees the
+// cutting record as begun in the layer itself while it runs.
 template <class DividePair>
 void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* window, const char* functionName,
                const long& count, const char* rerunText, double tolerance, bool skipSelf, bool asBegun,
@@ -290,27 +356,16 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
     if (!model::IsLayerSlot(layer) || !model::IsLayerSlot(toLayer)) return;
     model::LayerBusyGuard busyLayer(layer, functionName);
     model::LayerBusyGuard busyToLayer(toLayer, functionName);
-    const long targets = featureCount(toLayer);
     const bool frozen = asBegun && layer == toLayer;
-    std::vector<model::ShpFeature> cuttersAsBegun;
-    std::vector<char> selectedAsBegun;
-    if (frozen) {
-        const auto& features = model::LayerTable[toLayer].Shape.Features;
-        cuttersAsBegun.assign(features.begin(),
-                              features.begin() + std::min<std::ptrdiff_t>(targets + 1, features.size()));
-        selectedAsBegun.resize(static_cast<std::size_t>(targets) + 1);
-        for (long t = 1; t <= targets; ++t)
-            selectedAsBegun[static_cast<std::size_t>(t)] = model::IsFeatureSelected(toLayer, t);
-    }
+    CuttersAsBegun& begun = cuttersAsBegun;
+    if (frozen && !begun.continues(layer)) begun.take(layer);
+    if (!frozen) begun = CuttersAsBegun{};
+    const long targets = frozen ? begun.count() : featureCount(toLayer);
     const auto cutter = [&](long t) -> const model::ShpFeature* {
-        if (!frozen) return model::CountedFeature(toLayer, t);
-        return static_cast<std::size_t>(t) < cuttersAsBegun.size()
-                   ? &cuttersAsBegun[static_cast<std::size_t>(t)]
-                   : nullptr;
+        return frozen ? begun.feature(t) : model::CountedFeature(toLayer, t);
     };
     const auto selected = [&](long t) {
-        return frozen ? selectedAsBegun[static_cast<std::size_t>(t)] != 0
-                      : model::IsFeatureSelected(toLayer, t);
+        return frozen ? begun.selected(t) : model::IsFeatureSelected(toLayer, t);
     };
     if (window) {
         window->setProgressRange(0, static_cast<int>(targets + 1));
@@ -325,6 +380,8 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
     // is placed again as it stands, and appended records are placed as they come, so the grid always holds
     // every source box that can meet.
     long placed = featureCount(layer);
+    const long countAsBegun = placed;
+    std::vector<long> rewritten;
     analysis::FeatureBoxGrid grid(layer, placed);
     std::vector<long> candidates;
     long t = 1;
@@ -341,8 +398,21 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
                 if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
                 if (!(skipSelf && layer == toLayer && s == t)) {
                     const Box before = boxOf(layer, s);
-                    dividePair(layer, s, toLayer, t, cut);
+                    const Shape shapeBefore = shapeOf(layer, s);
+                    const long countBefore = featureCount(layer);
+                    if (frozen && s != t) {
+                        // The cutting record as begun stands in the layer while the pair runs.
+                        auto& live = model::LayerTable[toLayer].Shape.Features;
+                        std::swap(live[static_cast<std::size_t>(t)], begun.slot(t));
+                        dividePair(layer, s, toLayer, t, model::CountedFeature(toLayer, t));
+                        std::swap(model::LayerTable[toLayer].Shape.Features[static_cast<std::size_t>(t)],
+                                  begun.slot(t));
+                    } else {
+                        dividePair(layer, s, toLayer, t, cut);
+                    }
                     if (!boxOf(layer, s).within(before)) grid.add(s);
+                    if (!(shapeOf(layer, s) == shapeBefore) || featureCount(layer) > countBefore)
+                        rewritten.push_back(s);
                     while (placed < featureCount(layer))
                         grid.add(++placed);
                 }
@@ -360,6 +430,12 @@ void runDivide(long layer, long toLayer, int criteria, model::ProgressPanel* win
         if (count > 0) showCaption(window, caption + "\r\n" + rerunText);
         window->setProgressVisible(false);
     }
+    // The run records no undo step: the steps of the records it cut, and of any record number it
+    // appended, would replay onto pieces.
+    for (long appended = countAsBegun + 1; appended <= featureCount(layer); ++appended)
+        rewritten.push_back(appended);
+    model::FeaturesRewrittenOutsideHistory(layer, rewritten);
+    if (frozen) begun.ended(layer);
     busyLayer.release();
     busyToLayer.release();
     if (!model::IsLayerStopRequested(layer)) view::RedrawToWindow();
@@ -455,7 +531,7 @@ void DividePolygonsOnLayer(long layer, long toLayer, int criteria, model::Progre
     DivideCrossState = 0;
     leftWhole.clear();
     runDivide(layer, toLayer, criteria, window, "Divide Polygons on", DividedPolygonCount,
-              " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", 0.0, true, false,
+              " Please Re-Divide again until \"0 Polygon(s) have been Divided\"", 0.0, true, true,
               searchHits(&intersects, 0.0, [buffer, window] {
                   DividePolygonAtCrossing(buffer, window);
                   return true;

@@ -14,6 +14,7 @@
 #include "model/feature_copy.h"
 #include "model/geometry_edit.h"
 #include "model/layer_table.h"
+#include "model/ring_edges.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
 #include "model/shape_types.h"
@@ -55,23 +56,12 @@ analysis::RingPoints liveRing(const model::ShpPart& part) {
     return analysis::RingPoints(part.Points.begin(), part.Points.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-// Two ring vertices that a chord can join: distinct, inside the ring, and not neighbours along it
-// (the last vertex and vertex 0 are neighbours too).
-bool ringPairSplits(long n, long a, long b) {
-    if (a < 0 || b < 0 || a >= n || b >= n || a == b) return false;
-    const long gap = std::labs(b - a);
-    return gap != 1 && gap != n - 1;
-}
-
-// On a ring stored closed (its last vertex repeats vertex 0) the last index stands for vertex 0, so
-// the pair must also be no neighbours on the ring of n - 1 distinct vertices: a chord from vertex 0 to
-// n - 2 would leave one piece without area.
-bool closedRingPairSplits(long layer, long record, long part, long n, long a, long b) {
+// Two ring vertices that a chord can join: distinct vertices of the ring (a closed ring's closing
+// copy is vertex 0) that are not the two ends of one edge; n is the part's live vertex count.
+bool ringPairSplits(long layer, long record, long part, long n, long a, long b) {
+    if (a < 0 || b < 0 || a >= n || b >= n) return false;
     const model::ShpPart& p = model::LayerTable[layer].Shape.Features[record].Parts[part];
-    if (n < 2 || !(p.Points[0] == p.Points[static_cast<std::size_t>(n - 1)])) return true;
-    if (a == n - 1) a = 0;
-    if (b == n - 1) b = 0;
-    return ringPairSplits(n - 1, a, b);
+    return model::RingVertex(p, a) != model::RingVertex(p, b) && !model::RingEdgeEnds(p, a, b);
 }
 
 // The second piece's record: appended with its attribute row (-1 or past the count), or the piece
@@ -378,9 +368,8 @@ void SplitPolylineAtVertex(long layer, long record, long part, long vertex, long
 void SplitRingBetweenVertices(long layer, long record, long part, long vertexA, long vertexB,
                               long newRecord) {
     const long n = liveCount(layer, record, part);
-    if (n < 0 || !ringPairSplits(n, vertexA, vertexB) ||
-        !DivideFeatureRefusal(layer, record, part, vertexA, vertexB).empty() ||
-        !closedRingPairSplits(layer, record, part, n, vertexA, vertexB))
+    if (n < 0 || !ringPairSplits(layer, record, part, n, vertexA, vertexB) ||
+        !DivideFeatureRefusal(layer, record, part, vertexA, vertexB).empty())
         return;
     const HoledSplit holes = holedSplit(layer, record, part);
     const bool wasOpen = RingsStoredOpen(model::LayerTable[layer].Shape.Features[record]);
@@ -401,7 +390,7 @@ void SplitPolygonAlongLine(long layer, long record, long part, long vertexA, lon
                            long cutLayer, long cutRecord, long cutPart, long cutFrom, long cutTo,
                            double buffer) {
     const long n = liveCount(layer, record, part);
-    if (n < 0 || !ringPairSplits(n, vertexA, vertexB)) return;
+    if (n < 0 || !ringPairSplits(layer, record, part, n, vertexA, vertexB)) return;
     const long cutCount = liveCount(cutLayer, cutRecord, cutPart);
     if (cutCount < 1 || cutFrom < 0 || cutTo < 0 || cutFrom >= cutCount || cutTo >= cutCount) return;
     const CutRun run = chooseRun(layer, record, part, cutLayer, cutRecord, cutPart, cutFrom, cutTo);
@@ -551,8 +540,7 @@ std::string DivideFeatureRefusal(long layer, long record, long part, long vertex
                " is a hole: divide the polygon across its outer ring";
     // Pairs the split's own guard refuses (neighbours, out of range) are left to it.
     const long n = liveCount(layer, record, part);
-    if (vertex1 < 0 || vertex2 < 0 || n < 0 || !ringPairSplits(n, vertex1, vertex2) ||
-        !closedRingPairSplits(layer, record, part, n, vertex1, vertex2))
+    if (vertex1 < 0 || vertex2 < 0 || n < 0 || !ringPairSplits(layer, record, part, n, vertex1, vertex2))
         return "";
     for (const std::vector<long>& group : analysis::PolygonPartGroups(*f)) {
         if (group[0] != part) continue;
@@ -591,8 +579,7 @@ std::string DivideFeatureAtVertexRefusal(long layer, long record, long part, lon
         return "Vertex " + std::to_string(vertex1) + ofPart + " is no inner vertex (1 to " +
                std::to_string(n - 2) + "), where a line divides";
     }
-    if (!ringPairSplits(n, vertex1, vertex2) ||
-        !closedRingPairSplits(layer, record, part, n, vertex1, vertex2))
+    if (!ringPairSplits(layer, record, part, n, vertex1, vertex2))
         return "Vertices " + std::to_string(vertex1) + " and " + std::to_string(vertex2) + ofPart +
                " are one vertex, neighbours or beyond the ring (vertices 0 to " + std::to_string(n - 1) +
                "): a ring divides between two vertices that are not neighbours";

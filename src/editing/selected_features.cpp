@@ -10,6 +10,7 @@
 #include "model/extents.h"
 #include "model/feature_copy.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/selection_bits.h"
 #include "model/shape_store.h"
 
@@ -42,17 +43,21 @@ void transferSelected(long src, long dst, model::ProgressPanel* window, bool cut
     model::LayerBusyGuard destinationBusy(dst, "Past Features", model::BusyEnd::Restore);
     model::GrowFeatures(dst, model::CountSelectedFeatures(src));
     bool converted = false;
+    std::vector<long> cutAway;
     progressWalk(
         src, window, sourceName, sourceName + " to " + nameOf(dst),
         [&](long i) {
             if (!model::IsFeatureSelected(src, i)) return;
-            if (cut)
+            if (cut) {
                 MoveFeatureToLayer(src, i, dst, -1, false, false, ConvertCopyAttributes, false);
-            else
+                cutAway.push_back(i);
+            } else {
                 ConvertFeature(src, i, dst, -1, false, false, ConvertCopyAttributes, false);
+            }
             converted = true;
         },
         [&] {
+            model::FeaturesRewrittenOutsideHistory(src, cutAway);
             if (!converted) return;
             if (cut) model::LayerTable[src].Shape.ExtentPending = true;
             if (model::IsLayerSlot(dst)) model::LayerTable[dst].Shape.ExtentPending = true;

@@ -26,6 +26,7 @@
 #include "view/map_view_state.h"
 
 #include <functional>
+#include <vector>
 
 namespace editing {
 
@@ -198,16 +199,17 @@ void CloseEdgesSelActive(model::ProgressPanel* window) {
 void DeleteSelectedWithProgress(long layer, model::ProgressPanel* window) {
     if (!isLoadedLayer(layer)) return;
     const std::string name = "Delete Features in " + model::LayerTable[layer].Name;
-    bool deleted = false;
+    std::vector<long> deleted;
     progressWalk(
         layer, window, name, name,
         [&](long i) {
             if (!model::IsFeatureSelected(layer, i)) return;
             model::DeleteFeature(layer, i, false);
-            deleted = true;
+            deleted.push_back(i);
         },
         [&] {
-            if (deleted) model::RecalcLayerExtent(layer);
+            if (!deleted.empty()) model::RecalcLayerExtent(layer);
+            model::FeaturesRewrittenOutsideHistory(layer, deleted);
         });
 }
 
@@ -215,12 +217,19 @@ void CloseEdgesSelected(long layer, model::ProgressPanel* window) {
     if (!isLoadedLayer(layer)) return;
     const std::string name = "Close Edges in " + model::LayerTable[layer].Name;
     bool changed = false;
+    std::vector<long> closed;
     progressWalk(
         layer, window, name, name,
         [&](long i) {
-            if (model::IsFeatureSelected(layer, i)) CloseFeatureEdges(layer, i, changed);
+            if (!model::IsFeatureSelected(layer, i)) return;
+            bool changedHere = false;
+            CloseFeatureEdges(layer, i, changedHere);
+            if (!changedHere) return;
+            changed = true;
+            closed.push_back(i);
         },
         [&] {
+            model::FeaturesRewrittenOutsideHistory(layer, closed);
             if (!changed) return;
             model::LayerTable[layer].Shape.ShapesModified = true;
             view::MarkLayerModified(layer);

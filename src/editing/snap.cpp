@@ -7,6 +7,7 @@
 #include "model/extents.h"
 #include "model/feature_access.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/selection_bits.h"
 #include "model/shape_types.h"
 #include "platform/do_events.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace editing {
 
@@ -144,6 +146,7 @@ void SnapLayerVertexes(long layer, long toLayer, int criteria, int vertexChoice,
         window->setStatusText(snappedCaption(layer));
         window->setProgressVisible(true);
     }
+    std::vector<long> moved;
     long t = 1;
     for (; t <= targets; ++t) {
         if (model::IsFeatureSelected(toLayer, t)) {
@@ -151,7 +154,9 @@ void SnapLayerVertexes(long layer, long toLayer, int criteria, int vertexChoice,
             const long sources = model::IsLayerSlot(layer) ? model::LayerTable[layer].Shape.FeatureCount : 0;
             for (long s = 1; s <= sources; ++s) {
                 if (!analysis::CriteriaTakes(layer, s, criteria)) continue;
+                const long snappedBefore = SnappedVertexCount;
                 snapFeature(layer, s, toLayer, t, vertexChoice, relation, tolerance, window);
+                if (SnappedVertexCount != snappedBefore) moved.push_back(s);
                 platform::DoEvents();
                 if (model::CheckLayerStop(layer)) break;
             }
@@ -164,6 +169,7 @@ void SnapLayerVertexes(long layer, long toLayer, int criteria, int vertexChoice,
     if (!model::IsLayerSlot(layer)) return;
     model::ClearMarksLyr(layer);
     if (SnappedVertexCount > 0) model::RecalcLayerExtent(layer);
+    model::FeaturesRewrittenOutsideHistory(layer, moved);
     if (window) window->setProgressVisible(false);
     snappedBusy.release();
     targetBusy.release();

@@ -16,6 +16,7 @@
 #include "model/geometry_edit.h"
 #include "model/layer_lifecycle.h"
 #include "model/layer_table.h"
+#include "model/model_host.h"
 #include "model/number_services.h"
 #include "model/part_operations.h"
 #include "model/path_services.h"
@@ -376,7 +377,10 @@ void combineFeature(Command& c) {
             editing::JoinFeaturePartsRefusal(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
         !refusal.empty())
         throw CommandRefused("COMBINE FEATURE refused: " + refusal + "; nothing was changed");
-    editing::JoinFeatureParts(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
+    if (const std::string refusal =
+            editing::JoinFeatureParts(c.layer, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
+        !refusal.empty())
+        throw CommandRefused("COMBINE FEATURE refused: " + refusal + "; nothing was changed");
 }
 
 // UnCombine Feature pathB a b: A (record a, on the layer its undo copy came from) gets its copy back
@@ -858,6 +862,24 @@ bool IsCommandVerb(const std::string& word) {
                        [&](const VerbRow& r) { return r.verb == verb; });
 }
 
+namespace {
+
+// A command from a command file records no undo step: the steps of every feature it names (a layer's
+// path followed by a record number) no longer fit what they replay onto.
+void forgetStepsOfNamedFeatures(const std::vector<std::string>& words) {
+    // The verb and its object word are never a path.
+    for (std::size_t i = 2; i + 1 < words.size(); ++i) {
+        const std::string& next = words[i + 1];
+        if (next.empty() || next.size() > 12 ||
+            !std::all_of(next.begin(), next.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            continue;
+        const long layer = FindLayerByPath(words[i]);
+        if (layer >= 1) model::FeaturesRewrittenOutsideHistory(layer, {std::stol(next)});
+    }
+}
+
+} // namespace
+
 void executeArgList() {
     // An empty line, and EXIT alone, which only ends a command file.
     if (model::ArgList.empty() ||
@@ -914,7 +936,9 @@ void RunLstFile(const std::string& path) {
             // A zero byte is never part of a command line: this is no command file (a picture, say).
             if (line.find('\0') != std::string::npos) throw std::runtime_error("not a command file");
             model::ParseArgStr(line);
+            const std::vector<std::string> words = model::ArgList;
             view::MainForm().ArgStrExecute();
+            forgetStepsOfNamedFeatures(words);
             if (lastWordIsExit(model::ArgList)) break;
         }
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "model/feature_access.h"
 #include "model/geometry_edit.h"
 #include "model/layer_table.h"
+#include "model/ring_edges.h"
 #include "platform/vb_runtime.h"
 #include "view/drawing_pass.h"
 #include "view/map_view_state.h"
@@ -247,9 +248,14 @@ void frmMap::mnuEdit_Click() {
                         set(divide, "Start Dividing Polygon", true);
                         ToolMenuState(DivideTool) = ToolStart;
                     } else {
-                        const long d =
-                            std::labs(static_cast<long>(t.Vertex) - s.EditVertexState[DivideTool][1].Vertex);
-                        const bool completes = d != 0 && d != 1 && d != count - 1;
+                        // A chord joins two vertices that are not the ends of one edge (the closing
+                        // edge included) and not one vertex (a closed ring's copy of vertex 0).
+                        model::ShpFeature* g = model::CountedFeature(t.Layer, t.Feature);
+                        const model::ShpPart* ring = g ? model::CountedPart(*g, t.Part) : nullptr;
+                        const long from = s.EditVertexState[DivideTool][1].Vertex;
+                        const bool completes =
+                            ring && model::RingVertex(*ring, t.Vertex) != model::RingVertex(*ring, from) &&
+                            !model::RingEdgeEnds(*ring, t.Vertex, from);
                         set(divide, completes ? "Complete Dividing Polygon" : "Stop Dividing Polygon", true);
                         ToolMenuState(DivideTool) = completes ? ToolComplete : ToolStop;
                     }

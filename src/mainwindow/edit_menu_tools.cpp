@@ -158,9 +158,19 @@ void frmMap::mnuCombineFeatures_Click() {
                 view::AddUndoStep(redo, "UnCombine Feature " + EditLayerPath(a1.Layer) +
                                             numberWord(start.Feature) + numberWord(a1.Feature));
                 view::SaveUndoFeature(t.Layer, t.Feature);
-                editing::JoinFeatureParts(a1.Layer, a1.Feature, a1.Part, a1.Vertex, a2.Vertex, start.Layer,
-                                          start.Feature, start.Part, start.Vertex, t.Vertex);
+                const std::string refusal =
+                    editing::JoinFeatureParts(a1.Layer, a1.Feature, a1.Part, a1.Vertex, a2.Vertex,
+                                              start.Layer, start.Feature, start.Part, start.Vertex, t.Vertex);
                 StopCombinePolygon();
+                if (!refusal.empty()) {
+                    // Nothing was joined: the step recorded for it goes, and the log says why.
+                    view::DiscardLastUndoStep();
+                    view::LogMessage(" *** Combine Feature " + std::to_string(start.Feature) + " and " +
+                                     std::to_string(a1.Feature) + " in layer " + EditLayerName(t.Layer) +
+                                     " has been canceled : " + refusal + " *** ");
+                    EditPicSetFocus();
+                    return;
+                }
             }
         }
         if (ToolMenuState(CombineTool) == ToolComplete) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace model {
 
@@ -139,6 +140,11 @@ public:
     // The undo steps that name the layer no longer apply: it was (re)read from its files, or it is
     // about to be removed (its Path still in place).
     virtual void dropLayerUndoSteps(long layer) { (void)layer; }
+    // A run that records no undo step of its own rewrote these features of the layer: the steps that
+    // name them were recorded on geometry that is gone, and replayed they would mix the two.
+    virtual void dropFeatureUndoSteps(long layer, const std::vector<long>& features) {
+        (void)layer, (void)features;
+    }
     // The layer was removed: the map's edit and create targets that named it are cleared.
     virtual void layerRemoved(long layer) { (void)layer; }
     // The layers were reordered: every layer reference of the map state becomes remap(reference).
@@ -148,6 +154,13 @@ public:
 };
 MapStateHooks& mapStateHooks();
 MapStateHooks* setMapStateHooks(MapStateHooks* service);
+
+// The one call of every run or edit that changes features without recording an undo step of its
+// own (layer divides, Combine Parts, the move, rotate and scale windows, conversions, snapping, a
+// command typed or run from a file): the history forgets the steps of the features it changed.
+inline void FeaturesRewrittenOutsideHistory(long layer, const std::vector<long>& features) {
+    if (!features.empty()) mapStateHooks().dropFeatureUndoSteps(layer, features);
+}
 
 // ---- Windows ----
 

@@ -1,6 +1,7 @@
 #include "view/drawing_pass.h"
 
 #include "model/layer_table.h"
+#include "model/ring_edges.h"
 #include "model/selection_bits.h"
 #include "platform/earth/earth_link.h"
 #include "platform/service_slot.h"
@@ -148,11 +149,10 @@ long pointCount(long layer, long feature, long part) {
     return p ? p->NumPoints : 0;
 }
 
-// Two vertices of one ring are adjacent when their indexes differ by 1, or they are the first and
-// the last vertex.
-bool adjacent(long a, long b, long count) {
-    const long d = std::labs(a - b);
-    return d == 1 || d == count - 1;
+// Two vertices of one part are the ends of one of its ring's edges (the closing edge included).
+bool adjacent(long layer, long feature, long part, long a, long b) {
+    const model::ShpPart* p = partOf(layer, feature, part);
+    return p && model::RingEdgeEnds(*p, a, b);
 }
 
 void copyNaming(PickHit& to, const PickHit& from) {
@@ -381,7 +381,7 @@ bool MatchEditRecord() {
     const PickHit& b = s.EditVertexState[1][1];
     const PickHit& t = s.EditMenuTarget;
     if (t.Layer != b.Layer || t.Feature != b.Feature) return false;
-    if (!adjacent(t.Vertex, b.Vertex, pointCount(t.Layer, t.Feature, t.Part))) return false;
+    if (!adjacent(t.Layer, t.Feature, t.Part, t.Vertex, b.Vertex)) return false;
     std::vector<PickHit>& first = s.EditList[0];
     std::vector<PickHit>& second = s.EditList[1];
     if (first.empty() || second.empty()) return false;
@@ -394,7 +394,7 @@ bool MatchEditRecord() {
             for (std::size_t j = 1; j < second.size(); ++j) {
                 const PickHit& g = second[j];
                 if (g.Layer != b.Layer || g.Feature != e.Feature || g.Part != e.Part) continue;
-                if (!adjacent(e.Vertex, g.Vertex, pointCount(e.Layer, e.Feature, e.Part))) continue;
+                if (!adjacent(e.Layer, e.Feature, e.Part, e.Vertex, g.Vertex)) continue;
                 copyNaming(first[0], e);
                 copyNaming(second[0], g);
                 return true;

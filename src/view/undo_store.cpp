@@ -67,17 +67,6 @@ bool containsLayer(const std::string& line, const std::string& quotedPath) {
     return lowerAscii(line).find(quotedPath) != std::string::npos;
 }
 
-// The line names the feature: the quoted path, a blank and the number as a whole word (followed by
-// a blank or the end of the line), so feature 5 does not match 50 or 51.
-bool containsFeature(const std::string& line, const std::string& needle) {
-    const std::string lower = lowerAscii(line);
-    for (std::size_t at = lower.find(needle); at != std::string::npos; at = lower.find(needle, at + 1)) {
-        const std::size_t end = at + needle.size();
-        if (end == lower.size() || lower[end] == ' ') return true;
-    }
-    return false;
-}
-
 // Rebuilds the store without the steps that drop() selects; the position follows the kept steps.
 template <typename Drop> void dropSteps(Drop drop) {
     UndoListRecord& u = undoList();
@@ -228,12 +217,39 @@ void DropLayerUndoSteps(long layer) {
 }
 
 void DropFeatureUndoSteps(long layer, long feature) {
-    if (!model::IsLayerSlot(layer)) return;
-    const std::string needle =
-        lowerAscii(UndoQuotedPath(model::LayerTable[layer].Path)) + " " + std::to_string(feature);
-    dropSteps([&](const UndoStep& s) {
-        return anyLine(s, [&](const std::string& line) { return containsFeature(line, needle); });
-    });
+    DropFeatureUndoSteps(layer, std::vector<long>{feature});
+}
+
+void DropFeatureUndoSteps(long layer, const std::vector<long>& features) {
+    if (!model::IsLayerSlot(layer) || features.empty()) return;
+    std::vector<long> sorted = features;
+    std::sort(sorted.begin(), sorted.end());
+    const std::string needle = lowerAscii(UndoQuotedPath(model::LayerTable[layer].Path)) + " ";
+    const auto named = [&](long number) { return std::binary_search(sorted.begin(), sorted.end(), number); };
+    // The record number at `at` as a whole word (followed by a blank or the line's end), or -1.
+    const auto numberAt = [](const std::string& line, std::size_t& at) {
+        long number = 0;
+        const std::size_t start = at;
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) && number < 1L << 40)
+            number = number * 10 + (line[at++] - '0');
+        return at > start && (at == line.size() || line[at] == ' ') ? number : -1L;
+    };
+    // Every record number that follows the layer's path in the line; the undo of a join or a divide
+    // names its second record right after the first.
+    const auto namesOne = [&](const std::string& line) {
+        const std::string lower = lowerAscii(line);
+        const bool twoRecords =
+            lower.starts_with("uncombine feature ") || lower.starts_with("undivide feature ");
+        for (std::size_t at = lower.find(needle); at != std::string::npos; at = lower.find(needle, at + 1)) {
+            std::size_t end = at + needle.size();
+            const long first = numberAt(lower, end);
+            if (first < 0) continue;
+            if (named(first)) return true;
+            if (twoRecords && end < lower.size() && named(numberAt(lower, ++end))) return true;
+        }
+        return false;
+    };
+    dropSteps([&](const UndoStep& s) { return anyLine(s, namesOne); });
 }
 
 void DiscardLastUndoStep() {

@@ -9,6 +9,7 @@
 // Lines that carry numbers and paths are written with UndoNumberText and UndoQuotedPath, so that
 // replaying a line gives back exactly what was there.
 #include <string>
+#include <vector>
 
 namespace view {
 
@@ -46,6 +47,8 @@ void UpdateUndoButtons();
 // Drops every step whose line names the layer, or the layer and feature number.
 void DropLayerUndoSteps(long layer);
 void DropFeatureUndoSteps(long layer, long feature);
+// Drops every step whose lines name the layer and any of the features (one pass over the store).
+void DropFeatureUndoSteps(long layer, const std::vector<long>& features);
 // Forgets the step done last and any undone steps after it.
 void DiscardLastUndoStep();
 // The Undo and Redo commands (on the screen only).

@@ -66,6 +66,10 @@ void ViewModelHost::dropLayerUndoSteps(long layer) {
     DropLayerUndoSteps(layer);
 }
 
+void ViewModelHost::dropFeatureUndoSteps(long layer, const std::vector<long>& features) {
+    DropFeatureUndoSteps(layer, features);
+}
+
 void ViewModelHost::layerRemoved(long layer) {
     // The layers after it moved down one slot.
     FollowLayerSlots([layer](long ref) { return model::RemovedLayerReference(ref, layer); });

@@ -24,6 +24,7 @@ public:
     model::ProjectMapWindow projectMapWindow() override;
     bool imageCodecsStarted() override;
     void dropLayerUndoSteps(long layer) override;
+    void dropFeatureUndoSteps(long layer, const std::vector<long>& features) override;
     void layerRemoved(long layer) override;
     void remapLayerReferences(const std::function<long(long)>& remap) override;
     void layersClosed() override;

@@ -493,6 +493,50 @@ TEST_F(DivideRealLayersTest, LinesNearARoadsEndOrCloseTogetherCutInTheFirstRun) 
     }
 }
 
+// Auckland's tracts overlap where they were digitised apart. Divided by itself until "0", the layer
+// ends as it ends divided by a copy of itself: each run of the series takes its cutting features from
+// the layer as the first run found it, so a piece of an overlap never cuts its twin again. Every piece
+// is valid, and the runs are few.
+TEST_F(DivideRealLayersTest, ALayerDividedByItselfIsDividedAsByACopyOfIt) {
+    const std::string file = "shp/auckland/auckland.shp";
+    const auto selectAll = [](long layer) {
+        for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+            model::SelectFeature(layer, f);
+    };
+    // Runs until one divides nothing (at most eight); the live records then, all of them valid.
+    const auto divideUntilNothing = [&](long layer, long cutter, int& runs) {
+        runs = 0;
+        do {
+            editing::DividePolygonsOnLayer(layer, cutter, 1, nullptr, 0);
+        } while (editing::DividedPolygonCount > 0 && ++runs < 8);
+        long live = 0;
+        for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f) {
+            if (feature(layer, f).ShapeType == 0) continue;
+            ++live;
+            EXPECT_TRUE(analysis::PolygonsValid(analysis::FeaturePolygons(feature(layer, f))))
+                << "record " << f;
+        }
+        return live;
+    };
+    closeLayers();
+    const long self = openCopy(file);
+    const long original = model::LayerTable[self].Shape.FeatureCount;
+    selectAll(self);
+    int selfRuns = 0;
+    const long bySelf = divideUntilNothing(self, self, selfRuns);
+    EXPECT_LT(selfRuns, 8);
+    EXPECT_GT(bySelf, original);
+
+    closeLayers();
+    const long layer = openCopy(file);
+    model::AddLayerFromFile((testing_support::testDataDir() / file).string());
+    const long copy = model::LayerCount;
+    selectAll(copy);
+    int copyRuns = 0;
+    EXPECT_EQ(divideUntilNothing(layer, copy, copyRuns), bySelf);
+    EXPECT_LT(copyRuns, 8);
+}
+
 } // namespace
 } // namespace editing_test
 

@@ -6,14 +6,18 @@
 #include "canvas_editing_fixture.h"
 
 #include "editing/feature_split.h"
+#include "editing/frmDivideGon.h"
 #include "model/feature_access.h"
 #include "model/layer_set_save.h"
+#include "model/selection_bits.h"
 #include "model/shape_store.h"
 #include "view/drawing_pass.h"
 #include "view/picking.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -104,6 +108,115 @@ protected:
         return testing_support::runCommand("/usr/bin/python3 " + script + " '" + path + "'") + "GDAL lists " +
                listed;
     }
+
+    struct Kind {
+        const char* name;
+        const char* fixture;
+        std::function<void(long)> edit;
+        int added;   // features GDAL counts beyond the original after the edit
+        long edited; // the record the edit changes (0: another layer than the counties)
+    };
+    // The edit kinds of the counties and the storm tracks, each made from the Edit menu or the canvas.
+    std::vector<Kind> editKinds() {
+        const auto dividePolygon = [this](long layer) {
+            // The first chord of county 3 from its vertex 0 that lies inside it.
+            const long n = part(layer, 3, 0).NumPoints;
+            long to = 2;
+            while (to < n - 2 && !editing::DivideFeatureAtVertexRefusal(layer, 3, 0, 0, to).empty())
+                ++to;
+            ASSERT_LT(to, n - 2);
+            target(layer, 3, 0);
+            choose("mnuDivideFeature");
+            target(layer, 3, to);
+            choose("mnuDivideFeature");
+        };
+        return {
+            {"divide a county", "nc/nc.shp", dividePolygon, 1, 3},
+            {"divide a storm track", "storms/storms_xyz.shp",
+             [this](long layer) {
+                 target(layer, 2, 2);
+                 choose("mnuDivideFeature");
+             },
+             1, 0},
+            {"delete a county", "nc/nc.shp",
+             [this](long layer) {
+                 target(layer, 5, 0);
+                 choose("mnuDeleteFeature");
+             },
+             -1, 5},
+            {"delete a vertex", "nc/nc.shp",
+             [this](long layer) {
+                 target(layer, 7, 2);
+                 choose("mnuDeleteVertex");
+             },
+             0, 7},
+            {"combine two counties", "nc/nc.shp",
+             [this](long layer) {
+                 // County 5 and a neighbour, joined on an edge they share: the edit tool on county 5, then
+                 // the edge's two ends clicked on the canvas (each seen close up, one vertex a pixel).
+                 const model::ShpPart& a = part(layer, 5, 0);
+                 const auto shares = [&](long f, const model::ShpPoint& p, const model::ShpPoint& q) {
+                     const model::ShpPart& b = part(layer, f, 0);
+                     for (long w = 0; w + 1 < b.NumPoints; ++w) {
+                         const auto& u = b.Points[static_cast<std::size_t>(w)];
+                         const auto& t = b.Points[static_cast<std::size_t>(w + 1)];
+                         if ((u == p && t == q) || (u == q && t == p)) return true;
+                     }
+                     return false;
+                 };
+                 long v = -1;
+                 for (long w = 0; v < 0 && w + 1 < a.NumPoints; ++w)
+                     for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+                         if (f != 5 && shares(f, a.Points[static_cast<std::size_t>(w)],
+                                              a.Points[static_cast<std::size_t>(w + 1)])) {
+                             v = w;
+                             break;
+                         }
+                 ASSERT_GE(v, 0);
+                 form->popupMenu = [](QMenu* menu) { emit menu->aboutToShow(); };
+                 const model::ShpPoint first = a.Points[static_cast<std::size_t>(v)];
+                 zoomAround(first.X, first.Y);
+                 editFeatureAt(insideEdge(layer, 5, v));
+                 ASSERT_EQ(view::MapViewState.EditTarget.Feature, 5);
+                 for (const long end : {v, v + 1}) {
+                     const model::ShpPoint p = part(layer, 5, 0).Points[static_cast<std::size_t>(end)];
+                     zoomAround(p.X, p.Y);
+                     move(at(layer, 5, end));
+                     click(at(layer, 5, end), {}, Qt::RightButton);
+                     form->menuItem("mnuCombineFeatures")->trigger();
+                 }
+                 ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
+             },
+             -1, 5},
+            {"add a vertex to a county", "nc/nc.shp",
+             [this](long layer) {
+                 // The middle of county 7's first edge, under the pointer, and Insert Vertex.
+                 const model::ShpPart& a = part(layer, 7, 0);
+                 const model::ShpPoint p = a.Points[0], q = a.Points[1];
+                 zoomAround((p.X + q.X) / 2, (p.Y + q.Y) / 2);
+                 editFeatureAt(insideEdge(layer, 7, 0));
+                 ASSERT_EQ(view::MapViewState.EditTarget.Feature, 7);
+                 const long before = a.NumPoints;
+                 move((at(layer, 7, 0) + at(layer, 7, 1)) / 2);
+                 ASSERT_EQ(view::MapViewState.ViewRecord.ViewAction, 14);
+                 choose("mnuInsertVertex");
+                 ASSERT_EQ(part(layer, 7, 0).NumPoints, before + 1);
+                 ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
+             },
+             0, 7},
+            {"move a county", "nc/nc.shp",
+             [this](long layer) {
+                 // The county under the middle of county 5's box, dragged by the edit tool.
+                 const auto& f = model::LayerTable[layer].Shape.Features[5];
+                 const QPoint at = px((f.Xmin + f.Xmax) / 2, (f.Ymin + f.Ymax) / 2);
+                 editFeatureAt(at);
+                 move(at);
+                 drag(at, at + QPoint(25, 10));
+                 ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
+             },
+             0, 5},
+        };
+    }
 };
 
 // Each edit kind, then Undo, Redo, Undo, Redo from the Edit menu, with a Save Layer after none or one
@@ -111,110 +224,7 @@ protected:
 // Redo after a save fills a record the save wrote as deleted; its row is live again.
 TEST_F(EditReplaySaveTest, ASaveAnywhereBetweenTheStepsLeavesTheSetTheStepsLeaveWithout) {
     ASSERT_TRUE(testing_support::haveTool("ogrinfo"));
-    struct Kind {
-        const char* name;
-        const char* fixture;
-        std::function<void(long)> edit;
-        int added; // features GDAL counts beyond the original after the edit
-    };
-    const auto dividePolygon = [this](long layer) {
-        // The first chord of county 3 from its vertex 0 that lies inside it.
-        const long n = part(layer, 3, 0).NumPoints;
-        long to = 2;
-        while (to < n - 2 && !editing::DivideFeatureAtVertexRefusal(layer, 3, 0, 0, to).empty())
-            ++to;
-        ASSERT_LT(to, n - 2);
-        target(layer, 3, 0);
-        choose("mnuDivideFeature");
-        target(layer, 3, to);
-        choose("mnuDivideFeature");
-    };
-    const Kind kinds[] = {
-        {"divide a county", "nc/nc.shp", dividePolygon, 1},
-        {"divide a storm track", "storms/storms_xyz.shp",
-         [this](long layer) {
-             target(layer, 2, 2);
-             choose("mnuDivideFeature");
-         },
-         1},
-        {"delete a county", "nc/nc.shp",
-         [this](long layer) {
-             target(layer, 5, 0);
-             choose("mnuDeleteFeature");
-         },
-         -1},
-        {"delete a vertex", "nc/nc.shp",
-         [this](long layer) {
-             target(layer, 7, 2);
-             choose("mnuDeleteVertex");
-         },
-         0},
-        {"combine two counties", "nc/nc.shp",
-         [this](long layer) {
-             // County 5 and a neighbour, joined on an edge they share: the edit tool on county 5, then
-             // the edge's two ends clicked on the canvas (each seen close up, one vertex a pixel).
-             const model::ShpPart& a = part(layer, 5, 0);
-             const auto shares = [&](long f, const model::ShpPoint& p, const model::ShpPoint& q) {
-                 const model::ShpPart& b = part(layer, f, 0);
-                 for (long w = 0; w + 1 < b.NumPoints; ++w) {
-                     const auto& u = b.Points[static_cast<std::size_t>(w)];
-                     const auto& t = b.Points[static_cast<std::size_t>(w + 1)];
-                     if ((u == p && t == q) || (u == q && t == p)) return true;
-                 }
-                 return false;
-             };
-             long v = -1;
-             for (long w = 0; v < 0 && w + 1 < a.NumPoints; ++w)
-                 for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
-                     if (f != 5 && shares(f, a.Points[static_cast<std::size_t>(w)],
-                                          a.Points[static_cast<std::size_t>(w + 1)])) {
-                         v = w;
-                         break;
-                     }
-             ASSERT_GE(v, 0);
-             form->popupMenu = [](QMenu* menu) { emit menu->aboutToShow(); };
-             const model::ShpPoint first = a.Points[static_cast<std::size_t>(v)];
-             zoomAround(first.X, first.Y);
-             editFeatureAt(insideEdge(layer, 5, v));
-             ASSERT_EQ(view::MapViewState.EditTarget.Feature, 5);
-             for (const long end : {v, v + 1}) {
-                 const model::ShpPoint p = part(layer, 5, 0).Points[static_cast<std::size_t>(end)];
-                 zoomAround(p.X, p.Y);
-                 move(at(layer, 5, end));
-                 click(at(layer, 5, end), {}, Qt::RightButton);
-                 form->menuItem("mnuCombineFeatures")->trigger();
-             }
-             ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
-         },
-         -1},
-        {"add a vertex to a county", "nc/nc.shp",
-         [this](long layer) {
-             // The middle of county 7's first edge, under the pointer, and Insert Vertex.
-             const model::ShpPart& a = part(layer, 7, 0);
-             const model::ShpPoint p = a.Points[0], q = a.Points[1];
-             zoomAround((p.X + q.X) / 2, (p.Y + q.Y) / 2);
-             editFeatureAt(insideEdge(layer, 7, 0));
-             ASSERT_EQ(view::MapViewState.EditTarget.Feature, 7);
-             const long before = a.NumPoints;
-             move((at(layer, 7, 0) + at(layer, 7, 1)) / 2);
-             ASSERT_EQ(view::MapViewState.ViewRecord.ViewAction, 14);
-             choose("mnuInsertVertex");
-             ASSERT_EQ(part(layer, 7, 0).NumPoints, before + 1);
-             ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
-         },
-         0},
-        {"move a county", "nc/nc.shp",
-         [this](long layer) {
-             // The county under the middle of county 5's box, dragged by the edit tool.
-             const auto& f = model::LayerTable[layer].Shape.Features[5];
-             const QPoint at = px((f.Xmin + f.Xmax) / 2, (f.Ymin + f.Ymax) / 2);
-             editFeatureAt(at);
-             move(at);
-             drag(at, at + QPoint(25, 10));
-             ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
-         },
-         0},
-    };
+    const std::vector<Kind> kinds = editKinds();
     int run = 0;
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -344,6 +354,95 @@ TEST_F(EditReplaySaveTest, ASquareDrawnAfterDivideCombineUndoAndRedoIsANewFeatur
         const std::string disk = onDisk(layer);
         EXPECT_NE(disk.find(c.combine ? "GDAL lists 3\n" : "GDAL lists 4\n"), std::string::npos) << disk;
     }
+}
+
+// Each edit of a county, then Divide Polygons On run from its window with a line across that county
+// (or across another one): the run records no step, and a step recorded on a county that the run
+// then cut is never replayed onto its pieces. Undo and Redo leave the layer as the run left it, and
+// so does the set saved and read by other programs. A step whose records the run left alone (a
+// county deleted, or cut elsewhere) still fits: Undo takes the edit back and Redo makes it again.
+TEST_F(EditReplaySaveTest, AStepIsNeverReplayedOntoPiecesARunCut) {
+    ASSERT_TRUE(testing_support::haveTool("ogrinfo"));
+    // One record's points, bit for bit.
+    const auto record = [](long layer, long f) {
+        std::string out;
+        const model::ShpFeature& g = model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(f)];
+        out += std::to_string(g.ShapeType) + ":";
+        for (long p = 0; p < g.NumParts; ++p)
+            for (long v = 0; v < part(layer, f, p).NumPoints; ++v)
+                out += hex(part(layer, f, p).Points[static_cast<std::size_t>(v)].X) +
+                       hex(part(layer, f, p).Points[static_cast<std::size_t>(v)].Y);
+        return out;
+    };
+    int run = 100;
+    int cutSteps = 0, keptSteps = 0;
+    for (const Kind& k : editKinds()) {
+        if (k.edited == 0) continue;
+        for (const bool across : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (across ? ", cut across it" : ", cut elsewhere"));
+            // One map of the counties and the line: each window's combos list them alone.
+            if (run++ > 100) {
+                TearDown();
+                SetUp();
+            }
+            const long counties = openCopy(k.fixture, run);
+            // A line across the county's box (or across county 40's, far from the edits), a box wide
+            // on each side, so that a moved county is still crossed.
+            const model::ShpFeature& f =
+                model::LayerTable[counties].Shape.Features[static_cast<std::size_t>(across ? k.edited : 40)];
+            const double y = (f.Ymin + f.Ymax) / 2, w = f.Xmax - f.Xmin;
+            const long cuts =
+                makeLayer("cut" + std::to_string(run), "PolyLine", {{{f.Xmin - w, y}, {f.Xmax + w, y}}});
+            model::LayerTable[cuts].Visible = false;
+            view::RedrawToWindow();
+            model::SelectFeature(cuts, 1);
+
+            k.edit(counties);
+            ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
+            // The records the step names: the edited one, and a divide's new piece.
+            std::vector<long> named{k.edited};
+            if (k.added > 0) named.push_back(model::LayerTable[counties].Shape.FeatureCount);
+            std::vector<std::string> before;
+            for (long r : named)
+                before.push_back(record(counties, r));
+            const std::string edited = bits(counties);
+            QPointer<editing::frmDivideGon> window = new editing::frmDivideGon(nullptr);
+            window->FrmcmbLyr->setCurrentIndex(static_cast<int>(counties));
+            window->tocmbLyr->setCurrentIndex(static_cast<int>(cuts));
+            window->Cmd[1]->click();
+            delete window;
+            const std::string divided = bits(counties);
+            ASSERT_TRUE(divided != edited) << view::MessageLogText();
+            bool cut = false;
+            for (std::size_t i = 0; i < named.size(); ++i)
+                cut = cut || record(counties, named[i]) != before[i];
+
+            if (cut) {
+                ++cutSteps;
+                EXPECT_TRUE(steps().empty());
+                for (const char* item : {"mnuUndo", "mnuRedo", "mnuUndo"}) {
+                    if (form->menuItem(item)->isEnabled()) form->menuItem(item)->trigger();
+                    EXPECT_TRUE(bits(counties) == divided) << item;
+                }
+                model::SaveLayerCmd(counties);
+                const long live = std::count(divided.begin(), divided.end(), '\n');
+                EXPECT_NE(onDisk(counties).find("GDAL lists " + std::to_string(live) + "\n"),
+                          std::string::npos);
+            } else {
+                ++keptSteps;
+                ASSERT_EQ(steps().size(), 1u);
+                form->menuItem("mnuUndo")->trigger();
+                EXPECT_TRUE(bits(counties) != divided);
+                for (std::size_t i = 0; i < named.size(); ++i)
+                    if (k.added <= 0 || i == 0) EXPECT_TRUE(record(counties, named[i]) != before[i]);
+                form->menuItem("mnuRedo")->trigger();
+                EXPECT_TRUE(bits(counties) == divided);
+            }
+        }
+    }
+    // Both ways were met: steps cut and dropped, steps kept and replayed.
+    EXPECT_GE(cutSteps, 4);
+    EXPECT_GE(keptSteps, 5);
 }
 
 } // namespace

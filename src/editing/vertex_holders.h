@@ -1,0 +1,26 @@
+#pragma once
+// The vertices that the other features of a layer hold. Where a join removes a border, the vertex at
+// the border's end may go only when it is a node a cut made: one that a third polygon's border also
+// meets is a vertex of the data, and without it the joined outline would cut across that neighbour.
+#include "analysis/feature_box_grid.h"
+#include "model/shape_types.h"
+
+#include <optional>
+#include <vector>
+
+namespace editing {
+
+class OtherFeaturesVertices {
+public:
+    explicit OtherFeaturesVertices(long layer) : layer_(layer) {}
+
+    // True when a live feature of the layer other than the records in except holds a vertex at v.
+    // The layer's boxes are placed on the first question only.
+    bool heldByOther(const model::ShpPoint& v, const std::vector<long>& except);
+
+private:
+    long layer_;
+    std::optional<analysis::FeatureBoxGrid> grid_;
+};
+
+} // namespace editing
