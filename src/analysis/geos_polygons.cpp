@@ -377,6 +377,27 @@ Box boxOf(const GEOSGeometry* g) {
     return b;
 }
 
+// The face's outline has the orientation a reader finds from its stored doubles: the shoelace summed
+// in ring order, forward and backward as a reader may walk it, is not 0 and has the sign of the
+// outline's true orientation (summed about its first vertex, where rounding cannot turn it).
+bool orientationDefinite(const GEOSGeometry* face) {
+    std::vector<PolygonRings> polygons;
+    readPolygons(face, polygons);
+    if (polygons.size() != 1 || polygons[0].empty()) return true;
+    const RingPoints& r = polygons[0][0];
+    const std::size_t n = r.size();
+    if (n < 4) return false;
+    double forward = 0, backward = 0, about = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        forward += r[i].X * r[i + 1].Y - r[i + 1].X * r[i].Y;
+        about += (r[i].X - r[0].X) * (r[i + 1].Y - r[0].Y) - (r[i + 1].X - r[0].X) * (r[i].Y - r[0].Y);
+    }
+    for (std::size_t i = n - 1; i > 0; --i)
+        backward += r[i].X * r[i - 1].Y - r[i - 1].X * r[i].Y;
+    return about != 0 && forward != 0 && backward != 0 && (forward > 0) == (about > 0) &&
+           (backward > 0) == (about < 0);
+}
+
 // A face too thin to be a piece: its area below a hundred-millionth of its perimeter squared (a wedge
 // between a line and an edge less than some 1e-7 rad apart, a strip a ten-thousandth as wide as it is
 // long; a square has 1/16, a circle 1/(4 pi)), or no area at all. A face is judged by its own shape
@@ -386,25 +407,29 @@ Box boxOf(const GEOSGeometry* g) {
 // crumb: its whole extent within a billionth of its coordinates (under a centimetre on the Earth in
 // metres or degrees), the size of what noding leaves where a line crosses an outline twice within
 // rounding or three lines meet within rounding, whose shoelace area in doubles may be 0 or of the
-// wrong sign.
-bool isSliver(const GEOSGeometry* face) {
+// wrong sign. Nor is a face a piece whose area is below a millionth of a millionth of the polygon it
+// was cut from (polygonArea; 0 where there is none to ask), or whose outline has no definite
+// orientation in its own doubles (orientationDefinite): thinner than any feature, it would be stored
+// as a ring no reader can tell from a hole.
+bool isSliver(const GEOSGeometry* face, double polygonArea) {
     double perimeter = 0;
     if (GEOSLength_r(context(), face, &perimeter) != 1 || !(perimeter > 0)) return true;
     const double area = areaOf(face);
     if (!(area > 0) || area < 1e-8 * perimeter * perimeter) return true;
+    if (area < 1e-12 * polygonArea || !orientationDefinite(face)) return true;
     const Box box = boxOf(face);
     return box.known && std::max(box.xmax - box.xmin, box.ymax - box.ymin) <= 0x1p-30 * box.largest();
 }
 
 // Slivers (isSliver) join the neighbour they share the longest border with, the smallest first (a
 // sliver that touches none stays as it is).
-void mergeSlivers(std::vector<Geometry>& faces) {
+void mergeSlivers(std::vector<Geometry>& faces, double polygonArea) {
     std::vector<bool> alone(faces.size(), false);
     while (faces.size() > 1) {
         std::size_t smallest = faces.size();
         double least = 0;
         for (std::size_t k = 0; k < faces.size(); ++k)
-            if (!alone[k] && isSliver(faces[k].get()) &&
+            if (!alone[k] && isSliver(faces[k].get(), polygonArea) &&
                 (smallest == faces.size() || areaOf(faces[k].get()) < least)) {
                 least = areaOf(faces[k].get());
                 smallest = k;
@@ -839,11 +864,11 @@ bool SplitPolygonByLines(const PolygonRings& polygon, const std::vector<RingPoin
             std::abs(facesArea(onGrid) - area) < missed)
             inside = std::move(onGrid);
     }
-    mergeSlivers(inside);
+    mergeSlivers(inside, area);
     // A sliver left on its own touches the rest at a point only (a needle between the line and the
     // outline): with one face of size beside it, the line divides nothing.
     if (std::count_if(inside.begin(), inside.end(),
-                      [](const Geometry& face) { return !isSliver(face.get()); }) < 2) {
+                      [area](const Geometry& face) { return !isSliver(face.get(), area); }) < 2) {
         pieces.push_back(polygon);
         return true;
     }

@@ -537,6 +537,96 @@ TEST_F(DivideRealLayersTest, ALayerDividedByItselfIsDividedAsByACopyOfIt) {
     EXPECT_LT(copyRuns, 8);
 }
 
+// Layers divided by lines drawn through their own vertices (each line from one polygon's vertex to a
+// vertex of a polygon far across the layer, so that it grazes corners and runs within rounding of
+// edges on its way): every piece stored is a piece. Its area is not below a millionth of a millionth
+// of the smallest polygon the layer began with, and it has a ring that runs clockwise in the file's
+// doubles as a reader sums them (the shoelace in ring order), so no reader takes it for a hole.
+TEST_F(DivideRealLayersTest, LinesThroughTheDatasOwnVerticesLeaveOnlyPieces) {
+    const char* const files[] = {"shp/nc/nc.shp", "shp/lux/lux.shp", "shp/olinda1/olinda1.shp",
+                                 "shp/boston_tracts/boston_tracts.shp", "shp/co51_d90/co51_d90.shp"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        closeLayers();
+        const long l = openCopy(file);
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        double smallest = 0;
+        for (long f = 1; f <= count; ++f) {
+            const double a = analysis::PolygonsArea(analysis::FeaturePolygons(feature(l, f)));
+            if (a > 0 && (smallest == 0 || a < smallest)) smallest = a;
+        }
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts.shp");
+        for (long k = 0; k < 12; ++k) {
+            const long a = 1 + (k * 7) % count, b = 1 + (count - 1 - (k * 11) % count);
+            const Points ra = points(l, a, 0), rb = points(l, b, 0);
+            if (a == b || ra.size() < 3 || rb.size() < 3) continue;
+            model::SelectFeature(
+                cuts, addFeature(cuts, {ra[(k * 5) % (ra.size() - 1)], rb[(k * 3) % (rb.size() - 1)]}));
+        }
+        for (long f = 1; f <= count; ++f)
+            model::SelectFeature(l, f);
+        int runs = 0;
+        do {
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+        } while (editing::DividedPolygonCount > 0 && ++runs < 6);
+        EXPECT_LT(runs, 6);
+        ASSERT_GT(model::LayerTable[l].Shape.FeatureCount, count);
+        for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f) {
+            const model::ShpFeature& g = feature(l, f);
+            if (g.ShapeType == 0) continue;
+            EXPECT_GE(analysis::PolygonsArea(analysis::FeaturePolygons(g)), 1e-12 * smallest)
+                << "record " << f;
+            bool clockwise = false;
+            for (long p = 0; p < g.NumParts; ++p) {
+                const model::ShpPart& part = g.Parts[static_cast<std::size_t>(p)];
+                double sum = 0;
+                for (long i = 0; i + 1 < part.NumPoints; ++i)
+                    sum += part.Points[static_cast<std::size_t>(i)].X *
+                               part.Points[static_cast<std::size_t>(i + 1)].Y -
+                           part.Points[static_cast<std::size_t>(i + 1)].X *
+                               part.Points[static_cast<std::size_t>(i)].Y;
+                clockwise = clockwise || sum < 0;
+            }
+            EXPECT_TRUE(clockwise) << "record " << f;
+        }
+    }
+}
+
+// A line that cuts a corner off a square, the corner too thin to be a piece yet wider than rounding:
+// below a millionth of a millionth of the square (legs a thousandth and a billionth of its side), or,
+// far from the origin, a corner whose shoelace in doubles has no definite sign (legs 1 m and 10 um at
+// 4,000 km). Either corner stays with the square: the line divides nothing, now or in a later run.
+TEST_F(DivideRealLayersTest, ACornerTooThinToBeAPieceStaysWithItsPolygon) {
+    const struct {
+        const char* name;
+        double x0, y0, side, along, down; // the corner's legs along the top edge and down the left
+    } cases[] = {
+        {"below 1e-12 of the square", 0, 0, 1, 1e-3, 1e-9},
+        {"no definite orientation at 4,000 km", 500000, 4000000, 1000, 1, 1e-5},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeLayers();
+        const std::string name = std::to_string(++round);
+        const long l = addLayer(model::ShapeTypeCode::Polygon, "square" + name + ".shp");
+        const double x1 = c.x0 + c.side, y1 = c.y0 + c.side;
+        model::SelectFeature(l,
+                             addFeature(l, {{c.x0, c.y0}, {c.x0, y1}, {x1, y1}, {x1, c.y0}, {c.x0, c.y0}}));
+        // Through (x0, y1 - down) and (x0 + along, y1), a side's length beyond each.
+        const double dx = c.along, dy = c.down, k = c.side / c.along;
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, "cuts" + name + ".shp");
+        model::SelectFeature(cuts, addFeature(cuts, {{c.x0 - k * dx, y1 - c.down - k * dy},
+                                                     {c.x0 + c.along + k * dx, y1 + k * dy}}));
+        const long count = model::LayerTable[l].Shape.FeatureCount;
+        for (int run = 0; run < 2; ++run) {
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+            EXPECT_EQ(editing::DividedPolygonCount, 0) << "run " << run;
+            EXPECT_EQ(model::LayerTable[l].Shape.FeatureCount, count);
+        }
+    }
+}
+
 } // namespace
 } // namespace editing_test
 
