@@ -391,7 +391,12 @@ void parseRecord(ShpFeature& f, BinaryReader& in, RecordSpan span, const LayerSh
     f = ShpFeature{};
     f.ShapeType = t;
     f.Row = RowDeletion::AsRead;
-    if (!IsKnownShapeType(t)) return; // keeps its code, gets no parts
+    // A type this program cannot read keeps its code and gets no parts, and counts as unread: a .shp
+    // written anew would cut it to its type, so its bytes are kept by writing no shapes at all.
+    if (!IsKnownShapeType(t)) {
+        f.Unread = true;
+        return;
+    }
     bool ok = true;
     bool empty = false;
     if (t == ShapeTypeCode::Null) {

@@ -249,8 +249,13 @@ TEST_F(ShapefileReader, UnknownTypesKeepTheirCodeAndGetNoParts) {
     EXPECT_EQ(feature(1).ShapeType, 7);
     EXPECT_EQ(feature(2).ShapeType, 200);
     EXPECT_EQ(feature(3).ShapeType, -3);
-    for (long r = 1; r <= 3; ++r)
+    for (long r = 1; r <= 3; ++r) {
         EXPECT_TRUE(feature(r).Parts.empty());
+        EXPECT_TRUE(feature(r).Unread) << r;
+    }
+    // A save would cut them to their type: the shapes are not written, the .shp keeps its bytes.
+    EXPECT_EQ(UnreadRecordsText(1), "3 records of its .shp could not be read: 1 to 3");
+    EXPECT_FALSE(ShapesMayBeWritten(1));
 }
 
 TEST_F(ShapefileReader, IndexRules) {
