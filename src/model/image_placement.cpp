@@ -22,7 +22,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace model {
 
@@ -55,6 +60,38 @@ bool isControlPointTable(long layer) {
         if (lower(name) != lower(names[k - 1])) return false;
     }
     return true;
+}
+
+// The folder of a path ("." for a bare name).
+std::string folderOf(const std::string& path) {
+    const std::string dir = GetFileDir(path);
+    return dir.empty() ? "." : dir;
+}
+
+// This user's folder for the control-point files of the image at path: under $XDG_STATE_HOME (else
+// ~/.local/state), vexil/image-control-points/<FNV-1a hash of the image's full path>, made 0700. ""
+// when there is no home to put it in or it cannot be made.
+std::string privateFootprintFolder(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        base = std::string(home) + "/.local/state";
+    if (base.empty()) return "";
+    std::error_code ec;
+    const std::string full = fs::absolute(path, ec).lexically_normal().string();
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : full)
+        hash = (hash ^ c) * 1099511628211ULL;
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    const fs::path folder = fs::path(base) / "vexil" / "image-control-points" / name;
+    fs::create_directories(folder, ec);
+    if (ec) return "";
+    for (const fs::path& own : {folder.parent_path().parent_path(), folder.parent_path(), folder})
+        fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return folder.string();
 }
 
 void refuseFootprintFiles(long layer, const std::string& path, int code) {
@@ -295,7 +332,25 @@ void OpenImageShapeLayer(long layer, const std::string& path) {
     if (!IsLayerSlot(layer)) return;
     LayerRecord& rec = LayerTable[layer];
     rec.LoadState = LayerNotLoaded;
+    rec.Image.FootprintElsewhere.clear();
     const std::string shp = findSiblingFile(path, "shp");
+    // An image in a folder this user cannot write, without control-point files beside it, still
+    // opens: its files are made in a folder of the user's own, named after the image's full path.
+    const bool noneBeside = !FileExists(shp) && !FileExists(findSiblingFile(path, "shx")) &&
+                            !FileExists(findSiblingFile(path, "dbf"));
+    if (noneBeside && ::access(folderOf(path).c_str(), W_OK | X_OK) != 0) {
+        const std::string folder = privateFootprintFolder(path);
+        if (!folder.empty()) {
+            OpenImageShapeLayer(layer, folder + "/" + GetFileTitle(path));
+            rec.Path = path;
+            if (rec.LoadState == LayerImageLoaded) {
+                rec.Image.FootprintElsewhere = folder;
+                LogMessage("The folder of the image " + GetFileTitle(path) +
+                           " cannot be written: its control points are kept in " + folder);
+            }
+            return;
+        }
+    }
     if (FileExists(shp)) {
         OpenShapeLayer(layer, shp);
         rec.Path = path;

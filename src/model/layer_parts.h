@@ -144,6 +144,9 @@ struct LayerImageState {
     long HeightPx = 0;
     bool HasWorldFile = false;
     bool PictureModified = false;
+    // The folder of this user's that holds the image's control-point files when the image's own
+    // folder could not take them (a share, a disc); "" while they lie beside the image.
+    std::string FootprintElsewhere;
     long MemDC = 0;
     long PrevObject = 0;
     // 24-bit pixels, rows bottom-up, each row padded to a multiple of four bytes; only while a

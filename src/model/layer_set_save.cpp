@@ -212,6 +212,13 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
     const bool picture = image && parts.picture;
     const bool world = image && parts.worldFile;
     if (!shapes && !table && !prj && !picture && !world) return true;
+    // An image opened from a folder this user cannot write has nothing of its set to write there.
+    if (image && !rec.Image.FootprintElsewhere.empty()) {
+        NoteSaveFailure("The folder of " + GetFileTitle(path) +
+                        " cannot be written (its control points are kept in " + rec.Image.FootprintElsewhere +
+                        "): save the image with Save As to a folder you may write");
+        return false;
+    }
     SetLocks locks(setFiles(path));
     if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     // Records the .shp holds that could not be read would be lost in a .shp written anew.

@@ -8,6 +8,7 @@
 #include "model/content_witness.h"
 #include "model/file_kinds.h"
 #include "model/file_services.h"
+#include "model/image_placement.h"
 #include "model/set_lock.h"
 #include "model/set_stamps.h"
 
@@ -598,6 +599,48 @@ TEST_F(SharedFolderTest, AFolderLinkIsWrittenThroughOnlyToTheSetTheLayerRead) {
         << testing::PrintToString(log());
     EXPECT_EQ(checksums(other), otherSums);
     EXPECT_EQ(checksums(priv), privateSums);
+}
+
+// An image in a folder the user may read but not write (a share, a disc: here root's 0755 folder,
+// opened by another user) opens all the same: its control-point files are made in a folder of the
+// user's own under $XDG_STATE_HOME, nothing is made beside the image, and a save says where they are
+// and what to do instead of failing on the folder.
+TEST_F(SharedFolderTest, AnImageInAFolderTheUserCannotWriteStillOpens) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
+    const fs::path share = dir.path() / "share";
+    fs::create_directories(share);
+    fs::copy_file(testing_support::testDataDir() / "raster" / "spData-grain.tif", share / "grain.tif");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(share.c_str(), 0755);
+    const fs::path state = dir.path() / "state";
+    fs::create_directories(state);
+    ::chown(state.c_str(), 65534, 65534);
+    const pid_t child = asStranger([&] {
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        model::LayerCount = 1;
+        model::ResizeLayerTable();
+        model::ClearLayerRecord(1);
+        model::OpenImageShapeLayer(1, (share / "grain.tif").string());
+        const model::LayerRecord& r = model::LayerTable[1];
+        int code = 0;
+        if (r.LoadState != model::LayerImageLoaded) code |= 1;
+        if (r.Image.FootprintElsewhere.rfind(state.string(), 0) != 0) code |= 2;
+        if (!fs::exists(fs::path(r.Image.FootprintElsewhere) / "grain.shp") ||
+            !fs::exists(fs::path(r.Image.FootprintElsewhere) / "grain.dbf"))
+            code |= 4;
+        if (r.Path != (share / "grain.tif").string()) code |= 8;
+        model::CloseShapeFiles(1);
+        model::CloseDbf(1);
+        ::_exit(code);
+    });
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(share))
+        beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"grain.tif"});
 }
 
 } // namespace
