@@ -591,93 +591,113 @@ TEST_F(RealLayerEditsTest, SameLayerSnapMovesNoVertexBeyondTheToleranceNorOntoIt
               (std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 1}, {5, 0.2}}));
 }
 
-// Neighbouring counties that share a border of many edges, joined by Combine Feature at one of
-// those edges (the first the ring meets, the last, or its closing edge when shared): the record
-// holds one valid polygon equal to Shapely's union of the two, and the other record is gone.
-// Neighbours that meet at a corner only are refused, with both left as they were.
+// Neighbouring counties (and Olinda's tracts) that share a border of many edges, joined by Combine
+// Feature at one of those edges (the first the ring meets, the last, or its closing edge when
+// shared): the record holds one valid polygon equal to Shapely's union of the two (to a billionth of
+// its area: a border end that lies on the outline within rounding goes), the other record
+// is gone, and every vertex that a third polygon also holds is still there (without it the joined
+// outline would cut across that neighbour). Polygons far apart are refused, both left as they were.
 TEST_F(RealLayerEditsTest, CombineFeatureGivesTheUnionOfNeighboursWhateverSharedEdgeWasClicked) {
     ASSERT_TRUE(testing_support::haveTool("/usr/bin/python3"));
     using Ring = std::vector<std::pair<double, double>>;
-    const long l = openCopy("shp/nc/nc.shp");
-    const long n = model::LayerTable[l].Shape.FeatureCount;
-    // Every single-ring county's undirected edges, by the vertex indexes of each side.
-    struct Side {
-        long record, from, to;
-    };
-    std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, std::vector<Side>> edges;
-    std::map<long, Ring> rings;
-    for (long f = 1; f <= n; ++f) {
-        if (feature(l, f).NumParts != 1) continue;
-        rings[f] = points(l, f, 0);
-        const Ring& r = rings[f];
-        for (std::size_t k = 0; k + 1 < r.size(); ++k) {
-            const auto key = std::minmax(r[k], r[k + 1]);
-            edges[{key.first, key.second}].push_back({f, static_cast<long>(k), static_cast<long>(k + 1)});
+    for (const char* file : {"shp/nc/nc.shp", "shp/olinda1/olinda1.shp"}) {
+        SCOPED_TRACE(file);
+        const long l = openCopy(file);
+        const long n = model::LayerTable[l].Shape.FeatureCount;
+        // Every single-ring county's undirected edges, by the vertex indexes of each side.
+        struct Side {
+            long record, from, to;
+        };
+        std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, std::vector<Side>> edges;
+        std::map<long, Ring> rings;
+        // The records that hold each vertex.
+        std::map<std::pair<double, double>, std::set<long>> holders;
+        for (long f = 1; f <= n; ++f) {
+            for (long p = 0; p < feature(l, f).NumParts; ++p)
+                for (const auto& v : points(l, f, p))
+                    holders[v].insert(f);
+            if (feature(l, f).NumParts != 1) continue;
+            rings[f] = points(l, f, 0);
+            const Ring& r = rings[f];
+            for (std::size_t k = 0; k + 1 < r.size(); ++k) {
+                const auto key = std::minmax(r[k], r[k + 1]);
+                edges[{key.first, key.second}].push_back({f, static_cast<long>(k), static_cast<long>(k + 1)});
+            }
         }
-    }
-    // Pairs of counties with the edges they share.
-    std::map<std::pair<long, long>, std::vector<std::pair<Side, Side>>> shared;
-    for (const auto& [key, sides] : edges)
-        if (sides.size() == 2 && sides[0].record != sides[1].record)
-            shared[std::minmax(sides[0].record, sides[1].record)].push_back({sides[0], sides[1]});
-    const char* const script = "import sys; from shapely import wkt; from shapely.ops import unary_union; "
-                               "a, b, o = (wkt.loads(w) for w in sys.argv[1:4]); u = unary_union([a, b]); "
-                               "print(o.is_valid, o.symmetric_difference(u).area <= 1e-12 * u.area)";
-    int joined = 0;
-    std::set<long> used;
-    for (const auto& [pair, between] : shared) {
-        if (between.size() < 2 || used.count(pair.first) || used.count(pair.second) || joined >= 9) continue;
-        used.insert(pair.first), used.insert(pair.second);
-        // Which shared edge is clicked: the first, the last, or the closing edge of A's ring when shared.
-        const auto closing = std::find_if(between.begin(), between.end(), [&](const auto& e) {
-            const Side& s = e.first.record == pair.first ? e.first : e.second;
-            return s.to == static_cast<long>(rings[pair.first].size()) - 1;
-        });
-        const auto& [one, two] = joined % 3 == 0                               ? between.front()
-                                 : joined % 3 == 1 || closing == between.end() ? between.back()
-                                                                               : *closing;
-        const Side& a = one.record == pair.first ? one : two;
-        const Side& b = one.record == pair.first ? two : one;
-        // The closing edge as the canvas names it: the last distinct vertex and vertex 0.
-        const long aTo = a.to == static_cast<long>(rings[a.record].size()) - 1 ? 0 : a.to;
-        SCOPED_TRACE(testing::Message() << "counties " << a.record << " and " << b.record << ", edge "
-                                        << a.from << "-" << aTo << " of " << between.size());
-        // B's vertices at the places of A's.
-        const bool same = rings[b.record][static_cast<std::size_t>(b.from)] ==
-                          rings[a.record][static_cast<std::size_t>(a.from)];
-        const long b1 = same ? b.from : b.to, b2 = same ? b.to : b.from;
-        ASSERT_EQ(editing::JoinFeaturePartsRefusal(l, b.record, 0, b1, b2, l, a.record, 0, a.from, aTo), "");
-        EXPECT_EQ(editing::JoinFeatureParts(l, b.record, 0, b1, b2, l, a.record, 0, a.from, aTo), "");
-        EXPECT_EQ(feature(l, b.record).ShapeType, 0);
-        ASSERT_EQ(feature(l, a.record).NumParts, 1);
-        EXPECT_EQ(python(script, {"POLYGON ((" + coordText(rings[a.record]) + "))",
-                                  "POLYGON ((" + coordText(rings[b.record]) + "))",
-                                  "POLYGON ((" + coordText(points(l, a.record, 0)) + "))"}),
-                  "True True\n");
-        ++joined;
-    }
-    EXPECT_EQ(joined, 9);
+        // Pairs of counties with the edges they share.
+        std::map<std::pair<long, long>, std::vector<std::pair<Side, Side>>> shared;
+        for (const auto& [key, sides] : edges)
+            if (sides.size() == 2 && sides[0].record != sides[1].record)
+                shared[std::minmax(sides[0].record, sides[1].record)].push_back({sides[0], sides[1]});
+        const char* const script =
+            "import sys; from shapely import wkt; from shapely.ops import unary_union; "
+            "a, b, o = (wkt.loads(w) for w in sys.argv[1:4]); u = unary_union([a, b]); "
+            "print(o.is_valid, o.symmetric_difference(u).area <= 1e-9 * u.area)";
+        int joined = 0;
+        std::set<long> used;
+        for (const auto& [pair, between] : shared) {
+            if (between.size() < 2 || used.count(pair.first) || used.count(pair.second) || joined >= 40)
+                continue;
+            used.insert(pair.first), used.insert(pair.second);
+            // Which shared edge is clicked: the first, the last, or the closing edge of A's ring when shared.
+            const auto closing = std::find_if(between.begin(), between.end(), [&](const auto& e) {
+                const Side& s = e.first.record == pair.first ? e.first : e.second;
+                return s.to == static_cast<long>(rings[pair.first].size()) - 1;
+            });
+            const auto& [one, two] = joined % 3 == 0                               ? between.front()
+                                     : joined % 3 == 1 || closing == between.end() ? between.back()
+                                                                                   : *closing;
+            const Side& a = one.record == pair.first ? one : two;
+            const Side& b = one.record == pair.first ? two : one;
+            // The closing edge as the canvas names it: the last distinct vertex and vertex 0.
+            const long aTo = a.to == static_cast<long>(rings[a.record].size()) - 1 ? 0 : a.to;
+            SCOPED_TRACE(testing::Message() << "counties " << a.record << " and " << b.record << ", edge "
+                                            << a.from << "-" << aTo << " of " << between.size());
+            // B's vertices at the places of A's.
+            const bool same = rings[b.record][static_cast<std::size_t>(b.from)] ==
+                              rings[a.record][static_cast<std::size_t>(a.from)];
+            const long b1 = same ? b.from : b.to, b2 = same ? b.to : b.from;
+            ASSERT_EQ(editing::JoinFeaturePartsRefusal(l, b.record, 0, b1, b2, l, a.record, 0, a.from, aTo),
+                      "");
+            EXPECT_EQ(editing::JoinFeatureParts(l, b.record, 0, b1, b2, l, a.record, 0, a.from, aTo), "");
+            EXPECT_EQ(feature(l, b.record).ShapeType, 0);
+            ASSERT_EQ(feature(l, a.record).NumParts, 1);
+            EXPECT_EQ(python(script, {"POLYGON ((" + coordText(rings[a.record]) + "))",
+                                      "POLYGON ((" + coordText(rings[b.record]) + "))",
+                                      "POLYGON ((" + coordText(points(l, a.record, 0)) + "))"}),
+                      "True True\n");
+            const Ring result = points(l, a.record, 0);
+            const std::set<std::pair<double, double>> kept(result.begin(), result.end());
+            for (const long side : {a.record, b.record})
+                for (const auto& v : rings[side])
+                    for (const long third : holders[v])
+                        if (third != a.record && third != b.record && !used.count(third))
+                            EXPECT_TRUE(kept.count(v)) << "a vertex of record " << third << " went";
+            ++joined;
+        }
+        EXPECT_GE(joined, 9);
 
-    // Two counties far apart: refused with the reason, both as they were.
-    long far = 0, near = 0;
-    for (const auto& [f, ring] : rings) {
-        if (used.count(f)) continue;
-        if (!near) {
-            near = f;
-            continue;
+        // Two counties far apart: refused with the reason, both as they were.
+        long far = 0, near = 0;
+        for (const auto& [f, ring] : rings) {
+            if (used.count(f)) continue;
+            if (!near) {
+                near = f;
+                continue;
+            }
+            const model::ShpFeature &g = feature(l, f), &h = feature(l, near);
+            if (g.Xmin > h.Xmax || g.Xmax < h.Xmin) {
+                far = f;
+                break;
+            }
         }
-        const model::ShpFeature &g = feature(l, f), &h = feature(l, near);
-        if (g.Xmin > h.Xmax || g.Xmax < h.Xmin) {
-            far = f;
-            break;
-        }
+        ASSERT_GT(far, 0);
+        EXPECT_NE(editing::JoinFeatureParts(l, far, 0, 0, 1, l, near, 0, 0, 1).find("do not share a border"),
+                  std::string::npos);
+        EXPECT_EQ(points(l, near, 0), rings[near]);
+        EXPECT_EQ(points(l, far, 0), rings[far]);
+        EXPECT_NE(feature(l, far).ShapeType, 0);
     }
-    ASSERT_GT(far, 0);
-    EXPECT_NE(editing::JoinFeatureParts(l, far, 0, 0, 1, l, near, 0, 0, 1).find("do not share a border"),
-              std::string::npos);
-    EXPECT_EQ(points(l, near, 0), rings[near]);
-    EXPECT_EQ(points(l, far, 0), rings[far]);
-    EXPECT_NE(feature(l, far).ShapeType, 0);
 }
 
 } // namespace
