@@ -416,24 +416,27 @@ bool isSliver(const GEOSGeometry* face, double polygonArea) {
     if (GEOSLength_r(context(), face, &perimeter) != 1 || !(perimeter > 0)) return true;
     const double area = areaOf(face);
     if (!(area > 0) || area < 1e-8 * perimeter * perimeter) return true;
-    if (area < 1e-12 * polygonArea || !orientationDefinite(face)) return true;
+    if (area < 1e-12 * polygonArea) return true;
     const Box box = boxOf(face);
-    return box.known && std::max(box.xmax - box.xmin, box.ymax - box.ymin) <= 0x1p-30 * box.largest();
+    if (box.known && std::max(box.xmax - box.xmin, box.ymax - box.ymin) <= 0x1p-30 * box.largest())
+        return true;
+    return !orientationDefinite(face);
 }
 
 // Slivers (isSliver) join the neighbour they share the longest border with, the smallest first (a
 // sliver that touches none stays as it is).
 void mergeSlivers(std::vector<Geometry>& faces, double polygonArea) {
-    std::vector<bool> alone(faces.size(), false);
+    // Each face is judged once, and again only when a sliver joined it.
+    std::vector<char> sliver(faces.size());
+    std::vector<double> areas(faces.size());
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        sliver[k] = isSliver(faces[k].get(), polygonArea);
+        areas[k] = areaOf(faces[k].get());
+    }
     while (faces.size() > 1) {
         std::size_t smallest = faces.size();
-        double least = 0;
         for (std::size_t k = 0; k < faces.size(); ++k)
-            if (!alone[k] && isSliver(faces[k].get(), polygonArea) &&
-                (smallest == faces.size() || areaOf(faces[k].get()) < least)) {
-                least = areaOf(faces[k].get());
-                smallest = k;
-            }
+            if (sliver[k] && (smallest == faces.size() || areas[k] < areas[smallest])) smallest = k;
         if (smallest == faces.size()) return;
         std::size_t best = faces.size();
         double longest = 0;
@@ -445,12 +448,16 @@ void mergeSlivers(std::vector<Geometry>& faces, double polygonArea) {
                 }
         Geometry joined(best < faces.size() ? joinFaces(faces[best].get(), faces[smallest].get()) : nullptr);
         if (!joined) {
-            alone[smallest] = true;
+            // A sliver that touches none stays as it is.
+            sliver[smallest] = 0;
             continue;
         }
         faces[best] = std::move(joined);
+        sliver[best] = isSliver(faces[best].get(), polygonArea);
+        areas[best] = areaOf(faces[best].get());
         faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(smallest));
-        alone.erase(alone.begin() + static_cast<std::ptrdiff_t>(smallest));
+        sliver.erase(sliver.begin() + static_cast<std::ptrdiff_t>(smallest));
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(smallest));
     }
 }
 

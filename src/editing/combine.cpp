@@ -126,6 +126,16 @@ std::vector<analysis::PolygonRings> snappedWithin(const std::vector<analysis::Po
     return snapped;
 }
 
+// Every vertex of the polygons.
+std::set<analysis::PointKey> vertexSet(const std::vector<analysis::PolygonRings>& polygons) {
+    std::set<analysis::PointKey> out;
+    for (const analysis::PolygonRings& polygon : polygons)
+        for (const analysis::RingPoints& ring : polygon)
+            for (const model::ShpPoint& p : ring)
+                out.insert({p.X, p.Y});
+    return out;
+}
+
 // Logs that feature record of layer was left as it is, and why.
 void logLeftAsItIs(long layer, long record, const std::string& why) {
     model::LogMessage("Feature " + std::to_string(record) + " of Layer " + model::LayerTable[layer].Name +
@@ -178,14 +188,15 @@ bool combineRings(long layer, long record, double tolerance, OtherFeaturesVertic
     const bool wasOpen = RingsStoredOpen(*f);
     std::vector<analysis::PolygonRings> merged;
     // The polygons the union was made of: the record's own, or those snapped within the tolerance.
-    std::vector<analysis::PolygonRings> united = polygons;
+    const std::vector<analysis::PolygonRings>* united = &polygons;
+    std::vector<analysis::PolygonRings> snapped;
     bool unitedOk = UnionAsFewAsItCan(polygons, merged);
     if (tolerance > 0 && (!unitedOk || merged.size() > 1)) {
-        std::vector<analysis::PolygonRings> snapped, snappedUnion;
+        std::vector<analysis::PolygonRings> snappedUnion;
         snapped = snappedWithin(polygons, tolerance);
         if (UnionAsFewAsItCan(snapped, snappedUnion) && (!unitedOk || snappedUnion.size() < merged.size())) {
             merged = std::move(snappedUnion);
-            united = std::move(snapped);
+            united = &snapped;
             unitedOk = true;
         }
     }
@@ -194,8 +205,9 @@ bool combineRings(long layer, long record, double tolerance, OtherFeaturesVertic
         return false;
     }
     if (merged.size() >= polygons.size()) return false;
+    const std::set<analysis::PointKey> joined = vertexSet(polygons);
     const std::string why = storableUnion(
-        united, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, {record}); });
+        *united, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, {record}, joined); });
     if (!why.empty()) {
         logLeftAsItIs(layer, record, why);
         return false;
@@ -239,8 +251,9 @@ std::string joinRings(long layerB, long recordB, long partB, long layerA, long r
     OtherFeaturesVertices others(layerA);
     const std::vector<long> joined =
         layerA == layerB ? std::vector<long>{recordA, recordB} : std::vector<long>{recordA};
+    const std::set<analysis::PointKey> held = vertexSet(pair);
     if (const std::string why = storableUnion(
-            pair, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, joined); });
+            pair, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, joined, held); });
         !why.empty())
         return why;
     std::vector<analysis::PolygonRings> result;
