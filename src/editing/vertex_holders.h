@@ -6,6 +6,8 @@
 #include "model/shape_types.h"
 
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace editing {
@@ -15,8 +17,10 @@ public:
     explicit OtherFeaturesVertices(long layer) : layer_(layer) {}
 
     // True when a live feature of the layer other than the records in except holds a vertex at v.
-    // The layer's boxes are placed on the first question only.
-    bool heldByOther(const model::ShpPoint& v, const std::vector<long>& except);
+    // A feature all of whose vertices the joined polygons hold (joined: a copy of one of the pieces
+    // left in the layer) is no third polygon. The layer's boxes are placed on the first question only.
+    bool heldByOther(const model::ShpPoint& v, const std::vector<long>& except,
+                     const std::set<std::pair<double, double>>& joined);
 
 private:
     long layer_;

@@ -4,6 +4,7 @@
 // holes.
 #include "editing_fixture.h"
 
+#include "analysis/geos_polygons.h"
 #include "editing/combine.h"
 #include "editing/divide_layer.h"
 #include "editing/feature_split.h"
@@ -697,6 +698,76 @@ TEST_F(RealLayerEditsTest, CombineFeatureGivesTheUnionOfNeighboursWhateverShared
         EXPECT_EQ(points(l, near, 0), rings[near]);
         EXPECT_EQ(points(l, far, 0), rings[far]);
         EXPECT_NE(feature(l, far).ShapeType, 0);
+    }
+}
+
+// Countries divided by a grid of lines until nothing more divides, then their pieces combined into
+// one feature and its parts joined (Combine Parts): each is its own polygons again, valid, holding
+// exactly the vertices it held (every vertex of the data bit for bit, no node of a cut left, no border
+// kept as a slit), as many polygons as it had. Gabon and Croatia kept a removed border as a slit
+// where two pieces held a cut's end a rounding step apart; Latvia lost a thin wedge.
+TEST_F(RealLayerEditsTest, DividedCountriesCombinedAgainAreTheirOwnPolygons) {
+    const long l = openCopy("shp/naturalearth_lowres/naturalearth_lowres.shp");
+    // The record whose box is the smallest that holds the point.
+    const auto recordAt = [&](double x, double y) {
+        long best = 0;
+        double least = 0;
+        for (long f = 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f) {
+            const model::ShpFeature& g = feature(l, f);
+            if (g.ShapeType == 0 || x < g.Xmin || x > g.Xmax || y < g.Ymin || y > g.Ymax) continue;
+            const double size = (g.Xmax - g.Xmin) * (g.Ymax - g.Ymin);
+            if (!best || size < least) best = f, least = size;
+        }
+        return best;
+    };
+    const struct {
+        const char* name;
+        double x, y;
+    } countries[] = {{"Gabon", 11.6, -0.6}, {"Croatia", 16.4, 45.4}, {"Latvia", 25.0, 56.9}};
+    const auto vertices = [&](long f) {
+        std::set<std::pair<double, double>> out;
+        for (long p = 0; p < feature(l, f).NumParts; ++p)
+            for (const auto& v : points(l, f, p))
+                out.insert(v);
+        return out;
+    };
+    for (const auto& c : countries) {
+        SCOPED_TRACE(c.name);
+        const long country = recordAt(c.x, c.y);
+        ASSERT_GT(country, 0);
+        const model::ShpFeature original = feature(l, country);
+        const auto own = vertices(country);
+        const std::size_t polygons = analysis::FeaturePolygons(original).size();
+        const double area = analysis::PolygonsArea(analysis::FeaturePolygons(original));
+        const long cuts = addLayer(model::ShapeTypeCode::PolyLine, std::string(c.name) + "_cuts.shp");
+        const double w = original.Xmax - original.Xmin, h = original.Ymax - original.Ymin;
+        for (const double t : {0.17, 0.38, 0.61, 0.83}) {
+            model::SelectFeature(cuts,
+                                 addFeature(cuts, {{original.Xmin + t * w, original.Ymin - h},
+                                                   {original.Xmin + t * w + 1e-3 * w, original.Ymax + h}}));
+            model::SelectFeature(cuts,
+                                 addFeature(cuts, {{original.Xmin - w, original.Ymin + t * h},
+                                                   {original.Xmax + w, original.Ymin + t * h - 1e-3 * h}}));
+        }
+        model::ClearSelectionLyr(l);
+        model::SelectFeature(l, country);
+        const long before = model::LayerTable[l].Shape.FeatureCount;
+        int runs = 0;
+        do {
+            editing::DividePolygonsOnLayer(l, cuts, 2, nullptr, 0);
+            for (long f = before + 1; f <= model::LayerTable[l].Shape.FeatureCount; ++f)
+                model::SelectFeature(l, f);
+        } while (editing::DividedPolygonCount > 0 && ++runs < 6);
+        ASSERT_GT(model::LayerTable[l].Shape.FeatureCount, before + 4);
+        editing::CombineSelectedIntoParts(l, l, nullptr);
+        const long joined = model::LayerTable[l].Shape.FeatureCount;
+        editing::CombineFeatureParts(l, joined, 0);
+        const std::vector<analysis::PolygonRings> result = analysis::FeaturePolygons(feature(l, joined));
+        EXPECT_TRUE(analysis::PolygonsValid(result));
+        EXPECT_EQ(result.size(), polygons);
+        EXPECT_NEAR(analysis::PolygonsArea(result), area, 1e-12 * area);
+        EXPECT_TRUE(vertices(joined) == own)
+            << vertices(joined).size() << " vertices, " << own.size() << " before";
     }
 }
 
