@@ -205,9 +205,14 @@ bool combineRings(long layer, long record, double tolerance, OtherFeaturesVertic
         return false;
     }
     if (merged.size() >= polygons.size()) return false;
-    const std::set<analysis::PointKey> joined = vertexSet(polygons);
-    const std::string why = storableUnion(
-        *united, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, {record}, joined); });
+    std::optional<std::set<analysis::PointKey>> joined;
+    const auto joinedVertices = [&]() -> const std::set<analysis::PointKey>& {
+        if (!joined) joined = vertexSet(polygons);
+        return *joined;
+    };
+    const std::string why = storableUnion(*united, merged, [&](const model::ShpPoint& v) {
+        return others.heldByOther(v, {record}, joinedVertices);
+    });
     if (!why.empty()) {
         logLeftAsItIs(layer, record, why);
         return false;
@@ -251,9 +256,14 @@ std::string joinRings(long layerB, long recordB, long partB, long layerA, long r
     OtherFeaturesVertices others(layerA);
     const std::vector<long> joined =
         layerA == layerB ? std::vector<long>{recordA, recordB} : std::vector<long>{recordA};
-    const std::set<analysis::PointKey> held = vertexSet(pair);
+    std::optional<std::set<analysis::PointKey>> held;
+    const auto heldVertices = [&]() -> const std::set<analysis::PointKey>& {
+        if (!held) held = vertexSet(pair);
+        return *held;
+    };
     if (const std::string why = storableUnion(
-            pair, merged, [&](const model::ShpPoint& v) { return others.heldByOther(v, joined, held); });
+            pair, merged,
+            [&](const model::ShpPoint& v) { return others.heldByOther(v, joined, heldVertices); });
         !why.empty())
         return why;
     std::vector<analysis::PolygonRings> result;
@@ -388,9 +398,7 @@ void UncombineFeature(long layer, long recordA, long recordB) {
     if (layerA != 0 && (layerA != layer || recordA != recordB)) model::UndeleteFeature(layer, recordB, false);
 }
 
-namespace {
-
-void combineFeatureParts(long layer, long record, double tolerance, OtherFeaturesVertices& others) {
+void CombineFeatureParts(long layer, long record, double tolerance, OtherFeaturesVertices& others) {
     const model::ShpFeature* f = model::CountedFeature(layer, record);
     if (!f || record < 1) return;
     const long type = f->ShapeType;
@@ -408,11 +416,9 @@ void combineFeatureParts(long layer, long record, double tolerance, OtherFeature
     CombinedFeatureCount += 1;
 }
 
-} // namespace
-
 void CombineFeatureParts(long layer, long record, double tolerance) {
     OtherFeaturesVertices others(layer);
-    combineFeatureParts(layer, record, tolerance, others);
+    CombineFeatureParts(layer, record, tolerance, others);
 }
 
 void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, double tolerance) {
@@ -430,7 +436,7 @@ void CombineLayerParts(long layer, int criteria, model::ProgressPanel* window, d
     OtherFeaturesVertices others(layer);
     long r = 1;
     for (; r <= n; ++r) {
-        if (analysis::CriteriaTakes(layer, r, criteria)) combineFeatureParts(layer, r, tolerance, others);
+        if (analysis::CriteriaTakes(layer, r, criteria)) CombineFeatureParts(layer, r, tolerance, others);
         platform::DoEvents();
         if (model::CheckLayerStop(layer)) break;
         if (window) window->setProgressValue(static_cast<int>(r));

@@ -6,6 +6,7 @@
 //
 // Polylines are the types 3, 13 and 23, polygons 5, 15 and 25; every other type (deleted features
 // included) is left alone.
+#include "editing/vertex_holders.h"
 #include "model/progress_panel.h"
 
 #include <string>
@@ -57,6 +58,9 @@ long RestoreUndoCopy(long layer, long record);
 // that changed loses its undo steps (they would replay onto other geometry) and counts in
 // CombinedFeatureCount. Pushes no undo step.
 void CombineFeatureParts(long layer, long record, double tolerance);
+// The same for a run over many records of the layer: others, made once for the run, places the
+// layer's boxes once.
+void CombineFeatureParts(long layer, long record, double tolerance, OtherFeaturesVertices& others);
 
 // CombineFeatureParts over the records that criteria takes (1 all, 2 selected, 3 unselected), under
 // the busy name "Combine Parts into one Parts", with progress in window, stoppable after each

@@ -167,11 +167,12 @@ void SeparateSelectedParts(long src, long dst, model::ProgressPanel* window) {
 
 void CombinePartsOfSelected(long layer, model::ProgressPanel* window) {
     if (!isLoadedLayer(layer)) return;
+    OtherFeaturesVertices others(layer);
     progressWalk(
         layer, window, "Combine Parts of Selected Features",
         "Combine Parts of Selected Features in " + nameOf(layer),
         [&](long i) {
-            if (model::IsFeatureSelected(layer, i)) CombineFeatureParts(layer, i, 0);
+            if (model::IsFeatureSelected(layer, i)) CombineFeatureParts(layer, i, 0, others);
         },
         [] {});
 }

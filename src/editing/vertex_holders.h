@@ -5,6 +5,7 @@
 #include "analysis/feature_box_grid.h"
 #include "model/shape_types.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -19,8 +20,10 @@ public:
     // True when a live feature of the layer other than the records in except holds a vertex at v.
     // A feature all of whose vertices the joined polygons hold (joined: a copy of one of the pieces
     // left in the layer) is no third polygon. The layer's boxes are placed on the first question only.
+    // joined is asked only when such a feature is met.
+    using VertexSet = std::set<std::pair<double, double>>;
     bool heldByOther(const model::ShpPoint& v, const std::vector<long>& except,
-                     const std::set<std::pair<double, double>>& joined);
+                     const std::function<const VertexSet&()>& joined);
 
 private:
     long layer_;
