@@ -8,6 +8,7 @@
 #include "model/extents.h"
 #include "model/file_services.h"
 #include "model/layer_lifecycle.h"
+#include "model/part_operations.h"
 #include "model/selection_bits.h"
 #include "model/shape_layer_files.h"
 
@@ -317,6 +318,39 @@ TEST_F(DivideLinesRealTest, ALayerDividedByItselfIsDividedAsByACopyOfItself) {
     EXPECT_EQ(selfRuns, copyRuns);
     EXPECT_GT(selfRuns.front(), 0);
     EXPECT_EQ(selfRuns.back(), 0);
+}
+
+// Boston's tract outlines as lines (each ring a line that ends where it began), divided by themselves
+// until "0": the same records as divided by a copy of the outlines until "0". Each run of the series
+// cuts with the outlines as the first run found them, so a piece's end at a ring's first vertex,
+// where the ring goes on, cuts nothing in the re-divide the window asks for.
+TEST_F(DivideLinesRealTest, OutlinesDividedByThemselvesAreDividedAsByACopy) {
+    const std::string file = "shp/boston_tracts/boston_tracts.shp";
+    const auto asLines = [](long layer) {
+        model::ConvertLineToPolygonType(layer, model::LayerTable[layer].Shape.WorkShapeType,
+                                        model::ShapeTypeCode::PolyLine);
+        for (long f = 1; f <= model::LayerTable[layer].Shape.FeatureCount; ++f)
+            model::SelectFeature(layer, f);
+    };
+    const auto divideUntilNothing = [](long layer, long cutter) {
+        int runs = 0;
+        do {
+            editing::DivideLinesOnLayer(layer, cutter, 1, editing::RelationVertexesOrLines, nullptr, 0);
+        } while (editing::DividedLineCount > 0 && ++runs < 8);
+        EXPECT_LT(runs, 8);
+        return model::LayerTable[layer].Shape.FeatureCount;
+    };
+    closeLayers();
+    const long self = openCopy(file);
+    asLines(self);
+    const long bySelf = divideUntilNothing(self, self);
+    closeLayers();
+    const long layer = openCopy(file);
+    asLines(layer);
+    model::AddLayerFromFile((testing_support::testDataDir() / file).string());
+    const long copy = model::LayerCount;
+    asLines(copy);
+    EXPECT_EQ(divideUntilNothing(layer, copy), bySelf);
 }
 
 } // namespace
