@@ -154,8 +154,8 @@ std::string UnionFault(const std::vector<analysis::PolygonRings>& polygons,
         for (const analysis::RingPoints& ring : polygon)
             if (ringComesBack(ring, grid)) return "their union keeps a border as a slit of no width";
     // Pieces that tile (the common case) cover exactly their sum; only a union short of it is asked
-    // whether a piece sticks out of it.
-    // Each piece on its own: pieces that overlap make no valid collection to ask about at once.
+    // whether a piece sticks out of it, each piece on its own (pieces that overlap make no valid
+    // collection to ask about at once).
     if (totalArea2(merged) < totalArea2(polygons) * (1 - 1e-12))
         for (const analysis::PolygonRings& piece : polygons)
             if (!analysis::PolygonsWithin({piece}, merged, 4 * grid))

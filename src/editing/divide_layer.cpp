@@ -296,7 +296,7 @@ class CuttersAsBegun {
 public:
     bool continues(long layer) const {
         return model::IsLayerSlot(layer) && path_ == model::LayerTable[layer].Path &&
-               countLeft_ == featureCount(layer) && verticesLeft_ == vertexCount(layer);
+               countLeft_ == featureCount(layer) && signatureLeft_ == signature(layer);
     }
     void take(long layer) {
         const auto& features = model::LayerTable[layer].Shape.Features;
@@ -311,7 +311,7 @@ public:
     // The layer as a run of the series left it.
     void ended(long layer) {
         countLeft_ = featureCount(layer);
-        verticesLeft_ = vertexCount(layer);
+        signatureLeft_ = signature(layer);
     }
     long count() const { return static_cast<long>(features_.size()) - 1; }
     const model::ShpFeature* feature(long t) const {
@@ -324,17 +324,29 @@ public:
     }
 
 private:
-    static long long vertexCount(long layer) {
-        long long sum = 0;
+    // What the layer holds, record for record: each record's type and live vertices (FNV-1a over
+    // their bytes), so that any edit between two runs (a vertex moved too) starts a new series.
+    static std::uint64_t signature(long layer) {
+        std::uint64_t hash = 14695981039346656037ULL;
+        const auto mix = [&hash](const void* data, std::size_t size) {
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            for (std::size_t k = 0; k < size; ++k)
+                hash = (hash ^ bytes[k]) * 1099511628211ULL;
+        };
         const auto& features = model::LayerTable[layer].Shape.Features;
-        for (long f = 1; f <= featureCount(layer) && f < static_cast<long>(features.size()); ++f)
-            sum += features[static_cast<std::size_t>(f)].NumPoints +
-                   7 * features[static_cast<std::size_t>(f)].ShapeType;
-        return sum;
+        for (long f = 1; f <= featureCount(layer) && f < static_cast<long>(features.size()); ++f) {
+            const model::ShpFeature& g = features[static_cast<std::size_t>(f)];
+            mix(&g.ShapeType, sizeof g.ShapeType);
+            for (long p = 0; p < g.NumParts && static_cast<std::size_t>(p) < g.Parts.size(); ++p) {
+                const model::ShpPart& part = g.Parts[static_cast<std::size_t>(p)];
+                mix(part.Points.data(), model::LiveVertexCount(part) * sizeof(model::ShpPoint));
+            }
+        }
+        return hash;
     }
     std::string path_;
     long countLeft_ = -1;
-    long long verticesLeft_ = -1;
+    std::uint64_t signatureLeft_ = 0;
     std::vector<model::ShpFeature> features_;
     std::vector<char> selected_;
 };

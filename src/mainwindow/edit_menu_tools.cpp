@@ -165,9 +165,9 @@ void frmMap::mnuCombineFeatures_Click() {
                 if (!refusal.empty()) {
                     // Nothing was joined: the step recorded for it goes, and the log says why.
                     view::DiscardLastUndoStep();
-                    view::LogMessage(" *** Combine Feature " + std::to_string(start.Feature) + " and " +
-                                     std::to_string(a1.Feature) + " in layer " + EditLayerName(t.Layer) +
-                                     " has been canceled : " + refusal + " *** ");
+                    view::LogMessage(" *** " + refusal + " *** ");
+                    view::LogMessage(" *** Combine Feature " + std::to_string(t.Feature) + " in layer " +
+                                     EditLayerName(t.Layer) + " has been canceled *** ");
                     EditPicSetFocus();
                     return;
                 }

@@ -338,10 +338,14 @@ void OpenImageShapeLayer(long layer, const std::string& path) {
     // opens: its files are made in a folder of the user's own, named after the image's full path.
     const bool noneBeside = !FileExists(shp) && !FileExists(findSiblingFile(path, "shx")) &&
                             !FileExists(findSiblingFile(path, "dbf"));
-    if (noneBeside && ::access(folderOf(path).c_str(), W_OK | X_OK) != 0) {
+    static bool inPrivateFolder = false;
+    if (noneBeside && !inPrivateFolder && ::access(folderOf(path).c_str(), W_OK | X_OK) != 0) {
         const std::string folder = privateFootprintFolder(path);
         if (!folder.empty()) {
+            // Once, in the private folder: it is never left for another.
+            inPrivateFolder = true;
             OpenImageShapeLayer(layer, folder + "/" + GetFileTitle(path));
+            inPrivateFolder = false;
             rec.Path = path;
             if (rec.LoadState == LayerImageLoaded) {
                 rec.Image.FootprintElsewhere = folder;
