@@ -2,13 +2,16 @@
 //
 // BM_DivideRealLayer/L/K: layer L of tests/data (0 the 100 counties of North Carolina, 1 the 506
 // census tracts of Boston, 2 the 136 counties of co51_d90, whose outlines hold ten times as many
-// vertices, 3 the 281 tracts of NY8_utm18 in metres, five of them invalid, 4 the 26 Irish counties)
+// vertices, 3 the 281 tracts of NY8_utm18 in metres, five of them invalid, 4 the 26 Irish counties,
+// 5 the 49 neighbourhoods of Columbus, 6 the 470 tracts of Olinda, 7 the 167 tracts of Auckland, which
+// overlap in places)
 // cut by seeded cutting lines of kind K made over the layer's extent: 1 straight lines,
 // 2 zigzags of 40 vertices, 3 spirals of 200 vertices, 4 lines that run off one of the layer's own
 // edges by 1e-10 rad (turned about its first vertex) and chords from one vertex of a polygon to
 // another, 0 all of these in one table. Divide Polygons runs until a run divides nothing; then the
 // pieces of each record (told by their attributes, which a piece takes from its polygon) become the
-// parts of one feature and Combine Parts joins them (CombineFeatureParts at tolerance 0).
+// parts of one feature and Combine Parts joins them as its window does (CombineLayerParts over all
+// records at tolerance 0: the layer's boxes placed once for the run).
 //
 // The peers run once per benchmark in one Python process (best of five each): shapely's polygonize
 // of each polygon's outline noded with the lines an STRtree finds near it (unary_union), the faces
@@ -51,7 +54,8 @@ namespace {
 
 using bench_data::Line;
 
-const char* const kLayers[] = {"nc", "boston_tracts", "co51_d90", "NY8_utm18", "eire"};
+const char* const kLayers[] = {"nc",   "boston_tracts", "co51_d90", "NY8_utm18",
+                               "eire", "columbus",      "olinda1",  "auckland"};
 
 fs::path benchFolder() {
     return bench_data::benchFolder("divide-real");
@@ -293,8 +297,7 @@ void BM_DivideRealLayer(benchmark::State& state) {
         for (int k = 0; k < 3; ++k) {
             model::LayerTable[3].Shape = grouped;
             const auto combineStart = std::chrono::steady_clock::now();
-            for (long r = 1; r <= grouped.FeatureCount; ++r)
-                editing::CombineFeatureParts(3, r, 0);
+            editing::CombineLayerParts(3, 1, nullptr, 0);
             combineMs = std::min(combineMs, since(combineStart));
         }
         combined = outerRings(3);
@@ -332,7 +335,7 @@ void BM_DivideRealLayer(benchmark::State& state) {
     state.counters["combined"] = static_cast<double>(combined);
 }
 BENCHMARK(BM_DivideRealLayer)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}})
     ->ArgsProduct({{0}, {1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

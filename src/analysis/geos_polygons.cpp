@@ -1,5 +1,7 @@
 #include "analysis/geos_polygons.h"
 
+#include "analysis/coordinate_hash.h"
+
 #include "analysis/cut_ends.h"
 #include "analysis/geos_context.h"
 #include "analysis/polygon_rings.h"
@@ -112,9 +114,7 @@ Geometry makeLines(const std::vector<RingPoints>& lines) {
 }
 
 struct PointHash {
-    std::size_t operator()(const model::ShpPoint& p) const {
-        return std::hash<double>{}(p.X) * 1000003u ^ std::hash<double>{}(p.Y);
-    }
+    std::size_t operator()(const model::ShpPoint& p) const { return CombinedHash(CoordinateHash(p.X), p.Y); }
 };
 
 // The boundary of polygons as a chain of segments: each segment counted +1 run with the inside on its

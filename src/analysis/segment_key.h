@@ -1,6 +1,7 @@
 #pragma once
 // A segment between two points as a key, the same whichever way it runs: the borders that pieces
 // share, found by their exact coordinates.
+#include "analysis/coordinate_hash.h"
 #include "model/shape_types.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ struct SegmentHash {
     std::size_t operator()(const Segment& s) const {
         std::size_t h = 0;
         for (double v : {s.x1, s.y1, s.x2, s.y2})
-            h = h * 1000003u ^ std::hash<double>{}(v);
+            h = CombinedHash(h, v);
         return h;
     }
 };
