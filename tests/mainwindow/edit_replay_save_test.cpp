@@ -445,5 +445,145 @@ TEST_F(EditReplaySaveTest, AStepIsNeverReplayedOntoPiecesARunCut) {
     EXPECT_GE(keptSteps, 5);
 }
 
+// A county divided from the Edit menu, joined again on the canvas: the edit tool on one piece, then
+// the cut's two ends clicked, in either order. One piece holds the cut as the edge from its last
+// distinct vertex to vertex 0; from either piece the join is offered and gives the county back (its
+// vertices and its area), and Undo brings the two pieces back. Then two pieces of a polygon that
+// crosses itself, whose union is no single polygon: the join is refused with the reason in the log and
+// nothing changes, and no step is left for Undo.
+TEST_F(EditReplaySaveTest, ACountyDividedIsJoinedAgainFromEitherPieceAtEitherEndOfTheCut) {
+    // A part's distinct vertices, as a sorted list.
+    const auto vertices = [](const model::ShpPart& p) {
+        std::vector<std::pair<double, double>> out;
+        for (long v = 0; v + 1 < p.NumPoints; ++v)
+            out.emplace_back(p.Points[static_cast<std::size_t>(v)].X,
+                             p.Points[static_cast<std::size_t>(v)].Y);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto area = [](const model::ShpPart& p) {
+        double twice = 0;
+        for (long v = 0; v + 1 < p.NumPoints; ++v) {
+            const auto& a = p.Points[static_cast<std::size_t>(v)];
+            const auto& b = p.Points[static_cast<std::size_t>(v + 1)];
+            twice += a.X * b.Y - b.X * a.Y;
+        }
+        return std::abs(twice) / 2;
+    };
+    // A point well inside ring (the grid point of its box farthest from every edge), on the canvas.
+    const auto inside = [](const model::ShpPart& ring) {
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (long v = 0; v < ring.NumPoints; ++v) {
+            const auto& p = ring.Points[static_cast<std::size_t>(v)];
+            minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+            minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+        }
+        double bestX = 0, bestY = 0, best = -1;
+        for (int i = 1; i < 40; ++i)
+            for (int j = 1; j < 40; ++j) {
+                const double x = minX + (maxX - minX) * i / 40, y = minY + (maxY - minY) * j / 40;
+                bool in = false;
+                double nearest = 1e300;
+                for (long v = 0; v + 1 < ring.NumPoints; ++v) {
+                    const auto& a = ring.Points[static_cast<std::size_t>(v)];
+                    const auto& b = ring.Points[static_cast<std::size_t>(v + 1)];
+                    if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) in = !in;
+                    const double dx = b.X - a.X, dy = b.Y - a.Y;
+                    const double t =
+                        std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                    nearest = std::min(nearest, std::hypot(a.X + t * dx - x, a.Y + t * dy - y));
+                }
+                if (in && nearest > best) best = nearest, bestX = x, bestY = y;
+            }
+        return std::pair<double, double>{bestX, bestY};
+    };
+    int run = 200, closingEdgeJoins = 0;
+    for (const bool fromNewPiece : {false, true})
+        for (const bool farEndFirst : {false, true}) {
+            SCOPED_TRACE(
+                std::string(fromNewPiece ? "from the new piece" : "from the piece that kept the record") +
+                (farEndFirst ? ", far end first" : ", vertex 0 first"));
+            if (run++ > 200) {
+                TearDown();
+                SetUp();
+            }
+            const long layer = openCopy("nc/nc.shp", run);
+            const model::ShpPart original = part(layer, 3, 0);
+            const long n = original.NumPoints;
+            long to = 2;
+            while (to < n - 2 && !editing::DivideFeatureAtVertexRefusal(layer, 3, 0, 0, to).empty())
+                ++to;
+            ASSERT_LT(to, n - 2);
+            const model::ShpPoint ends[2] = {original.Points[0],
+                                             original.Points[static_cast<std::size_t>(to)]};
+            target(layer, 3, 0);
+            choose("mnuDivideFeature");
+            target(layer, 3, to);
+            choose("mnuDivideFeature");
+            const long added = model::LayerTable[layer].Shape.FeatureCount;
+            ASSERT_EQ(steps().size(), 1u) << view::MessageLogText();
+            const std::string divided = bits(layer);
+
+            const long piece = fromNewPiece ? added : 3, other = fromNewPiece ? 3 : added;
+            const model::ShpPart& ring = part(layer, piece, 0);
+            // The cut's ends in the piece (a closed ring's last vertex is its vertex 0).
+            long at0 = -1, at1 = -1;
+            for (long v = 0; v + 1 < ring.NumPoints; ++v) {
+                if (ring.Points[static_cast<std::size_t>(v)] == ends[0]) at0 = v;
+                if (ring.Points[static_cast<std::size_t>(v)] == ends[1]) at1 = v;
+            }
+            ASSERT_GE(at0, 0);
+            ASSERT_GE(at1, 0);
+            if (std::abs(at0 - at1) != 1) ++closingEdgeJoins;
+
+            form->popupMenu = [](QMenu* menu) { emit menu->aboutToShow(); };
+            const auto [ix, iy] = inside(ring);
+            zoomAround(ix, iy, 0.05);
+            editFeatureAt(px(ix, iy));
+            ASSERT_EQ(view::MapViewState.EditTarget.Feature, piece);
+            const long clicks[2] = {farEndFirst ? at1 : at0, farEndFirst ? at0 : at1};
+            const char* captions[2] = {"Start Combining Polygon", "Complete Combining Polygon"};
+            for (int c = 0; c < 2; ++c) {
+                const model::ShpPoint p = ring.Points[static_cast<std::size_t>(clicks[c])];
+                zoomAround(p.X, p.Y);
+                move(at(layer, piece, clicks[c]));
+                click(at(layer, piece, clicks[c]), {}, Qt::RightButton);
+                ASSERT_EQ(form->menuItem("mnuCombineFeatures")->text().toStdString(), captions[c]);
+                form->menuItem("mnuCombineFeatures")->trigger();
+            }
+            ASSERT_EQ(steps().size(), 2u) << view::MessageLogText();
+            EXPECT_TRUE(model::IsFeatureDeleted(layer, other));
+            const model::ShpPart& joined = part(layer, piece, 0);
+            EXPECT_EQ(model::LayerTable[layer].Shape.Features[static_cast<std::size_t>(piece)].NumParts, 1);
+            EXPECT_EQ(vertices(joined), vertices(original));
+            EXPECT_NEAR(area(joined), area(original), 1e-12 * area(original));
+            form->menuItem("mnuUndo")->trigger();
+            EXPECT_TRUE(bits(layer) == divided);
+        }
+    EXPECT_EQ(closingEdgeJoins, 2) << "one piece holds the cut as its closing edge";
+
+    // A bow tie and the square on its right edge: the tie's left triangle only touches the union at
+    // the crossing, so the union is two polygons.
+    TearDown();
+    SetUp();
+    const long layer = makeLayer(
+        "ties", "Polygon",
+        {{{0, 0}, {0, 10}, {10, 0}, {10, 10}, {0, 0}}, {{10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}}});
+    const std::string before = bits(layer);
+    form->popupMenu = [](QMenu* menu) { emit menu->aboutToShow(); };
+    editFeatureAt(px(15, 5));
+    ASSERT_EQ(view::MapViewState.EditTarget.Feature, 2);
+    for (const QPoint end : {px(10, 0), px(10, 10)}) {
+        move(end);
+        click(end, {}, Qt::RightButton);
+        form->menuItem("mnuCombineFeatures")->trigger();
+    }
+    EXPECT_TRUE(bits(layer) == before);
+    EXPECT_TRUE(steps().empty());
+    EXPECT_NE(view::MessageLogText().find(" *** Combine Feature 2 in layer ties.shp has been canceled *** "),
+              std::string::npos)
+        << view::MessageLogText();
+}
+
 } // namespace
 } // namespace mainwindow_testing
