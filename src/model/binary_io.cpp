@@ -3,6 +3,7 @@
 #include "model/content_witness.h"
 #include "model/file_replacement.h"
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/save_failure.h"
 #include "model/set_stamps.h"
 
@@ -32,6 +33,20 @@ template <typename T> T byteSwapped(T v) {
         std::swap(b[i], b[sizeof(T) - 1 - i]);
     std::memcpy(&v, b, sizeof(T));
     return v;
+}
+
+// A regular file opened by its name (in the folder its layer's open holds, where one is held), its
+// status in st; -1 for anything else. Opened without waiting, so that a pipe put under the name
+// never blocks, then made blocking again.
+int openRegular(const std::string& path, int flags, struct stat& st) {
+    const int fd = OpenIn(path, flags | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // Reads up to count bytes at offset, again after a signal or a short read; stops at the file's end
@@ -122,15 +137,18 @@ BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept {
 
 bool BinaryReader::open(const std::string& path) {
     close();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) return false;
+    struct stat st {};
+    const int fd = openRegular(path, O_RDONLY, st);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        ::close(fd);
+        return false;
+    }
     if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kStreamBuffer);
     bufferStart_ = 0;
     bufferLength_ = 0;
-    auto n = std::filesystem::file_size(path, ec);
-    size_ = ec ? 0 : n;
+    size_ = static_cast<std::uint64_t>(st.st_size);
     pos_ = 0;
     overrun_ = false;
     return true;
@@ -301,9 +319,10 @@ bool BinaryWriter::open(const std::string& target) {
     namespace fs = std::filesystem;
     fs::path folder = fs::path(target).parent_path();
     if (folder.empty()) folder = ".";
-    std::string pattern = (folder / "qvxXXXXXX.tmp").string();
-    int fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0) {
+    // Made in the folder the layer's open holds, where one is held (held_folder.h).
+    int fd = -1;
+    const std::string pattern = MakeWorkFileIn(folder.string(), "qvx", "tmp", fd);
+    if (pattern.empty()) {
         NoteFileError(errno, folder.string(), true);
         return false;
     }
@@ -311,7 +330,7 @@ bool BinaryWriter::open(const std::string& target) {
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);
-        std::remove(pattern.c_str());
+        (void)UnlinkIn(pattern);
         return false;
     }
     useBuffer();
@@ -325,8 +344,14 @@ bool BinaryWriter::open(const std::string& target) {
 
 bool BinaryWriter::openInPlace(const std::string& path) {
     abandon();
-    file_ = std::fopen(path.c_str(), "r+b");
-    if (!file_) return false;
+    struct stat st {};
+    const int fd = openRegular(path, O_RDWR, st);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "r+b");
+    if (!file_) {
+        ::close(fd);
+        return false;
+    }
     useBuffer();
     target_ = path;
     tempPath_.clear();
@@ -390,7 +415,7 @@ bool BinaryWriter::commit() {
         ok = IsHeldWorkSetFile(target_) ? PlaceWorkFile(tempPath_, target_)
                                         : ReplaceFilesTogether({{tempPath_, target_}});
     }
-    if (!ok) std::remove(tempPath_.c_str());
+    if (!ok) (void)UnlinkIn(tempPath_);
     if (lock >= 0) ::close(lock);
     tempPath_.clear();
     return ok;
@@ -399,7 +424,7 @@ bool BinaryWriter::commit() {
 void BinaryWriter::abandon() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    if (!inPlace_ && !tempPath_.empty()) std::remove(tempPath_.c_str());
+    if (!inPlace_ && !tempPath_.empty()) (void)UnlinkIn(tempPath_);
     tempPath_.clear();
     inPlace_ = false;
 }

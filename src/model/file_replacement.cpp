@@ -4,6 +4,7 @@
 #include "model/file_kinds.h"
 #include "model/file_services.h"
 #include "model/folder_state.h"
+#include "model/held_folder.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/private_work_folder.h"
@@ -49,7 +50,7 @@ std::string absolutePath(const std::string& path) {
 
 // The immutable and append-only flags that an ext4 or xfs disk keeps; false where none are kept.
 bool isLockedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenIn(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     int flags = 0;
     const bool locked =
@@ -69,25 +70,31 @@ struct LockedFile {
 // Copies from into a new file beside to's folder (its own temporary name, held by writer); false
 // with the cause noted.
 bool copyBeside(const std::string& from, const std::string& to, BinaryWriter& writer) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) {
+    LockedFile in;
+    in.fd = OpenIn(from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (in.fd < 0) {
         NoteFileError(errno, from, false);
         return false;
     }
     if (!writer.open(to)) return false;
     std::vector<char> block(std::size_t{1} << 20);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        writer.write(block.data(), static_cast<std::size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(in.fd, block.data(), block.size());
+        if (n < 0) {
+            NoteFileError(errno, from, false);
+            return false;
+        }
+        if (n == 0) break;
+        writer.write(block.data(), static_cast<std::size_t>(n));
     }
-    return !in.bad() && writer.sync();
+    return writer.sync();
 }
 
 // Gives the new file the replaced one's owner, group and mode, on the file this process wrote (its
 // descriptor, never a name that could lead elsewhere). The owner is set first: a change of owner
 // clears the set-id bits that the mode then restores.
 void carryOwnerAndMode(const std::string& from, const struct stat& old) {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenIn(from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
@@ -102,7 +109,7 @@ void carryOwnerAndMode(const std::string& from, const struct stat& old) {
 // somebody put in its place.
 bool isOwnNewFile(const std::string& from) {
     struct stat st {};
-    if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return true;
+    if (StatIn(from, st, false) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return true;
     NoteSaveFailure("The new file " + visibleText(from) +
                     " is no longer the file this program wrote; nothing was written");
     return false;
@@ -116,12 +123,27 @@ std::vector<std::string> lockedFiles(const std::vector<FileReplacement>& moves) 
     return files;
 }
 
-// Flushes a file or a folder (its entries) to the disk; a disk that cannot sync is left as it is.
+// Flushes a file to the disk; a disk that cannot sync is left as it is.
 void syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenIn(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+// Flushes the entries of path's folder (its renames) to the disk, where the folder may be read.
+void syncFolderOf(const std::string& path) {
+    const int fd = OpenFolderOf(path);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// The status of path's folder: the held folder's own where one is held.
+bool folderStatus(const std::string& path, struct stat& st) {
+    const AtName at = InFolder(path);
+    if (at.folder) return ::fstat(at.dir, &st) == 0;
+    return ::stat(folderOf(path).c_str(), &st) == 0;
 }
 
 // The errors of link() on a disk that keeps no hard links.
@@ -137,28 +159,26 @@ bool isWriterTemporary(const std::string& name) {
 // A file this user wrote and may remove: a regular file (no link, folder or device) of this user.
 bool isOwnRegularFile(const fs::path& p) {
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    return StatIn(p.string(), st, false) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 // Removes p and adds its size to removed when it is gone.
 void removeCounted(const fs::path& p, std::uintmax_t& removed) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(p, ec);
-    if (fs::remove(p, ec) && !ec) removed += size;
+    struct stat st {};
+    if (StatIn(p.string(), st, false) == 0 && UnlinkIn(p.string()) == 0)
+        removed += static_cast<std::uintmax_t>(st.st_size);
 }
 
 // The table edit copies ("qvx….edt") of this user that no running process holds locked: their
 // process ended before it saved or closed the table, and nobody can use them any more.
 void removeStaleEditCopies(const std::string& folder) {
-    std::error_code ec;
     std::uintmax_t removed = 0;
     const std::string extension = std::string(".") + EditCopyExtension;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path p = it->path();
+    for (const fs::path p : FilesIn(folder)) {
         if (p.filename().string().rfind("qvx", 0) != 0 || p.extension() != extension || !isOwnRegularFile(p))
             continue;
         LockedFile file;
-        file.fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        file.fd = OpenIn(p.string(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
         removeCounted(p, removed);
     }
@@ -190,18 +210,17 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
     }
     std::vector<std::string> candidates = JournalCandidates(folder);
     RecoverJournals(folder, set, candidates);
-    std::error_code ec;
     std::uintmax_t removed = 0;
     std::vector<fs::path> work;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind("qvx", 0) == 0 && it->path().extension() == ".tmp" && isOwnRegularFile(it->path()))
-            work.push_back(it->path());
+    const std::vector<std::string> listed = FilesIn(folder);
+    for (const fs::path p : listed) {
+        const std::string name = p.filename().string();
+        if (name.rfind("qvx", 0) == 0 && p.extension() == ".tmp" && isOwnRegularFile(p)) work.push_back(p);
     }
     for (const fs::path& p : work) {
         LockedFile file;
         // Read only: a file of another kind put under such a name is never opened for writing.
-        file.fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        file.fd = OpenIn(p.string(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         // A file still locked belongs to a save that is running.
         if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
         // Long enough for either mark: a placeholder's and a journal's (which is left to RecoverJournals,
@@ -215,14 +234,14 @@ void recoverFolder(const std::string& folder, const std::vector<SetFileKey>& set
             // A set being written when its process ended: its files are incomplete. The old files
             // of a journal not yet finished ("….old") are that journal's.
             const std::string stem = p.stem().string() + ".";
-            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-                const std::string name = it->path().filename().string();
-                if (name.rfind(stem, 0) != 0 || it->path() == p || it->path().extension() == ".old" ||
-                    !isOwnRegularFile(it->path()))
+            for (const fs::path other : FilesIn(folder)) {
+                const std::string name = other.filename().string();
+                if (name.rfind(stem, 0) != 0 || other == p || other.extension() == ".old" ||
+                    !isOwnRegularFile(other))
                     continue;
-                removeCounted(it->path(), removed);
+                removeCounted(other, removed);
             }
-            fs::remove(p, ec);
+            (void)UnlinkIn(p.string());
         } else if (isWriterTemporary(p.filename().string()) && head.rfind("vexil file replacement", 0) != 0) {
             removeCounted(p, removed);
         }
@@ -259,27 +278,37 @@ bool IsHeldWorkSetFile(const std::string& path) {
 }
 
 bool PlaceWorkFile(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (!ec) return true;
-    NoteFileError(ec.value(), to, false);
+    if (RenameIn(from, to) == 0) return true;
+    NoteFileError(errno, to, false);
     return false;
 }
 
 std::string ReplacedFile(const std::string& path) {
+    struct stat st {};
+    if (StatIn(path, st, false) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::error_code ec;
-    if (!fs::is_symlink(path, ec)) return path;
+    // A link in a held folder is read there, and a relative one leads from there.
+    const AtName at = InFolder(path);
+    if (at.folder) {
+        std::string said(4096, '\0');
+        const ssize_t n = ::readlinkat(at.dir, at.name.c_str(), said.data(), said.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= said.size()) return path;
+        said.resize(static_cast<std::size_t>(n));
+        const fs::path from = said[0] == '/' ? fs::path(said) : fs::path(at.folder->real()) / said;
+        const fs::path target = fs::weakly_canonical(from, ec);
+        return ec ? path : target.string();
+    }
     const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
     return ec ? path : target.string();
 }
 
 bool MayWriteThrough(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return true; // a new file
+    if (StatIn(path, st, false) != 0) return true; // a new file
     if (S_ISLNK(st.st_mode)) {
         const std::string target = ReplacedFile(path);
         struct stat to {};
-        if (::stat(path.c_str(), &to) != 0) {
+        if (StatIn(path, to, true) != 0) {
             // A link to nothing is named by what it says, not by itself.
             std::error_code ec;
             const fs::path said = fs::read_symlink(path, ec);
@@ -349,12 +378,12 @@ bool noStrangerFolderLink(const std::string& path) {
 bool WritesThroughLink(const std::string& path) {
     if (!noStrangerFolderLink(path)) return false;
     struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return MayWriteThrough(path);
+    if (StatIn(path, link, false) != 0 || !S_ISLNK(link.st_mode)) return MayWriteThrough(path);
     // A link another user made in a folder others may write is theirs to point anywhere: the
     // kernel's protected_symlinks rule, which many machines leave off.
     struct stat dir {};
     const std::string folder = folderOf(path);
-    if (link.st_uid != ::geteuid() && ::stat(folder.c_str(), &dir) == 0 &&
+    if (link.st_uid != ::geteuid() && folderStatus(path, dir) &&
         (dir.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) != 0) {
         NoteSaveFailure("The file " + visibleText(path) + " is a link that another user made in the folder " +
                         visibleText(folder) + ", which others may write: nothing is written through it");
@@ -374,7 +403,7 @@ bool WritesThroughLink(const std::string& path) {
     const std::string ext = GetFileExt(path);
     if (ext == "prj" || ext == "cpg") return true;
     struct stat to {};
-    if (::stat(path.c_str(), &to) == 0 &&
+    if (StatIn(path, to, true) == 0 &&
         IsStampedFile(static_cast<std::uint64_t>(to.st_dev), static_cast<std::uint64_t>(to.st_ino)))
         return true;
     NoteSaveFailure("The file " + visibleText(path) + " is a link to " + visibleText(ReplacedFile(path)) +
@@ -384,9 +413,10 @@ bool WritesThroughLink(const std::string& path) {
 
 bool MayReplaceFile(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return true; // nothing there to keep
+    if (StatIn(path, st, true) != 0) return true; // nothing there to keep
     const uid_t me = ::geteuid();
-    if (me == 0 ? (st.st_mode & 0222) == 0 : ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    const AtName at = InFolder(path);
+    if (me == 0 ? (st.st_mode & 0222) == 0 : ::faccessat(at.dir, at.name.c_str(), W_OK, AT_EACCESS) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
         NoteSaveFailure("The file " + path + " is read-only (mode " + mode + "): it was not replaced");
@@ -398,7 +428,7 @@ bool MayReplaceFile(const std::string& path) {
     }
     struct stat dir {};
     const std::string folder = folderOf(path);
-    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me &&
+    if (folderStatus(path, dir) && (dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me &&
         dir.st_uid != me) {
         NoteSaveFailure("The file " + path + " belongs to another user in the shared folder " + folder +
                         ": it cannot be replaced");
@@ -419,7 +449,7 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
         if (!isOwnNewFile(files[k].from)) return false;
         // A link leads the write only where WritesThroughLink allows; otherwise nothing is written.
         if (!WritesThroughLink(files[k].to)) return false;
-        existed[k] = ::stat(moves[k].to.c_str(), &old[k]) == 0;
+        existed[k] = StatIn(moves[k].to, old[k], true) == 0;
         if (existed[k] && !MayReplaceFile(moves[k].to)) return false;
     }
     SetLocks locks(lockedFiles(moves));
@@ -435,8 +465,11 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
         }
     }
     for (std::size_t k = 0; k < files.size(); ++k) {
-        std::error_code ec;
-        if (fs::equivalent(folderOf(moves[k].from), folderOf(moves[k].to), ec) && !ec) continue;
+        struct stat a {
+        }, b{};
+        if (folderStatus(moves[k].from, a) && folderStatus(moves[k].to, b) && a.st_dev == b.st_dev &&
+            a.st_ino == b.st_ino)
+            continue;
         copies[k] = std::make_unique<BinaryWriter>();
         if (!copyBeside(files[k].from, moves[k].to, *copies[k])) return false;
         moves[k].from = copies[k]->tempPath();
@@ -452,9 +485,7 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
     // stands, the old one is only there.
     std::vector<bool> movedAway(files.size(), false);
     const auto putBack = [&](std::size_t k) {
-        std::error_code ec;
-        fs::rename(backups[k], moves[k].to, ec);
-        if (!ec) return true;
+        if (RenameIn(backups[k], moves[k].to) == 0) return true;
         LogMessage(" *** " + visibleText(moves[k].to) + " could not be put back; the old file is kept as " +
                    visibleText(backups[k]) + " *** ");
         return false;
@@ -471,32 +502,30 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
         ok = journal.create(moves, backups);
         for (std::size_t k = 0; ok && k < files.size(); ++k) {
             if (backups[k].empty()) continue;
-            std::error_code ec;
-            fs::create_hard_link(moves[k].to, backups[k], ec);
-            if (ec && withoutHardLinks(ec.value())) {
+            int error = LinkIn(moves[k].to, backups[k]) == 0 ? 0 : errno;
+            if (error != 0 && withoutHardLinks(error)) {
                 // A disk without hard links (FAT, exFAT, many network shares): the old file takes its
                 // second name itself, and the journal puts it back if the save does not finish.
-                ec.clear();
-                fs::rename(moves[k].to, backups[k], ec);
-                movedAway[k] = !ec;
+                error = RenameIn(moves[k].to, backups[k]) == 0 ? 0 : errno;
+                movedAway[k] = error == 0;
             }
-            if (ec) {
+            if (error != 0) {
                 struct stat taken {};
-                if (ec.value() == EEXIST && ::lstat(backups[k].c_str(), &taken) == 0)
+                if (error == EEXIST && StatIn(backups[k], taken, false) == 0)
                     // The second name is a fresh work name's; whoever made it first watches the folder.
                     NoteSaveFailure("The name " + visibleText(backups[k]) +
                                     ", under which this save keeps the old " + visibleText(moves[k].to) +
                                     ", was taken first by " + OwnerName(taken.st_uid) +
                                     ": nothing was written (save again)");
                 else
-                    NoteFileError(ec.value(), ec.value() == EPERM ? moves[k].to : folderOf(moves[k].to),
-                                  ec.value() != EPERM);
+                    NoteFileError(error, error == EPERM ? moves[k].to : folderOf(moves[k].to),
+                                  error != EPERM);
                 bool back = true;
                 for (std::size_t j = 0; j < k; ++j) {
                     if (movedAway[j])
                         back = putBack(j) && back;
                     else if (!backups[j].empty())
-                        fs::remove(backups[j], ec);
+                        (void)UnlinkIn(backups[j]);
                 }
                 if (back) journal.remove();
                 return false;
@@ -507,10 +536,8 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
     if (!indexedShp.empty()) RemoveSpatialIndexes(indexedShp);
     std::size_t replaced = 0;
     for (; ok && replaced < files.size(); ++replaced) {
-        std::error_code ec;
-        fs::rename(moves[replaced].from, moves[replaced].to, ec);
-        if (ec) {
-            NoteFileError(ec.value(), moves[replaced].to, false);
+        if (RenameIn(moves[replaced].from, moves[replaced].to) != 0) {
+            NoteFileError(errno, moves[replaced].to, false);
             ok = false;
         } else if (AfterFileReplacedHook && files.size() > 1) {
             AfterFileReplacedHook(replaced + 1);
@@ -519,11 +546,10 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
     if (!ok && replaced > 0) replaced -= 1; // the rename that failed replaced nothing
     // The renames reach the disk before the old files are let go.
     for (const FileReplacement& m : moves)
-        syncFile(folderOf(m.to));
+        syncFolderOf(m.to);
     if (ok) journal.markDone();
     bool restored = true;
     for (std::size_t k = 0; k < files.size(); ++k) {
-        std::error_code ec;
         if (!ok && (k < replaced || movedAway[k])) {
             // Put the old file back; a file that replaced none goes again. An old file that cannot
             // be put back keeps its second name: it is the only copy left.
@@ -531,9 +557,9 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
                 restored = putBack(k) && restored;
                 continue;
             }
-            fs::remove(moves[k].to, ec);
+            (void)UnlinkIn(moves[k].to);
         }
-        if (!backups[k].empty()) fs::remove(backups[k], ec);
+        if (!backups[k].empty()) (void)UnlinkIn(backups[k]);
     }
     // A journal whose old files are not all back is left for the next open to finish.
     if (restored) journal.remove();

@@ -2,6 +2,7 @@
 
 #include "model/side_file.h"
 
+#include "model/held_folder.h"
 #include "model/path_services.h"
 #include "platform/shell.h"
 #include "platform/vb_dates.h"
@@ -19,6 +20,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace model {
 
@@ -27,21 +29,37 @@ namespace fs = std::filesystem;
 namespace {
 
 // Copies from to a new file beside to and renames it over to; false (and to untouched) on failure.
+// The copy is written through the descriptor that made its work file (never through a name somebody
+// could put a link under) and takes the source's mode, as a copy does.
 bool copyReplacing(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    if (!fs::is_regular_file(from, ec)) return false;
-    std::string dir = GetFileDir(to);
-    std::string temp = MakeTempFileName(dir.empty() ? "." : dir, "qvx");
-    if (temp.empty()) return false;
-    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(temp, to, ec);
-    if (!ec) return true;
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return false;
+    const int in = OpenIn(from, O_RDONLY | O_NONBLOCK);
+    if (in < 0) return false;
+    struct stat st {};
+    int out = -1;
+    std::string temp;
+    if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::string dir = GetFileDir(to);
+        temp = MakeWorkFileIn(dir.empty() ? "." : dir, "qvx", "tmp", out);
+    }
+    bool ok = !temp.empty() && CopyDescriptor(in, out);
+    ::close(in);
+    ok = ok && ::fchmod(out, st.st_mode & 0777) == 0;
+    if (out >= 0) ok = ::close(out) == 0 && ok;
+    ok = ok && RenameIn(temp, to) == 0;
+    if (!ok && !temp.empty()) (void)UnlinkIn(temp);
+    return ok;
 }
 
 } // namespace
+
+bool CopyDescriptor(int from, int to) {
+    std::vector<char> block(std::size_t{1} << 20);
+    for (;;) {
+        const ssize_t n = ::read(from, block.data(), block.size());
+        if (n == 0) return true;
+        if (n < 0 || ::write(to, block.data(), static_cast<std::size_t>(n)) != n) return false;
+    }
+}
 
 void ClearFileServices() {
     FreeFileRange = 0;
@@ -50,8 +68,8 @@ void ClearFileServices() {
 }
 
 bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
+    struct stat st {};
+    return !path.empty() && StatIn(path, st, true) == 0;
 }
 
 std::string MakeUniqueFileName(const std::string& folder, const std::string& base, const std::string& ext) {
@@ -64,12 +82,7 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& bas
 
 std::string MakeTempFile(const std::string& folder, const std::string& prefix, const std::string& ext,
                          int& fd) {
-    const std::string head = prefix.substr(0, 3);
-    const std::string tail = ext.empty() ? std::string() : "." + ext;
-    std::string pattern = joinPath(folder, head + "XXXXXX" + tail);
-    fd = ::mkostemps(pattern.data(), static_cast<int>(tail.size()), O_CLOEXEC);
-    if (fd < 0) return {};
-    return pattern;
+    return MakeWorkFileIn(folder, prefix, ext, fd);
 }
 
 std::string MakeTempFileName(const std::string& folder, const std::string& prefix, const std::string& ext) {
@@ -90,15 +103,13 @@ unsigned NewFileMode() {
 }
 
 void DeleteFileIfExists(const std::string& path) {
-    std::error_code ec;
-    if (FileExists(path) && !fs::is_directory(path, ec)) fs::remove(path, ec);
+    struct stat st {};
+    if (!path.empty() && StatIn(path, st, false) == 0 && !S_ISDIR(st.st_mode)) (void)UnlinkIn(path);
 }
 
 void MoveFileTo(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
     // Another file system: copy into place, and remove the source only once the copy stands.
-    if (ec == std::errc::cross_device_link && copyReplacing(from, to)) fs::remove(from, ec);
+    if (RenameIn(from, to) != 0 && errno == EXDEV && copyReplacing(from, to)) (void)UnlinkIn(from);
 }
 
 void CopyFileTo(const std::string& from, const std::string& to) {

@@ -55,6 +55,9 @@ void MoveFileTo(const std::string& from, const std::string& to);
 // leaves an existing to as it was. Failures are ignored.
 void CopyFileTo(const std::string& from, const std::string& to);
 
+// Copies what descriptor from has left to read into descriptor to; false (errno set) on a failure.
+bool CopyDescriptor(int from, int to);
+
 // The lowest free number of the current range. When that range is full, FreeFileRange switches to
 // the other range and it is tried once more; when both are full, the number above the highest in
 // use (at least 512; std::runtime_error "Too many files" only when no int is left). The number is not

@@ -9,6 +9,7 @@
 #include "model/dbf_layouts.h"
 #include "model/file_replacement.h"
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/layer_set_save.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
@@ -158,6 +159,10 @@ void LoadShapeLayer(long i, const std::string& path) {
         return;
     }
     const std::string file = path; // path may be the slot's own Path, which the open rewrites
+    // The folder is opened once, here: the recovery, the read and every later save of the layer work in
+    // it through this descriptor.
+    const std::shared_ptr<const HeldFolder> folder = HeldFolder::OfFile(file);
+    const FolderScope inFolder(folder);
     ClearShortestPath(i);
     CloseDbf(i);
     RecoverInterruptedSaves(file);
@@ -201,6 +206,7 @@ void LoadShapeLayer(long i, const std::string& path) {
             LogMessage("Layer " + GetFileTitle(file) + " : " + std::to_string(hidden) +
                        " features whose table rows are marked deleted are held as deleted features");
         r.LoadState = LayerShapeLoaded;
+        r.Folder = folder;
         StampLayerFilesReadSince(i, beforeRead, reads);
         InitTableUndo(i);
     } else {
@@ -215,11 +221,16 @@ void LoadImageLayer(long i, const std::string& path) {
         return;
     }
     const std::string file = path;
+    const std::shared_ptr<const HeldFolder> folder = HeldFolder::OfFile(file);
+    const FolderScope inFolder(folder);
     ClearShortestPath(i);
     CloseDbf(i);
     RecoverInterruptedSaves(file);
     LoadImagePicture(i, file);
-    if (ImageIOOk == 0) StampLayerFiles(i);
+    if (ImageIOOk == 0) {
+        LayerTable[i].Folder = folder;
+        StampLayerFiles(i);
+    }
     InitTableUndo(i);
     LayerLoadResult = ImageIOOk;
 }

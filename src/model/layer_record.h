@@ -35,6 +35,7 @@ struct SingleBox {
 };
 
 class ContentWitness;
+class HeldFolder;
 
 // One file of a layer's set as it was found: a save compares it with what is there now.
 struct FileStamp {
@@ -150,6 +151,9 @@ struct LayerRecord {
     std::string PendingPrj;
     // What the layer's files were when it was opened or last saved (set_stamps.h). Not saved.
     std::vector<FileStamp> LoadedFiles;
+    // The folder of the layer's files as its open found it, held by a descriptor (held_folder.h): its
+    // saves work in that folder, whatever its name leads to by then. Not saved.
+    std::shared_ptr<const HeldFolder> Folder;
 
     // Triplet copies of the Long colours.
     std::vector<RgbTriplet> ClassPenRgb;

@@ -5,6 +5,7 @@
 #include "model/dbf_maintenance.h"
 #include "model/file_replacement.h"
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
@@ -26,9 +27,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace model {
@@ -119,10 +124,19 @@ bool copyPicture(const std::string& source, const std::string& newPicture, const
     const PrivateWorkFolder work(newPicture);
     const std::string fresh = work.file("picture." + GetFileExt(newPicture));
     if (fresh.empty()) return false;
-    std::error_code ec;
-    std::filesystem::copy_file(source, fresh, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        NoteSaveFailure("The picture " + GetFileTitle(source) + " could not be copied: " + ec.message());
+    // Read where the layer's open found it, written only into the new file of the work folder, which
+    // takes the picture's mode as a copy does.
+    const int in = OpenIn(source, O_RDONLY | O_NONBLOCK);
+    const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st {};
+    bool ok = in >= 0 && out >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+              CopyDescriptor(in, out) && ::fchmod(out, st.st_mode & 0777) == 0;
+    const int error = errno;
+    if (in >= 0) ::close(in);
+    if (out >= 0) ok = ::close(out) == 0 && ok;
+    if (!ok) {
+        NoteSaveFailure("The picture " + GetFileTitle(source) +
+                        " could not be copied: " + std::strerror(error));
         return false;
     }
     return PlaceWorkFile(fresh, newPicture);
@@ -219,6 +233,8 @@ bool SaveLayerFileSet(long i, const LayerSetParts& parts, LayerSetWritten& writt
                         "): save the image with Save As to a folder you may write");
         return false;
     }
+    // Written in the folder the layer's open read, whatever its name leads to now.
+    const FolderScope inFolder(rec.Folder);
     SetLocks locks(setFiles(path));
     if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     // Records the .shp holds that could not be read would be lost in a .shp written anew.
@@ -311,6 +327,8 @@ bool SaveImageLayerFilesAs(long i, const std::string& path, std::string& written
             return false;
         }
     }
+    const FolderScope own(rec.Folder);
+    const FolderScope inFolder(HeldFolder::OfFile(written));
     TemporaryFileSet set;
     if (!ReserveTemporaryFileSet(GetFileDir(written), set)) return false;
     // The picture keeps the extension that chooses its encoder; its world file is named after it.
@@ -332,6 +350,9 @@ bool SaveLayerFileSetAs(long i, const std::string& path) {
     // program replaced since would put its rows under these shapes.
     // Records the .shp holds that could not be read would become null shapes in the copy.
     if (!ShapesMayBeWritten(i)) return false;
+    // The layer's own folder is the one its open read; the new set's is opened once, here.
+    const FolderScope own(rec.Folder);
+    const FolderScope inFolder(HeldFolder::OfFile(path));
     SetLocks locks(setFiles(rec.Path));
     if (!locks.held() || !setUnchangedSinceRead(i)) return false;
     TemporaryFileSet set;

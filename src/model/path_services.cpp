@@ -1,6 +1,7 @@
 #include "model/path_services.h"
 
 #include "model/folder_state.h"
+#include "model/held_folder.h"
 
 #include <algorithm>
 #include <ctime>
@@ -59,9 +60,9 @@ std::vector<std::string> namesIgnoringCase(const std::string& folder, const std:
     FolderNames& known = folders[folder];
     if (state.empty() || known.state != state) {
         known.byFolded.clear();
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string candidate = it->path().filename().string();
+        // Listed where a layer's open holds the folder (held_folder.h).
+        for (const std::string& file : FilesIn(folder)) {
+            std::string candidate = fs::path(file).filename().string();
             known.byFolded.emplace(foldedCase(candidate), std::move(candidate));
         }
         // A folder whose state cannot be read is read again at every look.
@@ -78,7 +79,7 @@ std::vector<std::string> namesIgnoringCase(const std::string& folder, const std:
 
 std::string SettledFolderState(const std::string& folder) {
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return {};
+    if (StatFolder(folder, st) != 0) return {};
     // A folder's time moves in steps of the kernel's clock (milliseconds): a name that comes within
     // the step after it was read would leave the time as it was. A folder changed less than a tenth
     // of a second ago is therefore never taken as known.
@@ -139,9 +140,8 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string findFileIgnoringCase(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (path.empty() || fs::exists(path, ec)) return path;
+    struct stat st {};
+    if (path.empty() || StatIn(path, st, true) == 0) return path;
     std::string folder = GetFileDir(path);
     std::string name = GetFileTitle(path);
     if (name.empty()) return path;

@@ -1,6 +1,7 @@
 #include "model/private_work_folder.h"
 
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
 
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,14 +20,28 @@ namespace model {
 
 PrivateWorkFolder::PrivateWorkFolder(const std::string& beside) {
     const std::string dir = GetFileDir(beside).empty() ? "." : GetFileDir(beside);
-    std::string pattern = (std::filesystem::path(dir) / "qvxXXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        NoteFileError(errno, dir, true);
+    // Made in the folder a save holds (held_folder.h), under a name nobody made first.
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    for (int attempt = 0; attempt < 256 && path_.empty(); ++attempt) {
+        std::string name = "qvx";
+        for (int k = 0; k < 6; ++k)
+            name += letters[random() % (sizeof letters - 1)];
+        const std::string path = (std::filesystem::path(dir) / name).string();
+        const AtName at = InFolder(path);
+        if (::mkdirat(at.dir, at.name.c_str(), 0700) == 0) {
+            path_ = path;
+        } else if (errno != EEXIST) {
+            NoteFileError(errno, dir, true);
+            return;
+        }
+    }
+    if (path_.empty()) {
+        NoteFileError(EEXIST, dir, true);
         return;
     }
-    path_ = pattern;
     // Taken at once, without following a link: from here on the folder is reached only through it.
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd_ = OpenIn(path_, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     struct stat st {};
     if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
                      ::flock(fd_, LOCK_EX | LOCK_NB) != 0)) {
@@ -80,8 +96,12 @@ bool workFolderName(const std::string& name) {
 
 int RemoveAbandonedWorkFolders(const std::string& folder) {
     int removed = 0;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return 0; // a folder one may write but not list keeps them
+    const int listing = OpenFolderForListing(folder);
+    DIR* d = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!d) {
+        if (listing >= 0) ::close(listing);
+        return 0; // a folder one may write but not list keeps them
+    }
     const int dir = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
@@ -110,7 +130,10 @@ PrivateWorkFolder::~PrivateWorkFolder() {
         removeFilesIn(fd_);
         ::close(fd_);
     }
-    if (!path_.empty()) (void)::rmdir(path_.c_str());
+    if (!path_.empty()) {
+        const AtName at = InFolder(path_);
+        (void)::unlinkat(at.dir, at.name.c_str(), AT_REMOVEDIR);
+    }
 }
 
 std::string PrivateWorkFolder::file(const std::string& name) const {
@@ -118,7 +141,7 @@ std::string PrivateWorkFolder::file(const std::string& name) const {
 }
 
 void GiveNewFileMode(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenIn(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, NewFileMode());

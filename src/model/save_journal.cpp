@@ -2,6 +2,7 @@
 
 #include "model/file_replacement.h"
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
@@ -50,7 +51,7 @@ std::string identityText(const struct stat& st) {
 
 std::string identityOfFile(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? identityText(st) : std::string();
+    return StatIn(path, st, false) == 0 ? identityText(st) : std::string();
 }
 
 // A plain name in the folder: no separator, not "." or "..".
@@ -64,8 +65,16 @@ bool isPlainName(const std::string& name) {
 enum class Owned { Missing, Yes, No };
 Owned ownedFile(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Owned::Missing : Owned::No;
+    if (StatIn(path, st, false) != 0) return errno == ENOENT ? Owned::Missing : Owned::No;
     return S_ISREG(st.st_mode) ? Owned::Yes : Owned::No;
+}
+
+// Two names of one file (a hard link and its first name).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return StatIn(a, sa, true) == 0 && StatIn(b, sb, true) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 struct Entry {
@@ -121,19 +130,18 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
     for (const Entry& e : entries) {
         const std::string from = joinPath(folder, e.from), to = joinPath(folder, e.to);
         const std::string backup = e.backup.empty() ? std::string() : joinPath(folder, e.backup);
-        std::error_code ec;
         // Still the file the interrupted save put there (or nothing there at all).
         const std::string now = identityOfFile(to);
         const bool ours = now.empty() || now == e.identity;
         if (!done && !backup.empty() && ownedFile(backup) == Owned::Yes) {
-            if (fs::equivalent(backup, to, ec) && !ec) {
-                fs::remove(backup, ec); // never renamed: the old file is still in place
+            if (sameFile(backup, to)) {
+                (void)UnlinkIn(backup); // never renamed: the old file is still in place
             } else if (!ours) {
                 kept += " " + platform::visibleText(to) +
                         " (written since the interrupted save; its old file is kept as " +
                         platform::visibleText(backup) + ")";
                 continue;
-            } else if (fs::rename(backup, to, ec); ec) {
+            } else if (RenameIn(backup, to) != 0) {
                 // The only copy of the old file: it stays where it is, and the next open tries again.
                 waiting +=
                     " " + platform::visibleText(to) + " (kept as " + platform::visibleText(backup) + ")";
@@ -147,12 +155,12 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
                 kept += " " + platform::visibleText(to) + " (written since the interrupted save)";
                 continue;
             }
-            fs::remove(to, ec);
+            (void)UnlinkIn(to);
             restored += " " + e.to;
         } else if (!backup.empty() && ownedFile(backup) == Owned::Yes) {
-            fs::remove(backup, ec);
+            (void)UnlinkIn(backup);
         }
-        if (ownedFile(from) == Owned::Yes) fs::remove(from, ec);
+        if (ownedFile(from) == Owned::Yes) (void)UnlinkIn(from);
     }
     if (!kept.empty() || !waiting.empty()) {
         // Said once a run, as a note: the open asked for goes on, nothing is lost (the old files are
@@ -220,7 +228,7 @@ void SaveJournal::markDone() {
 
 void SaveJournal::remove() {
     for (Part& p : parts_) {
-        std::remove(p.path.c_str());
+        (void)UnlinkIn(p.path);
         if (p.fd >= 0) ::close(p.fd);
         p.fd = -1;
     }
@@ -243,7 +251,9 @@ std::vector<SetFileKey> SetFileKeys(const std::string& path) {
     std::vector<SetFileKey> keys;
     const auto add = [&](const std::string& file) {
         struct stat st {};
-        if (file.empty() || ::stat(folderOf(file).c_str(), &st) != 0) return;
+        if (file.empty()) return;
+        const AtName at = InFolder(file);
+        if (at.folder ? ::fstat(at.dir, &st) != 0 : ::stat(folderOf(file).c_str(), &st) != 0) return;
         keys.push_back({st.st_dev, st.st_ino, nameOf(file)});
     };
     for (const std::string& file : files) {
@@ -256,11 +266,9 @@ std::vector<SetFileKey> SetFileKeys(const std::string& path) {
 
 std::vector<std::string> JournalCandidates(const std::string& folder) {
     std::vector<std::string> candidates;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind("qvx", 0) == 0 && it->path().extension() == ".tmp")
-            candidates.push_back(it->path().string());
+    for (const fs::path p : FilesIn(folder)) {
+        const std::string name = p.filename().string();
+        if (name.rfind("qvx", 0) == 0 && p.extension() == ".tmp") candidates.push_back(p.string());
     }
     return candidates;
 }
@@ -268,22 +276,21 @@ std::vector<std::string> JournalCandidates(const std::string& folder) {
 void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& set,
                      std::vector<std::string>& candidates) {
     struct stat dir {};
-    if (::stat(folder.c_str(), &dir) != 0) return;
+    if (StatFolder(folder, dir) != 0) return;
     const SetFileKey folderKey{dir.st_dev, dir.st_ino, {}};
-    std::error_code ec;
     // Only the candidates still there stay in the list.
     const auto forget = [&candidates] {
         std::erase_if(candidates, [](const std::string& c) {
             struct stat st {};
-            return ::lstat(c.c_str(), &st) != 0;
+            return StatIn(c, st, false) != 0;
         });
     };
     for (const fs::path p : candidates) {
         // Only a regular file is opened at all, and for reading: a device or pipe under such a name
         // is never touched.
         struct stat entry {};
-        if (::lstat(p.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) continue;
-        const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (StatIn(p.string(), entry, false) != 0 || !S_ISREG(entry.st_mode)) continue;
+        const int fd = OpenIn(p.string(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st {};
         std::string text;
@@ -305,7 +312,7 @@ void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& s
         if (!refused.empty() && st.st_uid == ::geteuid() && nothingReplaced(text, folderKey, folder)) {
             // A save ended before its first rename (a Save As to a name no layer has yet, say): the
             // journal of no set has nothing to undo, and would be named at every open for good.
-            fs::remove(p, ec);
+            (void)UnlinkIn(p.string());
             ::close(fd);
             continue;
         }
@@ -323,7 +330,7 @@ void RecoverJournals(const std::string& folder, const std::vector<SetFileKey>& s
                 LogMessage("The save journal " + platform::visibleText(p.string()) +
                            " was left alone: " + platform::visibleText(refused));
         } else if (recoverEntries(folder, entries, done)) {
-            fs::remove(p, ec);
+            (void)UnlinkIn(p.string());
         }
         ::close(fd);
     }

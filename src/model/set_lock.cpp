@@ -1,5 +1,6 @@
 #include "model/set_lock.h"
 
+#include "model/held_folder.h"
 #include "model/save_failure.h"
 #include "platform/visible_text.h"
 
@@ -60,9 +61,9 @@ std::string holderOf(const Identity& file) {
 // Opens the file path leads to for writing, when it is a regular file; -1 when it is not there, is
 // no regular file, or this user may not write it (nothing to lock: the replacement refuses it itself).
 int openForLock(const std::string& path, struct stat& st) {
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (StatIn(path, st, true) != 0 || !S_ISREG(st.st_mode)) return -1;
     // O_NONBLOCK: a pipe put under the name between the look and the open must not hold it up.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenIn(path, O_RDWR | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -128,7 +129,7 @@ Locked lockFile(const std::string& path, std::chrono::steady_clock::time_point u
         }
         // Still the file under that name: one a finished save renamed into place is locked anew.
         struct stat named {};
-        if (::stat(path.c_str(), &named) == 0 && identityOf(named) == file) {
+        if (StatIn(path, named, true) == 0 && identityOf(named) == file) {
             out.fd = fd;
             out.file = file;
             return out;
@@ -144,7 +145,7 @@ SetLocks::SetLocks(const std::vector<std::string>& files, Use use) {
     std::vector<std::pair<Identity, std::string>> keyed;
     for (const std::string& path : files) {
         struct stat st {};
-        if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (!path.empty() && StatIn(path, st, true) == 0 && S_ISREG(st.st_mode))
             keyed.emplace_back(identityOf(st), path);
     }
     std::sort(keyed.begin(), keyed.end());

@@ -3,6 +3,7 @@
 #include "model/content_witness.h"
 #include "model/file_replacement.h"
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/layer_table.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
@@ -20,6 +21,11 @@ namespace {
 
 // The file a write of path changes, spelled one way for every caller.
 std::string canonicalTarget(const std::string& path) {
+    // In a folder a layer's open holds: that folder's real path, whatever path's names lead to now
+    // (a link as the file itself is still followed to its file).
+    struct stat st {};
+    if (const std::string held = HeldRealPath(path); !held.empty())
+        return StatIn(path, st, false) == 0 && S_ISLNK(st.st_mode) ? ReplacedFile(path) : held;
     std::error_code ec;
     const std::filesystem::path p =
         std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
@@ -74,7 +80,7 @@ FileStamp CurrentStamp(const std::string& path) {
     FileStamp s;
     s.path = canonicalTarget(path);
     struct stat st {};
-    if (::stat(s.path.c_str(), &st) != 0) return s;
+    if (StatIn(s.path, st, true) != 0) return s;
     s.exists = true;
     s.device = st.st_dev;
     s.inode = st.st_ino;

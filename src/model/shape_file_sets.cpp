@@ -4,6 +4,7 @@
 #include "model/file_kinds.h"
 #include "model/file_replacement.h"
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/model_host.h"
 #include "model/path_services.h"
 #include "model/save_failure.h"
@@ -56,17 +57,13 @@ void removeIndexes(const std::string& file, const std::vector<const char*>& exts
     const std::string& shp = file;
     std::vector<std::string> sets{shp};
     std::error_code ec;
-    if (fs::is_symlink(shp, ec)) {
-        const fs::path target = fs::canonical(shp, ec);
-        if (!ec) sets.push_back(target.string());
-    }
+    if (const std::string target = ReplacedFile(shp); target != shp) sets.push_back(target);
     std::string removed;
     for (const std::string& set : sets)
         for (const char* ext : exts) {
             const std::string found = existingSibling(set, ext);
             if (found.empty()) continue;
-            fs::remove(found, ec);
-            if (ec) continue;
+            if (UnlinkIn(found) != 0) continue;
             // Beside the link the name says enough; beside its target the folder is another.
             removed +=
                 (removed.empty() ? "" : ", ") + (set == shp ? fs::path(found).filename().string() : found);

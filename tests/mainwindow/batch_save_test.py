@@ -307,13 +307,20 @@ def no_hard_link_cases():
         check(name + ": no work file left", not [n for n in os.listdir(d) if n.startswith("qvx")], os.listdir(d))
 
     # Killed while the old files are moved aside under the journal's names (each rename to a "….old"
-    # name, the first to the last): the layer's own names may be gone, and OPEN LAYER finds the journal
+    # name, the first to the last; renameat() where the open holds the folder): the layer's own names
+    # may be gone, and OPEN LAYER finds the journal
     # and puts the old set back before it says the file is missing.
     kill_shim = ("#include <dlfcn.h>\n#include <signal.h>\n#include <stdlib.h>\n#include <string.h>\n"
                  "int rename(const char* a, const char* b) {\n"
                  "  static int (*real)(const char*, const char*); static int seen;\n"
                  "  if (!real) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, \"rename\");\n"
                  "  int r = real(a, b); size_t n = strlen(b); const char* at = getenv(\"KILL_AT_OLD\");\n"
+                 "  if (at && n > 4 && strcmp(b + n - 4, \".old\") == 0 && ++seen == atoi(at)) raise(SIGKILL);\n"
+                 "  return r;\n}\n"
+                 "int renameat(int fa, const char* a, int fb, const char* b) {\n"
+                 "  static int (*real)(int, const char*, int, const char*); static int seen;\n"
+                 "  if (!real) real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, \"renameat\");\n"
+                 "  int r = real(fa, a, fb, b); size_t n = strlen(b); const char* at = getenv(\"KILL_AT_OLD\");\n"
                  "  if (at && n > 4 && strcmp(b + n - 4, \".old\") == 0 && ++seen == atoi(at)) raise(SIGKILL);\n"
                  "  return r;\n}\n")
     for kill_at in (1, 2, 3):

@@ -595,10 +595,79 @@ TEST_F(SharedFolderTest, AFolderLinkIsWrittenThroughOnlyToTheSetTheLayerRead) {
     fs::create_directory_symlink(other, mine);
     ClearSaveFailure();
     SaveLayerCmd(l);
-    EXPECT_TRUE(logged("was changed by another program since it was opened"))
-        << testing::PrintToString(log());
+    EXPECT_EQ(SaveFailureLine(), "");
     EXPECT_EQ(checksums(other), otherSums);
-    EXPECT_EQ(checksums(priv), privateSums);
+    // The save went to the set the layer read, through the folder its open holds.
+    shp = (priv / "naturalearth_cities.shp").string();
+    expectAdded();
+}
+
+// Whatever the names on the way lead to while a save runs, it works in the folder its open read: a
+// folder link pointed elsewhere between open and save, or between two of the save's renames (the
+// first of .shp, .shx and .dbf in place, the next two would land in the other set), or the folder
+// itself moved away and another put under its name. The set read gets the whole save; the other
+// set keeps its bytes, and no work file is left in either folder.
+TEST_F(SharedFolderTest, ASaveWorksInTheFolderItsOpenReadWhateverItsNameLeadsToMeanwhile) {
+    struct Case {
+        const char* name;
+        bool link;        // opened through a link of the user's, else through the folder's own name
+        int repointAfter; // the rename after which the name is turned (0: before the save)
+    } cases[] = {{"link turned before the save", true, 0},
+                 {"link turned after the first rename", true, 1},
+                 {"link turned after the second rename", true, 2},
+                 {"folder moved away and replaced before the save", false, 0},
+                 {"folder moved away and replaced after the first rename", false, 1}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path base = dir.path() / ("round" + std::to_string(round++));
+        const fs::path read = base / "read", other = base / "other", named = base / "named";
+        for (const fs::path& p : {read, other})
+            fs::create_directories(p);
+        for (const fs::path& p : {read, other})
+            for (const char* ext : {".shp", ".shx", ".dbf"})
+                fs::copy_file(testing_support::testDataDir() / "shp" / "naturalearth_cities" /
+                                  ("naturalearth_cities" + std::string(ext)),
+                              p / ("naturalearth_cities" + std::string(ext)));
+        if (c.link)
+            fs::create_directory_symlink(read, named);
+        else
+            fs::rename(read, named);
+        const fs::path moved = c.link ? read : base / "moved";
+        const auto turn = [&] {
+            if (c.link) {
+                fs::remove(named);
+                fs::create_directory_symlink(other, named);
+            } else {
+                fs::rename(named, moved);
+                fs::rename(other, named);
+            }
+        };
+        const auto otherSums = checksums(other);
+        AddLayerFromFile((named / "naturalearth_cities.shp").string());
+        ASSERT_EQ(LayerLoadResult, 0);
+        const long l = LayerCount;
+        addPointFeature(l, 6.5, 46.5, "Added");
+        static std::function<void(std::size_t)> afterRename;
+        afterRename = [&](std::size_t k) {
+            if (static_cast<int>(k) == c.repointAfter) turn();
+        };
+        AfterFileReplacedHook = [](std::size_t k) { afterRename(k); };
+        if (c.repointAfter == 0) turn();
+        ClearSaveFailure();
+        SaveLayerCmd(l);
+        AfterFileReplacedHook = nullptr;
+        EXPECT_EQ(SaveFailureLine(), "");
+        EXPECT_FALSE(LayerTable[l].Shape.ShapesModified);
+        // The other set is wherever the turn left it: under the name, or still beside it.
+        const fs::path otherNow = c.link ? other : named;
+        EXPECT_EQ(checksums(otherNow), otherSums);
+        shp = (moved / "naturalearth_cities.shp").string();
+        expectAdded();
+        EXPECT_TRUE(workFiles(moved).empty()) << testing::PrintToString(workFiles(moved));
+        EXPECT_TRUE(workFiles(otherNow).empty()) << testing::PrintToString(workFiles(otherNow));
+        CloseAllLayers();
+    }
 }
 
 // An image in a folder the user may read but not write (a share, a disc: here root's 0755 folder,
