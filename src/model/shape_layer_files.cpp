@@ -1,5 +1,7 @@
 #include "model/shape_layer_files.h"
 
+#include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "model/selection_bits.h"
@@ -76,27 +78,25 @@ bool commitNewFiles(LayerShpState& s, bool withIndex) {
     if (!withIndex) return shp->Writer.commit();
     if (!shx || !shx->NewFile || shx->Writer.failed()) return false;
 
-    namespace fs = std::filesystem;
-    std::error_code ec;
+    // In the folder the layer's open holds, where one is held (held_folder.h).
     std::string backup;
-    if (fs::exists(shx->Target, ec)) {
+    if (FileExists(shx->Target)) {
         std::string candidate = shx->Writer.tempPath() + ".old";
-        fs::create_hard_link(shx->Target, candidate, ec);
-        if (!ec) backup = candidate;
+        if (LinkIn(shx->Target, candidate) == 0) backup = candidate;
     }
     if (!shx->Writer.commit()) {
-        if (!backup.empty()) fs::remove(backup, ec);
+        if (!backup.empty()) (void)UnlinkIn(backup);
         return false;
     }
     if (!shp->Writer.commit()) {
         // The old .shp stands: give it back its own index, or none (it is then read without one).
         if (!backup.empty())
-            fs::rename(backup, shx->Target, ec);
+            (void)RenameIn(backup, shx->Target);
         else
-            fs::remove(shx->Target, ec);
+            (void)UnlinkIn(shx->Target);
         return false;
     }
-    if (!backup.empty()) fs::remove(backup, ec);
+    if (!backup.empty()) (void)UnlinkIn(backup);
     return true;
 }
 

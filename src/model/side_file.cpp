@@ -1,5 +1,6 @@
 #include "model/side_file.h"
 
+#include "model/held_folder.h"
 #include "model/model_host.h"
 #include "platform/visible_text.h"
 
@@ -45,7 +46,7 @@ SideFileRead notRead(const std::string& path, SideFileRead outcome, std::size_t 
 SideFileRead ReadSideFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
     bytes.clear();
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (path.empty() || StatIn(path, st, true) != 0)
         return errno == ENOENT || errno == ENOTDIR || path.empty()
                    ? SideFileRead::Missing
                    : notRead(path, SideFileRead::Unreadable, maxBytes);
@@ -54,7 +55,7 @@ SideFileRead ReadSideFile(const std::string& path, std::size_t maxBytes, std::st
         return notRead(path, SideFileRead::TooLarge, maxBytes);
     // The name may be swapped for a FIFO between the look and the open: O_NONBLOCK keeps the open
     // from waiting, and the open file is looked at again.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenIn(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return notRead(path, SideFileRead::Unreadable, maxBytes);
     SideFileRead outcome = SideFileRead::Read;
     if (::fstat(fd, &st) != 0)
