@@ -67,6 +67,19 @@ struct LockedFile {
     }
 };
 
+// Removes the empty file a save made to claim the name path (see ReplaceFilesTogether), while path is
+// still that file.
+void removeOwnClaim(const std::string& path, LockedFile& claim) {
+    if (claim.fd < 0) return;
+    struct stat held {
+    }, named{};
+    if (::fstat(claim.fd, &held) == 0 && StatIn(path, named, false) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino && named.st_size == 0)
+        (void)UnlinkIn(path);
+    ::close(claim.fd);
+    claim.fd = -1;
+}
+
 // Copies from into a new file beside to's folder (its own temporary name, held by writer); false
 // with the cause noted.
 bool copyBeside(const std::string& from, const std::string& to, BinaryWriter& writer) {
@@ -491,6 +504,7 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
         return false;
     };
     SaveJournal journal;
+    std::vector<LockedFile> claims(files.size());
     bool ok = true;
     // What is renamed into place is on the disk first: a power cut never leaves an empty file
     // where the old one stood.
@@ -500,6 +514,32 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
         for (std::size_t k = 0; k < files.size(); ++k)
             if (existed[k]) backups[k] = moves[k].from + ".old";
         ok = journal.create(moves, backups);
+        // Each new file of the set is made first, empty and exclusively, and write-locked while the
+        // save runs (its journal, written first, names it): a save of another process that writes a
+        // new set under the same names meanwhile finds it there and stops, so two new sets written at
+        // once never mix and neither is lost unsaid.
+        if (ok && BeforeNewFilesClaimedHook) BeforeNewFilesClaimedHook();
+        for (std::size_t k = 0; ok && k < files.size(); ++k) {
+            if (existed[k]) continue;
+            claims[k].fd = OpenIn(moves[k].to, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (claims[k].fd >= 0 && ::fcntl(claims[k].fd, F_OFD_SETLK, &lock) == 0) continue;
+            if (errno == EEXIST)
+                NoteSaveFailure("The file " + visibleText(moves[k].to) +
+                                " was made by another program while this save ran; nothing was written "
+                                "(save again to replace it)");
+            else
+                NoteFileError(errno, moves[k].to, false);
+            ok = false;
+        }
+        if (!ok) {
+            for (std::size_t k = 0; k < files.size(); ++k)
+                removeOwnClaim(moves[k].to, claims[k]);
+            journal.remove();
+            return false;
+        }
         for (std::size_t k = 0; ok && k < files.size(); ++k) {
             if (backups[k].empty()) continue;
             int error = LinkIn(moves[k].to, backups[k]) == 0 ? 0 : errno;
@@ -559,6 +599,8 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
             }
             (void)UnlinkIn(moves[k].to);
         }
+        // A new file this save claimed and did not rename into place.
+        if (!ok && k >= replaced) removeOwnClaim(moves[k].to, claims[k]);
         if (!backups[k].empty()) (void)UnlinkIn(backups[k]);
     }
     // A journal whose old files are not all back is left for the next open to finish.

@@ -47,7 +47,9 @@ bool WritesThroughLink(const std::string& path);
 bool MayReplaceFile(const std::string& path);
 
 // Renames every from over its to, all or none: each existing to is first kept under a second name
-// (a hard link beside it), and when a rename fails, the files already replaced get their old
+// (a hard link beside it), each to that does not exist yet is claimed (made empty, exclusively, and
+// write-locked: another process's save of a new set under the same name then stops instead of
+// mixing the two), and when a rename fails, the files already replaced get their old
 // content back and the new ones that replaced nothing are removed. A to that is a symbolic link is
 // replaced at the file it points to (from is moved or copied there first); the new file takes the
 // old one's mode, owner and group where this user may set them. False with the cause noted when
@@ -79,5 +81,7 @@ bool PlaceWorkFile(const std::string& from, const std::string& to);
 // Test hook: called after the k-th rename of a ReplaceFilesTogether of several files (k from 1).
 // Null in the program.
 inline void (*AfterFileReplacedHook)(std::size_t k) = nullptr;
+// Test hook: called when a replacement of several files is about to claim the names of its new files.
+inline void (*BeforeNewFilesClaimedHook)() = nullptr;
 
 } // namespace model

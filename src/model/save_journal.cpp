@@ -69,6 +69,13 @@ Owned ownedFile(const std::string& path) {
     return S_ISREG(st.st_mode) ? Owned::Yes : Owned::No;
 }
 
+// An empty regular file of this user: what a save leaves under a new file's name until the new
+// file is renamed there (file_replacement.h).
+bool isEmptyClaim(const std::string& path) {
+    struct stat st {};
+    return StatIn(path, st, false) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size == 0;
+}
+
 // Two names of one file (a hard link and its first name).
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa {
@@ -110,15 +117,23 @@ std::string parseJournal(const std::string& text, const SetFileKey& folderKey,
 }
 
 // True when text is a journal of this program (for any set of the folder) that replaced nothing yet:
-// none of the files it replaces is there, nor any old file it kept.
+// none of the files it replaces is there (but the empty files that claimed new names, which go now),
+// nor any old file it kept.
 bool nothingReplaced(const std::string& text, const SetFileKey& folderKey, const std::string& folder) {
     std::vector<Entry> entries;
     bool done = false;
     if (!parseJournal(text, folderKey, nullptr, entries, done).empty()) return false;
-    return std::all_of(entries.begin(), entries.end(), [&folder](const Entry& e) {
-        return ownedFile(joinPath(folder, e.to)) == Owned::Missing &&
+    const bool nothing = std::all_of(entries.begin(), entries.end(), [&folder](const Entry& e) {
+        const std::string to = joinPath(folder, e.to);
+        return (ownedFile(to) == Owned::Missing || (e.backup.empty() && isEmptyClaim(to))) &&
                (e.backup.empty() || ownedFile(joinPath(folder, e.backup)) == Owned::Missing);
     });
+    // The journal goes: so do the names it claimed.
+    if (nothing)
+        for (const Entry& e : entries)
+            if (e.backup.empty() && isEmptyClaim(joinPath(folder, e.to)))
+                (void)UnlinkIn(joinPath(folder, e.to));
+    return nothing;
 }
 
 // Puts back what a journal of this program lists; true when the journal is finished with. A file
@@ -159,6 +174,9 @@ bool recoverEntries(const std::string& folder, const std::vector<Entry>& entries
             restored += " " + e.to;
         } else if (!backup.empty() && ownedFile(backup) == Owned::Yes) {
             (void)UnlinkIn(backup);
+        } else if (!done && backup.empty() && ownedFile(from) == Owned::Yes && isEmptyClaim(to)) {
+            // The empty file that claimed a new file's name before its rename: nothing of anybody's.
+            (void)UnlinkIn(to);
         }
         if (ownedFile(from) == Owned::Yes) (void)UnlinkIn(from);
     }

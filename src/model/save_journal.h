@@ -18,6 +18,8 @@
 // only while it is still the file the interrupted save left there: a file written since (by another
 // save, another program) stays, the old copy is kept beside it and the log names both, once: the
 // journal ends there. Only an old file that could not be put back keeps its journal for the next open.
+// The empty file that claimed a new file's name until its rename (an empty regular file of this user
+// where the journal names a new file) goes with its journal, and counts as no file replaced.
 #include <string>
 #include <sys/types.h>
 #include <tuple>

@@ -268,6 +268,56 @@ TEST_F(LayerSetSaveTest, ALayerBehindSymbolicLinksIsWrittenWhereTheLinksPoint) {
     EXPECT_TRUE(workFiles(links).empty());
 }
 
+// Two saves of new sets under one name at once (two users' Save As to the same new name): the one
+// that comes second finds a file of the other's already there when it claims its new names, and
+// stops with the reason, writing nothing; the other's file keeps its bytes. Before the claims, it
+// renamed its .shp, .shx and .dbf over whatever stood there by then and reported success.
+TEST_F(LayerSetSaveTest, ASecondNewSetUnderOneNameStopsAndMixesNothing) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    const fs::path fresh = dir.path() / "fresh.shp", table = dir.path() / "fresh.dbf";
+    static std::string tablePath;
+    tablePath = table.string();
+    BeforeNewFilesClaimedHook = [] { testing_support::writeFileText(tablePath, "another program's table"); };
+    ClearSaveFailure();
+    const bool saved = SaveLayerFileSetAs(l, fresh.string());
+    BeforeNewFilesClaimedHook = nullptr;
+    EXPECT_FALSE(saved);
+    EXPECT_NE(SaveFailureLine().find("was made by another program while this save ran"), std::string::npos)
+        << SaveFailureLine();
+    EXPECT_EQ(testing_support::readFileText(table.string()), "another program's table");
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(dir.path() / "fresh.shx"));
+    EXPECT_TRUE(workFiles(dir.path()).empty()) << testing::PrintToString(workFiles(dir.path()));
+}
+
+// A Save As to a new name killed after its first rename leaves the new .shp and the empty files that
+// claimed the .shx and .dbf names; the next open of the new set finds its journal and removes all of
+// them (none of them held anybody's data), and nothing of the save is left in the folder.
+TEST_F(LayerSetSaveTest, ASaveAsKilledBetweenItsRenamesLeavesNoNewFile) {
+    const long l = addCopy("naturalearth_cities", dir.path());
+    const auto sums = checksums(dir.path());
+    const fs::path fresh = dir.path() / "fresh.shp";
+    const int status = inChild([l, fresh] {
+        AfterFileReplacedHook = [](std::size_t k) {
+            if (k == 1) std::raise(SIGKILL);
+        };
+        (void)SaveLayerFileSetAs(l, fresh.string());
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save reached no rename";
+    std::size_t empty = 0;
+    for (const char* ext : {".shx", ".dbf"})
+        if (fs::exists(dir.path() / ("fresh" + std::string(ext))) &&
+            fs::file_size(dir.path() / ("fresh" + std::string(ext))) == 0)
+            ++empty;
+    EXPECT_EQ(empty, 2u) << "the names of the files not yet renamed are claimed";
+    CloseAllLayers();
+    RecoverInterruptedSaves(fresh.string());
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_FALSE(fs::exists(dir.path() / ("fresh" + std::string(ext)))) << ext;
+    EXPECT_TRUE(workFiles(dir.path()).empty()) << testing::PrintToString(workFiles(dir.path()));
+    EXPECT_EQ(checksums(dir.path()), sums) << "the layer's own set untouched";
+}
+
 // A save killed (SIGKILL) after its first rename leaves a new .shp beside the old .shx and .dbf;
 // the next open puts the old set back whole. When the old file cannot be put back, its only copy
 // stays under its second name and the log names it, once a run and as no failure of the open; a
