@@ -670,6 +670,49 @@ TEST_F(SharedFolderTest, ASaveWorksInTheFolderItsOpenReadWhateverItsNameLeadsToM
     }
 }
 
+// The same as another user (nobody) in drop folders of root's that he may write and enter but not
+// list (0733): he opens his set through a link of his own, turns the link to his other set there,
+// and saves. The save goes to the set he opened; the other keeps its bytes.
+TEST_F(SharedFolderTest, AnotherUserSavesInAFolderHeMayNotListWhereHisOpenFoundIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to start";
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path read = dir.path() / "drop-a", other = dir.path() / "drop-b", home = dir.path() / "home";
+    for (const fs::path& p : {read, other, home}) {
+        fs::create_directories(p);
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            if (p == home) continue;
+            const fs::path file = p / ("naturalearth_cities" + std::string(ext));
+            fs::copy_file(testing_support::testDataDir() / "shp" / "naturalearth_cities" / file.filename(),
+                          file);
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        }
+    }
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+    ::chmod(read.c_str(), 0733);
+    ::chmod(other.c_str(), 0733);
+    const auto otherSums = checksums(other);
+    const fs::path link = home / "mine";
+    const pid_t pid = asStranger([&] {
+        if (::symlink(read.c_str(), link.c_str()) != 0) ::_exit(3);
+        AddLayerFromFile((link / "naturalearth_cities.shp").string());
+        if (LayerLoadResult != 0) ::_exit(4);
+        const long l = LayerCount;
+        addPointFeature(l, 6.5, 46.5, "Added");
+        if (::unlink(link.c_str()) != 0 || ::symlink(other.c_str(), link.c_str()) != 0) ::_exit(5);
+        ClearSaveFailure();
+        SaveLayerCmd(l);
+        ::_exit(SaveFailureLine().empty() && !LayerTable[l].Shape.ShapesModified ? 0 : 6);
+    });
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(checksums(other), otherSums);
+    shp = (read / "naturalearth_cities.shp").string();
+    expectAdded();
+    EXPECT_TRUE(workFiles(read).empty()) << testing::PrintToString(workFiles(read));
+}
+
 // An image in a folder the user may read but not write (a share, a disc: here root's 0755 folder,
 // opened by another user) opens all the same: its control-point files are made in a folder of the
 // user's own under $XDG_STATE_HOME, nothing is made beside the image, and a save says where they are
