@@ -4,6 +4,7 @@
 #include "exchange/web_map_writer.h"
 #include "exchange/web_text.h"
 #include "model/busy_stop.h"
+#include "model/held_folder.h"
 #include "model/layer_table.h"
 #include "model/path_services.h"
 #include "platform/do_events.h"
@@ -62,6 +63,8 @@ void writeTemplate(const std::string& text, const std::string& path) {
 void ExportGmapSite(const std::string& pagePath, bool encrypted, bool withTable, bool withMenu,
                     model::ProgressPanel* window) {
     const std::string folder = model::GetFileDir(pagePath);
+    // The site's folder is opened once: every script, picture and page goes into the one found now.
+    const model::FolderScope site(model::HeldFolder::OfFile(pagePath));
     std::string tags, calls, options;
     std::string table = "<table style=\"width:100%;\">";
     // A layer's script never takes the name of a file of the site, nor of another layer's script,

@@ -11,6 +11,7 @@
 #include "model/extents.h"
 #include "model/feature_access.h"
 #include "model/file_services.h"
+#include "model/held_folder.h"
 #include "model/image_placement.h"
 #include "model/layer_table.h"
 #include "model/number_services.h"
@@ -251,8 +252,8 @@ std::string claimPicture(const std::string& folder, const std::string& base, con
     for (int k = 1; k < 10000; ++k) {
         const std::string name = (k == 1 ? base : base + "_" + std::to_string(k)) + ext;
         if (GmapPicturesWritten.count(platform::upperAscii(name)) != 0) continue;
-        fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    static_cast<mode_t>(model::NewFileMode()));
+        fd = model::OpenIn(folder + name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                           static_cast<mode_t>(model::NewFileMode()));
         if (fd >= 0) {
             GmapPicturesWritten.insert(platform::upperAscii(name));
             return name;
@@ -313,11 +314,11 @@ std::string WriteGImageLayer(ScriptOut& o, const LonLatPlacement& place, long la
         // have put something else under it meanwhile).
         struct stat made {
         }, named{};
-        const bool stillOurs = ::fstat(fd, &made) == 0 && ::lstat((folder + image).c_str(), &named) == 0 &&
+        const bool stillOurs = ::fstat(fd, &made) == 0 && model::StatIn(folder + image, named, false) == 0 &&
                                made.st_dev == named.st_dev && made.st_ino == named.st_ino;
         ::close(fd);
         if (!written) {
-            if (stillOurs) (void)::unlink((folder + image).c_str());
+            if (stillOurs) (void)model::UnlinkIn(folder + image);
             return asItIs
                        ? "its picture could not be copied beside the script"
                        : "its picture could not be written as PNG, which browsers show (they do not show " +
@@ -368,6 +369,8 @@ bool WriteGmapLayerJs(long layer, int criteria, const std::string& path, bool en
         view::LogMessage(refused + place.reason() + " *** ");
         return false;
     }
+    // A layer exported alone opens its folder once, as a site does.
+    const model::FolderScope inFolder(GmapSiteLayer == 0 ? model::HeldFolder::OfFile(jsPath) : nullptr);
     TextOutput file;
     if (!file.open(jsPath)) {
         view::LogMessage(failed);
