@@ -33,6 +33,15 @@ Registry& registry() {
 // A folder path spelled as the registry keys it: absolute, "." and ".." taken lexically, no slash at
 // the end. No link is followed: the spelling is the caller's.
 std::string spelled(const std::string& folder) {
+    // An absolute path with no "." or ".." part and no doubled slash is its own spelling (the common
+    // case, asked at every file's open): no work to make it so.
+    if (!folder.empty() && folder[0] == '/' && folder.find("/.") == std::string::npos &&
+        folder.find("//") == std::string::npos) {
+        std::string s = folder;
+        while (s.size() > 1 && s.back() == '/')
+            s.pop_back();
+        return s;
+    }
     std::error_code ec;
     std::string s = fs::absolute(folder.empty() ? std::string(".") : folder, ec).lexically_normal().string();
     while (s.size() > 1 && s.back() == '/')
@@ -105,6 +114,17 @@ std::shared_ptr<const HeldFolder> HeldFolder::Open(const std::string& folder) {
     // Relative to whatever held folder the path lies in: a folder within the one a scope holds is
     // reached through it.
     const AtName at = InFolder(folder);
+    // A folder already held under this spelling is shared when the name still leads to that very
+    // folder (device and inode): the layers of one folder cost one look, not a descriptor each.
+    if (const auto known = r.byPath.find(key); known != r.byPath.end()) {
+        struct stat now {};
+        if (::fstatat(at.dir, at.name.c_str(), &now, 0) == 0 && S_ISDIR(now.st_mode))
+            for (const std::weak_ptr<const HeldFolder>& w : r.held)
+                if (const std::shared_ptr<const HeldFolder> same = w.lock(); same && same->named() == key &&
+                                                                             same->device() == now.st_dev &&
+                                                                             same->inode() == now.st_ino)
+                    return same;
+    }
     const int fd = ::openat(at.dir, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
