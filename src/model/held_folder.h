@@ -11,6 +11,9 @@
 // (FolderScope); other loaded layers' folders answer after it.
 //
 // The descriptor is O_PATH: enough to work in a folder one may write and enter but not list.
+//
+// Folders are held, scoped and let go on the thread that opens and saves layers; other threads (the
+// parse of a large layer's records) only look them up meanwhile.
 #include <memory>
 #include <string>
 #include <sys/stat.h>
