@@ -152,13 +152,6 @@ void syncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
-// The status of path's folder: the held folder's own where one is held.
-bool folderStatus(const std::string& path, struct stat& st) {
-    const AtName at = InFolder(path);
-    if (at.folder) return ::fstat(at.dir, &st) == 0;
-    return ::stat(folderOf(path).c_str(), &st) == 0;
-}
-
 // The errors of link() on a disk that keeps no hard links.
 bool withoutHardLinks(int error) {
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS;
@@ -396,7 +389,7 @@ bool WritesThroughLink(const std::string& path) {
     // kernel's protected_symlinks rule, which many machines leave off.
     struct stat dir {};
     const std::string folder = folderOf(path);
-    if (link.st_uid != ::geteuid() && folderStatus(path, dir) &&
+    if (link.st_uid != ::geteuid() && StatFolder(folderOf(path), dir) == 0 &&
         (dir.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) != 0) {
         NoteSaveFailure("The file " + visibleText(path) + " is a link that another user made in the folder " +
                         visibleText(folder) + ", which others may write: nothing is written through it");
@@ -441,7 +434,7 @@ bool MayReplaceFile(const std::string& path) {
     }
     struct stat dir {};
     const std::string folder = folderOf(path);
-    if (folderStatus(path, dir) && (dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me &&
+    if (StatFolder(folderOf(path), dir) == 0 && (dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me &&
         dir.st_uid != me) {
         NoteSaveFailure("The file " + path + " belongs to another user in the shared folder " + folder +
                         ": it cannot be replaced");
@@ -480,8 +473,8 @@ bool ReplaceFilesTogether(const std::vector<FileReplacement>& files, const std::
     for (std::size_t k = 0; k < files.size(); ++k) {
         struct stat a {
         }, b{};
-        if (folderStatus(moves[k].from, a) && folderStatus(moves[k].to, b) && a.st_dev == b.st_dev &&
-            a.st_ino == b.st_ino)
+        if (StatFolder(folderOf(moves[k].from), a) == 0 && StatFolder(folderOf(moves[k].to), b) == 0 &&
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino)
             continue;
         copies[k] = std::make_unique<BinaryWriter>();
         if (!copyBeside(files[k].from, moves[k].to, *copies[k])) return false;

@@ -32,18 +32,10 @@ namespace {
 // The copy is written through the descriptor that made its work file (never through a name somebody
 // could put a link under) and takes the source's mode, as a copy does.
 bool copyReplacing(const std::string& from, const std::string& to) {
-    const int in = OpenIn(from, O_RDONLY | O_NONBLOCK);
-    if (in < 0) return false;
-    struct stat st {};
     int out = -1;
-    std::string temp;
-    if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
-        const std::string dir = GetFileDir(to);
-        temp = MakeWorkFileIn(dir.empty() ? "." : dir, "qvx", "tmp", out);
-    }
-    bool ok = !temp.empty() && CopyDescriptor(in, out);
-    ::close(in);
-    ok = ok && ::fchmod(out, st.st_mode & 0777) == 0;
+    const std::string dir = GetFileDir(to);
+    const std::string temp = MakeWorkFileIn(dir.empty() ? "." : dir, "qvx", "tmp", out);
+    bool ok = !temp.empty() && CopyFileInto(from, out);
     if (out >= 0) ok = ::close(out) == 0 && ok;
     ok = ok && RenameIn(temp, to) == 0;
     if (!ok && !temp.empty()) (void)UnlinkIn(temp);
@@ -52,13 +44,22 @@ bool copyReplacing(const std::string& from, const std::string& to) {
 
 } // namespace
 
-bool CopyDescriptor(int from, int to) {
+bool CopyFileInto(const std::string& from, int to) {
+    const int in = OpenIn(from, O_RDONLY | O_NONBLOCK);
+    if (in < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
     std::vector<char> block(std::size_t{1} << 20);
-    for (;;) {
-        const ssize_t n = ::read(from, block.data(), block.size());
-        if (n == 0) return true;
-        if (n < 0 || ::write(to, block.data(), static_cast<std::size_t>(n)) != n) return false;
+    while (ok) {
+        const ssize_t n = ::read(in, block.data(), block.size());
+        if (n == 0) break;
+        ok = n > 0 && ::write(to, block.data(), static_cast<std::size_t>(n)) == n;
     }
+    ok = ok && ::fchmod(to, st.st_mode & 0777) == 0;
+    const int error = errno;
+    ::close(in);
+    errno = error;
+    return ok;
 }
 
 void ClearFileServices() {

@@ -55,8 +55,10 @@ void MoveFileTo(const std::string& from, const std::string& to);
 // leaves an existing to as it was. Failures are ignored.
 void CopyFileTo(const std::string& from, const std::string& to);
 
-// Copies what descriptor from has left to read into descriptor to; false (errno set) on a failure.
-bool CopyDescriptor(int from, int to);
+// Copies the regular file from (read where a layer's open holds its folder, held_folder.h) into the
+// new file open on descriptor to, which takes from's mode as a copy does; false (errno set) on a
+// failure.
+bool CopyFileInto(const std::string& from, int to);
 
 // The lowest free number of the current range. When that range is full, FreeFileRange switches to
 // the other range and it is tried once more; when both are full, the number above the highest in

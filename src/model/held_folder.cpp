@@ -116,14 +116,18 @@ std::shared_ptr<const HeldFolder> HeldFolder::Open(const std::string& folder) {
     const AtName at = InFolder(folder);
     // A folder already held under this spelling is shared when the name still leads to that very
     // folder (device and inode): the layers of one folder cost one look, not a descriptor each.
-    if (const auto known = r.byPath.find(key); known != r.byPath.end()) {
+    std::erase_if(r.held, [](const std::weak_ptr<const HeldFolder>& w) { return w.expired(); });
+    const auto heldAs = [&](dev_t device, ino_t inode) -> std::shared_ptr<const HeldFolder> {
+        for (const std::weak_ptr<const HeldFolder>& w : r.held)
+            if (std::shared_ptr<const HeldFolder> same = w.lock();
+                same && same->named() == key && same->device() == device && same->inode() == inode)
+                return same;
+        return nullptr;
+    };
+    if (r.byPath.count(key) != 0) {
         struct stat now {};
         if (::fstatat(at.dir, at.name.c_str(), &now, 0) == 0 && S_ISDIR(now.st_mode))
-            for (const std::weak_ptr<const HeldFolder>& w : r.held)
-                if (const std::shared_ptr<const HeldFolder> same = w.lock(); same && same->named() == key &&
-                                                                             same->device() == now.st_dev &&
-                                                                             same->inode() == now.st_ino)
-                    return same;
+            if (std::shared_ptr<const HeldFolder> same = heldAs(now.st_dev, now.st_ino)) return same;
     }
     const int fd = ::openat(at.dir, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -134,17 +138,13 @@ std::shared_ptr<const HeldFolder> HeldFolder::Open(const std::string& folder) {
         errno = error;
         return nullptr;
     }
+    // The name may have come to lead to the held folder between the look and the open.
+    if (std::shared_ptr<const HeldFolder> same = heldAs(st.st_dev, st.st_ino)) {
+        ::close(fd);
+        return same;
+    }
     const std::string& named = key;
     const std::string real = realPathOf(fd, folder);
-    std::erase_if(r.held, [](const std::weak_ptr<const HeldFolder>& w) { return w.expired(); });
-    for (const std::weak_ptr<const HeldFolder>& w : r.held) {
-        const std::shared_ptr<const HeldFolder> same = w.lock();
-        if (same && same->named() == named && same->real() == real && same->device() == st.st_dev &&
-            same->inode() == st.st_ino) {
-            ::close(fd);
-            return same;
-        }
-    }
     std::shared_ptr<const HeldFolder> made(new HeldFolder(fd, named, real, st.st_dev, st.st_ino));
     r.held.push_back(made);
     r.byPath[named].push_back(made.get());
@@ -242,18 +242,21 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-std::string MakeWorkFileIn(const std::string& folder, const std::string& prefix, const std::string& ext,
-                           int& fd) {
+std::string NewWorkName(const std::string& prefix) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    std::string name = prefix.substr(0, 3);
+    for (int k = 0; k < 6; ++k)
+        name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
+
+std::string MakeWorkFileIn(const std::string& folder, const std::string& prefix, const std::string& ext,
+                           int& fd) {
     const std::string base = (folder.empty() ? std::string(".") : folder);
-    const std::string head = prefix.substr(0, 3);
     const std::string tail = ext.empty() ? std::string() : "." + ext;
     for (int attempt = 0; attempt < 256; ++attempt) {
-        std::string name = head;
-        for (int k = 0; k < 6; ++k)
-            name += letters[random() % (sizeof letters - 1)];
-        const std::string path = (base.back() == '/' ? base : base + "/") + name + tail;
+        const std::string path = (base.back() == '/' ? base : base + "/") + NewWorkName(prefix) + tail;
         fd = OpenIn(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (fd >= 0) return path;
         if (errno != EEXIST) return {};

@@ -92,6 +92,9 @@ int OpenFolderForListing(const std::string& folder);
 // be read (a folder one may write and enter but not list).
 std::vector<std::string> FilesIn(const std::string& folder);
 
+// A work name nobody can guess: the first three characters of prefix and six random letters or digits.
+std::string NewWorkName(const std::string& prefix);
+
 // A new file "<prefix><six letters or digits><ext>" made in folder with O_EXCL and O_NOFOLLOW (never
 // anything somebody else made under that name), mode 0600, its descriptor in fd; its path, or "" with
 // errno set.

@@ -126,13 +126,9 @@ bool copyPicture(const std::string& source, const std::string& newPicture, const
     if (fresh.empty()) return false;
     // Read where the layer's open found it, written only into the new file of the work folder, which
     // takes the picture's mode as a copy does.
-    const int in = OpenIn(source, O_RDONLY | O_NONBLOCK);
     const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    struct stat st {};
-    bool ok = in >= 0 && out >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
-              CopyDescriptor(in, out) && ::fchmod(out, st.st_mode & 0777) == 0;
+    bool ok = out >= 0 && CopyFileInto(source, out);
     const int error = errno;
-    if (in >= 0) ::close(in);
     if (out >= 0) ok = ::close(out) == 0 && ok;
     if (!ok) {
         NoteSaveFailure("The picture " + GetFileTitle(source) +

@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +20,8 @@ namespace model {
 PrivateWorkFolder::PrivateWorkFolder(const std::string& beside) {
     const std::string dir = GetFileDir(beside).empty() ? "." : GetFileDir(beside);
     // Made in the folder a save holds (held_folder.h), under a name nobody made first.
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
     for (int attempt = 0; attempt < 256 && path_.empty(); ++attempt) {
-        std::string name = "qvx";
-        for (int k = 0; k < 6; ++k)
-            name += letters[random() % (sizeof letters - 1)];
-        const std::string path = (std::filesystem::path(dir) / name).string();
+        const std::string path = (std::filesystem::path(dir) / NewWorkName("qvx")).string();
         const AtName at = InFolder(path);
         if (::mkdirat(at.dir, at.name.c_str(), 0700) == 0) {
             path_ = path;

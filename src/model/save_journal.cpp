@@ -270,8 +270,7 @@ std::vector<SetFileKey> SetFileKeys(const std::string& path) {
     const auto add = [&](const std::string& file) {
         struct stat st {};
         if (file.empty()) return;
-        const AtName at = InFolder(file);
-        if (at.folder ? ::fstat(at.dir, &st) != 0 : ::stat(folderOf(file).c_str(), &st) != 0) return;
+        if (StatFolder(folderOf(file), st) != 0) return;
         keys.push_back({st.st_dev, st.st_ino, nameOf(file)});
     };
     for (const std::string& file : files) {
