@@ -80,21 +80,33 @@ void placeBytes(unsigned char* dst, const unsigned char* from, std::size_t count
 // preadFully for a reader whose bytes feed a digest: the file comes in pieces (at multiples of the
 // piece size in the file, so that no digest block straddles two) into a small buffer that stays in
 // the cache, is hashed there, and is then placed at dst. Hashing dst itself after one large read
-// cost more than the read.
+// cost more than the read. The pieces reach out to the whole digest blocks the bytes asked for lie
+// in (up to the file's end, size): a block split between two reads (consecutive pieces of a large
+// record) is then hashed by the first of them, instead of being read again, alone, when the digest
+// is completed after the parse.
 std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::uint64_t offset,
-                           ReadDigest& digest) {
+                           std::uint64_t size, ReadDigest& digest) {
     constexpr std::size_t kPiece = std::size_t{128} << 10;
     static_assert(kPiece % ReadDigestBlock == 0);
     thread_local std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
+    const std::uint64_t end = offset + count; // at most size
+    const std::uint64_t blocksEnd =
+        std::min<std::uint64_t>(size, (end + ReadDigestBlock - 1) / ReadDigestBlock * ReadDigestBlock);
     std::size_t got = 0;
-    while (got < count) {
-        const std::uint64_t at = offset + got;
-        const std::size_t want = std::min<std::size_t>(count - got, kPiece - at % kPiece);
+    for (std::uint64_t at = offset / ReadDigestBlock * ReadDigestBlock; at < end;) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(blocksEnd - at, kPiece - at % kPiece));
         const std::size_t n = preadFully(fd, piece.get(), want, at);
         digest.add(at, piece.get(), n);
-        placeBytes(dst + got, piece.get(), n);
-        got += n;
+        // The part of the piece the caller asked for.
+        const std::uint64_t from = std::max(at, offset);
+        const std::uint64_t to = std::min(at + n, end);
+        if (to > from) {
+            placeBytes(dst + (from - offset), piece.get() + (from - at), static_cast<std::size_t>(to - from));
+            got += static_cast<std::size_t>(to - from);
+        }
         if (n < want) break;
+        at += n;
     }
     return got;
 }
@@ -206,7 +218,7 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
         offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)) : 0;
     // Scattered small reads (a byte of each long row) leave the rest of the file to the digest's end.
     const std::size_t got = witness_ && inFile >= kWitnessedDirectRead
-                                ? preadWitnessed(::fileno(file_), dst, inFile, offset, *witness_)
+                                ? preadWitnessed(::fileno(file_), dst, inFile, offset, size_, *witness_)
                                 : preadFully(::fileno(file_), dst, inFile, offset);
     if (got < count) {
         std::memset(dst + got, 0, count - got);

@@ -135,4 +135,39 @@ TEST(ContentWitnessTest, ReadersOfOneFileFeedOneDigestWhileALayerOpens) {
     EXPECT_EQ(c.read(&one, 1), 1u);
 }
 
+// A record read in consecutive large pieces that start and end inside the digest's blocks: the
+// blocks split between two pieces are hashed from the reads themselves, so the digest is of the bytes
+// the reader took even where the file is rewritten in place before the digest is asked for.
+TEST(ContentWitnessTest, ConsecutiveReadsCutInsideBlocksLeaveNothingToReadAgain) {
+    const TempDir dir;
+    const std::string path = dir.file("f.bin");
+    const std::string bytes = bytesOfSize((std::size_t{1} << 20) + 777, 5);
+    testing_support::writeFileText(path, bytes);
+    const std::optional<std::uint64_t> asRead = model::FileDigest(path);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    model::ReadWitnesses reads;
+    model::BinaryReader in;
+    ASSERT_TRUE(in.open(path));
+    in.joinWitness();
+    std::vector<unsigned char> buffer(bytes.size());
+    std::size_t at = 0;
+    for (std::size_t piece = 70001; at < bytes.size(); piece = piece * 7 % 131071 + 65536) {
+        const std::size_t n = std::min(piece, bytes.size() - at);
+        ASSERT_EQ(in.readDirect(at, buffer.data() + at, n), n);
+        at += n;
+    }
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), bytes.begin(),
+                           [](unsigned char x, char y) { return x == static_cast<unsigned char>(y); }));
+    // Another program's rewrite of every byte, in place (same file, same size).
+    std::string other = bytes;
+    for (char& c : other)
+        c = static_cast<char>(~c);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+    ::close(fd);
+    EXPECT_EQ(reads.digestOf(st.st_dev, st.st_ino), asRead);
+}
+
 } // namespace
