@@ -77,16 +77,16 @@ void placeBytes(unsigned char* dst, const unsigned char* from, std::size_t count
     std::memcpy(dst, from, count);
 }
 
-// preadFully for a reader whose bytes feed a digest: the file comes in pieces (at multiples of the
-// piece size in the file, so that no digest block straddles two) into a small buffer that stays in
-// the cache, is hashed there, and is then placed at dst. Hashing dst itself after one large read
-// cost more than the read. The pieces reach out to the whole digest blocks the bytes asked for lie
-// in (up to the file's end, size): a block split between two reads (consecutive pieces of a large
-// record) is then hashed by the first of them, instead of being read again, alone, when the digest
-// is completed after the parse.
+// preadFully for a reader whose bytes feed a digest: the file comes in pieces into a small buffer
+// that stays in the cache, is hashed there, and is then placed at dst. Hashing dst itself after one
+// large read cost more than the read. Each piece starts at a digest block and holds whole blocks (up
+// to the file's end, size), reaching out to the whole blocks the bytes asked for lie in: a block split
+// between two reads (consecutive pieces of a large record) is then hashed by the first of them,
+// instead of being read again, alone, when the digest is completed after the parse; and a read of
+// the parse's usual size (128 KiB at any place) is one piece.
 std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::uint64_t offset,
                            std::uint64_t size, ReadDigest& digest) {
-    constexpr std::size_t kPiece = std::size_t{128} << 10;
+    constexpr std::size_t kPiece = (std::size_t{128} << 10) + 2 * ReadDigestBlock;
     static_assert(kPiece % ReadDigestBlock == 0);
     thread_local std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
     const std::uint64_t end = offset + count; // at most size
@@ -94,8 +94,7 @@ std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::u
         std::min<std::uint64_t>(size, (end + ReadDigestBlock - 1) / ReadDigestBlock * ReadDigestBlock);
     std::size_t got = 0;
     for (std::uint64_t at = offset / ReadDigestBlock * ReadDigestBlock; at < end;) {
-        const auto want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(blocksEnd - at, kPiece - at % kPiece));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blocksEnd - at, kPiece));
         const std::size_t n = preadFully(fd, piece.get(), want, at);
         digest.add(at, piece.get(), n);
         // The part of the piece the caller asked for.
