@@ -134,6 +134,8 @@ BinaryReader& BinaryReader::operator=(BinaryReader&& other) noexcept {
         close();
         file_ = std::exchange(other.file_, nullptr);
         witness_ = std::move(other.witness_);
+        device_ = std::exchange(other.device_, 0);
+        inode_ = std::exchange(other.inode_, 0);
         buffer_ = std::move(other.buffer_);
         bufferStart_ = std::exchange(other.bufferStart_, 0);
         bufferLength_ = std::exchange(other.bufferLength_, 0);
@@ -160,6 +162,8 @@ bool BinaryReader::open(const std::string& path) {
     bufferStart_ = 0;
     bufferLength_ = 0;
     size_ = static_cast<std::uint64_t>(st.st_size);
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
     pos_ = 0;
     overrun_ = false;
     return true;
@@ -180,16 +184,24 @@ bool BinaryReader::openDescriptor(int fd) {
     bufferStart_ = 0;
     bufferLength_ = 0;
     size_ = static_cast<std::uint64_t>(st.st_size);
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
     pos_ = 0;
     overrun_ = false;
     return true;
 }
 
 void BinaryReader::joinWitness() {
-    if (file_) witness_ = ReadWitnesses::join(::fileno(file_), size_);
+    if (file_) witness_ = ReadWitnesses::join(device_, inode_, ::fileno(file_), size_);
+}
+
+ReadDigest* BinaryReader::feeding() {
+    if (witness_ && !witness_->gathering()) witness_.reset();
+    return witness_.get();
 }
 
 void BinaryReader::close() {
+    if (file_ && witness_) ReadWitnesses::leave(witness_, device_, inode_, ::fileno(file_));
     if (file_) std::fclose(file_);
     file_ = nullptr;
     witness_.reset();
@@ -216,9 +228,9 @@ std::size_t BinaryReader::readDirect(std::uint64_t offset, void* out, std::size_
     const std::size_t inFile =
         offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)) : 0;
     // Scattered small reads (a byte of each long row) leave the rest of the file to the digest's end.
-    const std::size_t got = witness_ && inFile >= kWitnessedDirectRead
-                                ? preadWitnessed(::fileno(file_), dst, inFile, offset, size_, *witness_)
-                                : preadFully(::fileno(file_), dst, inFile, offset);
+    ReadDigest* digest = inFile >= kWitnessedDirectRead ? feeding() : nullptr;
+    const std::size_t got = digest ? preadWitnessed(::fileno(file_), dst, inFile, offset, size_, *digest)
+                                   : preadFully(::fileno(file_), dst, inFile, offset);
     if (got < count) {
         std::memset(dst + got, 0, count - got);
         overrun_ = true;
@@ -231,7 +243,8 @@ bool BinaryReader::fill(std::uint64_t position) {
     // which the witness hashes from it (content_witness.h).
     bufferStart_ = position / ReadDigestBlock * ReadDigestBlock;
     bufferLength_ = preadFully(::fileno(file_), buffer_.get(), kStreamBuffer, bufferStart_);
-    if (witness_ && bufferLength_ > 0) witness_->add(bufferStart_, buffer_.get(), bufferLength_);
+    if (bufferLength_ > 0)
+        if (ReadDigest* digest = feeding()) digest->add(bufferStart_, buffer_.get(), bufferLength_);
     return bufferLength_ > position - bufferStart_;
 }
 

@@ -85,7 +85,10 @@ private:
     bool fill(std::uint64_t position);
 
     std::FILE* file_ = nullptr;
-    std::shared_ptr<ReadDigest> witness_; // joinWitness
+    std::shared_ptr<ReadDigest> witness_;  // joinWitness
+    std::uint64_t device_ = 0, inode_ = 0; // the file's identity, for its digest
+    // The digest this reader's bytes feed now: none once the open that gathered it has ended.
+    ReadDigest* feeding();
     // The bytes of the file from bufferStart_ on (bufferLength_ of them): reads of one record after
     // another (a dBASE table) fetch 64 KiB a system call, and a seek within them costs nothing (the
     // records of a shapefile, read through its index, are looked up one by one).

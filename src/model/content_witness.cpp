@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,10 +46,19 @@ std::atomic<ReadWitnesses*> gathering{nullptr};
 } // namespace
 
 ReadDigest::ReadDigest(std::uint64_t size)
-    : size_(size), blocks_((size + ReadDigestBlock - 1) / ReadDigestBlock),
-      hashed_(new std::atomic<bool>[static_cast<std::size_t>(blocks_)]) {
-    for (std::uint64_t b = 0; b < blocks_; ++b)
-        hashed_[static_cast<std::size_t>(b)].store(false, std::memory_order_relaxed);
+    : size_(size), blocks_((size + ReadDigestBlock - 1) / ReadDigestBlock) {
+    const std::uint64_t words = (blocks_ + 63) / 64;
+    if (words > 1) {
+        words_.reset(new std::atomic<std::uint64_t>[static_cast<std::size_t>(words)]);
+        for (std::uint64_t w = 0; w < words; ++w)
+            words_[static_cast<std::size_t>(w)].store(0, std::memory_order_relaxed);
+    }
+}
+
+bool ReadDigest::claim(std::uint64_t b) {
+    std::atomic<std::uint64_t>& word = words_ ? words_[static_cast<std::size_t>(b / 64)] : firstWord_;
+    const std::uint64_t bit = std::uint64_t{1} << (b % 64);
+    return (word.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
 }
 
 void ReadDigest::add(std::uint64_t offset, const void* bytes, std::size_t count) {
@@ -63,7 +71,7 @@ void ReadDigest::add(std::uint64_t offset, const void* bytes, std::size_t count)
         const std::uint64_t from = b * ReadDigestBlock;
         const std::uint64_t to = std::min<std::uint64_t>(from + ReadDigestBlock, size_);
         if (to > end) break;
-        if (hashed_[static_cast<std::size_t>(b)].exchange(true, std::memory_order_relaxed)) continue;
+        if (!claim(b)) continue;
         sum +=
             mixed(blockHash(base + (from - offset), static_cast<std::size_t>(to - from)), (b + 1) * kPlace);
         ++hashed;
@@ -79,8 +87,10 @@ std::optional<std::uint64_t> ReadDigest::complete(int fd) {
     const std::uint64_t left = (blocks_ - hashedCount_.load()) * ReadDigestBlock;
     if (left > std::max<std::uint64_t>(taken, std::uint64_t{16} << 20)) return std::nullopt;
     std::vector<unsigned char> block(ReadDigestBlock);
-    for (std::uint64_t b = 0; b < blocks_; ++b) {
-        if (hashed_[static_cast<std::size_t>(b)].load(std::memory_order_relaxed)) continue;
+    for (std::uint64_t b = 0; b < blocks_ && !whole(); ++b) {
+        const std::atomic<std::uint64_t>& word =
+            words_ ? words_[static_cast<std::size_t>(b / 64)] : firstWord_;
+        if (word.load(std::memory_order_relaxed) & (std::uint64_t{1} << (b % 64))) continue;
         const std::uint64_t from = b * ReadDigestBlock;
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(ReadDigestBlock, size_ - from));
         std::size_t got = 0;
@@ -118,33 +128,41 @@ ReadWitnesses::ReadWitnesses() {
 
 ReadWitnesses::~ReadWitnesses() {
     gathering.store(nullptr);
-    for (auto& [key, entry] : files_)
-        if (entry.fd >= 0) ::close(entry.fd);
+    for (auto& [key, entry] : files_) {
+        entry.digest->gathering_.store(false, std::memory_order_relaxed);
+        if (entry.own >= 0) ::close(entry.own);
+    }
 }
 
 std::optional<std::uint64_t> ReadWitnesses::digestOf(std::uint64_t device, std::uint64_t inode) {
-    Entry* entry = nullptr;
-    {
-        const std::lock_guard lock(m_);
-        const auto found = files_.find({device, inode});
-        if (found == files_.end()) return std::nullopt;
-        entry = &found->second;
-    }
-    return entry->digest->complete(entry->fd);
+    const std::lock_guard lock(m_);
+    const auto found = files_.find({device, inode});
+    if (found == files_.end()) return std::nullopt;
+    const Entry& entry = found->second;
+    return entry.digest->complete(entry.own >= 0 ? entry.own : entry.lent);
 }
 
-std::shared_ptr<ReadDigest> ReadWitnesses::join(int fd, std::uint64_t size) {
+std::shared_ptr<ReadDigest> ReadWitnesses::join(std::uint64_t device, std::uint64_t inode, int fd,
+                                                std::uint64_t size) {
     ReadWitnesses* w = gathering.load();
     if (!w || fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const std::lock_guard lock(w->m_);
-    Entry& e = w->files_[{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}];
-    if (!e.digest) {
-        e.digest = std::make_shared<ReadDigest>(size);
-        e.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    }
+    Entry& e = w->files_[{device, inode}];
+    if (!e.digest) e.digest = std::make_shared<ReadDigest>(size);
+    if (e.own < 0 && e.lent < 0) e.lent = fd;
     return e.digest;
+}
+
+void ReadWitnesses::leave(const std::shared_ptr<ReadDigest>& digest, std::uint64_t device,
+                          std::uint64_t inode, int fd) {
+    ReadWitnesses* w = gathering.load();
+    if (!w || !digest || !digest->gathering()) return;
+    const std::lock_guard lock(w->m_);
+    const auto found = w->files_.find({device, inode});
+    if (found == w->files_.end() || found->second.digest != digest || found->second.lent != fd) return;
+    Entry& e = found->second;
+    e.lent = -1;
+    if (!digest->whole() && e.own < 0) e.own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 } // namespace model

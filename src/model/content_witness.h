@@ -40,18 +40,30 @@ public:
     // took (or 16 MiB); nullopt when more was left unread (a sparse read of a large table) or it
     // cannot be read.
     std::optional<std::uint64_t> complete(int fd);
+    // Every block has been hashed: nothing is left to read.
+    bool whole() const { return hashedCount_.load() == blocks_; }
+    // False once the open that gathered it has ended: its readers then stop feeding it.
+    bool gathering() const { return gathering_.load(std::memory_order_relaxed); }
 
 private:
+    friend class ReadWitnesses;
+    // Marks block b hashed; false when it was already.
+    bool claim(std::uint64_t b);
+
     const std::uint64_t size_;
     const std::uint64_t blocks_;
-    std::unique_ptr<std::atomic<bool>[]> hashed_;
+    // One bit a block: a file of up to 64 blocks (256 KiB) keeps them in firstWord_, with no
+    // allocation; a larger one in words of its own.
+    std::atomic<std::uint64_t> firstWord_{0};
+    std::unique_ptr<std::atomic<std::uint64_t>[]> words_;
     std::atomic<std::uint64_t> sum_{0};
     std::atomic<std::uint64_t> hashedCount_{0};
+    std::atomic<bool> gathering_{true};
 };
 
-// While one lives (on the thread that opens a layer), every BinaryReader that opens a file takes part
-// in that file's ReadDigest, found by the file's identity (device and inode), so that the parse
-// threads' own readers of one .shp feed one digest. One at a time.
+// While one lives (on the thread that opens a layer), every BinaryReader that joins (joinWitness)
+// takes part in its file's ReadDigest, found by the file's identity (device and inode), so that the
+// parse threads' own readers of one .shp feed one digest. One at a time.
 class ReadWitnesses {
 public:
     ReadWitnesses();
@@ -63,13 +75,21 @@ public:
     // when no reader opened it while this lived, or it could not be completed.
     std::optional<std::uint64_t> digestOf(std::uint64_t device, std::uint64_t inode);
 
-    // The digest a reader that has just opened fd (size bytes) feeds; nullptr when none is gathering.
-    static std::shared_ptr<ReadDigest> join(int fd, std::uint64_t size);
+    // The digest a reader that has opened the regular file (device, inode) of size bytes on fd feeds;
+    // nullptr when none is gathering. The reader's descriptor serves the digest's completion while
+    // it is open (no descriptor of the gathering's own is made for a file its readers take whole).
+    static std::shared_ptr<ReadDigest> join(std::uint64_t device, std::uint64_t inode, int fd,
+                                            std::uint64_t size);
+    // A reader that joined closes fd: where no other descriptor is kept for the digest and it still
+    // lacks blocks, the gathering keeps a descriptor of its own for them.
+    static void leave(const std::shared_ptr<ReadDigest>& digest, std::uint64_t device, std::uint64_t inode,
+                      int fd);
 
 private:
     struct Entry {
         std::shared_ptr<ReadDigest> digest;
-        int fd = -1; // a descriptor of its own, for the bytes no reader took
+        int own = -1;  // the gathering's own descriptor, made when the last lender closed early
+        int lent = -1; // the descriptor of a reader still open
     };
     std::mutex m_;
     std::map<std::pair<std::uint64_t, std::uint64_t>, Entry> files_;

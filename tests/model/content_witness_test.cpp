@@ -170,4 +170,27 @@ TEST(ContentWitnessTest, ConsecutiveReadsCutInsideBlocksLeaveNothingToReadAgain)
     EXPECT_EQ(reads.digestOf(st.st_dev, st.st_ino), asRead);
 }
 
+// A reader that leaves blocks unread and closes before the digest is asked for (a parse thread's
+// own reader): the digest is completed from the file it read, whatever its name leads to by then.
+TEST(ContentWitnessTest, AReaderClosedEarlyLeavesItsFileToTheDigest) {
+    const TempDir dir;
+    const std::string path = dir.file("f.bin");
+    const std::string bytes = bytesOfSize(std::size_t{1} << 20, 9);
+    testing_support::writeFileText(path, bytes);
+    const std::optional<std::uint64_t> asRead = model::FileDigest(path);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    model::ReadWitnesses reads;
+    {
+        model::BinaryReader in;
+        ASSERT_TRUE(in.open(path));
+        in.joinWitness();
+        std::vector<unsigned char> head(300000);
+        ASSERT_EQ(in.read(head.data(), head.size()), head.size());
+    }
+    testing_support::writeFileText(path + ".new", bytesOfSize(bytes.size(), 10));
+    ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_EQ(reads.digestOf(st.st_dev, st.st_ino), asRead);
+}
+
 } // namespace
