@@ -8,7 +8,6 @@
 #include "model/set_stamps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -17,7 +16,6 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -61,26 +59,13 @@ std::size_t preadFully(int fd, unsigned char* dst, std::size_t count, std::uint6
     }
     return got;
 }
-// Copies count bytes from a buffer of this process to dst by the kernel (as a read does) rather
-// than by the processor in user mode: dst is usually a layer's fresh pages, which the open itself
-// never touches otherwise, and a virtual machine with shadow page tables charges a fault for the
-// first user-mode touch of each such page (a sixth of a large layer's open). memcpy where the
-// system refuses the call (a sandbox).
-void placeBytes(unsigned char* dst, const unsigned char* from, std::size_t count) {
-    static std::atomic<bool> refused{false};
-    if (!refused.load(std::memory_order_relaxed)) {
-        iovec local{dst, count};
-        iovec remote{const_cast<unsigned char*>(from), count};
-        if (::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count)) return;
-        refused.store(true, std::memory_order_relaxed);
-    }
-    std::memcpy(dst, from, count);
-}
-
 // preadFully for a reader whose bytes feed a digest: the file comes in pieces into a small buffer
-// that stays in the cache, is hashed there, and is then placed at dst. Hashing dst itself after one
-// large read cost more than the read. Each piece starts at a digest block and holds whole blocks (up
-// to the file's end, size), reaching out to the whole blocks the bytes asked for lie in: a block split
+// that stays in the cache, is hashed there, and is then copied to dst. Hashing dst itself after a
+// read into it cost more than the read: on this kind of virtual machine a page the kernel wrote is
+// charged a fault again at its first touch from user mode, and the parse reads dst afterwards (a
+// ring's ends). Written from user mode, a large block (made present before it is filled, see
+// prepareForFilling) is not. Each piece starts at a digest block and holds whole blocks (up to the
+// file's end, size), reaching out to the whole blocks the bytes asked for lie in: a block split
 // between two reads (consecutive pieces of a large record) is then hashed by the first of them,
 // instead of being read again, alone, when the digest is completed after the parse; and a read of
 // the parse's usual size (128 KiB at any place) is one piece.
@@ -101,7 +86,8 @@ std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::u
         const std::uint64_t from = std::max(at, offset);
         const std::uint64_t to = std::min(at + n, end);
         if (to > from) {
-            placeBytes(dst + (from - offset), piece.get() + (from - at), static_cast<std::size_t>(to - from));
+            std::memcpy(dst + (from - offset), piece.get() + (from - at),
+                        static_cast<std::size_t>(to - from));
             got += static_cast<std::size_t>(to - from);
         }
         if (n < want) break;
