@@ -60,15 +60,13 @@ std::size_t preadFully(int fd, unsigned char* dst, std::size_t count, std::uint6
     return got;
 }
 // preadFully for a reader whose bytes feed a digest: the file comes in pieces into a small buffer
-// that stays in the cache, is hashed there, and is then copied to dst. Hashing dst itself after a
-// read into it cost more than the read: on this kind of virtual machine a page the kernel wrote is
-// charged a fault again at its first touch from user mode, and the parse reads dst afterwards (a
-// ring's ends). Written from user mode, a large block (made present before it is filled, see
-// prepareForFilling) is not. Each piece starts at a digest block and holds whole blocks (up to the
-// file's end, size), reaching out to the whole blocks the bytes asked for lie in: a block split
-// between two reads (consecutive pieces of a large record) is then hashed by the first of them,
-// instead of being read again, alone, when the digest is completed after the parse; and a read of
-// the parse's usual size (128 KiB at any place) is one piece.
+// that stays in the cache, is hashed there and copied to dst. (Read straight into dst and hashed
+// there, each of a layer's pages cost two faults on this kind of virtual machine: one when the
+// kernel wrote it, one at its first touch from user mode.) Each piece starts at a digest block and
+// holds whole blocks (up to the file's end, size), reaching out to the whole blocks the bytes asked
+// for lie in: a block split between two reads (consecutive pieces of a large record) is hashed by
+// the first of them, not read again, alone, when the digest is completed after the parse; and a read
+// of the parse's usual size (128 KiB at any place) is one piece.
 std::size_t preadWitnessed(int fd, unsigned char* dst, std::size_t count, std::uint64_t offset,
                            std::uint64_t size, ReadDigest& digest) {
     constexpr std::size_t kPiece = (std::size_t{128} << 10) + 2 * ReadDigestBlock;
