@@ -55,10 +55,13 @@ ReadDigest::ReadDigest(std::uint64_t size)
     }
 }
 
+std::atomic<std::uint64_t>& ReadDigest::wordOf(std::uint64_t b) {
+    return words_ ? words_[static_cast<std::size_t>(b / 64)] : firstWord_;
+}
+
 bool ReadDigest::claim(std::uint64_t b) {
-    std::atomic<std::uint64_t>& word = words_ ? words_[static_cast<std::size_t>(b / 64)] : firstWord_;
     const std::uint64_t bit = std::uint64_t{1} << (b % 64);
-    return (word.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
+    return (wordOf(b).fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
 }
 
 void ReadDigest::add(std::uint64_t offset, const void* bytes, std::size_t count) {
@@ -88,9 +91,7 @@ std::optional<std::uint64_t> ReadDigest::complete(int fd) {
     if (left > std::max<std::uint64_t>(taken, std::uint64_t{16} << 20)) return std::nullopt;
     std::vector<unsigned char> block(ReadDigestBlock);
     for (std::uint64_t b = 0; b < blocks_ && !whole(); ++b) {
-        const std::atomic<std::uint64_t>& word =
-            words_ ? words_[static_cast<std::size_t>(b / 64)] : firstWord_;
-        if (word.load(std::memory_order_relaxed) & (std::uint64_t{1} << (b % 64))) continue;
+        if (wordOf(b).load(std::memory_order_relaxed) & (std::uint64_t{1} << (b % 64))) continue;
         const std::uint64_t from = b * ReadDigestBlock;
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(ReadDigestBlock, size_ - from));
         std::size_t got = 0;

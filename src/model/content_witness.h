@@ -47,6 +47,8 @@ public:
 
 private:
     friend class ReadWitnesses;
+    // The word that holds block b's bit.
+    std::atomic<std::uint64_t>& wordOf(std::uint64_t b);
     // Marks block b hashed; false when it was already.
     bool claim(std::uint64_t b);
 
